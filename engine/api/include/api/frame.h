@@ -1,0 +1,70 @@
+#pragma once
+// The frame that every export goes through: it checks that the engine exists, takes its lock
+// where the export touches engine state, and turns every failure into a result code, so that
+// nothing is thrown across the library boundary.
+#include <cstdint>
+#include <mutex>
+#include <new>
+
+#include "api/pravik.h"
+#include "core/exception.h"
+#include "vxdata.h"
+
+namespace api {
+
+// A boolean argument: only the low byte counts.
+inline bool Flag(int32_t value) { return (value & 0xFF) != 0; }
+
+// A required text argument, copied; null is VX_BAD_PARAMETER.
+inline KWideString Text(const vx_char* text) {
+  if (!text) throw KException(VX_BAD_PARAMETER);
+  return KWideString(text);
+}
+
+// A required pointer argument; null is VX_BAD_PARAMETER.
+template <typename T>
+T& Required(T* pointer) {
+  if (!pointer) throw KException(VX_BAD_PARAMETER);
+  return *pointer;
+}
+
+template <typename F>
+VxResult Guarded(F&& body) noexcept {
+  try {
+    return body();
+  } catch (const KException& e) {
+    return e.Code();
+  } catch (...) {
+    return VX_UNKNOWN_ERROR;  // allocation failures and run-time errors alike
+  }
+}
+
+// With the engine, without its lock: texts, callbacks, the log, the temporary folder.
+template <typename F>
+VxResult Unlocked(F&& body) noexcept {
+  NewSDK::Pravik* engine = NewSDK::GetEngineInstance();
+  if (!engine) return VX_NOT_ALLOWED;
+  return Guarded([&] { return body(*engine); });
+}
+
+// With the engine lock held for the whole call.
+template <typename F>
+VxResult Locked(F&& body) noexcept {
+  NewSDK::Pravik* engine = NewSDK::GetEngineInstance();
+  if (!engine) return VX_NOT_ALLOWED;
+  return Guarded([&] {
+    std::lock_guard lock(engine->Lock());
+    return body(*engine);
+  });
+}
+
+// Locked, and refused with VX_BUSY_BURNING while a job runs.
+template <typename F>
+VxResult Idle(F&& body) noexcept {
+  return Locked([&](NewSDK::Pravik& engine) {
+    if (engine.IsBusy()) return VxResult{VX_BUSY_BURNING};
+    return body(engine);
+  });
+}
+
+}  // namespace api

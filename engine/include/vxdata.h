@@ -1,0 +1,186 @@
+/* vxdata.h: the C interface of the Quillmere engine library, libvxdata_x64.so.
+ *
+ * Conventions for every function below:
+ * - The result is a VxResult; VX_OK (0) is success. Nothing is ever thrown or aborted across
+ *   this interface. While the engine is not initialised every function answers
+ *   VX_NOT_ALLOWED, unless its contract says otherwise.
+ * - Text is UTF-16, NUL-terminated (vx_char). Input text is only read during the call.
+ *   Output text is written into the caller's buffer of the stated capacity.
+ * - A boolean travels as an int32_t of which only the low byte counts: non-zero is true.
+ * - Callbacks get the caller's user-data pointer back as their last argument. Their text
+ *   arguments are valid only during the call.
+ * - The engine never hands out memory for the caller to free.
+ * - Records are packed, little-endian, and filled by the caller.
+ */
+#ifndef QUILLMERE_VXDATA_H
+#define QUILLMERE_VXDATA_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+#define VX_EXTERN_C extern "C"
+typedef char16_t vx_char;
+#else
+#include <uchar.h>
+#define VX_EXTERN_C
+typedef char16_t vx_char;
+#endif
+
+#if defined(VXDATA_BUILDING)
+#define VX_API VX_EXTERN_C __attribute__((visibility("default")))
+#else
+#define VX_API VX_EXTERN_C
+#endif
+
+#ifdef __cplusplus
+#define VX_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
+#else
+#define VX_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+#endif
+
+typedef int32_t VxResult;
+
+/* Result codes. The same numbers are the ids of the engine's texts (VxGetText). */
+enum {
+  /* General results. */
+  VX_OK = 0,
+  VX_NOT_ALLOWED = 1,
+  VX_BAD_PARAMETER = 2,
+  VX_BAD_REQUEST = 3,
+  VX_GENERAL_ERROR = 4,
+  VX_ASPI_ERROR = 5,
+  VX_INVALID_DEVICE = 6,
+  VX_INVALID_PATH = 7,
+  VX_INVALID_SOURCE_PATH = 8,
+  VX_INVALID_DESTINATION_PATH = 9,
+  VX_INVALID_FILE_NAME = 10,
+  VX_PATH_EXISTS = 11,
+  VX_FILE_EXISTS = 12,
+  VX_COMMAND_FAILED = 13,
+  VX_INVALID_FORMAT = 15,
+  VX_FILE_NOT_OPENED = 16,
+  VX_CUE_CORRUPT = 17,
+  VX_BIN_NOT_FOUND = 18,
+  VX_NOT_IMPLEMENTED = 19,
+  VX_NOT_FOR_BURNER = 20,
+  VX_DISC_NOT_WRITABLE = 21,
+  VX_WRONG_MEDIUM = 22,
+  VX_NO_MEDIUM = 23,
+  VX_DISC_NOT_ERASABLE = 24,
+  VX_UNKNOWN_TEXT_ID = 25,
+  VX_BUFFER_TOO_SMALL = 26,
+  VX_BUSY_BURNING = 27,
+  VX_INVALID_SESSION = 28,
+  VX_EMPTY_PASSWORD = 29,
+
+  /* Engine, transport and job errors. */
+  VX_UNKNOWN_ERROR = 101,
+  VX_INVALID_HOST_ADAPTER = 102,
+  VX_NO_DEVICE = 103,
+  VX_INVALID_SRB = 104,
+  VX_BUFFER_ALIGNMENT = 105,
+  VX_ASPI_BUSY = 106,
+  VX_BUFFER_TOO_BIG = 107,
+  VX_TIMEOUT = 108,
+  VX_SRB_TIMEOUT = 109,
+  VX_MESSAGE_REJECTED = 110,
+  VX_BUS_RESET = 111,
+  VX_PARITY_ERROR = 112,
+  VX_REQUEST_SENSE_FAILED = 113,
+  VX_SELECTION_TIMEOUT = 114,
+  VX_DATA_OVERRUN = 115,
+  VX_UNEXPECTED_BUS_FREE = 116,
+  VX_CHECK_CONDITION = 117,
+  VX_TARGET_BUSY = 118,
+  VX_RESERVATION_CONFLICT = 119,
+  VX_TARGET_QUEUE_FULL = 120,
+  VX_UNRECOVERED_DATA = 121,
+  VX_NOT_READY = 122,
+  VX_MEDIUM_ERROR = 123,
+  VX_HARDWARE_ERROR = 124,
+  VX_UNIT_ATTENTION = 126,
+  VX_DATA_PROTECT = 127,
+  VX_ERASE_CHECK = 128,
+  VX_COPY_ABORTED = 129,
+  VX_ABORTED_COMMAND = 130,
+  VX_VOLUME_OVERFLOW = 131,
+  VX_MISCOMPARE = 132,
+  VX_RESERVED = 133,
+  VX_FILEMARK = 134,
+  VX_ILLEGAL_LENGTH = 136,
+  VX_INCORRECT_LENGTH = 137,
+  VX_ABORTED_BY_USER = 138,
+  VX_CANNOT_OPEN_FILE = 139,
+  VX_CANNOT_CREATE_FILE = 140,
+  VX_DEVICE_BUSY = 141,
+  VX_WRITE_ERROR = 142,
+  VX_NOT_SUPPORTED = 143,
+  VX_NEXT_WRITABLE_ADDRESS_ERROR = 144,
+  VX_TOO_MUCH_DATA = 145,
+  VX_TOO_MANY_DIRECTORIES = 146,
+  VX_TOO_MANY_FILES = 147,
+  VX_IMPORT_NAME_TOO_LONG = 148,
+  VX_IMPORT_ERROR = 149,
+  VX_IMPORT_NO_IMAGE = 150,
+  VX_INTERNAL_ERROR_1 = 151,
+  VX_INTERNAL_ERROR_2 = 152,
+  VX_INTERNAL_ERROR_3 = 153,
+  VX_INTERNAL_ERROR_4 = 154,
+  VX_INTERNAL_ERROR_5 = 155,
+  VX_SEND_CUE_SHEET_FAILED = 156,
+  VX_UNEXPECTED_END_OF_LINE = 157,
+  VX_INVALID_FIELD = 158,
+  VX_FILE_NOT_FOUND = 159,
+  VX_INVALID_COMMAND = 160,
+  VX_FORMAT_ERROR = 161,
+  VX_INVALID_UDF_OPTION = 162,
+  VX_INVALID_UDF_VERSION = 163,
+  VX_AUDIO_LIBRARY_MISSING = 164,
+  VX_INCOMPATIBLE_SESSION = 165,
+  VX_COMPRESSION_CONFLICT = 166,
+  VX_ENCRYPTION_CONFLICT = 167,
+  VX_INVALID_DIRECTORY_INDEX = 168,
+  VX_INVALID_UPC = 169,
+  VX_INVALID_ISRC = 170,
+  VX_NESTING_TOO_DEEP = 171,
+  VX_FILE_TOO_BIG = 172,
+  VX_INVALID_AUDIO_INDEX = 173,
+  VX_TOO_MANY_AUDIO_INDEXES = 174,
+  VX_ENCODER_LIBRARY_MISSING = 175,
+  VX_NO_CD_TEXT = 176,
+  VX_TAGS_REQUEST_ERROR = 177,
+  VX_TAGS_CONNECTION_ERROR = 178,
+  VX_TAGS_SERVER_ERROR = 179,
+  VX_TAGS_NO_MATCH = 180,
+  VX_TAGS_INTERNAL_ERROR = 181,
+  VX_MEDIUM_NOT_SUPPORTED = 182,
+  VX_DEVICE_LOCKED = 183,
+  VX_PLUGIN_LOAD_ERROR = 184
+};
+
+/* Interface kinds (Initialize, SetASPI). */
+enum { VX_ASPI_INTERNAL = 0, VX_ASPI_WINASPI = 1, VX_ASPI_FROGASPI = 2 };
+
+/* Levels of InfoText events and of the engine log: 0 information to 3 most detailed. */
+enum { VX_LEVEL_INFO = 0, VX_LEVEL_DEBUG_MAX = 3 };
+
+/* ---- Lifecycle ---------------------------------------------------------------------- */
+
+/* Creates the engine. interfaceKind: VX_ASPI_*; imageDevice: a boolean, whether the image
+ * recorder "#" is offered as a device. VX_NOT_ALLOWED when the engine exists already. */
+VX_API VxResult Initialize(int32_t interfaceKind, int32_t imageDevice);
+/* Removes the engine and everything it owns. Must not be called from a callback, nor while
+ * a job runs: abort it and wait for its JobDone first. VX_NOT_ALLOWED without an engine. */
+VX_API VxResult DeInitialize(void);
+/* Stores the flag; it has no other effect. */
+VX_API VxResult ForceDeInitialize(int32_t force);
+/* Copies the temporary folder into buffer (260 units, terminator included; a longer folder
+ * is refused with VX_BUFFER_TOO_SMALL). The folder outlives DeInitialize. */
+VX_API VxResult GetTmpPath(vx_char* buffer);
+/* Sets the temporary folder; VX_INVALID_PATH when nothing exists at that path. */
+VX_API VxResult SetTmpPath(const vx_char* path);
+/* 1 when folder holds only a DVD-Video file set (VIDEO_TS.* and VTS_nn_n.*; an empty folder
+ * qualifies), else 0. Works without an engine. */
+VX_API VxResult IsValidVideoTsFolder(const vx_char* folder);
+
+#endif /* QUILLMERE_VXDATA_H */
