@@ -40,7 +40,7 @@ typedef char16_t vx_char;
 
 typedef int32_t VxResult;
 
-/* Result codes. The same numbers are the ids of the engine's texts (VxGetText). */
+/* Result codes. The same numbers are the ids of the engine's texts (GetText). */
 enum {
   /* General results. */
   VX_OK = 0,
@@ -155,7 +155,27 @@ enum {
   VX_TAGS_INTERNAL_ERROR = 181,
   VX_MEDIUM_NOT_SUPPORTED = 182,
   VX_DEVICE_LOCKED = 183,
-  VX_PLUGIN_LOAD_ERROR = 184
+  VX_PLUGIN_LOAD_ERROR = 184,
+
+  /* Capability, image and marker errors. */
+  VX_INVALID_HANDLE = 490,
+  VX_UNKNOWN_CAPABILITY = 491,
+  VX_READ10_ERROR = 492,
+  VX_NO_COMPRESSION_SIGNATURE = 493,
+  VX_MEMORY_FILE_SEEK_ERROR = 494,
+  VX_MEMORY_FILE_READ_ERROR = 495,
+  VX_NO_INDEX_TABLE = 496,
+  VX_MARKER_WITHOUT_FLAGS = 497,
+  VX_NO_MARKER = 498,
+
+  /* Verification and compressed-medium results. */
+  VX_SOURCE_UNREADABLE = 800,
+  VX_BURNED_FILE_UNREADABLE = 801,
+  VX_BURNED_FILE_DIFFERS = 802,
+  VX_DISC_ENCRYPTED = 804,
+  VX_DISC_COMPRESSED = 805,
+  VX_DISC_COMPRESSED_ENCRYPTED = 806,
+  VX_NOT_FOR_PROJECT_TYPE = 808
 };
 
 /* Interface kinds (Initialize, SetASPI). */
@@ -182,5 +202,58 @@ VX_API VxResult SetTmpPath(const vx_char* path);
 /* 1 when folder holds only a DVD-Video file set (VIDEO_TS.* and VTS_nn_n.*; an empty folder
  * qualifies), else 0. Works without an engine. */
 VX_API VxResult IsValidVideoTsFolder(const vx_char* folder);
+
+/* ---- Texts and language ------------------------------------------------------------- */
+
+/* Every result code is also the id of a text; a few more ids name progress lines, whose
+ * placeholders the engine fills before it shows them. */
+enum {
+  VX_TEXT_WRITING_LEAD_OUT = 600,
+  VX_TEXT_STARTING_WRITE = 601,
+  VX_TEXT_STARTING_ERASE = 602,
+  VX_TEXT_EXTRACTING_FILE = 603,
+  VX_TEXT_TEST_WRITE = 604,
+  VX_TEXT_IMPORTING_SESSION = 605,
+  VX_TEXT_FORMATTING = 606,
+  VX_TEXT_FORMATTING_DONE = 607,
+  VX_TEXT_STARTING_IMAGE = 608
+};
+
+/* The buffer protocol of GetText, shared by the GetText callback: length in is the capacity of
+ * buffer in UTF-16 units, terminator included; length out is the text's length without it.
+ * A capacity above the length copies the text: VX_OK. Any other capacity copies nothing:
+ * VX_BUFFER_TOO_SMALL with the length set, so that a capacity of 0 and a null buffer ask for
+ * the size. VX_UNKNOWN_TEXT_ID, the length untouched, when there is no text for the code. */
+
+/* Answers texts in place of the engine. VX_UNKNOWN_TEXT_ID lets the engine answer; any other
+ * result is final. It may call GetText, which then answers without the callback. It may run on
+ * any thread. Registered with SetGetTextEventCallback. */
+typedef VxResult (*VxGetTextEventCallback)(int32_t code, vx_char* buffer, int32_t* length,
+                                           void* userData);
+
+/* The text of a result code or text id: the GetText callback's, else the language file's, else
+ * the engine's own English text. Texts may hold printf-style placeholders ("%ls", "%d"), which
+ * the engine fills only in texts it shows itself. VX_BAD_PARAMETER when length is null, or
+ * when the text would be copied and buffer is null. Without an engine VX_NOT_ALLOWED, with the
+ * length and (when the capacity is above 0) the first buffer unit set to 0. */
+VX_API VxResult GetText(int32_t code, vx_char* buffer, int32_t* length);
+
+/* Selects the language and reads its file. The file is UTF-8 text (a byte-order mark is
+ * allowed; a file that is not UTF-8 is read as Windows-1252): "[language]" starts a section,
+ * "ID_0007 = text" gives the text of id 7 in it, "#" starts a comment unless written "\#",
+ * and the text "#####" keeps the engine's own. Section and key names count case. A file name
+ * without "/" is looked for in the current folder; a path with "/" is taken as given. Files
+ * read earlier keep their texts unless a later file gives the same key. VX_INVALID_PATH for an
+ * empty file name or a name that is not in the current folder, VX_GENERAL_ERROR when the
+ * current folder cannot be read: then the language file is off (texts as without one). A path
+ * that cannot be read is no error; its texts stay the engine's. The language name is kept in
+ * every case. VX_BAD_PARAMETER when either pointer is null. */
+VX_API VxResult SetLanguage(const vx_char* language, const vx_char* file);
+
+/* Copies the language name into language (50 units) and the language file's full path into
+ * path (260 units), terminators included. A name or path that does not fit is refused, never
+ * cut: VX_BUFFER_TOO_SMALL, and both buffers hold the empty text. VX_BAD_PARAMETER when either
+ * pointer is null. */
+VX_API VxResult GetLanguage(vx_char* language, vx_char* path);
 
 #endif /* QUILLMERE_VXDATA_H */

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/language_manager.h"
 #include "core/wide_string.h"
 
 namespace NewSDK {
@@ -27,10 +28,14 @@ class Pravik {
 
   void SetForceFlag(bool force) { force_ = force; }
 
+  // The engine's texts and language; used without the engine lock.
+  LanguageManager& Texts() { return texts_; }
+
  private:
   std::recursive_mutex lock_;
   bool initialised_ = false;
   std::atomic<bool> force_{false};
+  LanguageManager texts_;
 };
 
 // The engine object, or null while the engine is not initialised.
