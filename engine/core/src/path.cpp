@@ -1,5 +1,7 @@
 #include "core/path.h"
 
+#include "platform/files.h"
+
 namespace {
 
 constexpr std::u16string_view kInvalidNameCharacters = u"*\"?<>|";
@@ -54,4 +56,18 @@ bool KPath::IsValidDiscPath(std::u16string_view path) {
   if (path.find(u':') != std::u16string_view::npos) return false;
   if (path.find(u"\\\\") != std::u16string_view::npos) return false;
   return path.empty() || path.front() == u'\\';
+}
+
+bool KPath::IsValidSourcePath(KWideString hostPath, bool mustExist) {
+  if (hostPath.IsEmpty() || hostPath.Find(u'\0') >= 0) return false;
+  if (!mustExist) return true;
+  if (hostPath.GetLength() > 1 && hostPath.EndsWith(u"/"))
+    hostPath.Truncate(hostPath.GetLength() - 1);
+  return platform::files::Exists(hostPath.GetHost());
+}
+
+bool KPath::SetFileTimes(const KWideString& hostPath, int64_t /*creationTime*/,
+                         int64_t lastWriteTime, int64_t lastAccessTime) {
+  if (!IsValidSourcePath(hostPath, false)) return false;
+  return platform::files::SetTimes(hostPath.GetHost(), lastWriteTime, lastAccessTime);
 }

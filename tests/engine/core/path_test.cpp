@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "platform/files.h"
+
 namespace {
 
 TEST(KPath, NormalizesOneTrailingAndOneLeadingBackslash) {
@@ -45,6 +50,56 @@ TEST(KPath, Validity) {
   EXPECT_TRUE(KPath::IsValidName(u"a\\b", false));
   EXPECT_FALSE(KPath::IsValidName(u"a\\b", true));
   EXPECT_FALSE(KPath::IsValidName(u"a?b", false));
+}
+
+class HostPath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("path-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "sub");
+    std::ofstream(dir_ / "f?le*.txt") << "x";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  KWideString Host(const std::string& name) const {
+    return KWideString::FromHost((dir_ / name).string());
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(HostPath, SourcePathValidity) {
+  struct Case {
+    KWideString path;
+    bool mustExist;
+    bool valid;
+  } cases[] = {
+      {u"", false, false},
+      {KWideString(std::u16string_view(u"a\0b", 3)), false, false},
+      {u"/no/such/file", false, true},
+      {u"/no/such/file", true, false},
+      {u"/", true, true},
+      {Host("sub"), true, true},
+      {Host("sub") + u"/", true, true},
+      // Linux names may hold the characters that Windows reserves.
+      {Host("f?le*.txt"), true, true},
+      {Host("f?le*.txt") + u"/", true, true},
+      {Host("missing"), true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KPath::IsValidSourcePath(c.path, c.mustExist), c.valid) << c.path.GetUTF8();
+  }
+}
+
+TEST_F(HostPath, SetFileTimesSetsWriteAndAccessTimes) {
+  for (const char* name : {"f?le*.txt", "sub"}) {
+    ASSERT_TRUE(KPath::SetFileTimes(Host(name), 100, 1000000000, 1200000000)) << name;
+    const auto status = platform::files::GetStatus((dir_ / name).string());
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->modificationTime, 1000000000);
+    EXPECT_EQ(status->accessTime, 1200000000);
+  }
+  EXPECT_FALSE(KPath::SetFileTimes(Host("missing"), 0, 0, 0));
 }
 
 }  // namespace

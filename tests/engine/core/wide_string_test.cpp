@@ -39,7 +39,19 @@ TEST(KWideString, CompareNoCaseAndTrim) {
 }
 
 TEST(KWideString, ConvertsToAndFromBytes) {
-  EXPECT_EQ(KWideString::FromUTF8("\xC3\xA9"), u"\u00E9");
+  struct Utf8Case {
+    std::string_view bytes;
+    std::u16string_view text;
+  } utf8[] = {
+      {"\xC3\xA9", u"\u00E9"},
+      {"\xE2\x82\xAC", u"\u20AC"},
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},      // a surrogate pair, not one cut unit
+      {"\xA9", u"\uFFFD"},                      // a stray continuation byte is no character
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},            // an overlong "/" must not pass for one
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+      {"a\xE2\x82", u"a\uFFFD\uFFFD"},          // cut short
+  };
+  for (const auto& c : utf8) EXPECT_EQ(KWideString::FromUTF8(c.bytes).str(), c.text);
   EXPECT_EQ(KWideString(u"\u20AC").GetUTF8(), "\xE2\x82\xAC");
   EXPECT_EQ(KWideString(u"\u20AC\u4E2D").GetAnsi(), "\x80?");
   std::string ansi;

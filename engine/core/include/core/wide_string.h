@@ -106,6 +106,9 @@ class KWideString {
   friend bool operator==(const KWideString& a, const char16_t* b) {
     return a.text_ == std::u16string_view(b ? b : u"");
   }
+  friend bool operator==(const KWideString& a, char16_t c) {
+    return a.text_.size() == 1 && a.text_[0] == c;
+  }
 
  private:
   std::u16string text_;
