@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/texts.h"
 #include "vxdata.h"
 
 namespace {
@@ -93,6 +94,146 @@ TEST_F(Texts, BuiltinTextsAsWritten) {
   EXPECT_EQ(Ask(808), u"This feature is not allowed fot this project type.");
   EXPECT_EQ(texts_.GetText(139),
             u"Could not open file \"%ls\" (file may be in use by other software.)");
+}
+
+TEST_F(Texts, LanguageFileOverridesTheTable) {
+  const auto file = Write("de.lng",
+                          "[English]\nID_0002 = Falscher Parameter\nID_0003 = #####\n"
+                          "ID_0004 =\nID_0014 = Vierzehn\nID_0007 = Ung\xC3\xBCltig\n"
+                          "[German]\nID_0002 = Anders\n");
+  ASSERT_EQ(texts_.SetLanguage(u"English", file), VX_OK);
+  EXPECT_EQ(Ask(2), u"Falscher Parameter");
+  EXPECT_EQ(Ask(3), u"Bad request");               // "#####"
+  EXPECT_EQ(Ask(4), u"A general error occured.");  // empty value
+  EXPECT_EQ(Ask(14), u"Vierzehn");                 // no built-in text
+  EXPECT_EQ(Ask(7), u"Ung\u00FCltig");
+  EXPECT_EQ(Ask(8), u"An invalid source path has been passed in.");
+  // Section names count case.
+  ASSERT_EQ(texts_.SetLanguage(u"english", file), VX_OK);
+  EXPECT_EQ(Ask(2), u"A bad parameter has been passed in.");
+}
+
+TEST_F(Texts, LaterFilesKeepEarlierEntriesAndResetKeepsTheMap) {
+  ASSERT_EQ(texts_.SetLanguage(u"L", Write("one", "[L]\nID_0001 = one\nID_0002 = two\n")), VX_OK);
+  ASSERT_EQ(texts_.SetLanguage(u"L", Write("two", "[L]\nID_0002 = zwei\n")), VX_OK);
+  EXPECT_EQ(Ask(1), u"one");
+  EXPECT_EQ(Ask(2), u"zwei");
+
+  texts_.Reset();
+  EXPECT_EQ(Ask(1), u"Not allowed");
+  KWideString name = u"x", path = u"x";
+  texts_.GetLanguage(name, path);
+  EXPECT_TRUE(name.IsEmpty());
+  EXPECT_TRUE(path.IsEmpty());
+  // The map still holds the first file's entry.
+  ASSERT_EQ(texts_.SetLanguage(u"L", Write("three", "")), VX_OK);
+  EXPECT_EQ(Ask(1), u"one");
+}
+
+TEST_F(Texts, SetLanguageResolvesAndRefusesFiles) {
+  const auto file = Write("here.lng", "[L]\nID_0001 = hier\n");
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);
+  struct Case {
+    std::u16string file;
+    int32_t result;
+    std::u16string path;  // empty: the language file is off
+  };
+  const Case cases[] = {
+      {u"here.lng", VX_OK, file},
+      {u"missing.lng", VX_INVALID_PATH, u""},
+      {u"", VX_INVALID_PATH, u""},
+      {u"./here.lng", VX_OK, u"./here.lng"},
+      {(dir_ / "missing.lng").u16string(), VX_OK, (dir_ / "missing.lng").u16string()},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(texts_.SetLanguage(u"L", u"here.lng"), VX_OK);
+    EXPECT_EQ(texts_.SetLanguage(u"Name", c.file), c.result)
+        << std::string(c.file.begin(), c.file.end());
+    KWideString name, path;
+    texts_.GetLanguage(name, path);
+    EXPECT_EQ(name, u"Name");
+    EXPECT_EQ(path.str(), c.path);
+  }
+  fs::current_path(previous);
+  // Off, or reading a file without the entry: the built-in text.
+  EXPECT_EQ(Ask(1), u"Not allowed");
+}
+
+struct CallbackLog {
+  LanguageManager* texts = nullptr;
+  int calls = 0;
+  int32_t answer = VX_UNKNOWN_TEXT_ID;
+  std::u16string text;
+  std::u16string nested;  // what a GetText from inside the callback answered
+};
+
+VxResult Callback(int32_t code, vx_char* buffer, int32_t* length, void* userData) {
+  auto& log = *static_cast<CallbackLog*>(userData);
+  ++log.calls;
+  if (log.texts) log.nested = log.texts->GetText(code).str();
+  if (log.answer != VX_OK) return log.answer;
+  return core::CopyText(log.text, buffer, length);
+}
+
+TEST_F(Texts, CallbackComesFirstUnlessItDeclines) {
+  ASSERT_EQ(texts_.SetLanguage(u"L", Write("l", "[L]\nID_0002 = file\n")), VX_OK);
+  CallbackLog log;
+  texts_.SetGetTextEventCallback(Callback, &log);
+  EXPECT_EQ(Ask(2), u"file");
+  EXPECT_GT(log.calls, 0);
+
+  log.answer = VX_OK;
+  log.text = u"callback";
+  EXPECT_EQ(Ask(2), u"callback");
+  EXPECT_EQ(Ask(999), u"callback");
+
+  log.answer = VX_GENERAL_ERROR;  // any answer but 25 is final
+  int32_t length = 100;
+  char16_t buffer[100];
+  EXPECT_EQ(texts_.GetText(2, buffer, &length), VX_GENERAL_ERROR);
+  EXPECT_EQ(texts_.LookupText(2, buffer, &length), VX_OK);
+  EXPECT_EQ(std::u16string(buffer), u"file");
+
+  texts_.Reset();
+  log.calls = 0;
+  EXPECT_EQ(Ask(2), u"A bad parameter has been passed in.");
+  EXPECT_EQ(log.calls, 0);
+}
+
+TEST_F(Texts, ACallbackAskingForTextsIsNotAskedAgain) {
+  CallbackLog log;
+  log.texts = &texts_;
+  texts_.SetGetTextEventCallback(Callback, &log);
+  EXPECT_EQ(texts_.GetText(23), u"No medium");
+  EXPECT_EQ(log.nested, u"No medium");
+  EXPECT_EQ(log.calls, 2);  // size and copy, each once: no recursion
+}
+
+TEST_F(Texts, OnlyBuiltinTextsAreFormats) {
+  EXPECT_EQ(texts_.FormatText(VX_CANNOT_OPEN_FILE, u"/tmp/a"),
+            u"Could not open file \"/tmp/a\" (file may be in use by other software.)");
+  EXPECT_EQ(texts_.FormatText(VX_TEXT_STARTING_ERASE, u"CD-RW", 4.0),
+            u"Starting erase process on CD-RW at 4.000000X");
+
+  // The same conversions in the same order are filled; anything else is taken literally.
+  ASSERT_EQ(
+      texts_.SetLanguage(u"L", Write("l",
+                                     "[L]\nID_0139 = Datei \"%ls\" offen? 100%%\n"
+                                     "ID_0601 = %ls %d\nID_0146 = %s %n %d %x\nID_0001 = 50%%\n")),
+      VX_OK);
+  EXPECT_EQ(texts_.FormatText(VX_CANNOT_OPEN_FILE, u"/tmp/a"), u"Datei \"/tmp/a\" offen? 100%");
+  EXPECT_EQ(texts_.FormatText(VX_TEXT_STARTING_WRITE, u"a", u"b"), u"%ls %d");
+  EXPECT_EQ(texts_.FormatText(VX_TOO_MANY_DIRECTORIES, 5), u"%s %n %d %x");
+  EXPECT_EQ(texts_.FormatText(VX_NOT_ALLOWED), u"50%");
+
+  CallbackLog log;
+  log.answer = VX_OK;
+  log.text = u"%ls%ls%ls%d";
+  texts_.SetGetTextEventCallback(Callback, &log);
+  EXPECT_EQ(texts_.FormatText(VX_CANNOT_OPEN_FILE, u"x"), u"%ls%ls%ls%d");
+  log.text = u"[%ls]";
+  EXPECT_EQ(texts_.FormatText(VX_CANNOT_OPEN_FILE, u"x"), u"[x]");
 }
 
 }  // namespace
