@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/builtin_texts.h"
+#include "core/path.h"
 #include "core/texts.h"
 #include "platform/files.h"
 
@@ -82,23 +83,22 @@ int32_t LanguageManager::Lookup(const State& state, int32_t code, char16_t* buff
 }
 
 int32_t LanguageManager::Ask(const State& state, int32_t code, char16_t* buffer, int32_t* length,
-                             bool& fromOutside) const {
+                             bool* fromOutside) const {
   if (!length) return VX_BAD_PARAMETER;
   if (state.callback && tInCallback != this) {
     CallbackScope scope(this);
     const int32_t result = state.callback(code, buffer, length, state.userData);
     if (result != VX_UNKNOWN_TEXT_ID) {
-      fromOutside = true;
+      if (fromOutside) *fromOutside = true;
       return result;
     }
   }
-  fromOutside = false;
-  return Lookup(state, code, buffer, length, &fromOutside);
+  if (fromOutside) *fromOutside = false;
+  return Lookup(state, code, buffer, length, fromOutside);
 }
 
 int32_t LanguageManager::GetText(int32_t code, char16_t* buffer, int32_t* length) const {
-  bool fromOutside = false;
-  return Ask(*Snapshot(), code, buffer, length, fromOutside);
+  return Ask(*Snapshot(), code, buffer, length);
 }
 
 int32_t LanguageManager::LookupText(int32_t code, char16_t* buffer, int32_t* length) const {
@@ -106,15 +106,16 @@ int32_t LanguageManager::LookupText(int32_t code, char16_t* buffer, int32_t* len
 }
 
 KWideString LanguageManager::Resolve(int32_t code, bool& fromOutside) const {
+  fromOutside = false;
   const auto state = Snapshot();
   int32_t length = 0;
-  if (Ask(*state, code, nullptr, &length, fromOutside) == VX_UNKNOWN_TEXT_ID) return {};
+  if (Ask(*state, code, nullptr, &length) == VX_UNKNOWN_TEXT_ID) return {};
   for (int pass = 0; pass < kTextPasses; ++pass) {
     if (length < 0 || length > kMaxTextUnits) return {};
     // One unit more than the capacity, so that the text ends even if a callback fills it all.
     std::u16string buffer(static_cast<size_t>(length) + 2, u'\0');
     int32_t capacity = length + 1;
-    const int32_t result = Ask(*state, code, buffer.data(), &capacity, fromOutside);
+    const int32_t result = Ask(*state, code, buffer.data(), &capacity, &fromOutside);
     if (result == VX_BUFFER_TOO_SMALL && capacity > length) {
       length = capacity;
       continue;
@@ -159,7 +160,9 @@ int32_t LanguageManager::SetLanguage(const KWideString& name, const KWideString&
     path = KWideString::FromHost(*folder);
     if (!path.EndsWith(u"/")) path += u'/';
     path += file;
-    if (!platform::files::Exists(path.GetHost())) return fail(VX_INVALID_PATH);
+    if (!KPath::IsValidSourcePath(path, true)) return fail(VX_INVALID_PATH);
+  } else if (!KPath::IsValidSourcePath(path, false)) {
+    return fail(VX_INVALID_PATH);
   }
   auto texts = std::make_shared<KConfigContainer>(*next->texts);
   // What the file could not give stays built-in; a file that cannot be read is no error.

@@ -71,8 +71,9 @@ class LanguageManager {
   void Publish(std::shared_ptr<const State> state);
   static int32_t Lookup(const State& state, int32_t code, char16_t* buffer, int32_t* length,
                         bool* fromFile = nullptr);
+  // `fromOutside`: whether the answer came from the callback or the language file.
   int32_t Ask(const State& state, int32_t code, char16_t* buffer, int32_t* length,
-              bool& fromOutside) const;
+              bool* fromOutside = nullptr) const;
   KWideString Resolve(int32_t code, bool& fromOutside) const;
 
   // Serialises the changes, so that two SetLanguage calls never lose each other's entries.
