@@ -143,6 +143,8 @@ bool MakeFolders(const std::string& path) {
   return IsFolder(path);
 }
 
+bool MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool RemoveTree(const std::string& path) {

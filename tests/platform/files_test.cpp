@@ -47,6 +47,15 @@ TEST_F(Folder, ListsSortedWithDotFilesAndSkipsPipes) {
   EXPECT_FALSE(ListFolder((dir_ / "nothing").string()).has_value());
 }
 
+TEST_F(Folder, MakeFolderMakesOneLevel) {
+  const std::string one = (dir_ / "one").string();
+  EXPECT_TRUE(platform::files::MakeFolder(one));
+  EXPECT_FALSE(platform::files::MakeFolder(one));
+  EXPECT_FALSE(platform::files::MakeFolder((dir_ / "two" / "three").string()));
+  EXPECT_TRUE(platform::files::IsFolder(one));
+  EXPECT_FALSE(fs::exists(dir_ / "two"));
+}
+
 TEST(Mask, Wildcards) {
   EXPECT_TRUE(MatchesMask(u"VIDEO_TS.IFO", u"video_ts.*"));
   EXPECT_TRUE(MatchesMask(u"abc", u"a?c"));

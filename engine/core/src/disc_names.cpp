@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/name_tables.h"
 #include "core/utf16.h"
 #include "platform/text.h"
 
@@ -38,11 +39,11 @@ KWideString MapCharacters(std::u16string_view text, bool keepPairs, Keep keep) {
 }
 
 bool IsJolietCharacter(char16_t c) {
-  return !IsControl(c) && FileSys::kJolietReplacedCharacters.find(c) == std::u16string_view::npos;
+  return !IsControl(c) && FileSys::kJolietReplacedChars.find(c) == std::u16string_view::npos;
 }
 
 bool IsUDFCharacter(char16_t c) {
-  return !IsControl(c) && FileSys::kUDFReplacedCharacters.find(c) == std::u16string_view::npos;
+  return !IsControl(c) && FileSys::kUdfReplacedChars.find(c) == std::u16string_view::npos;
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ std::string ProgramFolder();
 bool SetTimes(const std::string& path, int64_t modificationTime, int64_t accessTime);
 
 bool MakeFolders(const std::string& path);
+// Makes one folder; false when it exists already or its parent is missing.
+bool MakeFolder(const std::string& path);
 bool RemoveFile(const std::string& path);
 // Removes a folder and everything below it, without following links.
 bool RemoveTree(const std::string& path);

@@ -12,21 +12,16 @@
 
 namespace FileSys {
 
-// The characters that Joliet (and, after the ASCII rule, Rock Ridge) names cannot hold,
-// besides the controls U+0000 to U+001F.
-inline constexpr std::u16string_view kJolietReplacedCharacters = u"*/:;?\\";
-// The characters that UDF names here cannot hold, besides the controls.
-inline constexpr std::u16string_view kUDFReplacedCharacters = u"\\/:*?\"<>|";
-
 // ECMA-119 d-characters and the full stop: A-Z, 0-9, "_" and "."; with `keepCase` also
 // a-z. Without it the name is upper-cased first.
 KWideString BuildISOName(std::u16string_view name, bool keepCase);
-// Joliet: every control and every character of kJolietReplacedCharacters becomes "_".
+// Joliet: every control and every character of kJolietReplacedChars (core/name_tables.h)
+// becomes "_".
 KWideString BuildJolietName(std::u16string_view name);
 // Rock Ridge: ASCII only, then the Joliet rule.
 KWideString BuildRockRidgeName(std::u16string_view name);
 // UDF: without `keepUnicode` ASCII only; then every control and every character of
-// kUDFReplacedCharacters becomes "_".
+// kUdfReplacedChars becomes "_".
 KWideString BuildUDFName(std::u16string_view name, bool keepUnicode);
 
 }  // namespace FileSys

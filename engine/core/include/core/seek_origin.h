@@ -1,0 +1,3 @@
+#pragma once
+// Where a file offset counts from.
+enum class SeekOrigin { Begin, Current, End };
