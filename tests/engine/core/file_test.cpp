@@ -2,37 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "host_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class FileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("file-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  KWideString Path(const std::string& name) const {
-    return KWideString::FromHost((dir_ / name).string());
-  }
-  void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  fs::path dir_;
-};
+using FileTest = HostFolderTest;
 
 std::span<const uint8_t> Bytes(std::string_view s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
@@ -42,7 +16,7 @@ TEST_F(FileTest, ReadsShortOnlyAtTheEnd) {
   std::string data(200000, '\0');
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
   Put("data.bin", data);
-  KFile f(Path("data.bin"), KFile::Mode::Read);
+  KFile f(Host("data.bin"), KFile::Mode::Read);
   ASSERT_TRUE(f.IsOpen());
   EXPECT_EQ(f.GetSize(), data.size());
   // Small and large reads mixed, so that the read-ahead and direct reads both serve.
@@ -67,7 +41,7 @@ TEST_F(FileTest, ReadsShortOnlyAtTheEnd) {
 
 TEST_F(FileTest, WritesAfterReadsLandAtThePosition) {
   Put("rw.bin", "0123456789");
-  KFile f(Path("rw.bin"), KFile::Mode::ReadWrite);
+  KFile f(Host("rw.bin"), KFile::Mode::ReadWrite);
   std::vector<uint8_t> two(2);
   ASSERT_EQ(f.Read(two), 2u);
   ASSERT_TRUE(f.Write(Bytes("ab")));
@@ -78,22 +52,22 @@ TEST_F(FileTest, WritesAfterReadsLandAtThePosition) {
 }
 
 TEST_F(FileTest, FailedOpenLeavesAClosedObject) {
-  KFile f(Path("missing/none"), KFile::Mode::Create);
+  KFile f(Host("missing/none"), KFile::Mode::Create);
   EXPECT_FALSE(f.IsOpen());
   EXPECT_EQ(f.GetHandle(), nullptr);
   EXPECT_TRUE(f.GetPath().IsEmpty());
   std::vector<uint8_t> buffer(1);
   EXPECT_FALSE(f.Read(buffer));
   EXPECT_FALSE(f.Write(Bytes("x")));
-  EXPECT_TRUE(f.Open(Path("now"), KFile::Mode::Create));
-  EXPECT_EQ(f.GetPath(), Path("now"));
+  EXPECT_TRUE(f.Open(Host("now"), KFile::Mode::Create));
+  EXPECT_EQ(f.GetPath(), Host("now"));
 }
 
 TEST_F(FileTest, LinesOfAnyLength) {
   const std::string exact(128, 'x');
   const std::string longLine(70000, 'y');
   Put("lines.txt", exact + "\n" + longLine + "\r\ncaf\xC3\xA9\ncaf\xE9\n\nlast");
-  KStdioFile f(Path("lines.txt"), KFile::Mode::Read);
+  KStdioFile f(Host("lines.txt"), KFile::Mode::Read);
   const std::u16string expected[] = {std::u16string(128, u'x'),
                                      std::u16string(70000, u'y'),
                                      u"caf\u00E9",
@@ -110,7 +84,7 @@ TEST_F(FileTest, LinesOfAnyLength) {
 
 TEST_F(FileTest, OverlongLinesComeInPieces) {
   Put("huge.txt", std::string(KStdioFile::kMaxLineBytes + 5, 'z') + "\n");
-  KStdioFile f(Path("huge.txt"), KFile::Mode::Read);
+  KStdioFile f(Host("huge.txt"), KFile::Mode::Read);
   EXPECT_EQ(f.ReadLine()->size(), KStdioFile::kMaxLineBytes);
   EXPECT_EQ(f.ReadLine()->str(), u"zzzzz");
   EXPECT_FALSE(f.ReadLine());
@@ -118,13 +92,13 @@ TEST_F(FileTest, OverlongLinesComeInPieces) {
 
 TEST_F(FileTest, TextIsWrittenInHostForm) {
   {
-    KStdioFile f(Path("out.txt"), KFile::Mode::Create);
+    KStdioFile f(Host("out.txt"), KFile::Mode::Create);
     ASSERT_TRUE(f.WriteText(u"FILE \"caf\u00E9.bin\" BINARY\r\n"));
     ASSERT_TRUE(f.WriteText(std::string_view("raw\xFF")));
     ASSERT_TRUE(f.WriteText(KWideString::FromHost("\xFE")));
   }
   EXPECT_EQ(Get("out.txt"), "FILE \"caf\xC3\xA9.bin\" BINARY\r\nraw\xFF\xFE");
-  KStdioFile append(Path("out.txt"), KFile::Mode::Append);
+  KStdioFile append(Host("out.txt"), KFile::Mode::Append);
   ASSERT_TRUE(append.WriteText(u"+"));
   ASSERT_TRUE(append.Close());
   EXPECT_TRUE(Get("out.txt").ends_with("\xFE+"));

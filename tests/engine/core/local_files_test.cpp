@@ -2,37 +2,29 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "core/sleep.h"
+#include "host_folder.h"
 #include "platform/clock.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class LocalFiles : public ::testing::Test {
+class LocalFiles : public HostFolderTest {
  protected:
   void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() /
-        ("local-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
+    HostFolderTest::SetUp();
     fs::create_directories(dir_ / "empty");
-    for (const char* name : {"b.txt", "A.TXT", ".hidden", "c.iso"})
-      std::ofstream(dir_ / name) << "x";
+    for (const char* name : {"b.txt", "A.TXT", ".hidden", "c.iso"}) Put(name, "x");
   }
-  void TearDown() override { fs::remove_all(dir_); }
   KWideString Path(const std::string& rest) const {
     return KWideString::FromHost(dir_.string() + rest);
   }
   std::vector<KWideString> Paths(std::initializer_list<const char*> names) const {
     std::vector<KWideString> paths;
-    for (const char* name : names) paths.push_back(Path(std::string("/") + name));
+    for (const char* name : names) paths.push_back(Host(name));
     return paths;
   }
-  fs::path dir_;
 };
 
 TEST_F(LocalFiles, ListFilesByPattern) {

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
+#include "host_folder.h"
 #include "platform/files.h"
 
 namespace {
@@ -52,20 +50,13 @@ TEST(KPath, Validity) {
   EXPECT_FALSE(KPath::IsValidName(u"a?b", false));
 }
 
-class HostPath : public ::testing::Test {
+class HostPath : public HostFolderTest {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("path-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
+    HostFolderTest::SetUp();
     std::filesystem::create_directories(dir_ / "sub");
-    std::ofstream(dir_ / "f?le*.txt") << "x";
+    Put("f?le*.txt", "x");
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  KWideString Host(const std::string& name) const {
-    return KWideString::FromHost((dir_ / name).string());
-  }
-  std::filesystem::path dir_;
 };
 
 TEST_F(HostPath, SourcePathValidity) {
