@@ -256,4 +256,48 @@ VX_API VxResult SetLanguage(const vx_char* language, const vx_char* file);
  * pointer is null. */
 VX_API VxResult GetLanguage(vx_char* language, vx_char* path);
 
+/* ---- File entries ------------------------------------------------------------------- */
+
+#pragma pack(push, 1)
+
+/* A moment in local time. A time that cannot be converted is 148, 0, 0, 255, 255, 255: month
+ * and day 0 mark the date as invalid. Only the first six bytes are read back. */
+typedef struct TPackedDateTime {
+  uint8_t Year;   /* year minus 1900, modulo 256 */
+  uint8_t Month;  /* 1 to 12 */
+  uint8_t Day;    /* 1 to 31 */
+  uint8_t Hour;   /* 0 to 23 */
+  uint8_t Minute; /* 0 to 59 */
+  uint8_t Second; /* 0 to 59 */
+  uint8_t Reserved[12];
+} TPackedDateTime;
+VX_STATIC_ASSERT(sizeof(TPackedDateTime) == 18, "TPackedDateTime is 18 bytes");
+
+/* One file or folder of a compilation or of a disc. The engine clears the whole record before
+ * it fills it. The texts hold at most 260 units, zero-padded; a text of exactly 260 units has
+ * no terminator, and an entry whose text would not fit is refused rather than cut. */
+typedef struct TFileEntryData {
+  vx_char FileName[260];
+  /* The folder that holds the entry: "\" and the name of each folder below the root, so an
+   * entry of the root has an empty path. */
+  vx_char FilePath[260];
+  /* Files: the path on the local disk the data comes from; empty for folders and for files
+   * read from a disc. */
+  vx_char FileOrigin[260];
+  /* Files: the first sector on the medium. Folders: the first sector of the directory as
+   * read from a disc, else 0. */
+  int32_t Address;
+  /* Files: bytes. Folders: the directory's extent size as read from a disc, else 0. */
+  int64_t FileSize;
+  TPackedDateTime DateTime; /* modification */
+  int32_t Attrib;           /* attribute bits; 0x10 is set for folders */
+  TPackedDateTime CreationTime;
+  TPackedDateTime AccessTime;
+  int64_t UserParam; /* the caller's own value */
+  uint8_t Reserved[1060];
+} TFileEntryData;
+VX_STATIC_ASSERT(sizeof(TFileEntryData) == 2698, "TFileEntryData is 2698 bytes");
+
+#pragma pack(pop)
+
 #endif /* QUILLMERE_VXDATA_H */

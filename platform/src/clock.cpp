@@ -53,10 +53,10 @@ bool FakeClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mut
   return true;
 }
 
-LocalTime ToLocalTime(int64_t unixSeconds) {
+std::optional<LocalTime> TryToLocalTime(int64_t unixSeconds) {
   const std::time_t t = static_cast<std::time_t>(unixSeconds);
   std::tm tm{};
-  localtime_r(&t, &tm);
+  if (!localtime_r(&t, &tm)) return std::nullopt;
   return LocalTime{tm.tm_year + 1900,
                    tm.tm_mon + 1,
                    tm.tm_mday,
@@ -64,6 +64,11 @@ LocalTime ToLocalTime(int64_t unixSeconds) {
                    tm.tm_min,
                    tm.tm_sec,
                    static_cast<int>(tm.tm_gmtoff / 60)};
+}
+
+LocalTime ToLocalTime(int64_t unixSeconds) {
+  // What a zeroed broken-down time reads as.
+  return TryToLocalTime(unixSeconds).value_or(LocalTime{1900, 1, 0, 0, 0, 0, 0});
 }
 
 int64_t UnixTimeNow() { return static_cast<int64_t>(std::time(nullptr)); }

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -66,5 +67,7 @@ LocalTime GetLocalTime();
 int64_t UnixTimeNow();
 // The broken-down local time of a moment given in seconds since 1970 UTC.
 LocalTime ToLocalTime(int64_t unixSeconds);
+// As ToLocalTime; nothing when the moment lies outside what the system can convert.
+std::optional<LocalTime> TryToLocalTime(int64_t unixSeconds);
 
 }  // namespace platform
