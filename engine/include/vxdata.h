@@ -157,6 +157,9 @@ enum {
   VX_DEVICE_LOCKED = 183,
   VX_PLUGIN_LOAD_ERROR = 184,
 
+  /* Sense texts that the engine also answers for faults of its own input. */
+  VX_COMMAND_SEQUENCE_ERROR = 325,
+
   /* Capability, image and marker errors. */
   VX_INVALID_HANDLE = 490,
   VX_UNKNOWN_CAPABILITY = 491,
