@@ -89,6 +89,32 @@ class ParityAccumulator {
   uint8_t weighted_ = 0;
 };
 
+// Encodes `count` vectors of `dataLength` data symbols in both planes at once. `symbolOf`
+// (vector, position) gives a data symbol's number; the vector's two parity symbols are
+// parityStart + vector and parityStart + count + vector.
+template <typename SymbolOf>
+void EncodeVectors(Sector sector, size_t count, size_t dataLength, size_t parityStart,
+                   SymbolOf symbolOf) {
+  for (size_t vector = 0; vector < count; ++vector) {
+    ParityAccumulator even;
+    ParityAccumulator odd;
+    for (size_t i = 0; i < dataLength; ++i) {
+      const auto weightLog = static_cast<unsigned>(dataLength + 1 - i);
+      const size_t symbol = symbolOf(vector, i);
+      even.Add(sector[BytePosition(symbol, 0)], weightLog);
+      odd.Add(sector[BytePosition(symbol, 1)], weightLog);
+    }
+    const ParityPair e = even.Finish();
+    const ParityPair o = odd.Finish();
+    const size_t p0 = parityStart + vector;
+    const size_t p1 = p0 + count;
+    sector[BytePosition(p0, 0)] = e.p0;
+    sector[BytePosition(p0, 1)] = o.p0;
+    sector[BytePosition(p1, 0)] = e.p1;
+    sector[BytePosition(p1, 1)] = o.p1;
+  }
+}
+
 constexpr std::array<uint8_t, 12> kSync = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 constexpr size_t kHeaderEnd = 16;
@@ -152,46 +178,17 @@ uint32_t ComputeEDC(std::span<const uint8_t> bytes, int64_t first, int64_t last)
 
 void ComputePParity(Sector sector) {
   std::fill_n(sector.begin() + kPParityOffset, kPParitySize, uint8_t{0});
-  for (size_t column = 0; column < kPColumns; ++column) {
-    ParityAccumulator even;
-    ParityAccumulator odd;
-    for (size_t row = 0; row < kPDataRows; ++row) {
-      const auto weightLog = static_cast<unsigned>(kPDataRows + 1 - row);
-      const size_t symbol = kPColumns * row + column;
-      even.Add(sector[BytePosition(symbol, 0)], weightLog);
-      odd.Add(sector[BytePosition(symbol, 1)], weightLog);
-    }
-    const ParityPair e = even.Finish();
-    const ParityPair o = odd.Finish();
-    const size_t p0 = kPColumns * kPDataRows + column;
-    const size_t p1 = p0 + kPColumns;
-    sector[BytePosition(p0, 0)] = e.p0;
-    sector[BytePosition(p0, 1)] = o.p0;
-    sector[BytePosition(p1, 0)] = e.p1;
-    sector[BytePosition(p1, 1)] = o.p1;
-  }
+  // P-vector `column`: S(43 row + column), rows 0-23 data; parity rows 24 and 25.
+  EncodeVectors(sector, kPColumns, kPDataRows, kPColumns * kPDataRows,
+                [](size_t column, size_t row) { return kPColumns * row + column; });
 }
 
 void ComputeQParity(Sector sector) {
   std::fill_n(sector.begin() + kQParityOffset, kQParitySize, uint8_t{0});
-  for (size_t diagonal = 0; diagonal < kQDiagonals; ++diagonal) {
-    ParityAccumulator even;
-    ParityAccumulator odd;
-    for (size_t m = 0; m < kQDataLength; ++m) {
-      const auto weightLog = static_cast<unsigned>(kQDataLength + 1 - m);
-      const size_t symbol = (44 * m + 43 * diagonal) % kQWrap;
-      even.Add(sector[BytePosition(symbol, 0)], weightLog);
-      odd.Add(sector[BytePosition(symbol, 1)], weightLog);
-    }
-    const ParityPair e = even.Finish();
-    const ParityPair o = odd.Finish();
-    const size_t q0 = kQWrap + diagonal;
-    const size_t q1 = q0 + kQDiagonals;
-    sector[BytePosition(q0, 0)] = e.p0;
-    sector[BytePosition(q0, 1)] = o.p0;
-    sector[BytePosition(q1, 0)] = e.p1;
-    sector[BytePosition(q1, 1)] = o.p1;
-  }
+  // Q-vector `diagonal`: S((44 m + 43 diagonal) mod 1118), m 0-42; parity S(1118 + diagonal)
+  // and S(1144 + diagonal).
+  EncodeVectors(sector, kQDiagonals, kQDataLength, kQWrap,
+                [](size_t diagonal, size_t m) { return (44 * m + 43 * diagonal) % kQWrap; });
 }
 
 void Scramble(Sector sector) {
