@@ -10,7 +10,7 @@
 #include "core/local_files.h"
 #include "cue_sheet_words.h"
 #include "devices/cue_sheet.h"
-#include "devices/isrc_mcn.h"
+#include "devices/isrc.h"
 #include "vxdata.h"
 
 namespace {
@@ -244,7 +244,7 @@ class Parser {
     RequireCount(tokens, 2);
     CueSheetTrack& track = NeedTrack(tokens);
     const KWideString isrc = cue_sheet_words::DecodeText(tokens[1]);
-    if (!IsValidISRC(isrc)) throw KException(VX_INVALID_ISRC, isrc);
+    if (!DrvLib::IsValidISRC(isrc)) throw KException(VX_INVALID_ISRC, isrc);
     track.isrc = isrc;
   }
 
@@ -273,7 +273,7 @@ class Parser {
   void OnCatalog(const Tokens& tokens) {
     RequireCount(tokens, 2);
     const KWideString catalogue = cue_sheet_words::DecodeText(tokens[1]);
-    if (!IsValidMCN(catalogue)) throw KException(VX_INVALID_UPC, catalogue);
+    if (!DrvLib::IsValidMCN(catalogue)) throw KException(VX_INVALID_UPC, catalogue);
     sheet_.catalogue = catalogue;
   }
 

@@ -6,7 +6,7 @@
 #include "core/local_files.h"
 #include "cue_sheet_words.h"
 #include "devices/cue_sheet.h"
-#include "devices/isrc_mcn.h"
+#include "devices/isrc.h"
 #include "vxdata.h"
 
 namespace {
@@ -55,7 +55,7 @@ std::u16string_view WordOf(const std::array<std::u16string_view, N>& words, Enum
 class Composer {
  public:
   KWideString Compose(const CueSheet& sheet, const KWideString& comment) {
-    if (!IsValidMCN(sheet.catalogue)) throw KException(VX_INVALID_UPC, sheet.catalogue);
+    if (!DrvLib::IsValidMCN(sheet.catalogue)) throw KException(VX_INVALID_UPC, sheet.catalogue);
     Line({}, Words::kCatalog, sheet.catalogue);
     Quoted({}, Words::kCdTextFile, sheet.cdTextFile);
     Quoted({}, Words::kTitle, sheet.title);
@@ -92,7 +92,7 @@ class Composer {
     addFlag(track.preEmphasis, Words::kPreEmphasis);
     addFlag(track.scms, Words::kScms);
     Line(in, Words::kFlags, flags);
-    if (!IsValidISRC(track.isrc)) throw KException(VX_INVALID_ISRC, track.isrc);
+    if (!DrvLib::IsValidISRC(track.isrc)) throw KException(VX_INVALID_ISRC, track.isrc);
     Line(in, Words::kIsrc, track.isrc);
     Quoted(in, Words::kPerformer, track.performer);
     Quoted(in, Words::kSongwriter, track.songwriter);

@@ -66,6 +66,21 @@ TEST(Isrc, WriteParameterEntries) {
   EXPECT_THROW(SetMCN(entry, u"012345678901"), KException);
 }
 
+TEST(Isrc, ValidityRules) {
+  const std::pair<std::u16string_view, bool> isrcs[] = {{u"", true},
+                                                        {u"USABC9912345", true},
+                                                        {u"US1239912345", true},
+                                                        {u"USABC991234", false},
+                                                        {u"USABC99123456", false},
+                                                        {u"usABC9912345", false},
+                                                        {u"U1ABC9912345", false},
+                                                        {u"USABC99123A5", false}};
+  for (const auto& [text, valid] : isrcs) EXPECT_EQ(IsValidISRC(text), valid) << text.size();
+  const std::pair<std::u16string_view, bool> mcns[] = {
+      {u"", true}, {u"0123456789012", true}, {u"012345678901", false}, {u"012345678901A", false}};
+  for (const auto& [text, valid] : mcns) EXPECT_EQ(IsValidMCN(text), valid) << text.size();
+}
+
 TEST(SingleDiscID, SameSectorsAndSessionAreTheSameDisc) {
   SingleDiscID a;
   a.mediumCode = 5;

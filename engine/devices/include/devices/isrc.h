@@ -1,13 +1,20 @@
 #pragma once
-// ISRC and media catalogue numbers: read from the Q sub-channel and written into the write
-// parameters page.
+// ISRC and media catalogue numbers: their rules, read from the Q sub-channel and written into
+// the write parameters page.
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "core/wide_string.h"
 
 namespace DrvLib {
+
+// Empty, or 12 characters (ISO 3901): 2 letters A-Z, 3 letters A-Z or digits, 7 digits.
+// Lower case is not valid.
+bool IsValidISRC(std::u16string_view text);
+// Empty, or 13 digits (UPC/EAN).
+bool IsValidMCN(std::u16string_view text);
 
 // The 12 ISRC characters of a Q sub-channel ISRC frame (IEC 908 / MMC-6 6.29.3.4): five
 // characters of six bits each from the big-endian word at frame byte 1, then seven digits of
