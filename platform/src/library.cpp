@@ -1,22 +1,37 @@
 #include "platform/library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include "platform/files.h"
 
 namespace platform {
+namespace {
+
+void* Open(const std::string& path) { return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+
+// Loads `fileName` from `folder` when it is there; an empty folder is no folder (and never
+// the current one).
+void* OpenIn(const std::string& folder, const std::string& fileName) {
+  if (folder.empty()) return nullptr;
+  const std::string path = folder + "/" + fileName;
+  return files::Exists(path) ? Open(path) : nullptr;
+}
+
+}  // namespace
 
 Library::~Library() { ::dlclose(handle_); }
 
 std::unique_ptr<Library> Library::Load(const std::string& fileName, std::string* error) {
   void* handle = nullptr;
   if (fileName.find('/') != std::string::npos) {
-    handle = ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle = Open(fileName);
   } else {
-    const std::string beside = files::ProgramFolder() + "/" + fileName;
-    if (files::Exists(beside)) handle = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string own = ModuleFolder(), program = files::ProgramFolder();
+    handle = OpenIn(own, fileName);
+    if (!handle && program != own) handle = OpenIn(program, fileName);
     // A bare name goes through the system's search, which never tries the current folder.
-    if (!handle) handle = ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) handle = Open(fileName);
   }
   if (!handle) {
     if (error) {
@@ -29,5 +44,22 @@ std::unique_ptr<Library> Library::Load(const std::string& fileName, std::string*
 }
 
 void* Library::Symbol(const char* name) const { return ::dlsym(handle_, name); }
+
+std::string ModuleFolder() {
+  Dl_info info{};
+  link_map* object = nullptr;
+  if (::dladdr1(reinterpret_cast<void*>(&ModuleFolder), &info, reinterpret_cast<void**>(&object),
+                RTLD_DL_LINKMAP) == 0 ||
+      object == nullptr) {
+    return {};
+  }
+  // The program itself has no name of its own in the list of loaded objects (the system would
+  // offer argv[0], which may be relative to any folder); /proc names it exactly.
+  const std::string name = object->l_name ? object->l_name : "";
+  if (name.empty()) return files::ProgramFolder();
+  // A relative name was found through a relative search folder: it says nothing reliable.
+  if (name.front() != '/') return {};
+  return name.substr(0, name.rfind('/'));
+}
 
 }  // namespace platform
