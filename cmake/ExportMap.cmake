@@ -1,10 +1,11 @@
 # Writes a linker version script that exports every function declared with VX_API in HEADER.
 file(READ ${HEADER} text)
-# Declarations start a line with VX_API; the macro's own definition does not.
-string(REGEX MATCHALL "\nVX_API [^;(#]*[ *]([A-Za-z_][A-Za-z0-9_]*)[ ]*\\(" decls "${text}")
+# Declarations start a line with VX_API (the name may follow on the next line); the macro's
+# own definition does not.
+string(REGEX MATCHALL "\nVX_API [^;(#]*[ \n*]([A-Za-z_][A-Za-z0-9_]*)[ ]*\\(" decls "${text}")
 set(names "")
 foreach(decl IN LISTS decls)
-  string(REGEX REPLACE ".*[ *]([A-Za-z_][A-Za-z0-9_]*)[ ]*\\($" "\\1" name "${decl}")
+  string(REGEX REPLACE ".*[ \n*]([A-Za-z_][A-Za-z0-9_]*)[ ]*\\($" "\\1" name "${decl}")
   list(APPEND names "${name}")
 endforeach()
 list(REMOVE_DUPLICATES names)

@@ -303,4 +303,155 @@ VX_STATIC_ASSERT(sizeof(TFileEntryData) == 2698, "TFileEntryData is 2698 bytes")
 
 #pragma pack(pop)
 
+/* ---- Callbacks ---------------------------------------------------------------------- */
+
+/* The engine reports through callbacks: one function and one user-data pointer for each kind,
+ * the user data handed back as the last argument. Text arguments are valid during the call
+ * only. Registering a null function removes the registration. Registration never waits for a
+ * delivery; a pair is always used whole.
+ *
+ * Queued kinds reach the caller in the order the engine raised them, on the engine's one
+ * callback thread, as soon as they are raised. Progress kinds (Process, AudioDecoder,
+ * VideoScanner) are coalesced: the callback thread calls each at most once per delivery pass,
+ * with the latest values, and runs a pass every 50 ms while there is progress to report.
+ * No engine lock is held while a queued or progress callback runs, so it may call exports
+ * (DeInitialize aside, which is refused there with VX_NOT_ALLOWED); a slow callback delays
+ * only later callbacks, never the work. The immediate kinds (AddFile, CreateDir, RemoveFile,
+ * AudioDecodeDone, CompareFilesForArrangement) run at once on the thread that raises them,
+ * inside the export that caused them or on the job's thread. RAWData is called by a raw-data
+ * project while it reads. Events still queued at DeInitialize may be dropped. */
+
+/* Queued. level: 0 (information) to 3 (most detailed); the engine's own texts use 0. */
+typedef void (*VxInfoTextEventCallback)(const vx_char* text, int32_t level, void* userData);
+/* Progress. percent, deviceBuffer and cache: 0 to 100. */
+typedef void (*VxProcessEventCallback)(float percent, float deviceBuffer, float cache,
+                                       double bytesWritten, double imageSize, void* userData);
+/* Progress. percent: 0 to 100; reserved is always 0. */
+typedef void (*VxAudioDecoderEventCallback)(float percent, const vx_char* fileName,
+                                            int32_t reserved, void* userData);
+/* Progress. percent: 0 to 100; changes below 1 for the same file are not reported. */
+typedef void (*VxVideoScannerEventCallback)(float percent, const vx_char* fileName, void* userData);
+/* Queued. errorText: null when the job succeeded. */
+typedef void (*VxBurnDoneEventCallback)(const vx_char* errorText, void* userData);
+/* Queued. errorText: null when the erase succeeded. */
+typedef void (*VxEraseDoneEventCallback)(const vx_char* errorText, void* userData);
+/* Queued: a file is being written. */
+typedef void (*VxBurnFileEventCallback)(const vx_char* fileName, void* userData);
+/* Queued: the disc is being closed. */
+typedef void (*VxFinalizeEventCallback)(void* userData);
+/* Queued: the job has ended, the last of its events. */
+typedef void (*VxJobDoneEventCallback)(void* userData);
+/* Queued: verification begins. */
+typedef void (*VxStartVerifyEventCallback)(void* userData);
+/* Queued: a file is being verified. */
+typedef void (*VxVerifyFileEventCallback)(const vx_char* fileName, void* userData);
+/* Queued: a file failed verification. */
+typedef void (*VxVerifyErrorEventCallback)(const vx_char* fileName, const vx_char* errorText,
+                                           void* userData);
+/* Queued: verification ended with errorCount failed files. */
+typedef void (*VxVerifyDoneEventCallback)(int32_t errorCount, void* userData);
+/* Queued: a sector was read back; good is 1 when it matched, else 0. */
+typedef void (*VxVerifySectorEventCallback)(double sector, double allSectors, uint8_t good,
+                                            void* userData);
+
+/* The video analyser's format record: VX_VIDEO_FORMAT_SIZE packed bytes. Byte 0 is non-zero
+ * when the format is known; bytes 1, 5 and 9 start the width, height and bit rate (uint32),
+ * byte 13 the frames per second (double); the rest belongs to the analyser. */
+enum { VX_VIDEO_FORMAT_SIZE = 49 };
+
+/* Queued: a video file was examined. errorText is the text of errorCode, also for VX_OK;
+ * videoFormat points to the format record. */
+typedef void (*VxVideoScanDoneEventCallback)(const vx_char* fileName, const vx_char* errorText,
+                                             int32_t errorCode, const void* videoFormat,
+                                             void* userData);
+/* Immediate, on the decoding thread: errorCode VX_OK or VX_GENERAL_ERROR, errorText its text. */
+typedef void (*VxAudioDecodeDoneEventCallback)(const vx_char* fileName, const vx_char* errorText,
+                                               int32_t errorCode, void* userData);
+/* Immediate: a file joined the compilation. dateTime: seconds since 1970 UTC; fileSize in
+ * bytes. */
+typedef void (*VxAddFileEventCallback)(const vx_char* fullPath, const vx_char* jolietName,
+                                       const vx_char* isoName, const vx_char* udfName,
+                                       double dateTime, double fileSize, void* userData);
+/* Immediate: a folder joined the compilation. */
+typedef void (*VxCreateDirEventCallback)(const vx_char* fullName, const vx_char* jolietName,
+                                         const vx_char* isoName, const vx_char* udfName,
+                                         void* userData);
+/* Immediate: a file left the compilation. */
+typedef void (*VxRemoveFileEventCallback)(const vx_char* fullPath, const vx_char* destinationPath,
+                                          const vx_char* file, void* userData);
+
+/* Immediate: non-zero when first goes before second on the disc. */
+typedef uint8_t (*VxCompareFilesForArrangementEventCallback)(const TFileEntryData* first,
+                                                             const TFileEntryData* second,
+                                                             void* userData);
+/* Called by a raw-data project for the bytes of a sector: fill buffer with up to bytesWanted
+ * bytes, store their number in bytesDelivered, and answer VX_OK; any other result fails the
+ * job with that code. */
+typedef VxResult (*VxRAWDataEventCallback)(int32_t sector, uint8_t* buffer, int32_t bytesWanted,
+                                           int32_t* bytesDelivered, void* userData);
+
+/* Every Set function answers VX_OK once the pair is stored; every Get function answers the
+ * registered function, null when none is (or without an engine), and stores its user data
+ * where userData points, when userData is not null and the engine exists. */
+
+/* level (0 to 3) is only checked, VX_BAD_PARAMETER above 3: events of every level are
+ * delivered, with their own level. */
+VX_API VxResult SetInfoTextEventCallback(VxInfoTextEventCallback callback, int32_t level,
+                                         void* userData);
+VX_API VxInfoTextEventCallback GetInfoTextEventCallback(void** userData);
+VX_API VxResult SetProcessEventCallback(VxProcessEventCallback callback, void* userData);
+VX_API VxProcessEventCallback GetProcessEventCallback(void** userData);
+VX_API VxResult SetAudioDecoderEventCallback(VxAudioDecoderEventCallback callback, void* userData);
+VX_API VxResult SetVideoScannerEventCallback(VxVideoScannerEventCallback callback, void* userData);
+VX_API VxResult SetBurnDoneEventCallback(VxBurnDoneEventCallback callback, void* userData);
+VX_API VxBurnDoneEventCallback GetBurnDoneEventCallback(void** userData);
+VX_API VxResult SetEraseDoneEventCallback(VxEraseDoneEventCallback callback, void* userData);
+VX_API VxEraseDoneEventCallback GetEraseDoneEventCallback(void** userData);
+VX_API VxResult SetBurnFileEventCallback(VxBurnFileEventCallback callback, void* userData);
+VX_API VxBurnFileEventCallback GetBurnFileEventCallback(void** userData);
+VX_API VxResult SetFinalizeEventCallback(VxFinalizeEventCallback callback, void* userData);
+VX_API VxFinalizeEventCallback GetFinalizeEventCallback(void** userData);
+VX_API VxResult SetJobDoneEventCallback(VxJobDoneEventCallback callback, void* userData);
+VX_API VxJobDoneEventCallback GetJobDoneEventCallback(void** userData);
+VX_API VxResult SetStartVerifyEventCallback(VxStartVerifyEventCallback callback, void* userData);
+VX_API VxStartVerifyEventCallback GetStartVerifyEventCallback(void** userData);
+VX_API VxResult SetVerifyFileEventCallback(VxVerifyFileEventCallback callback, void* userData);
+VX_API VxVerifyFileEventCallback GetVerifyFileEventCallback(void** userData);
+VX_API VxResult SetVerifyErrorEventCallback(VxVerifyErrorEventCallback callback, void* userData);
+VX_API VxVerifyErrorEventCallback GetVerifyErrorEventCallback(void** userData);
+VX_API VxResult SetVerifyDoneEventCallback(VxVerifyDoneEventCallback callback, void* userData);
+VX_API VxVerifyDoneEventCallback GetVerifyDoneEventCallback(void** userData);
+VX_API VxResult SetVerifySectorEventCallback(VxVerifySectorEventCallback callback, void* userData);
+VX_API VxVerifySectorEventCallback GetVerifySectorEventCallback(void** userData);
+VX_API VxResult SetVideoScanDoneEventCallback(VxVideoScanDoneEventCallback callback,
+                                              void* userData);
+VX_API VxResult SetAudioDecodeDoneEventCallback(VxAudioDecodeDoneEventCallback callback,
+                                                void* userData);
+VX_API VxResult SetAddFileEventCallback(VxAddFileEventCallback callback, void* userData);
+VX_API VxResult SetCreateDirEventCallback(VxCreateDirEventCallback callback, void* userData);
+VX_API VxResult SetRemoveFileEventCallback(VxRemoveFileEventCallback callback, void* userData);
+VX_API VxResult SetCompareFilesForArrangementEventCallback(
+    VxCompareFilesForArrangementEventCallback callback, void* userData);
+VX_API VxCompareFilesForArrangementEventCallback
+GetCompareFilesForArrangementEventCallback(void** userData);
+VX_API VxResult SetRAWDataEventCallback(VxRAWDataEventCallback callback, void* userData);
+VX_API VxRAWDataEventCallback GetRAWDataEventCallback(void** userData);
+/* The callback that answers texts in place of the engine (GetText). */
+VX_API VxResult SetGetTextEventCallback(VxGetTextEventCallback callback, void* userData);
+/* Removes every registration, the GetText callback's too, and switches the language file off
+ * (texts as without one; the language name and path become empty). */
+VX_API VxResult ResetCallbacks(void);
+
+/* ---- Log ---------------------------------------------------------------------------- */
+
+/* The engine keeps its log in memory, from the first Initialize until the library is unloaded.
+ * Each line ends with "\r\n"; a line outside a block starts with the local time "HH:MM:SS ",
+ * a line inside a block with one tab per level of nesting. */
+
+/* Writes the whole log to the file at path (created or replaced) as UTF-16LE without a
+ * byte-order mark; the log stays, and a later save writes it again with what was added.
+ * VX_CANNOT_OPEN_FILE when the file cannot be created, VX_BAD_REQUEST when not all of the log
+ * reached it, VX_BAD_PARAMETER when path is null. */
+VX_API VxResult SaveLogToFile(const vx_char* path);
+
 #endif /* QUILLMERE_VXDATA_H */

@@ -20,7 +20,7 @@ VX_API VxResult DeInitialize(void) {
 }
 
 VX_API VxResult ForceDeInitialize(int32_t force) {
-  return api::Unlocked([&](NewSDK::Pravik& engine) {
+  return api::Locked([&](NewSDK::Pravik& engine) {
     engine.SetForceFlag(api::Flag(force));
     return VX_OK;
   });

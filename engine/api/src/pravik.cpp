@@ -8,9 +8,20 @@
 namespace NewSDK {
 namespace {
 
-// Owns the engine: an engine still present when the library unloads is shut down here.
-std::unique_ptr<Pravik> gEngineOwner;
-std::atomic<Pravik*> gEngine{nullptr};
+// Owns the engine: an engine still present when the library is unloaded (or the process
+// ends) is shut down and freed here.
+struct EngineSlot {
+  std::unique_ptr<Pravik> owner;
+  std::atomic<Pravik*> engine{nullptr};
+};
+
+EngineSlot& Slot() {
+  // The engine writes to the log while it shuts down, so the log must outlive it: made first,
+  // it is destroyed after the slot.
+  KLogger::Instance();
+  static EngineSlot slot;
+  return slot;
+}
 
 std::mutex gTmpPathLock;
 KWideString gTmpPath;
@@ -33,42 +44,86 @@ bool IsVideoTsName(const KWideString& name) {
 
 }  // namespace
 
-Pravik::Pravik() = default;
+Pravik::Pravik() : lock_(KCriticalSection::Type::Recursive), callbacks_(KLogger::Instance()) {}
 
-Pravik::~Pravik() {
-  std::lock_guard lock(lock_);
-  if (initialised_) Shutdown();
+Pravik::~Pravik() { Shutdown(); }
+
+bool Pravik::IsBusy() const {
+  KScopedLock lock(lock_);
+  return job_ && job_->IsRunning();
+}
+
+bool Pravik::IsEngineThread() const {
+  KScopedLock lock(lock_);
+  return callbacks_.IsDeliveryThread() || (job_ && job_->IsCurrent());
 }
 
 int32_t Pravik::Initialize(int32_t /*interfaceKind*/, bool /*imageDevice*/) {
-  std::lock_guard lock(lock_);
+  KScopedLock lock(lock_);
   if (initialised_) return VX_NOT_ALLOWED;
   initialised_ = true;
+  Logger().Line(u"Initializing");
+  KLogger::Instance().WriteSystemInformation();
+  // The device manager starts here, before the dispatcher, with the image recorder switch;
+  // after the dispatcher the interface kind chooses the device driver, and the first project
+  // (a data project) is made, whose result then becomes the result of Initialize.
+  if (!callbacks_.Start()) return VX_GENERAL_ERROR;
+  return VX_OK;
+}
+
+int32_t Pravik::StartJob(std::unique_ptr<KThread> job) {
+  KScopedLock lock(lock_);
+  if (!initialised_) return VX_NOT_ALLOWED;
+  if (job_ && job_->IsRunning()) return VX_BUSY_BURNING;
+  // The job before has ended its work; joining it waits only for its thread to return.
+  if (job_) job_->Join();
+  job_ = std::move(job);
+  if (!job_->Start(KThreadAttributes().SetPriority(KThreadPriority::High))) {
+    job_.reset();
+    return VX_GENERAL_ERROR;
+  }
   return VX_OK;
 }
 
 int32_t Pravik::Shutdown() {
-  std::lock_guard lock(lock_);
-  if (!initialised_) return VX_NOT_ALLOWED;
-  initialised_ = false;
+  std::unique_ptr<KThread> job;
+  {
+    KScopedLock lock(lock_);
+    if (!initialised_ || IsEngineThread()) return VX_NOT_ALLOWED;
+    initialised_ = false;  // from here on no job can start
+    Logger().Line(u"Shutting down");
+    job = std::move(job_);
+  }
+  // The job and the callback thread take the engine lock themselves (a job at its end, a
+  // callback through an export), so the lock is not held while they are joined.
+  if (job) job->Stop();
+  callbacks_.Stop();
+  KScopedLock lock(lock_);
+  // The current project is stopped and deleted here, once projects exist, before the
+  // registrations go.
+  callbacks_.ResetCallbacks();
   return VX_OK;
 }
 
-Pravik* GetEngineInstance() { return gEngine.load(std::memory_order_acquire); }
+Pravik* GetEngineInstance() { return Slot().engine.load(std::memory_order_acquire); }
 
 int32_t CreateEngine(int32_t interfaceKind, bool imageDevice) {
-  if (gEngine.load()) return VX_NOT_ALLOWED;
-  gEngineOwner = std::make_unique<Pravik>();
-  gEngine.store(gEngineOwner.get(), std::memory_order_release);
-  return gEngineOwner->Initialize(interfaceKind, imageDevice);
+  EngineSlot& slot = Slot();
+  if (slot.engine.load()) return VX_NOT_ALLOWED;
+  slot.owner = std::make_unique<Pravik>();
+  slot.engine.store(slot.owner.get(), std::memory_order_release);
+  return slot.owner->Initialize(interfaceKind, imageDevice);
 }
 
 int32_t DestroyEngine() {
-  Pravik* engine = gEngine.load();
+  EngineSlot& slot = Slot();
+  Pravik* engine = slot.engine.load();
   if (!engine) return VX_NOT_ALLOWED;
+  // A thread of the engine cannot wait for itself to end.
+  if (engine->IsEngineThread()) return VX_NOT_ALLOWED;
   const int32_t result = engine->Shutdown();
-  gEngine.store(nullptr, std::memory_order_release);
-  gEngineOwner.reset();
+  slot.engine.store(nullptr, std::memory_order_release);
+  slot.owner.reset();
   return result;
 }
 

@@ -7,30 +7,12 @@
 #include <iterator>
 #include <regex>
 
-#include "platform/text.h"
+#include "log_lines.h"
 #include "vxdata.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The log's lines, without their "\r\n", with a leading time replaced by "T ".
-std::vector<std::string> Lines(const KLogger& log) {
-  const std::string text = platform::text::Utf16ToUtf8(log.Contents());
-  static const std::regex kTime("^[0-2][0-9]:[0-5][0-9]:[0-5][0-9] ");
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = text.find("\r\n", start);
-    EXPECT_NE(end, std::string::npos) << "unterminated line";
-    if (end == std::string::npos) break;
-    lines.push_back(std::regex_replace(text.substr(start, end - start), kTime, "T ",
-                                       std::regex_constants::format_first_only));
-    start = end + 2;
-  }
-  return lines;
-}
-
-using Lines_ = std::vector<std::string>;
 
 TEST(KLogger, LinesCarryTheTimeOutsideBlocksAndTabsInside) {
   KLogger log;
@@ -47,9 +29,9 @@ TEST(KLogger, LinesCarryTheTimeOutsideBlocksAndTabsInside) {
     log.Line(u"one deep again");
   }
   log.Line(u"after");
-  EXPECT_EQ(Lines(log), (Lines_{"T outside", "T Outer", "\tone deep", "\tInner", "\t\tErrors : 3",
-                                "\t\tFrame rate : 25.000000", "\t\tError : No error occured",
-                                "\tone deep again", "T after"}));
+  EXPECT_EQ(Lines(log), (LogLines{"T outside", "T Outer", "\tone deep", "\tInner", "\t\tErrors : 3",
+                                  "\t\tFrame rate : 25.000000", "\t\tError : No error occured",
+                                  "\tone deep again", "T after"}));
 }
 
 TEST(KLogger, EntriesBelowTheLevelAreDropped) {
@@ -65,14 +47,14 @@ TEST(KLogger, EntriesBelowTheLevelAreDropped) {
   log.Line(0, u"debug now");
   log.SetLevel(2);
   log.Line(1, u"info");
-  EXPECT_EQ(Lines(log), (Lines_{"T inside a quiet block", "T debug now"}));
+  EXPECT_EQ(Lines(log), (LogLines{"T inside a quiet block", "T debug now"}));
 }
 
 TEST(KLogger, TextFromOutsideIsNeverAFormat) {
   KLogger log;
   log.Printf(u"Burning %ls (%d)", u"100%d %ls.iso", 2);
   log.Line(u"%d%n%s");
-  EXPECT_EQ(Lines(log), (Lines_{"T Burning 100%d %ls.iso (2)", "T %d%n%s"}));
+  EXPECT_EQ(Lines(log), (LogLines{"T Burning 100%d %ls.iso (2)", "T %d%n%s"}));
 }
 
 TEST(KLogger, HexDumpWritesSixteenBytesALineAndTheRestLast) {
@@ -80,7 +62,7 @@ TEST(KLogger, HexDumpWritesSixteenBytesALineAndTheRestLast) {
   std::vector<uint8_t> bytes(20);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 0x11);
   log.HexDump(u"Sense", bytes);
-  EXPECT_EQ(Lines(log), (Lines_{"T Sense", "\t00112233445566778899AABBCCDDEEFF", "\t10213243"}));
+  EXPECT_EQ(Lines(log), (LogLines{"T Sense", "\t00112233445566778899AABBCCDDEEFF", "\t10213243"}));
 }
 
 TEST(KLogger, EndBlockClosesOnlyABlockOfThatLevelThatThisThreadOpened) {
@@ -95,7 +77,7 @@ TEST(KLogger, EndBlockClosesOnlyABlockOfThatLevelThatThisThreadOpened) {
   log.EndBlock(2);
   log.SetLevel(1);
   log.Line(u"outside");
-  EXPECT_EQ(Lines(log), (Lines_{"T Two", "\tstill inside", "\tstill inside", "T outside"}));
+  EXPECT_EQ(Lines(log), (LogLines{"T Two", "\tstill inside", "\tstill inside", "T outside"}));
 }
 
 TEST(KLogger, SystemInformationNamesTheKernelProcessorsAndMemory) {

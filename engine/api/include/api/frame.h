@@ -3,7 +3,6 @@
 // where the export touches engine state, and turns every failure into a result code, so that
 // nothing is thrown across the library boundary.
 #include <cstdint>
-#include <mutex>
 #include <new>
 
 #include "api/pravik.h"
@@ -53,9 +52,22 @@ VxResult Locked(F&& body) noexcept {
   NewSDK::Pravik* engine = NewSDK::GetEngineInstance();
   if (!engine) return VX_NOT_ALLOWED;
   return Guarded([&] {
-    std::lock_guard lock(engine->Lock());
+    KScopedLock lock(engine->Lock());
     return body(*engine);
   });
+}
+
+// A query that answers a value instead of a result code: `none` without the engine or on
+// any failure. Without the engine lock.
+template <typename T, typename F>
+T Answer(T none, F&& body) noexcept {
+  NewSDK::Pravik* engine = NewSDK::GetEngineInstance();
+  if (!engine) return none;
+  try {
+    return body(*engine);
+  } catch (...) {
+    return none;
+  }
 }
 
 // Locked, and refused with VX_BUSY_BURNING while a job runs.

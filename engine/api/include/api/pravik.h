@@ -3,9 +3,12 @@
 // by DeInitialize. It owns every piece of engine state that outlives one call.
 #include <atomic>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 
+#include "core/callbacks.h"
 #include "core/language_manager.h"
+#include "core/logger.h"
+#include "core/threads.h"
 #include "core/wide_string.h"
 
 namespace NewSDK {
@@ -18,24 +21,37 @@ class Pravik {
   Pravik& operator=(const Pravik&) = delete;
 
   // The engine lock: recursive, so that one operation may call another.
-  std::recursive_mutex& Lock() { return lock_; }
+  KCriticalSection& Lock() { return lock_; }
   // A job runs.
-  bool IsBusy() const { return false; }
+  bool IsBusy() const;
 
   int32_t Initialize(int32_t interfaceKind, bool imageDevice);
-  // Stops everything the engine runs. 1 when it was not initialised.
+  // Stops everything the engine runs: 1 when it was not initialised, or when called on one of
+  // the engine's own threads, which cannot wait for themselves.
   int32_t Shutdown();
+  // The caller runs on the callback thread or on the job's thread.
+  bool IsEngineThread() const;
+
+  // Runs `job` as the engine's one running job; it holds the engine lock only briefly, at its
+  // start and at its end. VX_BUSY_BURNING while another job runs, VX_NOT_ALLOWED when the
+  // engine is not initialised, VX_GENERAL_ERROR when its thread could not be made. The
+  // engine keeps the job until the next one starts or the engine shuts down, which asks it to
+  // stop and joins it.
+  int32_t StartJob(std::unique_ptr<KThread> job);
 
   void SetForceFlag(bool force) { force_ = force; }
 
+  CallBacks& Callbacks() { return callbacks_; }
   // The engine's texts and language; used without the engine lock.
-  LanguageManager& Texts() { return texts_; }
+  LanguageManager& Texts() { return callbacks_.Texts(); }
+  ILogger& Logger() { return callbacks_.GetLogger(); }
 
  private:
-  std::recursive_mutex lock_;
-  bool initialised_ = false;
+  mutable KCriticalSection lock_;
+  bool initialised_ = false;  // guarded by lock_
+  CallBacks callbacks_;
+  std::unique_ptr<KThread> job_;  // guarded by lock_
   std::atomic<bool> force_{false};
-  LanguageManager texts_;
 };
 
 // The engine object, or null while the engine is not initialised.
@@ -48,7 +64,8 @@ void SetTmpPath(const KWideString& path);
 // Whether a host folder holds nothing but a DVD-Video file set.
 bool IsValidVideoTsFolder(const KWideString& folder);
 
-// Creates and removes the engine object (Initialize, DeInitialize).
+// Creates and removes the engine object (Initialize, DeInitialize). DestroyEngine answers
+// VX_NOT_ALLOWED, and leaves the engine in place, when called on one of its own threads.
 int32_t CreateEngine(int32_t interfaceKind, bool imageDevice);
 int32_t DestroyEngine();
 
