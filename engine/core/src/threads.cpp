@@ -207,6 +207,18 @@ void KCircularBuffer::Allocate(size_t size) {
   spaceAvailable_.notify_all();
 }
 
+template <typename Copy>
+size_t KCircularBuffer::Wrapped(size_t position, size_t count, Copy copy) const {
+  // At most two block copies: up to the end of the area, then from its start.
+  for (size_t done = 0; done < count;) {
+    const size_t run = std::min(count - done, data_.size() - position);
+    copy(position, done, run);
+    position = (position + run) % data_.size();
+    done += run;
+  }
+  return position;
+}
+
 size_t KCircularBuffer::Available() const {
   return write_ >= read_ ? write_ - read_ : write_ + data_.size() - read_;
 }
@@ -226,16 +238,12 @@ bool KCircularBuffer::Write(const void* data, size_t size) {
     if (aborted_) return false;
     const size_t free = Free();
     if (free == 0) return true;  // the end of data was set: the rest is not wanted
-    // At most two block copies: up to the end of the area, then from its start.
-    size_t m = std::min(free, size - sum);
-    while (m > 0) {
-      const size_t run = std::min(m, data_.size() - write_);
-      std::memcpy(data_.data() + write_, bytes + sum, run);
-      write_ = (write_ + run) % data_.size();
-      totalWritten_ += run;
-      sum += run;
-      m -= run;
-    }
+    const size_t m = std::min(free, size - sum);
+    write_ = Wrapped(write_, m, [&](size_t at, size_t done, size_t run) {
+      std::memcpy(data_.data() + at, bytes + sum + done, run);
+    });
+    totalWritten_ += m;
+    sum += m;
     dataAvailable_.notify_all();
   }
   return true;
@@ -252,14 +260,11 @@ int32_t KCircularBuffer::Read(void* buffer, size_t size, bool waitForAll) {
     if (aborted_) return -1;
     const size_t available = Available();
     if (available == 0) return -1;  // the data ended
-    size_t m = std::min(available, wanted - sum);
-    while (m > 0) {
-      const size_t run = std::min(m, data_.size() - read_);
-      std::memcpy(bytes + sum, data_.data() + read_, run);
-      read_ = (read_ + run) % data_.size();
-      sum += run;
-      m -= run;
-    }
+    const size_t m = std::min(available, wanted - sum);
+    read_ = Wrapped(read_, m, [&](size_t at, size_t done, size_t run) {
+      std::memcpy(bytes + sum + done, data_.data() + at, run);
+    });
+    sum += m;
     spaceAvailable_.notify_all();
     if (!waitForAll) break;
   }
@@ -269,8 +274,7 @@ int32_t KCircularBuffer::Read(void* buffer, size_t size, bool waitForAll) {
 void KCircularBuffer::SetEndOfData() {
   std::lock_guard guard(lock_);
   endOfData_ = true;
-  spaceAvailable_.notify_all();
-  dataAvailable_.notify_all();
+  WakeBothSides();
 }
 
 bool KCircularBuffer::IsEndOfData() const {
@@ -283,6 +287,10 @@ void KCircularBuffer::Abort() {
   aborted_ = true;
   read_ = write_ = 0;
   endOfData_ = false;
+  WakeBothSides();
+}
+
+void KCircularBuffer::WakeBothSides() {
   spaceAvailable_.notify_all();
   dataAvailable_.notify_all();
 }

@@ -248,6 +248,11 @@ class KCircularBuffer {
  private:
   size_t Available() const;  // under lock_
   size_t Free() const;       // under lock_
+  // Calls copy(area offset, bytes done, run) for the runs of `count` bytes from `position`,
+  // wrapping at the end of the area; answers the position after them. Under lock_.
+  template <typename Copy>
+  size_t Wrapped(size_t position, size_t count, Copy copy) const;
+  void WakeBothSides();  // under lock_
 
   mutable std::mutex lock_;
   std::condition_variable spaceAvailable_;
