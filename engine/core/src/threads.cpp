@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/exception.h"
+#include "core/sleep.h"
 #include "platform/thread_priority.h"
 #include "vxdata.h"
 
@@ -84,9 +85,7 @@ bool KThread::WaitForWake(platform::TimePoint deadline) {
   return woken;
 }
 
-void KThread::Sleep(uint32_t milliseconds) {
-  platform::GetClock().SleepFor(std::chrono::milliseconds(milliseconds));
-}
+void KThread::Sleep(uint32_t milliseconds) { KUSleep(uint64_t{milliseconds} * 1000); }
 
 // ---- Locks ------------------------------------------------------------------------------
 

@@ -296,18 +296,19 @@ TEST_F(Dispatcher, ImmediateCallbacksRunAtOnceAndLog) {
 }
 
 TEST_F(Dispatcher, CompareFilesForArrangementAnswersFalseWithoutAFunction) {
-  alignas(8) uint8_t first[8]{1};
-  alignas(8) uint8_t second[8]{2};
-  const auto& a = *reinterpret_cast<const TFileEntryData*>(first);
-  const auto& b = *reinterpret_cast<const TFileEntryData*>(second);
-  EXPECT_FALSE(callbacks.CompareFilesForArrangement(a, b));
+  TFileEntryData first{}, second{};
+  first.UserParam = 1;
+  second.UserParam = 2;
+  EXPECT_FALSE(callbacks.CompareFilesForArrangement(first, second));
   callbacks.Set<&Slots::compareFilesForArrangement>(
-      +[](const TFileEntryData* x, const TFileEntryData* y, void*) -> uint8_t {
-        return *reinterpret_cast<const uint8_t*>(x) < *reinterpret_cast<const uint8_t*>(y);
+      +[](const TFileEntryData* a, const TFileEntryData* b, void* user) -> uint8_t {
+        Recorder::Of(user).Add("Compare");
+        return a->UserParam < b->UserParam ? 7 : 0;
       },
-      nullptr);
-  EXPECT_TRUE(callbacks.CompareFilesForArrangement(a, b));
-  EXPECT_FALSE(callbacks.CompareFilesForArrangement(b, a));
+      &recorder);
+  EXPECT_TRUE(callbacks.CompareFilesForArrangement(first, second));
+  EXPECT_FALSE(callbacks.CompareFilesForArrangement(second, first));
+  EXPECT_EQ(recorder.calls.size(), 2u);
 }
 
 TEST_F(Dispatcher, ResetRemovesEveryRegistrationAndTheLanguage) {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <variant>
 
+#include "core/file_tree.h"
 #include "core/language_manager.h"
 #include "core/logger.h"
 #include "core/threads.h"
@@ -29,7 +30,7 @@ struct KCallback {
   void* userData = nullptr;
 };
 
-class CallBacks final : private KThread {
+class CallBacks final : private KThread, public FileSys::ITreeEvents {
  public:
   // Every registration. A pair is always stored and read whole, so a delivery never joins
   // one registration's function to another's user data.
@@ -118,14 +119,15 @@ class CallBacks final : private KThread {
 
   // ---- Called at once, on the calling thread.
   void OnAudioDecodeDone(const KWideString& fileName, bool success);
-  // `time` in seconds since 1970 UTC, `size` in bytes.
+  // The compilation's changes (FileSys::ITreeEvents); `time` in seconds since 1970 UTC,
+  // `size` in bytes.
   void OnAddFile(const KWideString& fullPath, const KWideString& jolietName,
                  const KWideString& isoName, const KWideString& udfName, int64_t time,
-                 int64_t size);
+                 int64_t size) override;
   void OnCreateDir(const KWideString& fullName, const KWideString& jolietName,
-                   const KWideString& isoName, const KWideString& udfName);
+                   const KWideString& isoName, const KWideString& udfName) override;
   void OnRemoveFile(const KWideString& fullPath, const KWideString& destinationPath,
-                    const KWideString& file);
+                    const KWideString& file) override;
   // Whether `first` goes before `second`; false when no function is registered.
   bool CompareFilesForArrangement(const TFileEntryData& first, const TFileEntryData& second);
 

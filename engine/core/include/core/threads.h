@@ -63,7 +63,7 @@ class KThread {
   // Ends the thread's current or next WaitForWake.
   void Wake();
 
-  // Sleeps through the clock in force.
+  // Sleeps through the clock in force (KUSleep).
   static void Sleep(uint32_t milliseconds);
   static void Yield() { std::this_thread::yield(); }
 
