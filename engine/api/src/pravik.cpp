@@ -11,6 +11,11 @@ namespace {
 // Owns the engine: an engine still present when the library is unloaded (or the process
 // ends) is shut down and freed here.
 struct EngineSlot {
+  ~EngineSlot() {
+    // As DeInitialize: the engine's threads may still call exports while they are stopped.
+    if (owner) owner->Shutdown();
+    engine.store(nullptr, std::memory_order_release);
+  }
   std::unique_ptr<Pravik> owner;
   std::atomic<Pravik*> engine{nullptr};
 };
