@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "devices/physical_device.h"
@@ -86,7 +87,9 @@ TEST(PhysicalDeviceCommands, BuildTheirCommandBlocks) {
     EXPECT_EQ(sent.direction, c.direction) << c.name;
     EXPECT_EQ(sent.length, c.length) << c.name;
     EXPECT_EQ(sent.timeout.count(), c.transportTimeoutMs) << c.name;
-    if (!c.out.empty()) EXPECT_EQ(sent.out, c.out) << c.name;
+    if (!c.out.empty()) {
+      EXPECT_EQ(sent.out, c.out) << c.name;
+    }
   }
 }
 
@@ -163,7 +166,8 @@ TEST(PhysicalDeviceCommands, TransportErrorsNeverLookLikeSuccessOrNoSense) {
 
 TEST(PhysicalDeviceCommands, DescriptorSenseIsKeptInFixedForm) {
   ScriptedDevice drive;
-  Answer answer{{}, 2, {0x72, 0x05, 0x24, 0x00, 0, 0, 0, 0}};
+  Answer answer = Check(0, 0, 0);
+  answer.sense = {0x72, 0x05, 0x24, 0x00, 0, 0, 0, 0};
   drive.state->script = {{{0x00}, answer}};
   EXPECT_FALSE(drive.device->TestUnitReady(5s));
   EXPECT_EQ(drive.device->GetSenseBuffer()[0], 0x70);
@@ -310,7 +314,9 @@ TEST(PhysicalDeviceReplies, GetFeatureChecksWhatCame) {
     drive.state->script = {{{0x46, 2, 0, 0x41}, c.answer}};
     std::array<uint8_t, 16> reply{};
     EXPECT_EQ(drive.device->GetFeature(0x0041, reply), c.ok) << c.name;
-    if (c.line) EXPECT_TRUE(drive.log.Has(c.line)) << c.name;
+    if (c.line) {
+      EXPECT_TRUE(drive.log.Has(c.line)) << c.name;
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include "devices/device_log.h"
 #include "devices/sg_device.h"
 #include "devices/sg_driver.h"
+#include "platform/clock.h"
 #include "platform/scsi.h"
 
 namespace DrvLib::testing {
@@ -29,7 +30,11 @@ struct Answer {
   Reply::Transport transport = Reply::Transport::Ok;
 };
 
-inline Answer Good(std::vector<uint8_t> data = {}) { return {std::move(data)}; }
+inline Answer Good(std::vector<uint8_t> data = {}) {
+  Answer answer;
+  answer.data = std::move(data);
+  return answer;
+}
 // CHECK CONDITION with fixed-format sense.
 inline Answer Check(uint8_t key, uint8_t asc, uint8_t ascq) {
   std::vector<uint8_t> sense(18);
@@ -38,7 +43,10 @@ inline Answer Check(uint8_t key, uint8_t asc, uint8_t ascq) {
   sense[7] = 10;
   sense[12] = asc;
   sense[13] = ascq;
-  return {{}, 2, sense};
+  Answer answer;
+  answer.status = 2;
+  answer.sense = std::move(sense);
+  return answer;
 }
 inline Answer NotReady() { return Check(0x02, 0x04, 0x01); }
 
