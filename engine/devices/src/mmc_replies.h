@@ -131,7 +131,7 @@ static_assert(sizeof(PerformanceDescriptor) == 28);
 struct RpcStateReply {
   Be16 dataLength;
   std::array<uint8_t, 2> reserved;
-  uint8_t state;  // user changes left bits 0-2, vendor resets left bits 3-5, type bits 6-7
+  uint8_t state;       // user changes left bits 0-2, vendor resets left bits 3-5, type bits 6-7
   uint8_t regionMask;  // a clear bit is a region the drive plays
   uint8_t rpcScheme;
   uint8_t reserved7;

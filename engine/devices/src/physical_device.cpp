@@ -65,10 +65,9 @@ void ClampLengthField(DataBuffer buffer, size_t received, size_t field, size_t f
   if (field + fieldSize > buffer.size()) return;
   const size_t end = field + fieldSize;
   const size_t limit = received > end ? received - end : 0;
-  if (Mmc::LoadBe(buffer, field, fieldSize) > limit) Mmc::StoreBe(buffer, field, fieldSize, static_cast<uint32_t>(limit));
+  if (Mmc::LoadBe(buffer, field, fieldSize) > limit)
+    Mmc::StoreBe(buffer, field, fieldSize, static_cast<uint32_t>(limit));
 }
-
-
 
 }  // namespace
 
@@ -158,9 +157,10 @@ bool PhysicalDevice::CloseTrackSession(uint8_t function) {
 }
 
 bool PhysicalDevice::CloseTrackDVD(uint8_t function, uint16_t number) {
-  return RunNoData(u"CloseTrackDVD",
-                   CommandDescriptor(kCloseTrackSession, 10).Byte(1, 1).Byte(2, function).Be16(4, number),
-                   Timeout::kClose);
+  return RunNoData(
+      u"CloseTrackDVD",
+      CommandDescriptor(kCloseTrackSession, 10).Byte(1, 1).Byte(2, function).Be16(4, number),
+      Timeout::kClose);
 }
 
 bool PhysicalDevice::RequestSense(SenseData& sense) {
@@ -194,8 +194,9 @@ bool PhysicalDevice::ReadTrackInformation(uint32_t address, TrackInformation& in
 
 bool PhysicalDevice::GetFormatCapacity(FormatCapacity& capacity) {
   std::array<uint8_t, 268> reply{};
-  if (!RunIn(u"GetFormatCapacity", CommandDescriptor(kReadFormatCapacities, 10).Be16(7, reply.size()),
-             Timeout::kDefault, reply, 3, 1)) {
+  if (!RunIn(u"GetFormatCapacity",
+             CommandDescriptor(kReadFormatCapacities, 10).Be16(7, reply.size()), Timeout::kDefault,
+             reply, 3, 1)) {
     return false;
   }
   const core::ByteView view(reply);
@@ -208,8 +209,8 @@ bool PhysicalDevice::GetFormatCapacity(FormatCapacity& capacity) {
     // The descriptors after the current one, as far as the list length (already cut to what
     // came) reaches.
     const auto list = view.slice(4).first(header.listLength);
-    for (size_t at = sizeof(Mmc::CapacityDescriptor); list.Holds(at, sizeof(Mmc::CapacityDescriptor));
-         at += sizeof(Mmc::CapacityDescriptor)) {
+    for (size_t at = sizeof(Mmc::CapacityDescriptor);
+         list.Holds(at, sizeof(Mmc::CapacityDescriptor)); at += sizeof(Mmc::CapacityDescriptor)) {
       const auto descriptor = list.read<Mmc::CapacityDescriptor>(at);
       const uint8_t formatType = descriptor.type >> 2;
       if (formatType == 0x00 || formatType == 0x26) {
@@ -223,8 +224,9 @@ bool PhysicalDevice::GetFormatCapacity(FormatCapacity& capacity) {
 
 bool PhysicalDevice::ReadBufferCapacity(BufferCapacity& capacity) {
   Mmc::BufferCapacityReply reply{};
-  if (!RunIn(u"ReadBufferCapacity", CommandDescriptor(kReadBufferCapacity, 10).Be16(7, sizeof reply),
-             Timeout::kDefault, Mmc::BytesOf(reply), 0, 2)) {
+  if (!RunIn(u"ReadBufferCapacity",
+             CommandDescriptor(kReadBufferCapacity, 10).Be16(7, sizeof reply), Timeout::kDefault,
+             Mmc::BytesOf(reply), 0, 2)) {
     return false;
   }
   capacity.bufferLength = reply.bufferLength;
@@ -233,8 +235,8 @@ bool PhysicalDevice::ReadBufferCapacity(BufferCapacity& capacity) {
 }
 
 bool PhysicalDevice::FlushCache(Milliseconds timeout, bool immediate) {
-  return RunNoData(u"FlushCache", CommandDescriptor(kSynchronizeCache, 10).Byte(1, immediate ? 2 : 0),
-                   timeout);
+  return RunNoData(u"FlushCache",
+                   CommandDescriptor(kSynchronizeCache, 10).Byte(1, immediate ? 2 : 0), timeout);
 }
 
 bool PhysicalDevice::ReadCapacity(Capacity& capacity) {
@@ -414,47 +416,46 @@ bool PhysicalDevice::SetCDSpeed(uint32_t readSpeed, uint32_t writeSpeed) {
   return RunNoData(u"SetCDSpeed", cdb, Timeout::kDefault);
 }
 
-namespace {
-
 // Write parameters page 05h and error recovery page 01h travel behind the 8-byte mode
-// parameter header; the page length (page byte 1) counts the bytes after it.
+// parameter header; the page length (page byte 1) counts the bytes after it. The buffer keeps
+// the reply of the MODE SENSE between a Get and the Set that follows.
 template <size_t N, size_t P>
-bool SelectPage(PhysicalDevice& device, std::array<uint8_t, N>& buffer,
-                const std::array<uint8_t, P>& page) {
+bool PhysicalDevice::SensePage(uint8_t code, std::array<uint8_t, N>& buffer,
+                               std::array<uint8_t, P>& page) {
+  static_assert(N == P + 8);
+  buffer.fill(0);
+  if (!ModeSense10(code, buffer, false)) return false;
+  std::copy(buffer.begin() + 8, buffer.end(), page.begin());
+  return true;
+}
+
+template <size_t N, size_t P>
+bool PhysicalDevice::SelectPage(std::array<uint8_t, N>& buffer, const std::array<uint8_t, P>& page,
+                                std::u16string_view method, std::u16string_view detail) {
   static_assert(N == P + 8);
   std::copy(page.begin() + 2, page.end(), buffer.begin() + 10);
   // SPC-4 7.5.5: the mode data length is reserved in a MODE SELECT list.
   buffer[0] = buffer[1] = 0;
   const size_t length = std::min<size_t>(buffer[9] + 10u, N);
-  return device.ModeSelect10(std::span(buffer).first(length));
+  if (ModeSelect10(std::span(buffer).first(length))) return true;
+  LogFailure(method, detail);
+  return false;
 }
 
-}  // namespace
-
 bool PhysicalDevice::GetWriteParams(WriteParametersPage& page) {
-  writeParameters_.fill(0);
-  if (!ModeSense10(0x05, writeParameters_, false)) return false;
-  std::copy(writeParameters_.begin() + 8, writeParameters_.end(), page.begin());
-  return true;
+  return SensePage(0x05, writeParameters_, page);
 }
 
 bool PhysicalDevice::SetWriteParams(const WriteParametersPage& page) {
-  if (SelectPage(*this, writeParameters_, page)) return true;
-  LogFailure(u"SetWriteParams", u"error writing 05 page");
-  return false;
+  return SelectPage(writeParameters_, page, u"SetWriteParams", u"error writing 05 page");
 }
 
 bool PhysicalDevice::GetErrorRecoveryParams(ErrorRecoveryPage& page) {
-  errorRecovery_.fill(0);
-  if (!ModeSense10(0x01, errorRecovery_, false)) return false;
-  std::copy(errorRecovery_.begin() + 8, errorRecovery_.end(), page.begin());
-  return true;
+  return SensePage(0x01, errorRecovery_, page);
 }
 
 bool PhysicalDevice::SetErrorRecoveryParams(const ErrorRecoveryPage& page) {
-  if (SelectPage(*this, errorRecovery_, page)) return true;
-  LogFailure(u"SetErrorRecoveryParams", u"error writing 01 page");
-  return false;
+  return SelectPage(errorRecovery_, page, u"SetErrorRecoveryParams", u"error writing 01 page");
 }
 
 bool PhysicalDevice::TimedOut(std::u16string_view method) {

@@ -56,19 +56,32 @@ Feature<N> ReadFeature(PhysicalDevice& device, uint16_t code) {
 
 // The current profile (MMC-6 5.3.1) to the engine's medium code.
 constexpr std::pair<uint16_t, uint8_t> kProfileMedia[] = {
-    {0x0008, MediumType::kCDROM},      {0x0009, MediumType::kCDR},
-    {0x000A, MediumType::kCDRW},       {0x0010, MediumType::kDVDROM},
-    {0x0011, MediumType::kDVDR},       {0x0012, MediumType::kDVDRAM},
-    {0x0013, MediumType::kDVDRWRestrictedOverwrite}, {0x0014, MediumType::kDVDRWSequential},
-    {0x001A, MediumType::kDVDPlusRW},  {0x001B, MediumType::kDVDPlusR},
-    {0x0020, MediumType::kDDCDROM},    {0x0021, MediumType::kDDCDR},
-    {0x0022, MediumType::kDDCDRW},     {0x002B, MediumType::kDVDPlusRDL},
-    {0x002A, MediumType::kDVDPlusRWDL}, {0x0015, MediumType::kDVDRDL},
-    {0x0016, MediumType::kDVDRDL},     {0x0040, MediumType::kBDROM},
-    {0x0041, MediumType::kBDR},        {0x0042, MediumType::kBDRRRM},
-    {0x0043, MediumType::kBDRE},       {0x0050, MediumType::kHDDVDROM},
-    {0x0051, MediumType::kHDDVDR},     {0x0052, MediumType::kHDDVDRAM},
-    {0x0053, MediumType::kHDDVDRW},    {0x0058, MediumType::kHDDVDRDL},
+    {0x0008, MediumType::kCDROM},
+    {0x0009, MediumType::kCDR},
+    {0x000A, MediumType::kCDRW},
+    {0x0010, MediumType::kDVDROM},
+    {0x0011, MediumType::kDVDR},
+    {0x0012, MediumType::kDVDRAM},
+    {0x0013, MediumType::kDVDRWRestrictedOverwrite},
+    {0x0014, MediumType::kDVDRWSequential},
+    {0x001A, MediumType::kDVDPlusRW},
+    {0x001B, MediumType::kDVDPlusR},
+    {0x0020, MediumType::kDDCDROM},
+    {0x0021, MediumType::kDDCDR},
+    {0x0022, MediumType::kDDCDRW},
+    {0x002B, MediumType::kDVDPlusRDL},
+    {0x002A, MediumType::kDVDPlusRWDL},
+    {0x0015, MediumType::kDVDRDL},
+    {0x0016, MediumType::kDVDRDL},
+    {0x0040, MediumType::kBDROM},
+    {0x0041, MediumType::kBDR},
+    {0x0042, MediumType::kBDRRRM},
+    {0x0043, MediumType::kBDRE},
+    {0x0050, MediumType::kHDDVDROM},
+    {0x0051, MediumType::kHDDVDR},
+    {0x0052, MediumType::kHDDVDRAM},
+    {0x0053, MediumType::kHDDVDRW},
+    {0x0058, MediumType::kHDDVDRDL},
     {0x005A, MediumType::kHDDVDRWDL},
 };
 
@@ -160,8 +173,8 @@ std::optional<int> TwoDigits(const FeatureView& f, size_t n) {
 
 // Names of the physical interface standard of the Core feature (MMC-6 5.3.2).
 constexpr std::u16string_view kPhysicalInterfaces[] = {
-    u"Unspecified", u"SCSI",       u"ATAPI",        u"IEEE 1394-1995", u"IEEE 1394a",
-    u"Fiber Channel", u"IEEE 1394b", u"Serial ATAPI", u"USB"};
+    u"Unspecified", u"SCSI",         u"ATAPI", u"IEEE 1394-1995", u"IEEE 1394a", u"Fiber Channel",
+    u"IEEE 1394b",  u"Serial ATAPI", u"USB"};
 
 // Loading mechanism types of page 2Ah byte 6.
 constexpr std::u16string_view kLoaderTypes[] = {u"Caddy",
@@ -281,32 +294,27 @@ FeatureFlags PhysicalDevice::GetFeatureFlags() {
   return flags;
 }
 
-bool PhysicalDevice::GetMaxWriteSpeed(uint32_t& speed) {
+bool PhysicalDevice::PageSpeed(Be16 CapabilitiesPage::*field, uint32_t& speed) {
   CapabilitiesPage page{};
   if (!GetCDDVDCapabilities(page)) return false;
-  speed = page.maxWriteSpeed;
+  speed = page.*field;
   return true;
+}
+
+bool PhysicalDevice::GetMaxWriteSpeed(uint32_t& speed) {
+  return PageSpeed(&CapabilitiesPage::maxWriteSpeed, speed);
 }
 
 bool PhysicalDevice::GetMaxReadSpeed(uint32_t& speed) {
-  CapabilitiesPage page{};
-  if (!GetCDDVDCapabilities(page)) return false;
-  speed = page.maxReadSpeed;
-  return true;
+  return PageSpeed(&CapabilitiesPage::maxReadSpeed, speed);
 }
 
 bool PhysicalDevice::GetReadSpeed(uint32_t& speed) {
-  CapabilitiesPage page{};
-  if (!GetCDDVDCapabilities(page)) return false;
-  speed = page.currentReadSpeed;
-  return true;
+  return PageSpeed(&CapabilitiesPage::currentReadSpeed, speed);
 }
 
 bool PhysicalDevice::GetWriteSpeed(uint32_t& speed) {
-  CapabilitiesPage page{};
-  if (!GetCDDVDCapabilities(page)) return false;
-  speed = page.currentWriteSpeed;
-  return true;
+  return PageSpeed(&CapabilitiesPage::currentWriteSpeed, speed);
 }
 
 uint32_t PhysicalDevice::CurrentReadSpeedOr(uint32_t fallback) {
@@ -439,7 +447,8 @@ bool PhysicalDevice::GetDeviceInformationEx(DeviceInformation& info) {
   const auto core = ReadFeature<20>(*this, 0x0001);
   if (core.view.Present()) {
     const uint32_t standard = core::ByteView(core.reply).read<Be32>(12);
-    if (standard < std::size(kPhysicalInterfaces)) info.physicalInterface = kPhysicalInterfaces[standard];
+    if (standard < std::size(kPhysicalInterfaces))
+      info.physicalInterface = kPhysicalInterfaces[standard];
   }
 
   // Logical unit serial number (MMC-6 5.3.35): as many bytes as the additional length says

@@ -20,7 +20,8 @@ SenseData TransportSense(Reply::Transport transport) {
 // The device keeps fixed-format sense (SPC-4 4.5.3); descriptor-format sense (4.5.2) is
 // brought to it.
 SenseData FixedSenseOf(const Reply& reply) {
-  const auto sense = std::span(reply.sense).first(std::min<size_t>(reply.senseLength, reply.sense.size()));
+  const auto sense =
+      std::span(reply.sense).first(std::min<size_t>(reply.senseLength, reply.sense.size()));
   if (sense.empty()) return {};
   const uint8_t responseCode = sense[0] & 0x7F;
   if (responseCode == 0x72 || responseCode == 0x73) {
@@ -88,7 +89,7 @@ std::optional<size_t> SGDevice::ExecuteCommand(const CommandDescriptor& command,
   if (closeAfterCommand_) CloseDeviceHandle();
 
   if (reply.transport != Reply::Transport::Ok) {
-    Failed(0, TransportSense(reply.transport));
+    Failed(reply.status, TransportSense(reply.transport));
     return std::nullopt;
   }
   if (!reply.Good()) {
@@ -121,8 +122,8 @@ bool SGDevice::GetDeviceInformationEx(DeviceInformation& info) {
   info.connectionInterface = KWideString::FromUTF8(bus);
   // The system does not say whether an ATA adapter moves data by PIO or DMA.
   constexpr int32_t kOtherBus = 0, kCannotTell = 1;
-  info.transferMode = (bus.empty() || bus == "ATAPI" || bus == "ATA" || bus == "SATA") ? kCannotTell
-                                                                                         : kOtherBus;
+  info.transferMode =
+      (bus.empty() || bus == "ATAPI" || bus == "ATA" || bus == "SATA") ? kCannotTell : kOtherBus;
   return true;
 }
 

@@ -10,7 +10,8 @@ std::shared_ptr<SGDriver> SGDriver::Create(DeviceLog& log, DriveAccess access) {
   return std::make_shared<SGDriver>(Token{}, log, std::move(access));
 }
 
-std::unique_ptr<platform::scsi::Device> SGDriver::Open(const platform::scsi::DriveInfo& drive) const {
+std::unique_ptr<platform::scsi::Device> SGDriver::Open(
+    const platform::scsi::DriveInfo& drive) const {
   return access_.open ? access_.open(drive) : nullptr;
 }
 
@@ -34,7 +35,8 @@ bool SGDriver::Scan() {
     const auto reply = device->Execute(inquiry);
     if (!reply.Good()) continue;  // no INQUIRY answer: not a drive we can use
     const size_t received = std::min<size_t>(reply.transferred, kInquiryLength);
-    std::fill(record.inquiry.begin() + static_cast<std::ptrdiff_t>(received), record.inquiry.end(), 0);
+    std::fill(record.inquiry.begin() + static_cast<std::ptrdiff_t>(received), record.inquiry.end(),
+              0);
     record.identity.SetInquiryStrings(std::span(record.inquiry).first(received));
     record.identity.displayName = KWideString(static_cast<char16_t>(drive.letter)) + u":";
     const auto byte = [](int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };

@@ -233,8 +233,18 @@ TEST(PhysicalDeviceReplies, FieldsInHostOrder) {
 // A READ FORMAT CAPACITIES reply: the current descriptor and formattable ones.
 Bytes FormatCapacities(uint8_t listLength, uint32_t blocks, uint8_t type,
                        std::vector<std::pair<uint32_t, uint8_t>> formats) {
-  Bytes reply = {0, 0, 0, listLength, uint8_t(blocks >> 24), uint8_t(blocks >> 16),
-                 uint8_t(blocks >> 8), uint8_t(blocks), type, 0, 0x08, 0};
+  Bytes reply = {0,
+                 0,
+                 0,
+                 listLength,
+                 uint8_t(blocks >> 24),
+                 uint8_t(blocks >> 16),
+                 uint8_t(blocks >> 8),
+                 uint8_t(blocks),
+                 type,
+                 0,
+                 0x08,
+                 0};
   for (const auto& [count, formatType] : formats) {
     reply.insert(reply.end(), {uint8_t(count >> 24), uint8_t(count >> 16), uint8_t(count >> 8),
                                uint8_t(count), uint8_t(formatType << 2), 0, 0x08, 0});
@@ -307,7 +317,8 @@ TEST(PhysicalDeviceReplies, GetFeatureChecksWhatCame) {
       {"short reply", Good({0, 0, 0, 40, 0, 0, 0, 0x0A}), false,
        u"PhysicalDevice(E: VENDOR   PRODUCT         )::GetFeature failed : no feature 0041"},
       {"failed", Check(5, 0x24, 0), false,
-       u"PhysicalDevice(E: VENDOR   PRODUCT         )::GetFeature failed : GetConfiguration failure"},
+       u"PhysicalDevice(E: VENDOR   PRODUCT         )::GetFeature failed : GetConfiguration "
+       u"failure"},
   };
   for (const auto& c : cases) {
     ScriptedDevice drive;
@@ -365,13 +376,14 @@ TEST(PhysicalDeviceCapabilitiesPage, DefaultsWhenTheDriveHasNoPage) {
   DeviceCapabilities caps;
   caps.page = page;
   namespace C = Capability;
-  for (const auto id : {C::ReadCDR, C::ReadCDRW, C::ReadDVD, C::ReadDVDR, C::ReadDVDRAM,
-                        C::LockMedia, C::CDDACommands, C::CDDAStreamIsAccurate, C::C2Pointers,
-                        C::ISRCRead, C::UPCRead, C::Mode2Form1Read, C::Mode2Form2Read,
-                        C::MultiSession}) {
+  for (const auto id :
+       {C::ReadCDR, C::ReadCDRW, C::ReadDVD, C::ReadDVDR, C::ReadDVDRAM, C::LockMedia,
+        C::CDDACommands, C::CDDAStreamIsAccurate, C::C2Pointers, C::ISRCRead, C::UPCRead,
+        C::Mode2Form1Read, C::Mode2Form2Read, C::MultiSession}) {
     EXPECT_EQ(caps.Query(id), true) << std::hex << id;
   }
-  for (const auto id : {C::WriteCDR, C::UnderrunProtection, C::BarcodeRead, C::AnalogAudioPlayback}) {
+  for (const auto id :
+       {C::WriteCDR, C::UnderrunProtection, C::BarcodeRead, C::AnalogAudioPlayback}) {
     EXPECT_EQ(caps.Query(id), false) << std::hex << id;
   }
   EXPECT_EQ(page.maxReadSpeed, 0xFFFF);

@@ -50,7 +50,8 @@ struct MmcDrive {
       }
     } else {
       const auto it = features.find(code);
-      if (it == features.end()) return Good({0, 0, 0, 4, 0, 0, uint8_t(currentProfile >> 8), uint8_t(currentProfile)});
+      if (it == features.end())
+        return Good({0, 0, 0, 4, 0, 0, uint8_t(currentProfile >> 8), uint8_t(currentProfile)});
       data = it->second;
     }
     Bytes reply(8);
@@ -148,7 +149,10 @@ TEST(PhysicalQueries, CapabilitiesFromFeatures) {
   };
   const Case cases[] = {
       {"DVD+RW read", 0x002A, {0, 0, 0, 0}, C::ReadDVDRPlus | C::ReadDVDRWPlus},
-      {"DVD+RW write", 0x002A, {1, 0, 0, 0}, C::ReadDVDRPlus | C::ReadDVDRWPlus | C::WriteDVDRPlus | C::WriteDVDRWPlus},
+      {"DVD+RW write",
+       0x002A,
+       {1, 0, 0, 0},
+       C::ReadDVDRPlus | C::ReadDVDRWPlus | C::WriteDVDRPlus | C::WriteDVDRWPlus},
       {"DVD+R DL", 0x003B, {1, 0, 0, 0}, C::ReadDVDRDLPlus | C::WriteDVDRDLPlus},
       {"DVD+RW DL read", 0x003A, {0, 0, 0, 0}, C::ReadDVDRWDLPlus},
       {"DVD read dual", 0x001F, {0, 0, 1, 0}, C::ReadDVDDL},
@@ -242,7 +246,7 @@ TEST(PhysicalQueries, FeatureFlags) {
   ASSERT_EQ(selected.size(), 6u);
   EXPECT_EQ(selected.back()[2], 0x41);  // the page as it was comes back last
   EXPECT_EQ(selected.back()[4], 0x08);
-  EXPECT_EQ(selected[0][2], 0x43);      // the other bits of byte 2 stay
+  EXPECT_EQ(selected[0][2], 0x43);  // the other bits of byte 2 stay
 }
 
 TEST(PhysicalQueries, ConstantSpeedCdWriterOffersOneSpeed) {
@@ -267,29 +271,21 @@ TEST(PhysicalQueries, ReadSpeedsFastestFirst) {
   const std::vector<uint32_t> offered = {1764, 3528, 7056};
   ScriptedDevice drive;
   MmcDrive model;
-  uint32_t current = 7056;
+  model.page2A = Page2A(0x03, 0);
+  PutBe16(*model.page2A, 8, 7056);
+  PutBe16(*model.page2A, 14, 7056);
   model.other = [&](const Sent& s) {
     if (s.cdb[0] == kSetCdSpeed) {
       const uint32_t asked = uint32_t(s.cdb[2] << 8 | s.cdb[3]);
-      current = offered.front();
+      uint32_t current = offered.front();
       for (const uint32_t o : offered) {
         if (o <= asked + 2) current = o;
       }
+      PutBe16(*model.page2A, 14, current);
     }
     return Good();
   };
   Attach(drive, model);
-  drive.state->responder = [&](const Sent& s) {
-    if (s.cdb[0] == kModeSense && (s.cdb[2] & 0x3F) == 0x2A) {
-      Bytes page = Page2A(0x03, 0);
-      PutBe16(page, 8, 7056);
-      PutBe16(page, 14, current);
-      Bytes reply(8);
-      reply.insert(reply.end(), page.begin(), page.end());
-      return Good(reply);
-    }
-    return model(s);
-  };
   SpeedSet speeds;
   ASSERT_TRUE(drive.device->GetPossibleReadSpeeds(speeds));
   EXPECT_EQ(std::vector<uint32_t>(speeds.begin(), speeds.end()),
@@ -304,23 +300,17 @@ TEST(PhysicalQueries, SpeedProbesEndWhateverTheDriveSays) {
   // A drive whose reported speed jumps between two values on every request.
   ScriptedDevice drive;
   MmcDrive model;
+  model.page2A = Page2A(0x03, 0x03);
+  PutBe16(*model.page2A, 18, 0xFFFF);
   bool flip = false;
   model.other = [&](const Sent& s) {
-    if (s.cdb[0] == kSetCdSpeed) flip = !flip;
+    if (s.cdb[0] == kSetCdSpeed) {
+      flip = !flip;
+      PutBe16(*model.page2A, 20, flip ? 40000 : 20000);
+    }
     return Good();
   };
   Attach(drive, model);
-  drive.state->responder = [&](const Sent& s) {
-    if (s.cdb[0] == kModeSense && (s.cdb[2] & 0x3F) == 0x2A) {
-      Bytes page = Page2A(0x03, 0x03);
-      PutBe16(page, 18, 0xFFFF);
-      PutBe16(page, 20, flip ? 40000 : 20000);
-      Bytes reply(8);
-      reply.insert(reply.end(), page.begin(), page.end());
-      return Good(reply);
-    }
-    return model(s);
-  };
   SpeedSet speeds;
   ASSERT_TRUE(drive.device->GetPossibleWriteSpeeds(speeds));
   EXPECT_LE(drive.state->Count(kSetCdSpeed), size_t(PhysicalDevice::kMaxSpeedProbeRounds));
@@ -337,7 +327,7 @@ TEST(PhysicalQueries, DvdWriteSpeedsFromPerformanceDescriptors) {
     // Claims ten descriptors, sends two.
     Bytes reply(8 + 2 * 16);
     reply[3] = 4 + 10 * 16;
-    reply[8 + 14] = 0x15, reply[8 + 15] = 0x90;  // 5520
+    reply[8 + 14] = 0x15, reply[8 + 15] = 0x90;    // 5520
     reply[24 + 14] = 0x2B, reply[24 + 15] = 0x20;  // 11040
     return Good(reply);
   };
@@ -403,7 +393,7 @@ TEST(PhysicalQueries, DeviceInformation) {
   const std::string text = "  SN12345  ";
   model.features[0x0108].assign(text.begin(), text.end());
   model.features[0x010C] = {'2', '0', '0', '7', '0', '3', '1', '5',
-                            '1', '2', '3', '0', '0', '0', 0, 0};
+                            '1', '2', '3', '0', '0', '0', 0,   0};
   Bytes page = Page2A(0, 0);
   page[6] = 0x21;  // tray
   PutBe16(page, 10, 256);

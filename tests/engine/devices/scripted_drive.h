@@ -77,8 +77,8 @@ struct DriveState {
     return codes;
   }
   size_t Count(uint8_t op) const {
-    return static_cast<size_t>(std::count_if(sent.begin(), sent.end(),
-                                             [&](const Sent& s) { return s.cdb[0] == op; }));
+    return static_cast<size_t>(
+        std::count_if(sent.begin(), sent.end(), [&](const Sent& s) { return s.cdb[0] == op; }));
   }
 };
 
@@ -172,18 +172,20 @@ struct ScriptedDevice {
     info.letter = 'E';
     info.host = 1;
     info.bus = std::move(bus);
-    driver = SGDriver::Create(log, {[info] { return std::vector{info}; },
-                                    [this](const platform::scsi::DriveInfo& d)
-                                        -> std::unique_ptr<platform::scsi::Device> {
-                                      if (state->opensRefused) return nullptr;
-                                      return std::make_unique<ScriptedDrive>(state, d);
-                                    }});
+    driver = SGDriver::Create(
+        log,
+        {[info] { return std::vector{info}; },
+         [this](const platform::scsi::DriveInfo& d) -> std::unique_ptr<platform::scsi::Device> {
+           if (state->opensRefused) return nullptr;
+           return std::make_unique<ScriptedDrive>(state, d);
+         }});
     SGDeviceRecord record;
     record.drive = info;
     record.identity.displayName = u"E:";
     std::copy(vendor.begin(), vendor.end(), record.identity.vendor.begin());
     std::copy(product.begin(), product.end(), record.identity.product.begin());
-    device = std::make_unique<SGDevice>(driver, record, std::make_unique<ScriptedDrive>(state, info), log);
+    device = std::make_unique<SGDevice>(driver, record,
+                                        std::make_unique<ScriptedDrive>(state, info), log);
   }
 
   std::shared_ptr<DriveState> state;

@@ -66,7 +66,7 @@ TEST(SGDriver, ScanListsAnsweringDrivesByLetter) {
   machine.Answers("/dev/sr1", Good(InquiryReply("VENDOR2 PRODUCT2        REV2")));
   machine.Answers("/dev/sr0", Good(InquiryReply("VENDOR1 PRODUCT1        REV1")));
   machine.Answers("/dev/sr2", Check(2, 0x04, 0));  // no INQUIRY answer: left out
-  machine.refused.insert("/dev/sr3");               // cannot be opened: left out
+  machine.refused.insert("/dev/sr3");              // cannot be opened: left out
   RecordingLog log;
   auto driver = SGDriver::Create(log, machine.Access());
   ASSERT_TRUE(driver->Scan());

@@ -6,6 +6,8 @@
 
 namespace DrvLib {
 
+class MMDevice;
+
 class IDiscID {
  public:
   virtual ~IDiscID() = default;
@@ -26,5 +28,11 @@ class SingleDiscID final : public IDiscID {
 
   bool Equals(const IDiscID& other) const override;
 };
+
+// The identity of the disc in a ready device, once the medium information has given its medium
+// code and session numbers: a disc that holds a session (`lastSession` not 0) adds the user
+// data of the three sectors, read one at a time; a sector that cannot be read stays zero.
+std::unique_ptr<SingleDiscID> MakeDiscID(MMDevice& device, uint8_t mediumCode,
+                                         uint32_t firstSession, uint32_t lastSession);
 
 }  // namespace DrvLib

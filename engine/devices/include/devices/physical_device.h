@@ -68,8 +68,7 @@ class PhysicalDevice : public MMDevice {
   bool ReadTOC(uint8_t format, DataBuffer buffer, uint8_t number, bool msf,
                uint8_t control) override;
   bool ReadDiscInformation(DiscStatusBlock& block) override;
-  bool ReadTrackInformation(uint32_t address, TrackInformation& info,
-                            uint8_t addressType) override;
+  bool ReadTrackInformation(uint32_t address, TrackInformation& info, uint8_t addressType) override;
   bool GetFormatCapacity(FormatCapacity& capacity) override;
   bool ReadBufferCapacity(BufferCapacity& capacity) override;
   bool FlushCache(Milliseconds timeout, bool immediate) override;
@@ -149,6 +148,12 @@ class PhysicalDevice : public MMDevice {
              DataBuffer buffer, size_t field, size_t fieldSize);
 
   bool TimedOut(std::u16string_view method);
+  template <size_t N, size_t P>
+  bool SensePage(uint8_t code, std::array<uint8_t, N>& buffer, std::array<uint8_t, P>& page);
+  template <size_t N, size_t P>
+  bool SelectPage(std::array<uint8_t, N>& buffer, const std::array<uint8_t, P>& page,
+                  std::u16string_view method, std::u16string_view detail);
+  bool PageSpeed(Be16 CapabilitiesPage::*field, uint32_t& speed);
   // Sets write type and data block type on a copy of the current page.
   bool TryWriteMode(const WriteParametersPage& current, uint8_t writeType, uint8_t blockType);
   bool ReadProfileList(std::array<uint8_t, 268>& list);

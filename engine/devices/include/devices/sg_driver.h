@@ -33,7 +33,8 @@ struct DriveAccess {
 class SGDriver final : public Driver {
  public:
   // `log` receives the devices' failure lines and outlives the driver and its devices.
-  static std::shared_ptr<SGDriver> Create(DeviceLog& log, DriveAccess access = DriveAccess::Platform());
+  static std::shared_ptr<SGDriver> Create(DeviceLog& log,
+                                          DriveAccess access = DriveAccess::Platform());
 
   bool Scan() override;
   size_t GetDeviceCount() const override { return records_.size(); }
