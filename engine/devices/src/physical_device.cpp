@@ -86,7 +86,7 @@ PhysicalDevice::Quirks PhysicalDevice::QuirksOf(const DeviceIdentity& identity) 
   return quirks;
 }
 
-PhysicalDevice::PhysicalDevice(DeviceIdentity identity, DeviceLog& log)
+PhysicalDevice::PhysicalDevice(DeviceIdentity identity, ILogger& log)
     : identity_(std::move(identity)), log_(log), quirks_(QuirksOf(identity_)) {}
 
 void PhysicalDevice::LogFailure(std::u16string_view method, std::u16string_view detail) {

@@ -36,7 +36,7 @@ SenseData FixedSenseOf(const Reply& reply) {
 }  // namespace
 
 SGDevice::SGDevice(std::shared_ptr<SGDriver> driver, SGDeviceRecord record,
-                   std::unique_ptr<platform::scsi::Device> open, DeviceLog& log)
+                   std::unique_ptr<platform::scsi::Device> open, ILogger& log)
     : PhysicalDevice(record.identity, log),
       driver_(std::move(driver)),
       record_(std::move(record)),

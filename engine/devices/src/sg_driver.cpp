@@ -6,7 +6,7 @@
 
 namespace DrvLib {
 
-std::shared_ptr<SGDriver> SGDriver::Create(DeviceLog& log, DriveAccess access) {
+std::shared_ptr<SGDriver> SGDriver::Create(ILogger& log, DriveAccess access) {
   return std::make_shared<SGDriver>(Token{}, log, std::move(access));
 }
 

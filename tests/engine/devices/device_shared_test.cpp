@@ -104,7 +104,7 @@ TEST(DiscID, ReadsTheThreeSectorsOfADiscWithASession) {
 // Several recorders driven as one, as far as the question needs.
 class Recorders final : public PhysicalDevice, public IMultiDevice {
  public:
-  Recorders(DeviceLog& log, std::vector<MMDevice*> recorders)
+  Recorders(ILogger& log, std::vector<MMDevice*> recorders)
       : PhysicalDevice(DeviceIdentity{}, log), recorders_(std::move(recorders)) {}
   const SenseData& GetSenseBuffer() const override { return sense_; }
   CommandStatus GetLastCommandStatus() const override { return {}; }

@@ -129,11 +129,11 @@ TEST(PhysicalDeviceCommands, QuirksFromTheIdentity) {
 TEST(PhysicalDeviceCommands, FailureWritesOneLogLineWithTheSense) {
   ScriptedDevice drive;
   drive.state->script = {{{0x00}, Check(0x02, 0x3A, 0x01)}};
+  drive.log.Logger().SetLevel(3);  // failure lines are written at level 3
   EXPECT_FALSE(drive.device->TestUnitReady(5s));
-  ASSERT_EQ(drive.log.lines.size(), 1u);
-  EXPECT_EQ(drive.log.lines[0].first, 3);
-  EXPECT_EQ(drive.log.lines[0].second,
-            u"PhysicalDevice(E: VENDOR   PRODUCT         )::TestUnitReady failed : 02/3A/01");
+  EXPECT_EQ(drive.log.LineCount(), 1u);
+  EXPECT_TRUE(drive.log.Has(
+      u"PhysicalDevice(E: VENDOR   PRODUCT         )::TestUnitReady failed : 02/3A/01"));
   EXPECT_EQ(SenseToResultCode(drive.device->GetSenseCode()), 354);
   EXPECT_EQ(drive.device->GetLastCommandStatus().completion, CommandStatus::kFailed);
   EXPECT_EQ(drive.device->GetLastCommandStatus().scsiStatus, 2);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/device_log.h"
+#include "core/logger.h"
 #include "devices/sg_device.h"
 #include "devices/sg_driver.h"
 #include "platform/clock.h"
@@ -151,15 +151,27 @@ class ScriptedDrive final : public platform::scsi::Device {
   platform::scsi::DriveInfo info_;
 };
 
-class RecordingLog final : public DeviceLog {
+// An engine log of the test's own, at level 0 so that every line shows.
+class RecordingLog {
  public:
-  void Line(int32_t level, std::u16string_view text) override {
-    lines.push_back({level, std::u16string(text)});
+  RecordingLog() { logger_.SetLevel(0); }
+  operator ILogger&() { return logger_; }  // NOLINT: handed to devices as their log
+  bool Has(std::u16string_view line) const {
+    return logger_.Contents().find(std::u16string(line) + u"\r\n") != std::u16string::npos;
   }
-  bool Has(std::u16string_view text) const {
-    return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.second == text; });
+  size_t LineCount() const {
+    const std::u16string text = logger_.Contents();
+    size_t count = 0;
+    for (size_t at = text.find(u"\r\n"); at != std::u16string::npos;
+         at = text.find(u"\r\n", at + 2)) {
+      ++count;
+    }
+    return count;
   }
-  std::vector<std::pair<int32_t, std::u16string>> lines;
+  KLogger& Logger() { return logger_; }
+
+ private:
+  KLogger logger_;
 };
 
 // A device on one scripted drive, "E:" with the given vendor and product.

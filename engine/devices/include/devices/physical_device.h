@@ -12,9 +12,9 @@
 #include <optional>
 #include <string_view>
 
+#include "core/logger.h"
 #include "devices/command.h"
 #include "devices/device_identity.h"
-#include "devices/device_log.h"
 #include "devices/mm_device.h"
 
 namespace DrvLib {
@@ -49,7 +49,7 @@ class PhysicalDevice : public MMDevice {
   };
   static Quirks QuirksOf(const DeviceIdentity& identity);
 
-  PhysicalDevice(DeviceIdentity identity, DeviceLog& log);
+  PhysicalDevice(DeviceIdentity identity, ILogger& log);
 
   const DeviceIdentity& GetIdentity() const override { return identity_; }
   const Quirks& GetQuirks() const { return quirks_; }
@@ -162,7 +162,7 @@ class PhysicalDevice : public MMDevice {
   uint32_t CurrentWriteSpeedOr(uint32_t fallback);
 
   DeviceIdentity identity_;
-  DeviceLog& log_;
+  ILogger& log_;
   Quirks quirks_;
   // MODE SENSE replies kept between a Get and the Set that follows it: header and page.
   std::array<uint8_t, 64> writeParameters_{};

@@ -18,7 +18,7 @@ class SGDevice final : public PhysicalDevice {
 
   // `open` is the drive opened already.
   SGDevice(std::shared_ptr<SGDriver> driver, SGDeviceRecord record,
-           std::unique_ptr<platform::scsi::Device> open, DeviceLog& log);
+           std::unique_ptr<platform::scsi::Device> open, ILogger& log);
 
   const SenseData& GetSenseBuffer() const override { return sense_; }
   CommandStatus GetLastCommandStatus() const override { return status_; }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/logger.h"
 #include "devices/device_identity.h"
-#include "devices/device_log.h"
 #include "devices/driver.h"
 #include "platform/scsi.h"
 
@@ -33,7 +33,7 @@ struct DriveAccess {
 class SGDriver final : public Driver {
  public:
   // `log` receives the devices' failure lines and outlives the driver and its devices.
-  static std::shared_ptr<SGDriver> Create(DeviceLog& log,
+  static std::shared_ptr<SGDriver> Create(ILogger& log,
                                           DriveAccess access = DriveAccess::Platform());
 
   bool Scan() override;
@@ -51,10 +51,10 @@ class SGDriver final : public Driver {
   struct Token {};
 
  public:
-  SGDriver(Token, DeviceLog& log, DriveAccess access) : log_(log), access_(std::move(access)) {}
+  SGDriver(Token, ILogger& log, DriveAccess access) : log_(log), access_(std::move(access)) {}
 
  private:
-  DeviceLog& log_;
+  ILogger& log_;
   DriveAccess access_;
   std::vector<SGDeviceRecord> records_;
 };
