@@ -1,0 +1,45 @@
+#pragma once
+// drive.ini: the disc in the drive and the faults it shows. Keys are listed in
+// docs/simulator.md.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "medium.h"
+
+namespace platform::simulator {
+
+struct BlockRange {
+  int64_t first = 0, last = 0;  // inclusive
+  bool Contains(int64_t lba) const { return lba >= first && lba <= last; }
+};
+
+struct Faults {
+  std::vector<BlockRange> unreadable;
+  std::optional<int64_t> writeError;      // writing this block fails
+  int busy = 0;                           // commands answered BUSY after the drive is opened
+  bool closeError = false;                // closing a track or session fails
+  std::optional<int> removedAfterWrites;  // the disc leaves the drive after this many writes
+};
+
+struct Timing {
+  std::chrono::milliseconds writeDelay{0};   // each WRITE takes this long
+  std::chrono::milliseconds operation{300};  // blank, format, close and flush take this long
+};
+
+struct DriveConfig {
+  MediumType type = MediumType::None;
+  std::string image;  // a closed disc holding this ISO image; empty: blank
+  Faults faults;
+  Timing timing;
+};
+
+// Parses the text of drive.ini; `folder` resolves a relative image path. Nothing, with a
+// reason, when a line cannot be understood.
+std::optional<DriveConfig> ParseDriveIni(std::string_view text, const std::string& folder,
+                                         std::string* error);
+
+}  // namespace platform::simulator

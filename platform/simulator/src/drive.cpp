@@ -1,0 +1,218 @@
+#include "drive.h"
+
+#include <climits>
+#include <cstdlib>
+#include <map>
+
+#include "platform/files.h"
+
+namespace platform::simulator {
+namespace {
+
+constexpr const char* kStateFile = "/state";
+constexpr uint64_t kMaxStateBytes = 64ull << 20;
+// State is saved at least this often while a track is written.
+constexpr int kWritesPerSave = 64;
+
+std::mutex registryMutex;
+std::map<std::string, std::weak_ptr<Drive>>& Registry() {
+  static std::map<std::string, std::weak_ptr<Drive>> drives;
+  return drives;
+}
+
+std::optional<std::string> Canonical(const std::string& folder) {
+  char resolved[PATH_MAX];
+  if (!::realpath(folder.c_str(), resolved)) return std::nullopt;
+  return std::string(resolved);
+}
+
+}  // namespace
+
+Drive::Drive(std::string f, DriveConfig c) : folder(std::move(f)), config(std::move(c)) {
+  busyLeft = config.faults.busy;
+}
+
+Drive::~Drive() { Save(); }
+
+std::shared_ptr<Drive> Drive::Get(const std::string& requested, std::string* error) {
+  const auto folder = Canonical(requested);
+  if (!folder || !files::IsFolder(*folder)) {
+    if (error) *error = "no drive folder " + requested;
+    return nullptr;
+  }
+  std::lock_guard lock(registryMutex);
+  if (auto drive = Registry()[*folder].lock()) return drive;
+
+  const auto ini = files::ReadFile(*folder + "/drive.ini", 1 << 20);
+  if (!ini) {
+    if (error) *error = "cannot read " + *folder + "/drive.ini";
+    return nullptr;
+  }
+  auto config = ParseDriveIni(*ini, *folder, error);
+  if (!config) return nullptr;
+  std::shared_ptr<Drive> drive(new Drive(*folder, std::move(*config)));
+  if (!drive->store.Open(*folder, error) || !drive->LoadState(error)) return nullptr;
+  drive->writeParameters.flags = DefaultWriteType(drive->disc.type);
+  Registry()[*folder] = drive;
+  return drive;
+}
+
+// The drive.ini settings the state was made from: a different disc there means a new disc.
+std::string Drive::Origin() const {
+  std::string origin = "origin " + std::string(Info(config.type).name);
+  if (!config.image.empty()) {
+    const auto status = files::GetStatus(config.image);
+    origin += " " + std::to_string(status ? status->size : 0) + " " +
+              std::to_string(status ? status->modificationTime : 0) + " " + config.image;
+  }
+  return origin;
+}
+
+bool Drive::LoadState(std::string* error) {
+  const auto origin = Origin();
+  if (const auto text = files::ReadFile(folder + kStateFile, kMaxStateBytes)) {
+    const auto eol = text->find('\n');
+    if (eol != std::string::npos && text->substr(0, eol) == origin) {
+      auto state = Deserialize(text->substr(eol + 1));
+      if (!state) {
+        if (error) *error = "damaged state file in " + folder;
+        return false;
+      }
+      disc = std::move(*state);
+      saved_ = *text;
+      return true;
+    }
+  }
+  if (config.image.empty()) {
+    if (Info(config.type).recording == Recording::ReadOnly && config.type != MediumType::None) {
+      if (error) *error = std::string(Info(config.type).name) + " needs an image in " + folder;
+      return false;
+    }
+    if (!store.Clear()) return false;
+    disc = NewDisc(config.type);
+  } else {
+    int64_t blocks = 0;
+    if (!store.LoadImage(config.image, &blocks, error)) return false;
+    if (blocks > Info(config.type).capacity) {
+      if (error) *error = "the image is larger than a " + std::string(Info(config.type).name);
+      return false;
+    }
+    disc = ClosedDisc(config.type, blocks);
+  }
+  Save();
+  return true;
+}
+
+void Drive::Save() {
+  const std::string text = Origin() + "\n" + Serialize(disc);
+  unsavedWrites_ = 0;
+  if (text == saved_) return;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  if (files::WriteFileAtomically(folder + kStateFile, std::span(bytes, text.size()))) saved_ = text;
+}
+
+void Drive::NoteWrite() {
+  if (++unsavedWrites_ >= kWritesPerSave) Save();
+}
+
+Sense Drive::NoMedium() const {
+  if (trayOpen) return sense::kNoMediumTrayOpen;
+  return sense::kNoMediumTrayClosed;
+}
+
+bool Drive::Testing() const { return writeParameters.TestWrite() && disc.Medium().testWrite; }
+
+Disc& Drive::Target() {
+  if (!Testing()) return disc;
+  if (!simulation) simulation = disc;
+  return *simulation;
+}
+
+Writing Drive::MakeWriting(bool withStore) {
+  const bool testing = Testing();
+  return Writing{Target(), withStore && !testing ? &store : nullptr, writeParameters,
+                 config.faults};
+}
+
+void Drive::EndSimulationIfClosed() {
+  if (!simulation) return;
+  const auto closed = [](const Disc& d) {
+    size_t n = 0;
+    for (const auto& s : d.sessions) n += s.closed;
+    return n + (d.complete ? 1 : 0);
+  };
+  if (closed(*simulation) != closed(disc)) simulation.reset();
+}
+
+Duration Drive::OperationLength() const { return config.timing.operation; }
+
+void Drive::Begin(Operation op) {
+  op.start = GetClock().Now();
+  operation = std::move(op);
+}
+
+void Drive::Poll() {
+  if (!operation || !operation->reported) return;
+  if (GetClock().Now() < operation->start + operation->length) return;
+  auto op = std::move(*operation);
+  operation.reset();
+  if (op.failure) {
+    deferred = op.failure;
+    deferred->deferred = true;
+    return;
+  }
+  Commit(op);
+}
+
+Outcome Drive::Perform(bool immediate, Operation op) {
+  if (immediate) {
+    Begin(std::move(op));
+    return std::nullopt;
+  }
+  GetClock().SleepFor(op.length);
+  if (op.failure) return op.failure;
+  Commit(op);
+  return std::nullopt;
+}
+
+void Drive::Commit(Operation& op) {
+  if (op.clearStore) store.Clear();
+  if (op.simulated) {
+    simulation = std::move(op.result);
+    EndSimulationIfClosed();
+  } else {
+    disc = std::move(op.result);
+    Save();
+  }
+}
+
+Sense Drive::InProgress() {
+  Sense s = operation->format ? sense::kFormatInProgress : sense::kInProgress;
+  const auto elapsed = GetClock().Now() - operation->start;
+  const auto length = operation->length.count() > 0 ? operation->length : Duration(1);
+  const double part =
+      std::min(1.0, static_cast<double>(elapsed.count()) / static_cast<double>(length.count()));
+  s.progress = static_cast<uint16_t>(std::min(65535.0, part * 65536.0));
+  operation->reported = true;
+  return s;
+}
+
+void Drive::Eject() {
+  trayOpen = true;
+  simulation.reset();
+  ++events;
+  lastEvent = MediaEvent::MediaRemoval;
+}
+
+void Drive::Load() {
+  if (!trayOpen) return;
+  trayOpen = false;
+  if (!disc.Present()) return;
+  writeParameters = WriteParametersPage{};
+  writeParameters.flags = DefaultWriteType(disc.type);
+  ++loads;
+  ++events;
+  lastEvent = MediaEvent::NewMedia;
+}
+
+}  // namespace platform::simulator

@@ -1,0 +1,104 @@
+#pragma once
+// One simulated drive: its folder, the disc in it, the mode pages, the tray and whatever
+// operation it is busy with. Every device of the process that opens the same folder shares
+// one Drive, and its mutex serialises their commands.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "config.h"
+#include "disc.h"
+#include "mode_pages.h"
+#include "platform/clock.h"
+#include "recorder.h"
+#include "sense.h"
+#include "storage.h"
+
+namespace platform::simulator {
+
+// A command given the immediate bit: the drive has already worked out the disc it leaves and
+// shows it once the operation's time is up and someone has seen it in progress.
+struct Operation {
+  bool format = false;  // reported as FORMAT IN PROGRESS
+  TimePoint start{};
+  Duration length{};
+  bool reported = false;
+  bool simulated = false;  // the result belongs to the test-write disc
+  bool clearStore = false;
+  Disc result;
+  Outcome failure;  // shown as a deferred error when the operation ends
+};
+
+// GET EVENT STATUS NOTIFICATION media event codes (MMC-5 Table 152).
+enum class MediaEvent : uint8_t { None = 0, EjectRequest = 1, NewMedia = 2, MediaRemoval = 3 };
+
+class Drive {
+ public:
+  // The drive kept in `folder`, shared with every other device of the process that has it.
+  static std::shared_ptr<Drive> Get(const std::string& folder, std::string* error);
+  ~Drive();
+  Drive(const Drive&) = delete;
+  Drive& operator=(const Drive&) = delete;
+
+  std::mutex mutex;  // guards everything below
+
+  const std::string folder;
+  DriveConfig config;
+  Disc disc;
+  std::optional<Disc> simulation;  // the disc of a test write, discarded when it closes
+  SectorStore store;
+  WriteParametersPage writeParameters;
+  ErrorRecoveryPage errorRecovery;
+  bool trayOpen = false;
+  int busyLeft = 0;
+  int writes = 0;
+  uint64_t loads = 0;   // media brought in: each makes a unit attention
+  uint64_t events = 0;  // media events, with the last one's code
+  MediaEvent lastEvent = MediaEvent::None;
+  int preventers = 0;
+  std::optional<Operation> operation;
+  std::optional<Sense> deferred;
+  int64_t position = 0;  // the last block read, for READ SUB-CHANNEL
+  uint16_t readSpeed = 0xFFFF, writeSpeed = 0xFFFF;
+
+  bool MediumPresent() const { return disc.Present() && !trayOpen; }
+  // The sense that says why there is no medium.
+  Sense NoMedium() const;
+  // Writing with the test bit works on a copy of the disc that is thrown away.
+  bool Testing() const;
+  Disc& Target();
+  // The disc as queries report it: the test-write copy while one runs.
+  const Disc& Shown() const { return simulation ? *simulation : disc; }
+  Writing MakeWriting(bool withStore);
+  // Ends the test write once its session is closed.
+  void EndSimulationIfClosed();
+
+  // Ends a finished immediate operation; call before each command.
+  void Poll();
+  // The in-progress sense of the running operation, marking it seen.
+  Sense InProgress();
+  void Begin(Operation op);
+  // Runs a long command: with the immediate bit in the background, else taking its time now.
+  Outcome Perform(bool immediate, Operation op);
+  Duration OperationLength() const;
+
+  // Writes the state file when the disc has changed.
+  void Save();
+  // WRITE saves only every so many commands; anything else saves at once.
+  void NoteWrite();
+  void Eject();
+  void Load();
+
+ private:
+  Drive(std::string folder, DriveConfig config);
+  bool LoadState(std::string* error);
+  void Commit(Operation& op);
+  std::string Origin() const;
+
+  std::string saved_;
+  int unsavedWrites_ = 0;
+};
+
+}  // namespace platform::simulator

@@ -1,0 +1,99 @@
+// DVD+R, DVD-R and DVD-RW in sequential recording.
+#include "fixture.h"
+
+namespace simtest {
+namespace {
+
+TEST(DvdRecording, PlusRTracksSessionsAndFinalizing) {
+  DriveFolder folder("[disc]\ntype = dvd+r\n");
+  auto device = folder.Open();
+  Mmc mmc(*device);
+  EXPECT_EQ(mmc.CurrentProfile(), 0x001B);
+  ASSERT_TRUE(mmc.Write(0, 20, Pattern(0, 20)).good());
+  EXPECT_EQ(mmc.Write(40, 1, 2048, 0).sense(), (SenseCode{5, 0x21, 0x02}));
+  ASSERT_TRUE(mmc.Close(1, 1).good());
+  // The track is padded to its ECC block and the next starts on the one after.
+  EXPECT_EQ(mmc.ReadTrackInfo(1).size, 32u);
+  const auto second = mmc.ReadTrackInfo(2);
+  EXPECT_EQ(second.start, 32u);
+  EXPECT_TRUE(second.nwaValid && second.blank);
+  ASSERT_TRUE(mmc.Write(32, 16, 2048, 3).good());
+  ASSERT_TRUE(mmc.Close(2, 0).good());
+  auto disc = mmc.ReadDiscInfo();
+  EXPECT_EQ(disc.discStatus, 1);
+  EXPECT_EQ(disc.sessions, 2);
+  EXPECT_EQ(mmc.ReadToc(),
+            (std::vector<Mmc::TocEntry>{{0x14, 1, 0}, {0x14, 2, 32}, {0x14, 0xAA, 48}}));
+  const auto read = mmc.Read(0, 20);
+  ASSERT_TRUE(read.good());
+  EXPECT_EQ(read.data, Pattern(0, 20));
+  // Finalizing closes the disc even with an empty session open.
+  ASSERT_TRUE(mmc.Close(6, 0).good());
+  disc = mmc.ReadDiscInfo();
+  EXPECT_EQ(disc.discStatus, 2);
+  EXPECT_EQ(disc.sessions, 1);
+  EXPECT_EQ(mmc.Write(48, 16, 2048, 0).sense(), (SenseCode{5, 0x21, 0x02}));
+}
+
+TEST(DvdRecording, DashRDiscAtOnceNeedsAReservedTrackAndClosesOnFlush) {
+  DriveFolder folder("[disc]\ntype = dvd-r\n");
+  auto device = folder.Open();
+  Mmc mmc(*device);
+  Mmc::WriteParameters p;
+  p.writeType = 2;
+  ASSERT_TRUE(mmc.SetWriteParameters(p).good());
+  EXPECT_EQ(mmc.Write(0, 16, 2048, 1).sense(), (SenseCode{5, 0x2C, 0x00}));
+  ASSERT_TRUE(mmc.Reserve(32).good());
+  const auto reserved = mmc.ReadTrackInfo(1);
+  EXPECT_TRUE(reserved.reserved);
+  EXPECT_EQ(reserved.size, 32u);
+  ASSERT_TRUE(mmc.Write(0, 32, 2048, 1).good());
+  ASSERT_TRUE(mmc.Synchronize().good());
+  EXPECT_EQ(mmc.ReadDiscInfo().discStatus, 2);
+  EXPECT_EQ(mmc.ReadToc().back(), (Mmc::TocEntry{0x14, 0xAA, 32}));
+}
+
+TEST(DvdRecording, DashRIncrementalBordersFollowMultiSession) {
+  DriveFolder folder("[disc]\ntype = dvd-r-dl\n");
+  auto device = folder.Open();
+  Mmc mmc(*device);
+  EXPECT_EQ(mmc.CurrentProfile(), 0x0015);
+  Mmc::WriteParameters p;
+  p.writeType = 0;
+  p.multiSession = 3;
+  ASSERT_TRUE(mmc.SetWriteParameters(p).good());
+  ASSERT_TRUE(mmc.Write(0, 16, 2048, 1).good());
+  EXPECT_TRUE(mmc.ReadTrackInfo(1).packet);
+  ASSERT_TRUE(mmc.Close(2, 0).good());
+  EXPECT_EQ(mmc.ReadDiscInfo().discStatus, 1);
+  const auto next = mmc.ReadTrackInfo(2);
+  ASSERT_TRUE(next.nwaValid);
+  p.multiSession = 0;
+  ASSERT_TRUE(mmc.SetWriteParameters(p).good());
+  ASSERT_TRUE(mmc.Write(next.nwa, 16, 2048, 2).good());
+  ASSERT_TRUE(mmc.Close(2, 0).good());
+  EXPECT_EQ(mmc.ReadDiscInfo().discStatus, 2);
+}
+
+TEST(DvdRecording, DashRwBlankSequentialThenFormattedOverwrite) {
+  DriveFolder folder("[disc]\ntype = dvd-rw\n");
+  auto device = folder.Open();
+  Mmc mmc(*device);
+  EXPECT_EQ(mmc.CurrentProfile(), 0x0014);
+  Mmc::WriteParameters p;
+  p.writeType = 0;
+  ASSERT_TRUE(mmc.SetWriteParameters(p).good());
+  ASSERT_TRUE(mmc.Write(0, 16, 2048, 1).good());
+  ASSERT_TRUE(mmc.Format(0x15, 2295104).good());
+  EXPECT_EQ(mmc.CurrentProfile(), 0x0013);
+  // Restricted overwrite takes whole ECC blocks anywhere.
+  ASSERT_TRUE(mmc.Write(160, 16, Pattern(160, 16)).good());
+  EXPECT_EQ(mmc.Write(8, 16, 2048, 0).sense(), (SenseCode{5, 0x21, 0x02}));
+  EXPECT_EQ(mmc.Read(160, 16).data, Pattern(160, 16));
+  ASSERT_TRUE(mmc.Blank(1).good());
+  EXPECT_EQ(mmc.CurrentProfile(), 0x0014);
+  EXPECT_EQ(mmc.ReadDiscInfo().discStatus, 0);
+}
+
+}  // namespace
+}  // namespace simtest
