@@ -454,4 +454,143 @@ VX_API VxResult ResetCallbacks(void);
  * reached it, VX_BAD_PARAMETER when path is null. */
 VX_API VxResult SaveLogToFile(const vx_char* path);
 
+/* ---- Media and tracks --------------------------------------------------------------- */
+
+/* Medium codes (MediumTypeCode of TMediumInfoData, whose MediumType holds the code's name). */
+enum {
+  VX_MEDIUM_UNKNOWN = 0,
+  VX_MEDIUM_CD_ROM = 1,
+  VX_MEDIUM_CD_R = 2,
+  VX_MEDIUM_CD_RW = 3,
+  VX_MEDIUM_DVD_ROM = 4,
+  VX_MEDIUM_DVD_R = 5,
+  VX_MEDIUM_DVD_RAM = 6,
+  VX_MEDIUM_DVD_RW_RESTRICTED_OVERWRITE = 7,
+  VX_MEDIUM_DVD_RW = 8,
+  VX_MEDIUM_DVD_RW_SEQUENTIAL = 9,
+  VX_MEDIUM_DVD_PLUS_RW = 10,
+  VX_MEDIUM_DVD_PLUS_R = 11,
+  VX_MEDIUM_DDCD_ROM = 12,
+  VX_MEDIUM_DDCD_R = 13,
+  VX_MEDIUM_DDCD_RW = 14,
+  VX_MEDIUM_DVD_PLUS_R_DL = 15,
+  VX_MEDIUM_DVD_PLUS_RW_DL = 16,
+  VX_MEDIUM_DVD_R_DL = 17,
+  VX_MEDIUM_BD_R = 18,
+  VX_MEDIUM_BD_RE = 19,
+  VX_MEDIUM_BD_ROM = 20,
+  VX_MEDIUM_BD_R_RRM = 21,
+  VX_MEDIUM_HD_DVD_R = 22,
+  VX_MEDIUM_HD_DVD_RW = 23,
+  VX_MEDIUM_HD_DVD_ROM = 24,
+  VX_MEDIUM_HD_DVD_RAM = 25,
+  VX_MEDIUM_HD_DVD_R_DL = 26,
+  VX_MEDIUM_HD_DVD_RW_DL = 27
+};
+
+/* The state of the disc (MediumStatus). Only an empty or incomplete disc takes more data. */
+enum {
+  VX_MEDIUM_STATUS_EMPTY = 0,
+  VX_MEDIUM_STATUS_INCOMPLETE = 1,
+  VX_MEDIUM_STATUS_COMPLETE = 2,
+  VX_MEDIUM_STATUS_OTHER = 3
+};
+
+/* The state of the disc's last session (LastSessionStatus). */
+enum {
+  VX_SESSION_STATUS_EMPTY = 0,
+  VX_SESSION_STATUS_INCOMPLETE = 1,
+  VX_SESSION_STATUS_DAMAGED = 2,
+  VX_SESSION_STATUS_COMPLETE = 3
+};
+
+/* What the disc holds (ExtendedMediumType). */
+enum {
+  VX_EXTENDED_UNKNOWN = -1,
+  VX_EXTENDED_CD_ROM = 0,
+  VX_EXTENDED_CD_ROM_XA = 1,
+  VX_EXTENDED_CD_AUDIO = 2,
+  VX_EXTENDED_MIXED_MODE_CD = 3,
+  VX_EXTENDED_ENHANCED_CD = 4,
+  VX_EXTENDED_MULTISESSION_CD = 5,
+  VX_EXTENDED_DVD = 6,
+  VX_EXTENDED_BD = 7,
+  VX_EXTENDED_HD_DVD = 8
+};
+
+/* A track's content (Format of TTrackInfoData). Every data track off CD is Mode 1. */
+enum { VX_TRACK_AUDIO = 0, VX_TRACK_MODE1 = 1, VX_TRACK_MODE2 = 2 };
+
+/* A track's sector form (GetTrackFormatEx). */
+enum {
+  VX_RAW_TRACK_AUDIO = 0,
+  VX_RAW_TRACK_MODE1 = 1,
+  VX_RAW_TRACK_MODE2_FORMLESS = 2,
+  VX_RAW_TRACK_MODE2_FORM1 = 3,
+  VX_RAW_TRACK_MODE2_FORM2 = 4
+};
+
+/* The file systems found on a data track (FileSystem of TTrackInfoData): 0 when none. */
+enum {
+  VX_TRACK_FS_ISO9660 = 0x01,
+  VX_TRACK_FS_JOLIET = 0x02,
+  VX_TRACK_FS_UDF = 0x04,
+  VX_TRACK_FS_BOOTABLE = 0x08,
+  VX_TRACK_FS_ROCK_RIDGE = 0x10
+};
+
+#pragma pack(push, 1)
+
+/* The medium in a drive. Sizes are bytes: blocks of 2048 bytes times 2048. A size of
+ * 4294967295 blocks means a recorder without a fixed capacity (an image file). */
+typedef struct TMediumInfoData {
+  /* The medium's name, at most 25 units; NUL-terminated only when shorter, so the two
+   * longest names ("DVD-RW Restricted Overwrite", "DVD-RW Sequential Recording") arrive cut
+   * to 25 units without a terminator. */
+  vx_char MediumType[25];
+  uint32_t MediumStatus; /* VX_MEDIUM_STATUS_* */
+  double MediumSize;
+  double MediumUsedSize;
+  /* What can still be written; 0 on a closed disc that cannot be overwritten. */
+  double MediumFreeSize;
+  int32_t FirstSession;
+  int32_t LastSession; /* 0 when the disc holds none */
+  int32_t FirstTrack;
+  int32_t LastTrack;          /* 0 when the disc holds none */
+  uint32_t LastSessionStatus; /* VX_SESSION_STATUS_* */
+  uint16_t MediumTypeCode;    /* VX_MEDIUM_* */
+  int16_t ExtendedMediumType; /* VX_EXTENDED_* */
+  /* The disc's 13-digit UPC/EAN catalogue number, NUL-filled; empty when it has none. */
+  vx_char UPCEANCode[14];
+  /* Who made the blank, as the disc tells it; NUL-filled, empty when it does not. */
+  vx_char MediumManufacturer[20];
+  /* The speed factor the blank is made for; -1 when it does not tell. */
+  float MediumRecordingSpeed;
+} TMediumInfoData;
+VX_STATIC_ASSERT(sizeof(TMediumInfoData) == 174, "TMediumInfoData is 174 bytes");
+
+/* One session. The engine writes the first 17 bytes and never touches Padding. */
+typedef struct TSessionInfo {
+  uint32_t SessionSize; /* blocks: the sizes of the session's tracks added up */
+  uint8_t LastSession;  /* 1 for the disc's last session; 0 also for the open one after it */
+  int32_t StartLBA;     /* the start of the session's first track */
+  int32_t FirstTrack;
+  int32_t LastTrack;
+  uint8_t Padding[40];
+} TSessionInfo;
+VX_STATIC_ASSERT(sizeof(TSessionInfo) == 57, "TSessionInfo is 57 bytes");
+
+/* One track. */
+typedef struct TTrackInfoData {
+  int16_t TrackNumber;
+  int16_t SessionNumber;
+  int32_t StartLBA;
+  int32_t Size;       /* blocks */
+  uint8_t Format;     /* VX_TRACK_AUDIO, VX_TRACK_MODE1 or VX_TRACK_MODE2 */
+  uint8_t FileSystem; /* VX_TRACK_FS_* bits */
+} TTrackInfoData;
+VX_STATIC_ASSERT(sizeof(TTrackInfoData) == 14, "TTrackInfoData is 14 bytes");
+
+#pragma pack(pop)
+
 #endif /* QUILLMERE_VXDATA_H */

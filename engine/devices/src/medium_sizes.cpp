@@ -1,0 +1,247 @@
+// Medium sizes from the blank's ATIP (MMC-6 6.26.3.6), READ FORMAT CAPACITIES (6.24), READ
+// CAPACITY (6.23), the track information (6.27) and the file system at the start of the disc
+// (ECMA-119 8.4, ECMA-167 3/10).
+#include "devices/medium_sizes.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "core/exception.h"
+#include "devices/device_result.h"
+#include "devices/medium_type.h"
+#include "medium_query.h"
+
+namespace DrvLib {
+namespace {
+
+constexpr uint8_t kTocAtip = 4;
+constexpr size_t kAtipSize = 26;
+// An ATIP lead-out earlier than this (4:26) is no real blank: the drive's capacity is asked.
+constexpr uint32_t kSmallestBlank = 20000;
+// What some drives answer in READ FORMAT CAPACITIES for a CD whose size only its tracks tell.
+constexpr uint32_t kCapacityFromTracks = 0xFFFD0001u;
+// The track size of a BD-RE image that holds nothing yet.
+constexpr uint32_t kEmptyBDRETrack = 20000000;
+// READ CAPACITY above this is no block address a disc can have.
+constexpr uint32_t kLargestLastBlock = 0x7F000000;
+constexpr size_t kSector = 2048;
+
+uint32_t SubClamped(uint32_t a, uint32_t b) { return a > b ? a - b : 0; }
+
+uint32_t FreePlusStart(const TrackInformation& track) {
+  return AddClamped(track.freeBlocks, track.trackStart);
+}
+
+// Where the recorded part of a track ends.
+uint32_t EndOf(const TrackInformation& track) {
+  if (track.NextWritableAddressValid()) return track.nextWritableAddress;
+  return AddClamped(track.trackStart, track.trackSize);
+}
+
+bool DiscCanTakeMore(const std::optional<DiscStatusBlock>& disc) {
+  return disc && (disc->DiscStatus() == VX_MEDIUM_STATUS_EMPTY ||
+                  disc->DiscStatus() == VX_MEDIUM_STATUS_INCOMPLETE);
+}
+
+struct CDCapacity {
+  uint32_t blocks = 0;
+  bool final = false;
+};
+
+// The capacity of a CD: the last possible lead-out of the blank's ATIP, else what READ FORMAT
+// CAPACITIES or the tracks tell.
+CDCapacity CDSize(MediumQuery& q) {
+  std::array<uint8_t, kAtipSize> buffer{};
+  if (const auto atip = q.Toc(kTocAtip, buffer, true); atip && atip->Holds(12, 3)) {
+    const uint32_t leadOut = (*atip)[12] * 4500u + (*atip)[13] * 75u + (*atip)[14];
+    if (leadOut >= kSmallestBlank) return {leadOut, true};
+    const auto capacity = q.CapacityOf();
+    return {capacity && capacity->lastBlock > leadOut ? capacity->lastBlock : leadOut, false};
+  }
+  uint32_t size = 0;
+  const uint16_t sessions = q.SessionCount();
+  if (const auto format = q.FormatCapacityOf()) {
+    size = format->blocks;
+    if (size == kCapacityFromTracks) {
+      auto track = q.TrackInfo(sessions + 1u);
+      if (!track) track = q.TrackInfo(sessions);
+      size = track ? FreePlusStart(*track) : 0;
+    }
+  } else if (const auto track = q.TrackInfo(sessions)) {
+    size = FreePlusStart(*track);
+  } else if (const auto again = q.FormatCapacityOf()) {
+    size = again->blocks;
+  }
+  if (size != kNoFixedCapacity) return {size, false};
+  // A recorder without a fixed capacity (an image file) takes whatever it is given while its
+  // disc can be written; once closed, what it holds is its size.
+  if (DiscCanTakeMore(q.DiscInformation())) return {kNoFixedCapacity, true};
+  return {query::MediumUsedSize(q), true};
+}
+
+bool IsVolumeDescriptor(core::ByteView sector) {
+  static constexpr uint8_t kPrimary = 1, kSupplementary = 2;
+  static constexpr char kStandard[] = "CD001";
+  return (sector[0] == kPrimary || sector[0] == kSupplementary) &&
+         std::memcmp(sector.bytes().data() + 1, kStandard, 5) == 0;
+}
+
+}  // namespace
+
+namespace query {
+
+uint32_t MediumSize(MediumQuery& q) {
+  const uint8_t code = q.Code();
+  uint32_t fromCD = 0;
+  if (IsCD(code)) {
+    const CDCapacity cd = CDSize(q);
+    if (cd.final) return cd.blocks;
+    fromCD = cd.blocks;
+  }
+  const auto& disc = q.DiscInformation();
+  const auto track = disc ? q.TrackInfo(disc->LastTrackInLastSession()) : std::nullopt;
+  if (!track) {
+    if (IsOverwritable(code)) {
+      if (const auto format = q.FormatCapacityOf()) return format->blocks;
+    }
+    return fromCD;
+  }
+  if (IsRewritable(code) && IsDVD(code)) {
+    if (const auto format = q.FormatCapacityOf()) return format->blocks;
+  } else if (IsRewritable(code) && IsBD(code)) {
+    if (track->trackSize != 0 && track->trackSize != kEmptyBDRETrack) return track->trackSize;
+    const auto format = q.FormatCapacityOf();
+    return format ? format->blocks : 0;
+  }
+  if (disc->DiscStatus() != VX_MEDIUM_STATUS_COMPLETE && track->NextWritableAddressValid()) {
+    return AddClamped(track->freeBlocks, track->nextWritableAddress);
+  }
+  if (track->LastRecordedAddressValid()) return AddClamped(track->lastRecordedAddress, 1);
+  return AddClamped(track->trackStart, track->trackSize);
+}
+
+uint32_t MediumUsedSize(MediumQuery& q) {
+  const uint16_t count = q.TrackCount();
+  if (count == 0) return 0;
+  if (const auto last = q.TrackInfo(count)) {
+    const uint32_t used = EndOf(*last);
+    if (count != 1 || used != 0) return used;
+    // A disc written in place may show its one track unwritten and what it holds in the next.
+    if (const auto next = q.TrackInfo(2)) return EndOf(*next);
+  }
+  if (IsOverwritable(q.Code()) && q.TrackInfo(q.SessionCount())) {
+    uint32_t blocks = 0;
+    return FileSystemVolumeSize(q, blocks) == VX_OK ? blocks : 0;
+  }
+  if (const auto capacity = q.CapacityOf()) {
+    if (capacity->lastBlock <= kLargestLastBlock) return capacity->lastBlock + 1;
+    const auto format = q.FormatCapacityOf();
+    return format ? format->blocks : 0;
+  }
+  const auto open = q.TrackInfo(q.SessionCount() + 1u);
+  return open ? open->freeBlocks.value() : 0;
+}
+
+uint32_t MediumFreeSize(MediumQuery& q) {
+  const uint8_t code = q.Code();
+  const auto& disc = q.DiscInformation();
+  const auto track = disc ? q.TrackInfo(disc->LastTrackInLastSession()) : std::nullopt;
+  if (!track) {
+    if (!IsOverwritable(code)) return 0;
+    const auto format = q.FormatCapacityOf();
+    return format ? format->blocks : 0;
+  }
+  if (track->trackSize == UINT32_MAX) return 0;
+  if (code == MediumType::kDVDRWRestrictedOverwrite) {
+    const auto format = q.FormatCapacityOf();
+    return format ? SubClamped(format->blocks, track->trackSize) : 0;
+  }
+  if (IsOverwritable(code)) {
+    uint32_t used = 0;
+    FileSystemVolumeSize(q, used);
+    return SubClamped(track->trackSize, used);
+  }
+  // The last track of a closed disc is a recorded one: its size is no room.
+  if (disc->DiscStatus() == VX_MEDIUM_STATUS_COMPLETE) return 0;
+  return std::max<uint32_t>(track->freeBlocks, track->trackSize);
+}
+
+int32_t FileSystemVolumeSize(MediumQuery& q, uint32_t& blocks) {
+  static constexpr int32_t kFirstDescriptor = 16, kLastDescriptor = 32;
+  static constexpr size_t kVolumeSpaceSize = 80;
+  blocks = 0;
+  std::array<uint8_t, kSector> sector{};
+  const core::ByteView view(sector);
+  for (int32_t lba = kFirstDescriptor; lba <= kLastDescriptor; ++lba) {
+    if (!q.Read(lba, sector)) return q.Result(DeviceSenseToResultCode(q.Device()));
+    if (IsVolumeDescriptor(view)) {
+      blocks = view.read<Le32>(kVolumeSpaceSize);
+      return VX_OK;
+    }
+  }
+  const uint8_t code = q.Code();
+  if (code != MediumType::kDVDRAM && code != MediumType::kDVDPlusRW && code != MediumType::kBDRE) {
+    return VX_OK;
+  }
+  // UDF: the anchor volume descriptor pointer at 256 (tag 2) gives the main volume descriptor
+  // sequence, whose partition descriptor (tag 5) ends the partition.
+  static constexpr int32_t kAnchor = 256;
+  static constexpr uint16_t kAnchorTag = 2, kPartitionTag = 5;
+  static constexpr size_t kMainSequence = 20, kPartitionStart = 188, kPartitionLength = 192;
+  if (!q.Read(kAnchor, sector)) return q.Result(DeviceSenseToResultCode(q.Device()));
+  if (view.read<Le16>(0) != kAnchorTag) return VX_OK;
+  const uint32_t sequence = view.read<Le32>(kMainSequence);
+  if (sequence > INT32_MAX - 2) return VX_OK;
+  if (!q.Read(static_cast<int32_t>(sequence + 2), sector)) {
+    return q.Result(DeviceSenseToResultCode(q.Device()));
+  }
+  if (view.read<Le16>(0) != kPartitionTag) return VX_OK;
+  const uint64_t end =
+      uint64_t{view.read<Le32>(kPartitionStart)} + view.read<Le32>(kPartitionLength);
+  if (end <= UINT32_MAX) blocks = static_cast<uint32_t>(end);
+  return VX_OK;
+}
+
+}  // namespace query
+
+uint32_t GetMediumSize(MMDevice& device) {
+  MediumQuery q(device);
+  const uint32_t size = query::MediumSize(q);
+  return q.Lost() == VX_OK ? size : 0;
+}
+
+uint32_t GetMediumUsedSize(MMDevice& device) {
+  MediumQuery q(device);
+  const uint32_t size = query::MediumUsedSize(q);
+  return q.Lost() == VX_OK ? size : 0;
+}
+
+uint32_t GetMediumFreeSize(MMDevice& device) {
+  MediumQuery q(device);
+  const uint32_t size = query::MediumFreeSize(q);
+  return q.Lost() == VX_OK ? size : 0;
+}
+
+int32_t GetFileSystemVolumeSize(MMDevice& device, uint32_t& blocks) {
+  MediumQuery q(device);
+  return query::FileSystemVolumeSize(q, blocks);
+}
+
+bool IsMediumEmpty(MMDevice& device) {
+  MediumQuery q(device);
+  const uint8_t code = q.Code();
+  if (!IsWritable(code)) return false;
+  const auto& disc = q.DiscInformation();
+  if (!disc) throw KException(DeviceSenseToResultCode(device));
+  const bool blank = disc->DiscStatus() == VX_MEDIUM_STATUS_EMPTY;
+  if (!IsOverwritable(code)) return blank;
+  if (blank) return true;
+  uint32_t blocks = 0;
+  if (const int32_t result = query::FileSystemVolumeSize(q, blocks); result != VX_OK) {
+    throw KException(result);
+  }
+  return blocks == 0;
+}
+
+}  // namespace DrvLib
