@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "platform/text.h"
@@ -91,12 +92,20 @@ bool MatchesMask(std::u16string_view name, std::u16string_view mask) {
 }
 
 std::optional<std::vector<Entry>> ListFolder(const std::string& folder, std::u16string_view mask) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()),
+                                                &::closedir);
   if (!dir) return std::nullopt;
   std::vector<Entry> entries;
   std::string base = folder;
   if (!base.empty() && base.back() != '/') base.push_back('/');
-  while (const dirent* d = ::readdir(dir)) {
+  for (;;) {
+    // readdir answers null both at the end and on an error; only errno tells them apart.
+    errno = 0;
+    const dirent* d = ::readdir(dir.get());
+    if (!d) {
+      if (errno != 0) return std::nullopt;
+      break;
+    }
     const std::string_view name = d->d_name;
     if (name == "." || name == "..") continue;
     if (!MatchesMask(text::HostToUtf16(name), mask)) continue;
@@ -105,7 +114,6 @@ std::optional<std::vector<Entry>> ListFolder(const std::string& folder, std::u16
     status->hidden = name.starts_with('.');
     entries.push_back(Entry{std::string(name), *status});
   }
-  ::closedir(dir);
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
   return entries;

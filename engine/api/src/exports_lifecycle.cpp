@@ -40,6 +40,8 @@ VX_API VxResult GetTmpPath(vx_char* buffer) {
 VX_API VxResult SetTmpPath(const vx_char* path) {
   return api::Unlocked([&](NewSDK::Pravik&) {
     const KWideString folder = api::Text(path);
+    // A folder that GetTmpPath could not hand back whole is refused, never cut.
+    if (folder.size() >= kPathUnits) return VX_INVALID_PATH;
     if (!platform::files::Exists(folder.GetHost())) return VX_INVALID_PATH;
     NewSDK::SetTmpPath(folder);
     return VX_OK;
@@ -47,6 +49,9 @@ VX_API VxResult SetTmpPath(const vx_char* path) {
 }
 
 VX_API VxResult IsValidVideoTsFolder(const vx_char* folder) {
+  // The answer is 1 or 0 and nothing else: a failure of any kind is "not a video folder".
   if (!folder) return 0;
-  return api::Guarded([&] { return NewSDK::IsValidVideoTsFolder(folder) ? 1 : 0; });
+  const VxResult result =
+      api::Guarded([&] { return NewSDK::IsValidVideoTsFolder(folder) ? 1 : 0; });
+  return result == 1 ? 1 : 0;
 }

@@ -58,30 +58,40 @@ void CallBacks::ResetCallbacks() {
 // ---- The callback thread ----------------------------------------------------------------
 
 void CallBacks::Run() {
-  platform::TimePoint nextPass = platform::GetClock().Now() + kPassInterval;
+  auto& clock = platform::GetClock();
+  platform::TimePoint nextProgress = clock.Now() + kPassInterval;
   while (!IsStopRequested()) {
     // Queued events wake the thread at once; progress waits for the interval.
-    if (!WaitForWake(nextPass)) nextPass = platform::GetClock().Now() + kPassInterval;
+    WaitForWake(nextProgress);
     if (IsStopRequested()) break;
-    DeliverPass();
+    const platform::TimePoint now = clock.Now();
+    const bool progressDue = now >= nextProgress;
+    if (progressDue) nextProgress = now + kPassInterval;
+    Pass(progressDue);
   }
 }
 
-void CallBacks::DeliverPass() {
-  uint32_t pending;
+void CallBacks::Pass(bool withProgress) {
+  uint32_t pending = 0;
   ProcessValues process;
   AudioDecoderValues audioDecoder;
   VideoScannerValues videoScanner;
   std::deque<Event> events;
   {
     std::lock_guard guard(lock_);
-    pending = std::exchange(pending_, 0);
+    events.swap(queue_);
+    withProgress = withProgress || std::any_of(events.begin(), events.end(), [](const Event& e) {
+                     return std::holds_alternative<BurnDone>(e) ||
+                            std::holds_alternative<EraseDone>(e) ||
+                            std::holds_alternative<JobDone>(e);
+                   });
+    if (withProgress) pending = std::exchange(pending_, 0);
     if (pending & kProcess) process = process_;
     if (pending & kAudioDecoder) audioDecoder = audioDecoder_;
     if (pending & kVideoScanner) videoScanner = videoScanner_;
-    events.swap(queue_);
   }
-  // Progress first: values stored before an event was posted reach the caller before it.
+  // Progress that goes out goes first: values stored before an event was posted reach the
+  // caller before it.
   if (pending & kProcess) Deliver(process);
   if (pending & kAudioDecoder) Deliver(audioDecoder);
   if (pending & kVideoScanner) Deliver(videoScanner);

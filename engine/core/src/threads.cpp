@@ -44,7 +44,12 @@ bool KThread::Start(const KThreadAttributes& attributes) {
 void KThread::Body(KThreadPriority priority) {
   id_.store(std::this_thread::get_id(), std::memory_order_release);
   if (priority == KThreadPriority::High) platform::RaiseCurrentThreadPriority();
-  Run();
+  // Nothing that goes wrong on an engine thread may end the caller's process: an escaping
+  // exception ends this thread alone, which its owner sees as IsRunning turning false.
+  try {
+    Run();
+  } catch (...) {
+  }
   running_.store(false, std::memory_order_release);
 }
 

@@ -4,12 +4,12 @@
 
 #include "core/exception.h"
 #include "core/utf16.h"
+#include "vxdata.h"
 
 namespace FileSys {
 namespace {
 
 constexpr size_t kShortBase = 8;
-constexpr int32_t kGeneralError = 4;
 
 size_t Limit(int64_t value) { return value > 0 ? static_cast<size_t>(value) : 0; }
 
@@ -138,7 +138,7 @@ KWideString UniqueNameGenerator::Numbered(std::u16string_view stem, std::u16stri
       }
     }
   }
-  throw KException(kGeneralError, u"no unique name is left under the naming rule");
+  throw KException(VX_GENERAL_ERROR, u"no unique name is left under the naming rule");
 }
 
 }  // namespace FileSys

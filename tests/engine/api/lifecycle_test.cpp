@@ -44,6 +44,30 @@ TEST_F(Lifecycle, TemporaryFolderIsCheckedAndOutlivesTheEngine) {
   EXPECT_EQ(std::u16string(buffer), tmp);
 }
 
+TEST_F(Lifecycle, ATemporaryFolderTooLongToHandBackIsRefused) {
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  const std::u16string tmp = fs::temp_directory_path().u16string();
+  ASSERT_EQ(SetTmpPath(tmp.c_str()), VX_OK);
+  // An existing folder whose path fills the 260-unit buffer without room for the terminator.
+  fs::path deep = fs::temp_directory_path() / "tmp-path-length";
+  fs::remove_all(deep);
+  fs::path longest = deep;
+  while (longest.u16string().size() < 259)
+    longest /= std::string(std::min<size_t>(40, 259 - longest.u16string().size() - 1), 'd');
+  fs::create_directories(longest);
+  ASSERT_EQ(longest.u16string().size(), 259u);
+  const std::u16string fits = longest.u16string();
+  const std::u16string tooLong = fits + u"/";
+  EXPECT_EQ(SetTmpPath(tooLong.c_str()), VX_INVALID_PATH);
+  vx_char buffer[260];
+  ASSERT_EQ(GetTmpPath(buffer), VX_OK);
+  EXPECT_EQ(std::u16string(buffer), tmp);  // the old folder stays
+  EXPECT_EQ(SetTmpPath(fits.c_str()), VX_OK);
+  ASSERT_EQ(GetTmpPath(buffer), VX_OK);
+  EXPECT_EQ(std::u16string(buffer), fits);
+  fs::remove_all(deep);
+}
+
 class VideoTsFolder : public ::testing::Test {
  protected:
   void SetUp() override {

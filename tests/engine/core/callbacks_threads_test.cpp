@@ -55,7 +55,7 @@ class DispatcherThread : public ::testing::Test {
   Seen seen;
 };
 
-TEST_F(DispatcherThread, EventsAreDeliveredAtOnceAfterTheProgressBeforeThem) {
+TEST_F(DispatcherThread, EventsAreDeliveredAtOnceAndAJobsEndAfterTheProgressBeforeIt) {
   callbacks.Stop();
   FrozenClock frozen;
   platform::ScopedClock installed(frozen);
@@ -71,10 +71,41 @@ TEST_F(DispatcherThread, EventsAreDeliveredAtOnceAfterTheProgressBeforeThem) {
       +[](void* user) { Seen::Of(user).Add("JobDone"); }, &seen);
   callbacks.SetProgress(0.5f, 0, 0, 0, 0);
   callbacks.PostBurnFile(u"a");
+  EXPECT_EQ(seen.WaitFor(1), std::vector<std::string>{"BurnFile"});  // no pass was due
   callbacks.PostJobDone();
   const auto calls = seen.WaitFor(3);
   callbacks.Stop();  // while its clock is still there
-  EXPECT_EQ(calls, (std::vector<std::string>{"Process 50", "BurnFile", "JobDone"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"BurnFile", "Process 50", "JobDone"}));
+}
+
+// However many events wake the thread, progress goes out only when a pass is due, or with a
+// job's end; with a clock at which no pass is ever due, only the job's end brings it.
+TEST_F(DispatcherThread, EventsDoNotMultiplyProgressCalls) {
+  callbacks.Stop();
+  FrozenClock frozen;
+  platform::ScopedClock installed(frozen);
+  ASSERT_TRUE(callbacks.Start());
+  callbacks.Set<&Slots::process>(
+      +[](float percent, float, float, double, double, void* user) {
+        Seen::Of(user).Add("Process " + std::to_string(static_cast<int>(percent)));
+      },
+      &seen);
+  callbacks.Set<&Slots::burnFile>(
+      +[](const vx_char*, void* user) { Seen::Of(user).Add("BurnFile"); }, &seen);
+  callbacks.Set<&Slots::burnDone>(
+      +[](const vx_char*, void* user) { Seen::Of(user).Add("BurnDone"); }, &seen);
+  constexpr size_t kEvents = 200;
+  for (size_t i = 1; i <= kEvents; ++i) {
+    callbacks.SetProgress(static_cast<float>(i) / kEvents, 0, 0, 0, 0);
+    callbacks.PostBurnFile(u"a");
+    seen.WaitFor(i);  // each event is its own pass
+  }
+  callbacks.PostBurnDone(u"");
+  const auto calls = seen.WaitFor(kEvents + 2);
+  callbacks.Stop();
+  ASSERT_EQ(calls.size(), kEvents + 2);
+  EXPECT_EQ(calls[kEvents], "Process 100");
+  EXPECT_EQ(calls[kEvents + 1], "BurnDone");
 }
 
 TEST_F(DispatcherThread, ProgressAloneComesWithTheNextPass) {
@@ -118,10 +149,13 @@ TEST_F(DispatcherThread, ASlowCallbackHoldsUpNoPoster) {
   }
   context.posted.count_down();
   EXPECT_EQ(seen.WaitFor(kEvents).size(), size_t{kEvents});
+  callbacks.Set<&Slots::jobDone>(
+      +[](void* user) { Seen::Of(user).Add("JobDone"); }, &seen);
+  callbacks.PostJobDone();
+  seen.WaitFor(kEvents + 1);
   callbacks.Stop();
-  // Coalesced: never more progress calls than values, and at least the first one.
+  // The job's end brings the last values, if no pass brought them before.
   EXPECT_GE(context.progress, 1);
-  EXPECT_LE(context.progress, kEvents);
 }
 
 // Callbacks that post: what they post comes after them, in order.

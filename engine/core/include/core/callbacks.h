@@ -132,11 +132,15 @@ class CallBacks final : private KThread, public FileSys::ITreeEvents {
   bool CompareFilesForArrangement(const TFileEntryData& first, const TFileEntryData& second);
 
   // One delivery pass: the pending progress, then the queued events in the order they were
-  // posted. The callback thread runs a pass as soon as events are queued, and every
-  // kPassInterval for progress; a dispatcher that was not started may be driven by hand.
-  void DeliverPass();
+  // posted. A dispatcher that was not started may be driven by hand this way.
+  void DeliverPass() { Pass(true); }
 
  private:
+  // The callback thread runs a pass as soon as events are queued, so that a job's end is not
+  // held back, but hands over progress at most once every kPassInterval: the pending progress
+  // waits for its time unless the pass carries a job's end, which must come after the last
+  // values stored before it.
+  void Pass(bool withProgress);
   struct InfoText {
     KWideString text;
     int32_t level;
