@@ -312,8 +312,8 @@ VX_STATIC_ASSERT(sizeof(TFileEntryData) == 2698, "TFileEntryData is 2698 bytes")
  *
  * Queued kinds reach the caller in the order the engine raised them, on the engine's one
  * callback thread, as soon as they are raised. Progress kinds (Process, AudioDecoder,
- * VideoScanner) are coalesced: the callback thread calls each at most once per delivery pass,
- * with the latest values, and runs a pass every 50 ms while there is progress to report.
+ * VideoScanner) are coalesced: the callback thread calls each at most once every 50 ms, with
+ * the latest values, and before a BurnDone, EraseDone or JobDone that follows them.
  * No engine lock is held while a queued or progress callback runs, so it may call exports
  * (DeInitialize aside, which is refused there with VX_NOT_ALLOWED); a slow callback delays
  * only later callbacks, never the work. The immediate kinds (AddFile, CreateDir, RemoveFile,
