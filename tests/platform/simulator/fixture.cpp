@@ -280,11 +280,98 @@ uint16_t Mmc::CurrentProfile() {
   return r.data.size() < 8 ? 0 : static_cast<uint16_t>(r.data[6] << 8 | r.data[7]);
 }
 
+void MakeImage(const std::string& path, size_t blocks) {
+  const auto data = Pattern(0, blocks);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
 Bytes Pattern(int64_t lba, size_t blocks, size_t blockBytes) {
   Bytes b(blocks * blockBytes);
   for (size_t i = 0; i < b.size(); ++i)
     b[i] = static_cast<uint8_t>((lba + static_cast<int64_t>(i / blockBytes)) * 7 + i % blockBytes);
   return b;
+}
+
+}  // namespace simtest
+
+namespace simtest {
+
+uint16_t Crc16Bitwise(const uint8_t* p, size_t n) {
+  uint16_t crc = 0;
+  for (size_t i = 0; i < n; ++i) {
+    for (int b = 7; b >= 0; --b) {
+      const bool bit = ((p[i] >> b) & 1) != ((crc >> 15) & 1);
+      crc = static_cast<uint16_t>(crc << 1);
+      if (bit) crc ^= 0x1021;
+    }
+  }
+  return static_cast<uint16_t>(~crc);
+}
+
+Bytes CdTextPack(uint8_t type, uint8_t track, uint8_t sequence, const std::string& text) {
+  Bytes pack(18);
+  pack[0] = type;
+  pack[1] = track;
+  pack[2] = sequence;
+  for (size_t i = 0; i < 12 && i < text.size(); ++i) pack[4 + i] = static_cast<uint8_t>(text[i]);
+  const uint16_t crc = Crc16Bitwise(pack.data(), 16);
+  pack[16] = static_cast<uint8_t>(crc >> 8);
+  pack[17] = static_cast<uint8_t>(crc);
+  return pack;
+}
+
+Bytes RwSymbols(const Bytes& packs) {
+  Bytes symbols;
+  for (size_t p = 0; p + 18 <= packs.size(); p += 18) {
+    for (size_t bit = 0; bit < 144; bit += 6) {
+      uint8_t s = 0;
+      for (size_t k = 0; k < 6; ++k) {
+        const size_t at = bit + k;
+        s = static_cast<uint8_t>(s << 1 | ((packs[p + at / 8] >> (7 - at % 8)) & 1));
+      }
+      symbols.push_back(s);
+    }
+  }
+  symbols.resize(96);
+  return symbols;
+}
+
+Bytes RawPw(const Bytes& q, const Bytes& rw) {
+  Bytes sub(96);
+  for (size_t i = 0; i < 96; ++i) {
+    const bool bit = (q[i / 8] >> (7 - i % 8)) & 1;
+    sub[i] = static_cast<uint8_t>((bit ? 0x40 : 0) | (rw[i] & 0x3F));
+  }
+  return sub;
+}
+
+void ToMsf(int64_t lba, uint8_t& m, uint8_t& s, uint8_t& f) {
+  int64_t frames = lba + 150;
+  if (frames < 0) frames += 450000;
+  m = static_cast<uint8_t>(frames / 4500);
+  s = static_cast<uint8_t>(frames / 75 % 60);
+  f = static_cast<uint8_t>(frames % 75);
+}
+
+Bytes PositionQ(uint8_t control, uint8_t track, uint8_t index, int64_t relative, int64_t absolute) {
+  Bytes q(12);
+  q[0] = static_cast<uint8_t>(control << 4 | 1);
+  q[1] = track == 0xAA ? 0xAA : Bcd(track);
+  q[2] = Bcd(index);
+  const int64_t rel = relative < 0 ? -relative : relative;
+  q[3] = Bcd(static_cast<int>(rel / 4500));
+  q[4] = Bcd(static_cast<int>(rel / 75 % 60));
+  q[5] = Bcd(static_cast<int>(rel % 75));
+  uint8_t m, s, f;
+  ToMsf(absolute, m, s, f);
+  q[7] = Bcd(m);
+  q[8] = Bcd(s);
+  q[9] = Bcd(f);
+  const uint16_t crc = Crc16Bitwise(q.data(), 10);
+  q[10] = static_cast<uint8_t>(crc >> 8);
+  q[11] = static_cast<uint8_t>(crc);
+  return q;
 }
 
 }  // namespace simtest

@@ -115,7 +115,28 @@ class Mmc {
   platform::scsi::Device& device_;
 };
 
+// An ISO-sized file of `blocks` blocks whose bytes tell their address.
+void MakeImage(const std::string& path, size_t blocks);
+
 // A Mode 1 block of user data whose bytes tell its address.
 Bytes Pattern(int64_t lba, size_t blocks = 1, size_t blockBytes = 2048);
+
+}  // namespace simtest
+
+namespace simtest {
+
+// CRC-16 with x^16 + x^12 + x^5 + 1, inverted: the Q channel's and CD-Text's, bit by bit.
+uint16_t Crc16Bitwise(const uint8_t* p, size_t n);
+inline uint8_t Bcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); }
+// A CD-Text pack with its CRC.
+Bytes CdTextPack(uint8_t type, uint8_t track, uint8_t sequence, const std::string& text);
+// Four packs as the 96 R-W symbols of one block, six bits each.
+Bytes RwSymbols(const Bytes& fourPacks);
+// 96 bytes of raw P-W: the Q channel's 12 bytes spread over bit 6, R-W symbols in bits 5..0.
+Bytes RawPw(const Bytes& q, const Bytes& rw = Bytes(96));
+// A Mode 1 position Q frame with its CRC.
+Bytes PositionQ(uint8_t control, uint8_t track, uint8_t index, int64_t relative, int64_t absolute);
+// MMC's MSF of an LBA, in binary or BCD.
+void ToMsf(int64_t lba, uint8_t& m, uint8_t& s, uint8_t& f);
 
 }  // namespace simtest

@@ -1,0 +1,111 @@
+// Media written anywhere: DVD+RW and BD-RE after formatting, DVD-RAM as it comes, and BD-R
+// formatted for pseudo-overwrite.
+#include "fixture.h"
+
+namespace simtest {
+namespace {
+
+uint32_t Capacity(Mmc& mmc) {
+  const auto r = mmc.In({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 8);
+  EXPECT_TRUE(r.good());
+  return r.data.size() < 8 ? 0
+                           : uint32_t{r.data[0]} << 24 | uint32_t{r.data[1]} << 16 |
+                                 uint32_t{r.data[2]} << 8 | r.data[3];
+}
+
+struct FormatDescriptor {
+  uint32_t blocks;
+  uint8_t type;
+};
+std::vector<FormatDescriptor> FormatCapacities(Mmc& mmc) {
+  const auto r = mmc.In({0x23, 0, 0, 0, 0, 0, 0, 0x01, 0, 0}, 256);
+  EXPECT_TRUE(r.good());
+  std::vector<FormatDescriptor> out;
+  for (size_t at = 4; at + 8 <= r.data.size(); at += 8) {
+    out.push_back({uint32_t{r.data[at]} << 24 | uint32_t{r.data[at + 1]} << 16 |
+                       uint32_t{r.data[at + 2]} << 8 | r.data[at + 3],
+                   static_cast<uint8_t>(at == 4 ? r.data[at + 4] & 3 : r.data[at + 4] >> 2)});
+  }
+  return out;
+}
+
+TEST(RandomRecording, DvdPlusRwFormatThenWritesAnywhere) {
+  DriveFolder folder("[disc]\ntype = dvd+rw\n");
+  auto device = folder.Open();
+  Mmc mmc(*device);
+  EXPECT_EQ(mmc.CurrentProfile(), 0x001A);
+  EXPECT_EQ(mmc.ReadDiscInfo().discStatus, 0);
+  const auto offered = FormatCapacities(mmc);
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[0].type, 1);  // unformatted
+  EXPECT_EQ(offered[1].type, 0x26);
+  ASSERT_TRUE(mmc.Format(0x26, offered[1].blocks).good());
+  EXPECT_EQ(FormatCapacities(mmc)[0].type, 2);
+  EXPECT_EQ(Capacity(mmc), offered[1].blocks - 1);
+  ASSERT_TRUE(mmc.Write(1000, 16, Pattern(1000, 16)).good());
+  ASSERT_TRUE(mmc.Write(3, 1, Pattern(3)).good());
+  ASSERT_TRUE(mmc.Write(1000, 1, Pattern(7)).good());
+  EXPECT_EQ(mmc.Read(1000, 1).data, Pattern(7));
+  EXPECT_EQ(mmc.Read(1001, 15).data, Pattern(1001, 15));
+  EXPECT_EQ(mmc.Read(3, 1).data, Pattern(3));
+  EXPECT_EQ(mmc.Read(4, 1).data, Bytes(2048));  // formatted blocks read as zeros
+  EXPECT_EQ(mmc.ReadDiscInfo().discStatus, 2);
+  // Formatting again starts over.
+  ASSERT_TRUE(mmc.Format(0x26, offered[1].blocks).good());
+  EXPECT_EQ(mmc.Read(3, 1).data, Bytes(2048));
+}
+
+TEST(RandomRecording, BdReAndDvdRam) {
+  {
+    DriveFolder folder("[disc]\ntype = bd-re\n");
+    auto device = folder.Open();
+    Mmc mmc(*device);
+    const auto offered = FormatCapacities(mmc);
+    ASSERT_GE(offered.size(), 2u);
+    ASSERT_TRUE(mmc.Format(0x00, offered[1].blocks).good());
+    EXPECT_EQ(Capacity(mmc), offered[1].blocks - 1);
+    ASSERT_TRUE(mmc.Write(77, 3, Pattern(77, 3)).good());
+    EXPECT_EQ(mmc.Read(77, 3).data, Pattern(77, 3));
+    EXPECT_EQ(mmc.ReadDiscInfo().discStatus, 3);
+  }
+  {
+    DriveFolder folder("[disc]\ntype = dvd-ram\n");
+    auto device = folder.Open();
+    Mmc mmc(*device);
+    ASSERT_TRUE(mmc.Write(500, 2, Pattern(500, 2)).good());
+    EXPECT_EQ(mmc.Read(500, 2).data, Pattern(500, 2));
+  }
+}
+
+TEST(RandomRecording, BdRPseudoOverwrite) {
+  DriveFolder folder("[disc]\ntype = bd-r\n");
+  auto device = folder.Open();
+  Mmc mmc(*device);
+  const auto offered = FormatCapacities(mmc);
+  ASSERT_EQ(offered.size(), 3u);
+  EXPECT_EQ(offered[1].type, 0x32);
+  ASSERT_TRUE(mmc.Format(0x32, offered[1].blocks, false, 0).good());
+  EXPECT_EQ(mmc.CurrentProfile(), 0x0041);
+  const auto pow = mmc.In({0x46, 0x02, 0x00, 0x38, 0, 0, 0, 0, 64, 0}, 64);
+  ASSERT_TRUE(pow.good());
+  ASSERT_GE(pow.data.size(), 12u);
+  EXPECT_EQ(pow.data[10] & 1, 1);  // the pseudo-overwrite feature is current
+  ASSERT_TRUE(mmc.Write(0, 64, Pattern(0, 64)).good());
+  // A recorded block may be written again, and an overwrite may run on past the NWA.
+  ASSERT_TRUE(mmc.Write(16, 16, Pattern(1016, 16)).good());
+  ASSERT_TRUE(mmc.Write(48, 32, Pattern(2048, 32)).good());
+  EXPECT_EQ(mmc.Read(16, 16).data, Pattern(1016, 16));
+  EXPECT_EQ(mmc.Read(48, 32).data, Pattern(2048, 32));
+  EXPECT_EQ(mmc.ReadTrackInfo(1).nwa, 80u);
+  // Beyond the NWA nothing can be written.
+  EXPECT_EQ(mmc.Write(96, 32, 2048, 0).sense(), (SenseCode{5, 0x21, 0x02}));
+  // Without pseudo-overwrite, BD-R is strictly sequential.
+  DriveFolder plain("[disc]\ntype = bd-r\n", "plain");
+  auto other = plain.Open();
+  Mmc sequential(*other);
+  ASSERT_TRUE(sequential.Write(0, 64, 2048, 1).good());
+  EXPECT_EQ(sequential.Write(16, 16, 2048, 0).sense(), (SenseCode{5, 0x21, 0x02}));
+}
+
+}  // namespace
+}  // namespace simtest
