@@ -39,7 +39,8 @@ std::string SerialNumber(const std::string& folder) {
   std::string name = folder.substr(slash == std::string::npos ? 0 : slash + 1);
   for (auto& ch : name)
     if (ch < 0x20 || ch > 0x7E) ch = '_';
-  return name.substr(0, 20);
+  // The end of the name is what tells drives apart.
+  return name.substr(name.size() > 20 ? name.size() - 20 : 0);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ constexpr uint8_t kGood = 0x00, kCheckCondition = 0x02, kBusy = 0x08;
 
 class SimulatedDevice final : public scsi::Device {
  public:
-  SimulatedDevice(scsi::DriveInfo info, std::shared_ptr<Drive> drive)
+  SimulatedDevice(scsi::DriveInfo info, DriveLease drive)
       : info_(std::move(info)), drive_(std::move(drive)) {
     std::lock_guard lock(drive_->mutex);
     initiator_.loadsSeen = drive_->loads;
@@ -110,7 +110,7 @@ class SimulatedDevice final : public scsi::Device {
   }
 
   scsi::DriveInfo info_;
-  std::shared_ptr<Drive> drive_;
+  DriveLease drive_;
   Initiator initiator_;
   int lockFd_ = -1;
 };
@@ -118,9 +118,9 @@ class SimulatedDevice final : public scsi::Device {
 }  // namespace
 
 std::unique_ptr<scsi::Device> OpenSimulatedDrive(const scsi::DriveInfo& drive, std::string* error) {
-  auto shared = Drive::Get(drive.path, error);
-  if (!shared) return nullptr;
-  return std::make_unique<SimulatedDevice>(drive, std::move(shared));
+  auto lease = Drive::Get(drive.path, error);
+  if (!lease) return nullptr;
+  return std::make_unique<SimulatedDevice>(drive, std::move(lease));
 }
 
 }  // namespace platform::simulator

@@ -14,9 +14,14 @@ constexpr uint64_t kMaxStateBytes = 64ull << 20;
 // State is saved at least this often while a track is written.
 constexpr int kWritesPerSave = 64;
 
+struct Registered {
+  std::unique_ptr<Drive> drive;
+  int leases = 0;
+};
+
 std::mutex registryMutex;
-std::map<std::string, std::weak_ptr<Drive>>& Registry() {
-  static std::map<std::string, std::weak_ptr<Drive>> drives;
+std::map<std::string, Registered>& Registry() {
+  static std::map<std::string, Registered> drives;
   return drives;
 }
 
@@ -34,27 +39,38 @@ Drive::Drive(std::string f, DriveConfig c) : folder(std::move(f)), config(std::m
 
 Drive::~Drive() { Save(); }
 
-std::shared_ptr<Drive> Drive::Get(const std::string& requested, std::string* error) {
+DriveLease::~DriveLease() {
+  if (!drive_) return;
+  std::lock_guard lock(registryMutex);
+  const auto found = Registry().find(drive_->folder);
+  if (--found->second.leases == 0) Registry().erase(found);
+}
+
+DriveLease Drive::Get(const std::string& requested, std::string* error) {
   const auto folder = Canonical(requested);
   if (!folder || !files::IsFolder(*folder)) {
     if (error) *error = "no drive folder " + requested;
-    return nullptr;
+    return DriveLease{};
   }
   std::lock_guard lock(registryMutex);
-  if (auto drive = Registry()[*folder].lock()) return drive;
-
+  if (const auto found = Registry().find(*folder); found != Registry().end()) {
+    ++found->second.leases;
+    return DriveLease(found->second.drive.get());
+  }
   const auto ini = files::ReadFile(*folder + "/drive.ini", 1 << 20);
   if (!ini) {
     if (error) *error = "cannot read " + *folder + "/drive.ini";
-    return nullptr;
+    return DriveLease{};
   }
   auto config = ParseDriveIni(*ini, *folder, error);
-  if (!config) return nullptr;
-  std::shared_ptr<Drive> drive(new Drive(*folder, std::move(*config)));
-  if (!drive->store.Open(*folder, error) || !drive->LoadState(error)) return nullptr;
+  if (!config) return DriveLease{};
+  std::unique_ptr<Drive> drive(new Drive(*folder, std::move(*config)));
+  if (!drive->store.Open(*folder, error) || !drive->LoadState(error)) return DriveLease{};
   drive->writeParameters.flags = DefaultWriteType(drive->disc.type);
-  Registry()[*folder] = drive;
-  return drive;
+  auto& entry = Registry()[*folder];
+  entry.drive = std::move(drive);
+  entry.leases = 1;
+  return DriveLease(entry.drive.get());
 }
 
 // The drive.ini settings the state was made from: a different disc there means a new disc.

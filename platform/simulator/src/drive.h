@@ -34,10 +34,29 @@ struct Operation {
 // GET EVENT STATUS NOTIFICATION media event codes (MMC-5 Table 152).
 enum class MediaEvent : uint8_t { None = 0, EjectRequest = 1, NewMedia = 2, MediaRemoval = 3 };
 
+class Drive;
+
+// A device's share of a drive. The last one to go saves the disc and frees the drive while
+// the registry of drives is locked, so that a device opened meanwhile finds the saved state.
+class DriveLease {
+ public:
+  explicit DriveLease(Drive* drive = nullptr) : drive_(drive) {}
+  ~DriveLease();
+  DriveLease(DriveLease&& other) noexcept : drive_(other.drive_) { other.drive_ = nullptr; }
+  DriveLease& operator=(DriveLease&&) = delete;
+  DriveLease(const DriveLease&) = delete;
+  Drive* operator->() const { return drive_; }
+  Drive& operator*() const { return *drive_; }
+  explicit operator bool() const { return drive_ != nullptr; }
+
+ private:
+  Drive* drive_;
+};
+
 class Drive {
  public:
   // The drive kept in `folder`, shared with every other device of the process that has it.
-  static std::shared_ptr<Drive> Get(const std::string& folder, std::string* error);
+  static DriveLease Get(const std::string& folder, std::string* error);
   ~Drive();
   Drive(const Drive&) = delete;
   Drive& operator=(const Drive&) = delete;

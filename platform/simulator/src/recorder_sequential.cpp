@@ -114,9 +114,11 @@ class SequentialRecorder final : public Recorder {
     if (!SessionHasData(disc)) return sense::kSequenceError;
     if (w.faults.closeError) return sense::kSessionFixationError;
     // Tracks still open are closed with their session (MMC-5 6.3.2).
-    for (auto& t : disc.tracks) {
-      if (t.session == disc.OpenSession()->number && !t.closed && t.written > 0)
-        CloseTrack(disc, t);
+    // Closing the invisible track adds another, so walk the tracks as they were.
+    const int session = disc.OpenSession()->number;
+    for (size_t i = 0, n = disc.tracks.size(); i < n; ++i) {
+      auto& t = disc.tracks[i];
+      if (t.session == session && !t.closed && t.written > 0) CloseTrack(disc, t);
     }
     return CloseSession(disc, allowNext);
   }

@@ -160,22 +160,24 @@ TEST(CdRecording, SecondSessionStartsAfterLeadOutAndLeadIn) {
 }
 
 TEST(CdRecording, TestWriteLeavesTheDiscBlank) {
-  DriveFolder folder(kCdR);
-  auto device = folder.Open();
-  Mmc mmc(*device);
-  Mmc::WriteParameters p;
-  p.testWrite = true;
-  ASSERT_TRUE(mmc.SetWriteParameters(p).good());
-  ASSERT_TRUE(mmc.Write(0, 16, 2048, 0x5A).good());
-  // The drive follows the simulated track as it would a real one.
-  EXPECT_EQ(mmc.ReadTrackInfo(1).nwa, 16u);
-  EXPECT_EQ(mmc.Write(0, 16, 2048, 0x5A).sense(), (SenseCode{5, 0x21, 0x02}));
-  ASSERT_TRUE(mmc.Close(1, 1).good());
-  ASSERT_TRUE(mmc.Close(2, 0).good());
-  const auto disc = mmc.ReadDiscInfo();
-  EXPECT_EQ(disc.discStatus, 0);
-  EXPECT_EQ(mmc.ReadTrackInfo(1).nwa, 0u);
-  EXPECT_EQ(std::filesystem::file_size(folder.path() + "/user.img"), 0u);
+  for (const auto& [type, writeType] : {std::pair{"cd-r", 1}, std::pair{"dvd-r", 0}}) {
+    DriveFolder folder(std::string("[disc]\ntype = ") + type + "\n", "test-write");
+    auto device = folder.Open();
+    Mmc mmc(*device);
+    Mmc::WriteParameters p;
+    p.writeType = static_cast<uint8_t>(writeType);
+    p.testWrite = true;
+    ASSERT_TRUE(mmc.SetWriteParameters(p).good()) << type;
+    ASSERT_TRUE(mmc.Write(0, 16, 2048, 0x5A).good()) << type;
+    // The drive follows the simulated track as it would a real one.
+    EXPECT_EQ(mmc.ReadTrackInfo(1).nwa, 16u) << type;
+    EXPECT_EQ(mmc.Write(0, 16, 2048, 0x5A).sense(), (SenseCode{5, 0x21, 0x02})) << type;
+    ASSERT_TRUE(mmc.Close(1, 1).good()) << type;
+    ASSERT_TRUE(mmc.Close(2, 0).good()) << type;
+    EXPECT_EQ(mmc.ReadDiscInfo().discStatus, 0) << type;
+    EXPECT_EQ(mmc.ReadTrackInfo(1).nwa, 0u) << type;
+    EXPECT_EQ(std::filesystem::file_size(folder.path() + "/user.img"), 0u) << type;
+  }
 }
 
 }  // namespace

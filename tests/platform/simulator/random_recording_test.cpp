@@ -50,6 +50,10 @@ TEST(RandomRecording, DvdPlusRwFormatThenWritesAnywhere) {
   EXPECT_EQ(mmc.Read(3, 1).data, Pattern(3));
   EXPECT_EQ(mmc.Read(4, 1).data, Bytes(2048));  // formatted blocks read as zeros
   EXPECT_EQ(mmc.ReadDiscInfo().discStatus, 2);
+  // VERIFY with byte compare finds the block that differs.
+  Bytes verify{0x2F, 0x02, 0, 0, 0x03, 0xE9, 0, 0, 2, 0};
+  EXPECT_TRUE(mmc.Out(verify, Pattern(1001, 2)).good());
+  EXPECT_EQ(mmc.Out(verify, Pattern(1000, 2)).sense(), (SenseCode{0x0E, 0x1D, 0x00}));
   // Formatting again starts over.
   ASSERT_TRUE(mmc.Format(0x26, offered[1].blocks).good());
   EXPECT_EQ(mmc.Read(3, 1).data, Bytes(2048));
