@@ -20,6 +20,7 @@ constexpr std::array kCommands = {
     CommandEntry{0x25, 10, kNeedsMedium, ReadCapacity},
     CommandEntry{0x28, 10, kNeedsMedium, Read10},
     CommandEntry{0x2A, 10, kNeedsMedium, Write10},
+    CommandEntry{0x2E, 10, kNeedsMedium, WriteAndVerify10},
     CommandEntry{0x2F, 10, kNeedsMedium, Verify10},
     CommandEntry{0x35, 10, kNeedsMedium, SynchronizeCache},
     CommandEntry{0x42, 10, kNeedsMedium, ReadSubChannel},

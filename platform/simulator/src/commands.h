@@ -84,6 +84,7 @@ Outcome GetPerformance(Context& c);
 // Recording (commands_write.cpp).
 Outcome Write10(Context& c);
 Outcome Write12(Context& c);
+Outcome WriteAndVerify10(Context& c);
 Outcome SendCueSheet(Context& c);
 Outcome SendOpcInformation(Context& c);
 Outcome ReserveTrack(Context& c);

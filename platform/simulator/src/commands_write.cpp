@@ -1,6 +1,10 @@
-// Recording: WRITE(10)/(12) (MMC-5 6.44, 6.45), SEND CUE SHEET (6.33), SEND OPC INFORMATION
-// (6.35), RESERVE TRACK (6.31), CLOSE TRACK/SESSION (6.3) and SYNCHRONIZE CACHE (6.41).
+// Recording: WRITE(10)/(12) (MMC-5 6.44, 6.45), WRITE AND VERIFY(10) (6.46), SEND CUE SHEET (6.33),
+// SEND OPC INFORMATION (6.35), RESERVE TRACK (6.31), CLOSE TRACK/SESSION (6.3) and SYNCHRONIZE
+// CACHE (6.41).
+#include <array>
+
 #include "commands.h"
+#include "reading.h"
 
 namespace platform::simulator {
 namespace {
@@ -50,6 +54,20 @@ Outcome Write10(Context& c) {
 
 Outcome Write12(Context& c) {
   return WriteBlocks(c, static_cast<int32_t>(Cdb32(c.c(), 2)), Cdb32(c.c(), 6));
+}
+
+// MMC-5 6.46: random-writable media only; the blocks are read back once written.
+Outcome WriteAndVerify10(Context& c) {
+  if (!c.drive.disc.RandomWritable()) return sense::kCannotWriteIncompatible;
+  if (c.cdb[1] & 0x02) return sense::kInvalidFieldInCdb;  // no byte compare in MMC
+  const int64_t lba = Cdb32(c.c(), 2);
+  const int64_t blocks = Cdb16(c.c(), 7);
+  if (auto bad = WriteBlocks(c, lba, blocks)) return bad;
+  std::array<uint8_t, kUserBytes> block{};
+  for (int64_t i = 0; i < blocks; ++i) {
+    if (auto bad = ReadUserBlock(c.drive, lba + i, block)) return bad;
+  }
+  return std::nullopt;
 }
 
 Outcome SendCueSheet(Context& c) {

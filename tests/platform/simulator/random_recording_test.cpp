@@ -73,11 +73,16 @@ TEST(RandomRecording, BdReAndDvdRam) {
     EXPECT_EQ(mmc.ReadDiscInfo().discStatus, 3);
   }
   {
-    DriveFolder folder("[disc]\ntype = dvd-ram\n");
+    DriveFolder folder("[disc]\ntype = dvd-ram\n[faults]\nunreadable = 601\n");
     auto device = folder.Open();
     Mmc mmc(*device);
     ASSERT_TRUE(mmc.Write(500, 2, Pattern(500, 2)).good());
     EXPECT_EQ(mmc.Read(500, 2).data, Pattern(500, 2));
+    // WRITE AND VERIFY reads back what it wrote.
+    EXPECT_TRUE(mmc.Out({0x2E, 0, 0, 0, 0x02, 0x50, 0, 0, 1, 0}, Pattern(592)).good());
+    EXPECT_EQ(mmc.Read(592, 1).data, Pattern(592));
+    EXPECT_EQ(mmc.Out({0x2E, 0, 0, 0, 0x02, 0x59, 0, 0, 1, 0}, Pattern(601)).sense(),
+              (SenseCode{3, 0x11, 0x00}));
   }
 }
 
