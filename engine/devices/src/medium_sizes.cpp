@@ -17,6 +17,7 @@ namespace {
 
 constexpr uint8_t kTocAtip = 4;
 constexpr size_t kAtipSize = 26;
+constexpr uint32_t kFirstBlockFrames = 150;
 // An ATIP lead-out earlier than this (4:26) is no real blank: the drive's capacity is asked.
 constexpr uint32_t kSmallestBlank = 20000;
 // What some drives answer in READ FORMAT CAPACITIES for a CD whose size only its tracks tell.
@@ -54,7 +55,9 @@ struct CDCapacity {
 CDCapacity CDSize(MediumQuery& q) {
   std::array<uint8_t, kAtipSize> buffer{};
   if (const auto atip = q.Toc(kTocAtip, buffer, true); atip && atip->Holds(12, 3)) {
-    const uint32_t leadOut = (*atip)[12] * 4500u + (*atip)[13] * 75u + (*atip)[14];
+    // The lead-out starts at an address counted from 00:00:00; blocks count from 00:02:00.
+    const uint32_t frames = (*atip)[12] * 4500u + (*atip)[13] * 75u + (*atip)[14];
+    const uint32_t leadOut = frames > kFirstBlockFrames ? frames - kFirstBlockFrames : 0;
     if (leadOut >= kSmallestBlank) return {leadOut, true};
     const auto capacity = q.CapacityOf();
     return {capacity && capacity->lastBlock > leadOut ? capacity->lastBlock : leadOut, false};
@@ -124,7 +127,14 @@ uint32_t MediumSize(MediumQuery& q) {
 uint32_t MediumUsedSize(MediumQuery& q) {
   const uint16_t count = q.TrackCount();
   if (count == 0) return 0;
-  if (const auto last = q.TrackInfo(count)) {
+  const auto last = q.TrackInfo(count);
+  if (last && IsOverwritable(q.Code())) {
+    // Written in place: the track spans all that was formatted, whatever it holds, and what
+    // is used is what the file system holds.
+    uint32_t blocks = 0;
+    return FileSystemVolumeSize(q, blocks) == VX_OK ? blocks : 0;
+  }
+  if (last) {
     const uint32_t used = EndOf(*last);
     if (count != 1 || used != 0) return used;
     // A disc written in place may show its one track unwritten and what it holds in the next.

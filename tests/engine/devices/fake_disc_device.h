@@ -377,7 +377,7 @@ inline void BlankCDR(Device& d) {
   d.sessions = 1;
   d.tracks = {
       {.start = 0, .size = 359849, .recorded = false, .nextWritable = 0, .freeBlocks = 359849}};
-  d.atipLeadOut = {{79, 59, 74}};  // 359999 blocks
+  d.atipLeadOut = {{79, 59, 74}};  // 359849 blocks from 00:02:00
   d.atipSpeed = 0x03;              // 8x
 }
 
@@ -394,7 +394,7 @@ inline void AppendableCDR(Device& d) {
                .recorded = false,
                .nextWritable = 47800,
                .freeBlocks = 300000}};
-  d.atipLeadOut = {{80, 0, 0}};  // 360000 blocks
+  d.atipLeadOut = {{80, 0, 0}};  // 359850 blocks
 }
 
 inline void ClosedDVDROM(Device& d) {

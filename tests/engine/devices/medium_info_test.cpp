@@ -55,9 +55,9 @@ TEST_P(MediumInformation, TypeStateSizesAndMaker) {
 // image recorder has no fixed capacity rather than none.
 INSTANTIATE_TEST_SUITE_P(
     Discs, MediumInformation,
-    ::testing::Values(DiscCase{"BlankCDR", fake::BlankCDR, 0, -1, 0, 0, 0, 0, 359999, 0, 359849,
+    ::testing::Values(DiscCase{"BlankCDR", fake::BlankCDR, 0, -1, 0, 0, 0, 0, 359849, 0, 359849,
                                u"97 26 66", 8},
-                      DiscCase{"AppendableCDR", fake::AppendableCDR, 1, 5, 1, 2, 1, 2, 360000,
+                      DiscCase{"AppendableCDR", fake::AppendableCDR, 1, 5, 1, 2, 1, 2, 359850,
                                36400, 300000, u"97 26 66", -1},
                       DiscCase{"ClosedDVDROM", fake::ClosedDVDROM, 2, 6, 1, 1, 1, 1, 2295104,
                                2295104, 0, u"", -1},
@@ -173,7 +173,7 @@ TEST(MediumInformation, AnswersAreHeldToTheirLengths) {
   MediumInfo info;
   ASSERT_EQ(GetMediumInformation(device, info), VX_OK);
   EXPECT_EQ(info.lastTrack, 2);
-  EXPECT_EQ(info.size, 360000u);
+  EXPECT_EQ(info.size, 359850u);
   EXPECT_TRUE(info.catalogueNumber.IsEmpty());
 
   // An ATIP that ends before its lead-out field: the size comes from the tracks.
