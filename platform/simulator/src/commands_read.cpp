@@ -88,7 +88,6 @@ Outcome ReadCd(Context& c) {
   if (static_cast<uint8_t>(expected) > 5 || c2 == 3 ||
       (subchannel != 0 && subchannel != 1 && subchannel != 2 && subchannel != 4))
     return sense::kInvalidFieldInCdb;
-  size_t before = 0;
   for (int64_t i = 0; i < blocks; ++i) {
     CdBlock b;
     if (auto bad = ReadCdBlock(d, lba + i, b)) return bad;
@@ -106,11 +105,13 @@ Outcome ReadCd(Context& c) {
       for (const uint8_t s : b.sub) c.in.Put(static_cast<uint8_t>(s & 0x3F));
     }
     d.position = lba + i;
-    // Every block of one command has the same size; the host's buffer must fit them.
-    if (i == 0) before = c.in.size();
+    // The first block tells the size of every block; the host's buffer must hold them all,
+    // and no more is read than it can.
+    if (i == 0 && c.in.size() * static_cast<size_t>(blocks) != c.inCapacity)
+      return sense::kInvalidFieldInCdb;
   }
   c.allocation = c.in.size();
-  if (c.inCapacity != before * static_cast<size_t>(blocks)) return sense::kInvalidFieldInCdb;
+  if (c.in.size() != c.inCapacity) return sense::kInvalidFieldInCdb;
   return std::nullopt;
 }
 

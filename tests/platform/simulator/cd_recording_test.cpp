@@ -58,6 +58,7 @@ TEST(CdRecording, TrackAtOnceThenTocAndReadBack) {
   Mmc::WriteParameters data;
   data.multiSession = 3;
   ASSERT_TRUE(mmc.SetWriteParameters(data).good());
+  ASSERT_TRUE(mmc.Run({0x54, 0x01, 0, 0, 0, 0, 0, 0, 0, 0}).good());  // power calibration
   ASSERT_TRUE(mmc.Write(0, 20, Pattern(0, 20)).good());
   EXPECT_EQ(mmc.ReadTrackInfo(1).nwa, 20u);
   ASSERT_TRUE(mmc.Close(1, 1).good());
@@ -88,6 +89,11 @@ TEST(CdRecording, TrackAtOnceThenTocAndReadBack) {
   const auto read = mmc.Read(0, 20);
   ASSERT_TRUE(read.good()) << read.sense();
   EXPECT_EQ(read.data, Pattern(0, 20));
+  // The current position is the last block read: track 1, index 1, block 19.
+  const auto position = mmc.In({0x42, 0, 0x40, 1, 0, 0, 0, 0, 16, 0}, 16);
+  ASSERT_TRUE(position.good());
+  EXPECT_EQ(Bytes(position.data.begin() + 4, position.data.end()),
+            (Bytes{0x01, 0x14, 0x01, 0x01, 0, 0, 0, 19, 0, 0, 0, 19}));
   EXPECT_EQ(mmc.Read(170, 1).sense(), (SenseCode{5, 0x64, 0x00}));
 
   // The whole data block: sync, header 00:02:03 Mode 1, user data, EDC and parity.

@@ -4,35 +4,44 @@
 namespace simtest {
 namespace {
 
-TEST(DvdRecording, PlusRTracksSessionsAndFinalizing) {
-  DriveFolder folder("[disc]\ntype = dvd+r\n");
-  auto device = folder.Open();
-  Mmc mmc(*device);
-  EXPECT_EQ(mmc.CurrentProfile(), 0x001B);
-  ASSERT_TRUE(mmc.Write(0, 20, Pattern(0, 20)).good());
-  EXPECT_EQ(mmc.Write(40, 1, 2048, 0).sense(), (SenseCode{5, 0x21, 0x02}));
-  ASSERT_TRUE(mmc.Close(1, 1).good());
-  // The track is padded to its ECC block and the next starts on the one after.
-  EXPECT_EQ(mmc.ReadTrackInfo(1).size, 32u);
-  const auto second = mmc.ReadTrackInfo(2);
-  EXPECT_EQ(second.start, 32u);
-  EXPECT_TRUE(second.nwaValid && second.blank);
-  ASSERT_TRUE(mmc.Write(32, 16, 2048, 3).good());
-  ASSERT_TRUE(mmc.Close(2, 0).good());
-  auto disc = mmc.ReadDiscInfo();
-  EXPECT_EQ(disc.discStatus, 1);
-  EXPECT_EQ(disc.sessions, 2);
-  EXPECT_EQ(mmc.ReadToc(),
-            (std::vector<Mmc::TocEntry>{{0x14, 1, 0}, {0x14, 2, 32}, {0x14, 0xAA, 48}}));
-  const auto read = mmc.Read(0, 20);
-  ASSERT_TRUE(read.good());
-  EXPECT_EQ(read.data, Pattern(0, 20));
-  // Finalizing closes the disc even with an empty session open.
-  ASSERT_TRUE(mmc.Close(6, 0).good());
-  disc = mmc.ReadDiscInfo();
-  EXPECT_EQ(disc.discStatus, 2);
-  EXPECT_EQ(disc.sessions, 1);
-  EXPECT_EQ(mmc.Write(48, 16, 2048, 0).sense(), (SenseCode{5, 0x21, 0x02}));
+TEST(DvdRecording, WriteOnceTracksSessionsAndFinalizing) {
+  // Tracks end on an ECC block of 16 (DVD) or a cluster of 32 (BD).
+  const struct {
+    const char* type;
+    uint16_t profile;
+    uint32_t unit;
+  } cases[] = {{"dvd+r", 0x001B, 16}, {"dvd+r-dl", 0x002B, 16}, {"bd-r", 0x0041, 32}};
+  for (const auto& c : cases) {
+    DriveFolder folder(std::string("[disc]\ntype = ") + c.type + "\n", "write-once");
+    auto device = folder.Open();
+    Mmc mmc(*device);
+    EXPECT_EQ(mmc.CurrentProfile(), c.profile) << c.type;
+    ASSERT_TRUE(mmc.Write(0, 20, Pattern(0, 20)).good()) << c.type;
+    EXPECT_EQ(mmc.Write(40, 1, 2048, 0).sense(), (SenseCode{5, 0x21, 0x02})) << c.type;
+    ASSERT_TRUE(mmc.Close(1, 1).good()) << c.type;
+    const uint32_t second = (20 + c.unit - 1) / c.unit * c.unit;
+    EXPECT_EQ(mmc.ReadTrackInfo(1).size, second) << c.type;
+    const auto next = mmc.ReadTrackInfo(2);
+    EXPECT_EQ(next.start, second) << c.type;
+    EXPECT_TRUE(next.nwaValid && next.blank) << c.type;
+    ASSERT_TRUE(mmc.Write(second, 16, 2048, 3).good()) << c.type;
+    // Closing the session closes the track still open.
+    ASSERT_TRUE(mmc.Close(2, 0).good()) << c.type;
+    auto disc = mmc.ReadDiscInfo();
+    EXPECT_EQ(disc.discStatus, 1) << c.type;
+    EXPECT_EQ(disc.sessions, 2) << c.type;
+    const uint32_t end = second + (16 + c.unit - 1) / c.unit * c.unit;
+    EXPECT_EQ(mmc.ReadToc(),
+              (std::vector<Mmc::TocEntry>{{0x14, 1, 0}, {0x14, 2, second}, {0x14, 0xAA, end}}))
+        << c.type;
+    EXPECT_EQ(mmc.Read(0, 20).data, Pattern(0, 20)) << c.type;
+    // Finalizing closes the disc even with an empty session open.
+    ASSERT_TRUE(mmc.Close(6, 0).good()) << c.type;
+    disc = mmc.ReadDiscInfo();
+    EXPECT_EQ(disc.discStatus, 2) << c.type;
+    EXPECT_EQ(disc.sessions, 1) << c.type;
+    EXPECT_EQ(mmc.Write(end, 16, 2048, 0).sense(), (SenseCode{5, 0x21, 0x02})) << c.type;
+  }
 }
 
 TEST(DvdRecording, DashRDiscAtOnceNeedsAReservedTrackAndClosesOnFlush) {

@@ -116,6 +116,11 @@ const Case kCases[] = {
      [](Mmc& m) { return m.Read(16, 1); }, kOutOfRange},
     {"random write beyond the formatted size", "dvd-ram", Nothing,
      [](Mmc& m) { return m.Write(2236704 - 8, 16, 2048, 0); }, kOutOfRange},
+    {"READ CD of more blocks than its buffer holds", "cd-r", [](Mmc& m) { m.Write(0, 1, 2048, 1); },
+     [](Mmc& m) {
+       return m.In({0xBE, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x10, 0, 0}, 2352);
+     },
+     kInvalidField},
     {"unknown operation code", "cd-r", Nothing,
      [](Mmc& m) {
        return m.Run({0xFE, 0, 0, 0, 0, 0});
