@@ -5,7 +5,6 @@
 
 #include "commands.h"
 #include "formatting.h"
-#include "speeds.h"
 
 namespace platform::simulator {
 namespace {

@@ -23,11 +23,6 @@ struct ModeHeader10 {
 };
 static_assert(sizeof(ModeHeader10) == 8);
 
-template <typename Page>
-void AppendPage(Reply& in, const Page& page) {
-  in.Append(page);
-}
-
 void AppendCapabilities(Context& c, uint8_t control) {
   auto& d = c.drive;
   const auto family = d.MediumPresent() ? d.disc.Medium().family : Family::Cd;
@@ -67,7 +62,7 @@ void AppendErrorRecovery(Context& c, uint8_t control) {
     page.writeRetryCount = 0xFF;
     page.recoveryTimeLimit.Set(0xFFFF);
   }
-  AppendPage(c.in, page);
+  c.in.Append(page);
 }
 
 void AppendWriteParameters(Context& c, uint8_t control) {
@@ -84,7 +79,7 @@ void AppendWriteParameters(Context& c, uint8_t control) {
     page.applicationCode = 0x3F;
     page.reserved6 = page.reserved9 = 0;
   }
-  AppendPage(c.in, page);
+  c.in.Append(page);
 }
 
 }  // namespace

@@ -46,6 +46,14 @@ constexpr std::array<MediumInfo, 15> kMedia{{
      1, kBdSingle, 0, 32},
 }};
 
+// Info() indexes the table by the enumeration.
+constexpr bool InEnumOrder() {
+  for (size_t i = 0; i < kMedia.size(); ++i)
+    if (static_cast<size_t>(kMedia[i].type) != i) return false;
+  return true;
+}
+static_assert(InEnumOrder());
+
 }  // namespace
 
 const MediumInfo& Info(MediumType type) { return kMedia[static_cast<size_t>(type)]; }
