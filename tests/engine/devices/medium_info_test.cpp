@@ -13,6 +13,12 @@
 namespace DrvLib {
 namespace {
 
+// A field of a packed record, by value: a reference to it could be misaligned.
+template <typename T>
+T Value(T v) {
+  return v;
+}
+
 using fake::Device;
 
 struct DiscCase {
@@ -217,20 +223,20 @@ TEST(MediumInfoData, RecordForCallers) {
   std::u16string name(25, u'\0');
   std::memcpy(name.data(), reinterpret_cast<const char*>(&data), 50);
   EXPECT_EQ(name, u"DVD-RW Restricted Overwri");  // cut, no terminator
-  EXPECT_EQ(data.MediumStatus, 2u);
-  EXPECT_EQ(data.MediumSize, 3 * 2048.0);
-  EXPECT_EQ(data.MediumUsedSize, 2 * 2048.0);
-  EXPECT_EQ(data.MediumFreeSize, 2048.0);
-  EXPECT_EQ(data.LastSession, 4);
-  EXPECT_EQ(data.LastSessionStatus, 3u);
-  EXPECT_EQ(data.MediumTypeCode, 7);
-  EXPECT_EQ(data.ExtendedMediumType, 6);
+  EXPECT_EQ(Value(data.MediumStatus), 2u);
+  EXPECT_EQ(Value(data.MediumSize), 3 * 2048.0);
+  EXPECT_EQ(Value(data.MediumUsedSize), 2 * 2048.0);
+  EXPECT_EQ(Value(data.MediumFreeSize), 2048.0);
+  EXPECT_EQ(Value(data.LastSession), 4);
+  EXPECT_EQ(Value(data.LastSessionStatus), 3u);
+  EXPECT_EQ(Value(data.MediumTypeCode), 7);
+  EXPECT_EQ(Value(data.ExtendedMediumType), 6);
   std::u16string upc(14, u'\0'), maker(20, u'x');
   std::memcpy(upc.data(), reinterpret_cast<const char*>(&data) + 102, 28);
   std::memcpy(maker.data(), reinterpret_cast<const char*>(&data) + 130, 40);
   EXPECT_EQ(upc, u"01234567890123");
   EXPECT_EQ(maker, std::u16string(u"MAKER") + std::u16string(15, u'\0'));
-  EXPECT_EQ(data.MediumRecordingSpeed, 8.0f);
+  EXPECT_EQ(Value(data.MediumRecordingSpeed), 8.0f);
 
   info.type = MediumType::kCDR;
   ToMediumInfoData(info, data);

@@ -27,6 +27,12 @@
 namespace DrvLib {
 namespace {
 
+// A field of a packed record, by value: a reference to it could be misaligned.
+template <typename T>
+T Value(T v) {
+  return v;
+}
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -206,11 +212,11 @@ TEST_F(SimulatedDrives, WritingAndClosingSequentialMedia) {
     EXPECT_EQ(next + info.freeSize, size);
     TTrackInfoData track{};
     ASSERT_EQ(GetTrackInformation(device, 1, track, TrackFlags::kAll, nullptr), VX_OK);
-    EXPECT_EQ(track.StartLBA, 0);
-    EXPECT_EQ(track.Format, VX_TRACK_MODE1);
+    EXPECT_EQ(Value(track.StartLBA), 0);
+    EXPECT_EQ(Value(track.Format), VX_TRACK_MODE1);
     TSessionInfo session{};
     EXPECT_EQ(GetSessionInformation(device, 1, session), VX_OK);
-    EXPECT_EQ(session.LastSession, 1);
+    EXPECT_EQ(Value(session.LastSession), 1);
 
     if (i != 0) continue;  // closing a DVD or BD takes its own close functions
     WriteSession(device, 300, false, log_);

@@ -10,6 +10,12 @@
 namespace DrvLib {
 namespace {
 
+// A field of a packed record, by value: a reference to it could be misaligned.
+template <typename T>
+T Value(T v) {
+  return v;
+}
+
 using fake::Device;
 
 TEST(Sessions, OfAnAppendableCDR) {
@@ -37,13 +43,13 @@ TEST(Sessions, OfAnAppendableCDR) {
     TSessionInfo info;
     std::memset(&info, 0xEE, sizeof info);
     ASSERT_EQ(GetSessionInformation(device, c.session, info), c.result) << c.session;
-    EXPECT_EQ(info.Padding[0], 0xEE);  // never touched
+    EXPECT_EQ(Value(info.Padding[0]), 0xEE);  // never touched
     if (c.result != VX_OK) continue;
-    EXPECT_EQ(info.SessionSize, c.size) << c.session;
-    EXPECT_EQ(info.LastSession, c.last) << c.session;
-    EXPECT_EQ(info.StartLBA, c.start) << c.session;
-    EXPECT_EQ(info.FirstTrack, c.first) << c.session;
-    EXPECT_EQ(info.LastTrack, c.lastTrack) << c.session;
+    EXPECT_EQ(Value(info.SessionSize), c.size) << c.session;
+    EXPECT_EQ(Value(info.LastSession), c.last) << c.session;
+    EXPECT_EQ(Value(info.StartLBA), c.start) << c.session;
+    EXPECT_EQ(Value(info.FirstTrack), c.first) << c.session;
+    EXPECT_EQ(Value(info.LastTrack), c.lastTrack) << c.session;
   }
 }
 
@@ -52,11 +58,11 @@ TEST(Sessions, SizeAddsTheTracksOfTheSession) {
   fake::ClosedCD(device, {{1, false}, {1, false}, {2, true}});
   TSessionInfo info{};
   ASSERT_EQ(GetSessionInformation(device, 1, info), VX_OK);
-  EXPECT_EQ(info.SessionSize, 20000u);
-  EXPECT_EQ(info.LastTrack, 2);
+  EXPECT_EQ(Value(info.SessionSize), 20000u);
+  EXPECT_EQ(Value(info.LastTrack), 2);
   ASSERT_EQ(GetSessionInformation(device, 2, info), VX_OK);
-  EXPECT_EQ(info.FirstTrack, 3);
-  EXPECT_EQ(info.LastSession, 1);
+  EXPECT_EQ(Value(info.FirstTrack), 3);
+  EXPECT_EQ(Value(info.LastSession), 1);
 }
 
 // A recorder that answers track 1 for every track number: asking for the session after its
@@ -68,8 +74,8 @@ TEST(Sessions, WalkEndsOnARecorderThatRepeatsItsTrack) {
   EXPECT_EQ(GetSessionInformation(device, 2, info), VX_GENERAL_ERROR);
   EXPECT_LT(device.commands, 10);
   ASSERT_EQ(GetSessionInformation(device, 1, info), VX_OK);
-  EXPECT_EQ(info.SessionSize, 2295104u);
-  EXPECT_EQ(info.LastTrack, 1);
+  EXPECT_EQ(Value(info.SessionSize), 2295104u);
+  EXPECT_EQ(Value(info.LastTrack), 1);
 
   DiscLayout layout;
   EXPECT_EQ(GetDiscLayout(device, layout, nullptr), VX_OK);
@@ -146,12 +152,12 @@ TEST(Tracks, NumberSessionStartSizeAndFormat) {
     ASSERT_EQ(GetTrackInformation(device, c.track, info, TrackFlags::kAll, nullptr), c.result)
         << c.name;
     if (c.result != VX_OK) continue;
-    EXPECT_EQ(info.TrackNumber, c.track) << c.name;
-    EXPECT_EQ(info.SessionNumber, c.session) << c.name;
-    EXPECT_EQ(info.StartLBA, c.start) << c.name;
-    EXPECT_EQ(info.Size, c.size) << c.name;
-    EXPECT_EQ(info.Format, c.format) << c.name;
-    EXPECT_EQ(info.FileSystem, 0) << c.name;
+    EXPECT_EQ(Value(info.TrackNumber), c.track) << c.name;
+    EXPECT_EQ(Value(info.SessionNumber), c.session) << c.name;
+    EXPECT_EQ(Value(info.StartLBA), c.start) << c.name;
+    EXPECT_EQ(Value(info.Size), c.size) << c.name;
+    EXPECT_EQ(Value(info.Format), c.format) << c.name;
+    EXPECT_EQ(Value(info.FileSystem), 0) << c.name;
   }
 }
 
@@ -182,7 +188,7 @@ TEST(Tracks, FileSystemsFromTheProbe) {
     TTrackInfoData info{};
     info.FileSystem = 0xEE;
     ASSERT_EQ(GetTrackInformation(device, 1, info, TrackFlags::kAll, &probe), VX_OK);
-    EXPECT_EQ(info.FileSystem, c.bits) << c.found.kind;
+    EXPECT_EQ(Value(info.FileSystem), c.bits) << c.found.kind;
   }
 }
 
