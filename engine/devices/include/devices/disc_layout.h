@@ -22,8 +22,15 @@ struct DiscLayout {
     uint16_t leadingBytes = 0;
     uint64_t fileOffset = 0;
     uint8_t format = 0;  // as TTrackInfoData::Format
-    uint8_t probe = 0;
+    uint8_t probe = 0;  // the first stored sector tells the sector format
+    // The stored sectors are scrambled (ECMA-130 Annex B) as they come off the disc.
+    bool scrambled = false;
+    // Sectors before `start` that belong to the track but are not stored: a pre-gap that only
+    // moves disc addresses. They read as zeros.
+    uint32_t unstoredPregap = 0;
     std::vector<uint32_t> indexes;
+
+    uint64_t End() const { return uint64_t{start} + size; }
   };
   struct Session {
     uint16_t firstTrack = 0;

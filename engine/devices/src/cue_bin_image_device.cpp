@@ -1,0 +1,283 @@
+// The BIN/cue recorders: a CD as a BIN file of its sectors and a cue sheet that tells its
+// tracks. Track at once, each track enters the sheet when it is closed; session at once, the
+// sheet comes from the MMC cue sheet the write task sends.
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "core/exception.h"
+#include "core/msf_time.h"
+#include "devices/image_recorders.h"
+#include "devices/isrc.h"
+#include "devices/sector_codec.h"
+
+namespace DrvLib {
+namespace {
+
+constexpr size_t kAudioSector = 2352;
+constexpr size_t kMode2Sector = 2336;   // sub-header and data, EDC/ECC included
+constexpr size_t kForm2Payload = 2332;  // sub-header and 2324 bytes: the EDC follows
+constexpr size_t kForm1Payload = 2056;  // sub-header and 2048 bytes: EDC and ECC follow
+
+// MMC-6 6.33.3.16: one cue sheet entry as the write task sends it.
+struct CueEntry {
+  explicit CueEntry(const CueSheetEntry& e) : bytes(e) {}
+  uint8_t Adr() const { return bytes[0] & 0x0F; }
+  uint8_t Control() const { return bytes[0] >> 4; }
+  uint8_t Track() const { return bytes[1]; }
+  uint8_t Index() const { return bytes[2]; }
+  uint8_t DataForm() const { return bytes[3] & 0x3F; }
+  bool IsPosition() const { return Adr() == 1; }
+  bool IsCatalog() const { return Adr() == 2 && Control() == 0; }
+  bool IsIsrc() const { return Adr() == 3; }
+  bool FourChannels() const { return (bytes[0] & 0x80) != 0; }
+  bool CopyPermitted() const { return (bytes[0] & 0x20) != 0; }
+  bool PreEmphasis() const { return (bytes[0] & 0x10) != 0; }
+  bool Scms() const { return (bytes[4] & 0x80) != 0; }
+  // The absolute address less the 2 seconds before sector 0: a position in the BIN file.
+  MSFTime Position() const {
+    const int32_t frames = MSFToFrames(bytes[5], bytes[6], bytes[7]) - 150;
+    return MSFTime(std::max(frames, 0), 0);
+  }
+  KWideString Characters(size_t first, size_t count) const {
+    KWideString text;
+    for (size_t i = first; i < first + count; ++i) {
+      if (bytes[i] != 0) text += static_cast<char16_t>(bytes[i]);
+    }
+    return text;
+  }
+  const CueSheetEntry& bytes;
+};
+
+constexpr uint8_t kLeadOutTrack = 0xAA;
+constexpr uint8_t kMode1DataForm = 0x10;
+
+KWideString CuePathOf(const KWideString& imagePath) {
+  const int dot = imagePath.ReverseFind(u'.');
+  const int slash = imagePath.ReverseFind(u'/');
+  if (dot < 0 || dot < slash) return imagePath + u".cue";
+  return imagePath.Left(dot) + u".cue";
+}
+
+}  // namespace
+
+CueBinImageDevice::CueBinImageDevice(KWideString imagePath, bool newImage)
+    : CDImageDevice(std::move(imagePath), newImage) {
+  CueSheetFile bin;
+  bin.type = CueFileType::Binary;
+  bin.fileName = GetImagePath();
+  sheet_.files.push_back(std::move(bin));
+}
+
+KWideString CueBinImageDevice::GetCueSheetPath() const { return CuePathOf(GetImagePath()); }
+
+CueSheetTrack& CueBinImageDevice::AddTrack(CueTrackType type) {
+  return Bin().tracks.emplace_back(type);
+}
+
+bool CueBinImageDevice::WriteCueSheet() {
+  try {
+    CueSheetWriter::Write(GetCueSheetPath(), sheet_, KWideString());
+  } catch (const KException&) {
+    return Fail(ImageSense::kWriteError);
+  }
+  return true;
+}
+
+std::optional<CueTrackType> CueBinImageDevice::DataTrackType() const {
+  switch (trackSectorSize_) {
+    case kSectorSize:
+      return CueTrackType::Mode1_2048;
+    case kMode2Sector:
+      return CueTrackType::Mode2_2336;
+    case kAudioSector:
+      return CueTrackType::Audio;
+    default:
+      return std::nullopt;
+  }
+}
+
+bool CueBinImageDevice::CloseTrackSession(uint8_t function) {
+  if (function == 0) return AddCueTrack() && Ok();
+  if (!WriteCueSheet()) return false;
+  return CDImageDevice::CloseTrackSession(function);
+}
+
+bool CueBinImageDevice::WriteSectors(int32_t lba, uint16_t count, ConstDataBuffer data) {
+  constexpr uint8_t kSessionAtOnce = 2;
+  return WriteType() == kSessionAtOnce ? WriteSessionAtOnce(lba, count, data)
+                                       : WriteTrackAtOnce(lba, count, data);
+}
+
+bool CueBinImageDevice::WriteSessionAtOnce(int32_t lba, uint16_t count, ConstDataBuffer data) {
+  if (count == 0) return Ok();
+  if (data.size() % count != 0) return Fail(ImageSense::kInvalidField);
+  const size_t size = data.size() / count;
+  if (size != kSectorSize && size != kMode2Sector && size != kAudioSector) {
+    return Fail(ImageSense::kInvalidField);
+  }
+  return Append(lba, count, data, size);
+}
+
+bool CueBinImageDevice::AppendWithEdc(int32_t lba, uint16_t count, ConstDataBuffer data,
+                                      size_t payload) {
+  OpenTrack(lba, kMode2Sector);
+  std::array<uint8_t, SectorCodec::kSectorSize> sector{};
+  for (uint16_t k = 0; k < count; ++k) {
+    if (int64_t{lba} + k < 0) continue;  // pre-gap: not in the image
+    const auto in = data.subspan(size_t{k} * payload, payload);
+    std::fill(sector.begin(), sector.end(), uint8_t{0});
+    const MSFTime address(lba + k, 150);
+    if (payload == kMode2Sector) {
+      std::copy(in.begin(), in.end(), sector.begin() + 16);
+    } else if (payload == kForm2Payload) {
+      std::copy(in.begin(), in.end(), sector.begin() + 16);
+      SectorCodec::EncodeMode2Form2Sector(sector, address, true, true);
+    } else {
+      // User data alone gets the sub-header of a Form 1 data sector (IEC 10149 / Yellow Book
+      // XA: sub-mode 08h, data), given or made.
+      const size_t at = payload == kForm1Payload ? 16 : 24;
+      if (payload == kSectorSize) {
+        sector[18] = sector[22] = 0x08;
+      }
+      std::copy(in.begin(), in.end(), sector.begin() + static_cast<ptrdiff_t>(at));
+      SectorCodec::EncodeMode2Form1Sector(sector, address, true, true);
+    }
+    if (!AppendBytes(std::span(sector).subspan(16, kMode2Sector))) return false;
+    ++writtenSectors_;
+  }
+  return Ok();
+}
+
+// Audio: whole 2352-byte sectors only.
+bool CDAudioImageDevice::WriteTrackAtOnce(int32_t lba, uint16_t count, ConstDataBuffer data) {
+  if (count == 0) return Ok();
+  if (data.size() != size_t{count} * kAudioSector) return Fail(ImageSense::kInvalidField);
+  return Append(lba, count, data, kAudioSector);
+}
+
+bool CDAudioImageDevice::AddCueTrack() {
+  const auto& page = WriteParams();
+  const uint32_t pause = uint32_t{page[14]} << 8 | page[15];
+  if (!AppendSilence(pause, kAudioSector)) return false;
+  auto& track = AddTrack(CueTrackType::Audio);
+  if (pauseBefore_ != 0 && previousClose_ > pauseBefore_) {
+    track.indexes[0] = MSFTime(static_cast<int32_t>(previousClose_ - pauseBefore_), 0);
+  }
+  track.indexes[1] = MSFTime(static_cast<int32_t>(previousClose_), 0);
+  pauseBefore_ = pause;
+  previousClose_ = writtenSectors_;
+  return true;
+}
+
+// Mode 2 sectors of 2332 bytes are stored with their EDC, as 2336 bytes; anything else as
+// the CD recorder stores it.
+bool CDMixedModeImageDevice::WriteTrackAtOnce(int32_t lba, uint16_t count, ConstDataBuffer data) {
+  if (count == 0) return Ok();
+  if (data.size() == size_t{count} * kForm2Payload) {
+    return AppendWithEdc(lba, count, data, kForm2Payload);
+  }
+  if (data.size() != size_t{count} * kSectorSize && data.size() != size_t{count} * kAudioSector) {
+    return Fail(ImageSense::kInvalidField);
+  }
+  return Append(lba, count, data, data.size() / count);
+}
+
+bool CDMixedModeImageDevice::AddCueTrack() {
+  CueTrackType type = CueTrackType::Audio;
+  if (firstTrack_) {
+    type = DataTrackType().value_or(CueTrackType::Mode1_2048);
+    firstTrack_ = false;
+  }
+  AddTrack(type).indexes[1] = MSFTime(static_cast<int32_t>(previousClose_), 0);
+  previousClose_ = writtenSectors_;
+  return true;
+}
+
+// Every video CD sector is stored as the 2336 bytes after its header.
+bool CDVCDImageDevice::WriteTrackAtOnce(int32_t lba, uint16_t count, ConstDataBuffer data) {
+  if (count == 0) return Ok();
+  if (data.size() % count != 0) return Fail(ImageSense::kInvalidField);
+  const size_t payload = data.size() / count;
+  if (payload != kForm2Payload && payload != kForm1Payload && payload != kSectorSize &&
+      payload != kMode2Sector) {
+    return Fail(ImageSense::kInvalidField);
+  }
+  return AppendWithEdc(lba, count, data, payload);
+}
+
+bool CDVCDImageDevice::AddCueTrack() {
+  constexpr uint32_t kPostGap = 152;
+  if (!AppendSilence(kPostGap, kMode2Sector)) return false;
+  AddTrack(CueTrackType::Mode2_2336).indexes[1] = MSFTime(static_cast<int32_t>(previousClose_), 0);
+  previousClose_ = writtenSectors_;
+  return true;
+}
+
+namespace {
+
+// The audio and mixed-mode reading of a cue sheet: catalogue, ISRC and position entries.
+void BuildFromCueSheet(CueSheet& sheet, std::span<const CueSheetEntry> entries, bool mixed) {
+  auto& tracks = sheet.files.front().tracks;
+  KWideString catalogue;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const CueEntry entry(entries[i]);
+    if (entry.IsCatalog()) {
+      catalogue += entry.Characters(1, 7);
+      if (catalogue.size() == 13 && IsValidMCN(catalogue)) sheet.catalogue = catalogue;
+      continue;
+    }
+    if (!entry.IsPosition() && !entry.IsIsrc()) continue;
+    if (entry.Track() == 0 || entry.Track() == kLeadOutTrack) continue;
+    if (entry.Track() > tracks.size()) {
+      if (entry.IsIsrc()) {
+        auto& track = tracks.emplace_back(CueTrackType::Audio);
+        track.isrc = entry.Characters(2, 6);
+        if (i + 1 < entries.size()) track.isrc += CueEntry(entries[++i]).Characters(2, 6);
+        continue;
+      }
+      const bool data = mixed && entry.DataForm() == kMode1DataForm;
+      auto& track = tracks.emplace_back(data ? CueTrackType::Mode1_2048 : CueTrackType::Audio);
+      if (!data) {
+        track.dcp = entry.CopyPermitted();
+        track.fourChannels = entry.FourChannels();
+        track.preEmphasis = entry.PreEmphasis();
+        track.scms = entry.Scms();
+      }
+    }
+    if (!(entry.Track() == 1 && entry.Index() == 0)) {
+      tracks.back().indexes[entry.Index()] = entry.Position();
+    }
+  }
+}
+
+}  // namespace
+
+bool CDAudioImageDevice::SendCueSheet(std::span<const CueSheetEntry> entries) {
+  BuildFromCueSheet(sheet_, entries, false);
+  return WriteCueSheet() && Ok();
+}
+
+bool CDMixedModeImageDevice::SendCueSheet(std::span<const CueSheetEntry> entries) {
+  BuildFromCueSheet(sheet_, entries, true);
+  return WriteCueSheet() && Ok();
+}
+
+bool CDVCDImageDevice::SendCueSheet(std::span<const CueSheetEntry> entries) {
+  auto& tracks = Bin().tracks;
+  size_t i = 0;
+  while (i < entries.size() && CueEntry(entries[i]).Track() == 0) ++i;
+  if (i < entries.size() && CueEntry(entries[i]).Track() == 1 &&
+      CueEntry(entries[i]).Index() == 0) {
+    ++i;
+  }
+  for (; i + 1 < entries.size(); ++i) {  // the last entry is the lead-out
+    const CueEntry entry(entries[i]);
+    if (!entry.IsPosition()) continue;
+    if (entry.Track() > tracks.size()) tracks.emplace_back(CueTrackType::Mode2_2352);
+    if (!tracks.empty()) tracks.back().indexes[entry.Index()] = entry.Position();
+  }
+  return WriteCueSheet() && Ok();
+}
+
+}  // namespace DrvLib

@@ -1,0 +1,35 @@
+#pragma once
+// Replies that the image devices build the way a drive would: READ TOC (MMC-6 6.26) and full
+// 2352-byte sectors made from what an image stores.
+#include <cstdint>
+#include <span>
+
+#include "devices/disc_layout.h"
+#include "devices/mm_device.h"
+#include "devices/sector_codec.h"
+
+namespace DrvLib::ImageAnswers {
+
+struct TocEntry {
+  uint8_t track;
+  uint8_t control;  // 4: a data track
+  uint32_t start;
+};
+
+// Format 0: the descriptors of the tracks from `first` (0 from the first track, AAh the
+// lead-out alone) and of the lead-out at `leadOut`. Only whole descriptors that fit the
+// buffer are written, and the data length says exactly those: the bytes filled, or 0 when
+// not even the header fits.
+size_t FillTocTracks(DataBuffer buffer, std::span<const TocEntry> tracks, uint32_t leadOut,
+                     uint8_t first, bool msf);
+// Format 1: sessions 1 to `lastSession` and the first track of the last one.
+size_t FillTocSessions(DataBuffer buffer, uint8_t lastSession, const TocEntry& firstOfLast,
+                       bool msf);
+
+// The full sector `address` of a track from its stored bytes: a sector stored whole (or with
+// sub-channel bytes after it) is copied; user data alone, or a Mode 2 sub-header and its
+// data, are completed with sync, header and EDC/ECC (ECMA-130 14).
+void RawSector(std::span<const uint8_t> stored, const DiscLayout::Track& track, uint32_t address,
+               SectorCodec::Sector out);
+
+}  // namespace DrvLib::ImageAnswers

@@ -1,0 +1,141 @@
+// CloneCD images: the raw 2352-byte sectors in ".img" and the disc's table of contents in a
+// text control file ".ccd" beside it. The control file is searched for its keys exactly as
+// written; every number is the decimal digits after its key.
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "image_containers.h"
+
+namespace DrvLib::ImageContainers {
+namespace {
+
+constexpr uint64_t kMaxControlFile = 4 << 20;
+constexpr size_t kMaxTracks = 99;
+constexpr size_t kMaxSessions = 99;
+
+class ControlFile {
+ public:
+  explicit ControlFile(std::string text) : text_(std::move(text)) {}
+
+  // The position just after the next `key` from `from`; nothing when it does not follow.
+  std::optional<size_t> Find(std::string_view key, size_t from) const {
+    const size_t at = text_.find(key, from);
+    if (at == std::string::npos) return std::nullopt;
+    return at + key.size();
+  }
+  // The signed decimal number at `at` up to the line end; nothing for an empty or bad one.
+  std::optional<int64_t> Number(size_t at) const {
+    const size_t end = std::min(text_.find_first_of("\r\n", at), text_.size());
+    const std::string_view digits(text_.data() + at, end - at);
+    if (digits.empty()) return std::nullopt;
+    int64_t value = 0;
+    const auto [last, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || last != digits.data() + digits.size()) return std::nullopt;
+    return value;
+  }
+  char At(size_t at) const { return at < text_.size() ? text_[at] : '\0'; }
+
+ private:
+  std::string text_;
+};
+
+uint32_t Address(std::optional<int64_t> value) {
+  if (!value || *value < 0 || *value > UINT32_MAX) Decline();
+  return static_cast<uint32_t>(*value);
+}
+
+}  // namespace
+
+std::optional<Description> ReadCloneCD(const KWideString& imagePath) {
+  const auto controlPath = FindSibling(imagePath, u"ccd");
+  if (!controlPath) return std::nullopt;
+  const ControlFile ccd(ReadWholeFile(*controlPath, kMaxControlFile));
+
+  const auto version = ccd.Find("Version=", 0);
+  const auto sessionsKey = ccd.Find("Sessions=", 0);
+  if (!version || ccd.At(*version) != '3' || !sessionsKey) Decline();
+  const auto sessionCount = ccd.Number(*sessionsKey);
+  if (!sessionCount || *sessionCount < 1 || *sessionCount > int64_t{kMaxSessions}) Decline();
+
+  // First pass: one track for each MODE=; an index 1 at 0 opens a session, and so does the
+  // first track whatever its index.
+  Description d;
+  auto& layout = d.layout;
+  std::vector<uint8_t> modes;
+  size_t from = 0;
+  while (const auto mode = ccd.Find("MODE=", from)) {
+    const auto index = ccd.Find("INDEX 1=", *mode);
+    if (!index) break;
+    if (modes.size() == kMaxTracks) Decline();
+    const auto value = ccd.Number(*index);
+    if (modes.empty() || !value || *value == 0) {
+      if (!layout.sessions.empty()) {
+        layout.sessions.back().lastTrack = static_cast<uint16_t>(modes.size());
+      }
+      layout.sessions.push_back({static_cast<uint16_t>(modes.size() + 1), 0});
+    }
+    modes.push_back(static_cast<uint8_t>(ccd.At(*mode) - '0'));
+    from = *index;
+  }
+  if (modes.empty()) Decline();
+  layout.sessions.back().lastTrack = static_cast<uint16_t>(modes.size());
+  for (size_t s = 0; s < layout.sessions.size(); ++s) {
+    for (uint16_t t = layout.sessions[s].firstTrack; t <= layout.sessions[s].lastTrack; ++t) {
+      DiscLayout::Track track;
+      track.session = static_cast<uint8_t>(s + 1);
+      const uint8_t mode = modes[t - 1];
+      if (mode == 0) {
+        SetFormat(track, Formats::kWhole);
+      } else if (mode == 1) {
+        SetFormat(track, Formats::kRawMode1);
+      } else if (mode == 2) {
+        SetFormat(track, {2352, 24, 0});
+      } else {
+        SetFormat(track, Formats::kWhole);  // 2352-byte sectors of a mode the first one tells
+        track.probe = true;
+      }
+      layout.tracks.push_back(std::move(track));
+    }
+  }
+
+  // Second pass, session by session: the lead-out, then each track's start; sizes run to the
+  // next start or to the session's lead-out.
+  from = 0;
+  const size_t sessions = std::min<size_t>(layout.sessions.size(), size_t(*sessionCount));
+  layout.sessions.resize(sessions);
+  size_t trackCount = 0;
+  for (const auto& session : layout.sessions) {
+    const auto leadOutPoint = ccd.Find("Point=0xa2", from);
+    if (!leadOutPoint) Decline();
+    const auto leadOutKey = ccd.Find("PLBA=", *leadOutPoint);
+    if (!leadOutKey) Decline();
+    const uint32_t leadOut = Address(ccd.Number(*leadOutKey));
+    from = *leadOutKey;
+    for (uint16_t t = session.firstTrack; t <= session.lastTrack; ++t) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      const std::string point = std::string("Point=0x") + kHex[t >> 4] + kHex[t & 15];
+      const auto pointAt = ccd.Find(point, from);
+      if (!pointAt) Decline();
+      const auto startKey = ccd.Find("PLBA=", *pointAt);
+      if (!startKey) Decline();
+      auto& track = layout.tracks[t - 1];
+      track.start = Address(ccd.Number(*startKey));
+      from = *startKey;
+      if (t > session.firstTrack) {
+        auto& previous = layout.tracks[t - 2];
+        if (track.start < previous.start) Decline();
+        previous.size = track.start - previous.start;
+      }
+    }
+    auto& last = layout.tracks[session.lastTrack - 1];
+    if (leadOut < last.start) Decline();
+    last.size = leadOut - last.start;
+    trackCount = session.lastTrack;
+  }
+  layout.tracks.resize(trackCount);
+  d.dataPath = imagePath;
+  return d;
+}
+
+}  // namespace DrvLib::ImageContainers
