@@ -100,7 +100,7 @@ bool CDImageDevice::ReadTrackInformation(uint32_t address, TrackInformation& inf
     info.validity = 0x01;
     info.trackStart = start;
     info.nextWritableAddress = start;
-    info.freeBlocks = kCapacity - std::min(start, kCapacity);
+    info.freeBlocks = kBlankTrackRoom - std::min(start, kBlankTrackRoom);
     info.trackSize = info.freeBlocks;
     return Ok();
   };
@@ -120,7 +120,7 @@ bool CDImageDevice::ReadTrackInformation(uint32_t address, TrackInformation& inf
     // The track being written: it ends where writing goes on.
     info.validity = 0x01;
     info.nextWritableAddress = writtenSectors_;
-    info.freeBlocks = kCapacity - std::min(writtenSectors_, kCapacity);
+    info.freeBlocks = kBlankTrackRoom - std::min(writtenSectors_, kBlankTrackRoom);
     return Ok();
   }
   info.trackSize = track.size;

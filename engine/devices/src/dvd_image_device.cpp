@@ -4,20 +4,15 @@
 
 namespace DrvLib {
 
-DVDImageDevice::DVDImageDevice(KWideString imagePath, bool newImage, uint32_t capacity)
-    : ImageDeviceBase(std::move(imagePath), newImage), capacity_(capacity) {}
-
-bool DVDImageDevice::WriteAtAddress(int32_t lba, uint16_t count, ConstDataBuffer data) {
-  if (lba < 0 || uint64_t(uint32_t(lba)) + count > capacity_) return Fail(ImageSense::kOutOfRange);
+bool DVDImageDevice::WriteSectors(int32_t lba, uint16_t count, ConstDataBuffer data) {
+  if (lba < 0 || uint64_t(uint32_t(lba)) + count > kBlankTrackRoom) {
+    return Fail(ImageSense::kOutOfRange);
+  }
   if (data.size() != size_t{count} * kSectorSize) return Fail(ImageSense::kInvalidField);
   if (!WriteAt(uint64_t(uint32_t(lba)) * kSectorSize, data)) return false;
   writtenSectors_ = static_cast<uint32_t>(lba) + count;  // the write position
   highestEnd_ = std::max(highestEnd_, writtenSectors_);
   return Ok();
-}
-
-bool DVDImageDevice::WriteSectors(int32_t lba, uint16_t count, ConstDataBuffer data) {
-  return WriteAtAddress(lba, count, data);
 }
 
 bool DVDImageDevice::ReadDiscInformation(DiscStatusBlock& block) {
@@ -32,8 +27,8 @@ bool DVDImageDevice::ReadDiscInformation(DiscStatusBlock& block) {
   return Ok();
 }
 
-// An overwritable disc of one track that spans the whole medium; what was written ends at
-// the last recorded address.
+// An overwritable disc of one track that spans the whole room; writing goes on after what
+// was written.
 bool DVDImageDevice::ReadTrackInformation(uint32_t, TrackInformation& info, uint8_t) {
   info = TrackInformation{};
   info.dataLength = sizeof(TrackInformation);
@@ -42,9 +37,10 @@ bool DVDImageDevice::ReadTrackInformation(uint32_t, TrackInformation& info, uint
   info.trackMode = 0x04;
   info.dataMode = 0x01;
   info.validity = 0x01;
+  info.nextWritableAddress = highestEnd_;
   info.fixedPacketSize = 16;
-  info.trackSize = capacity_;
-  info.freeBlocks = capacity_ - std::min(highestEnd_, capacity_);
+  info.trackSize = kBlankTrackRoom;
+  info.freeBlocks = kBlankTrackRoom - std::min(highestEnd_, kBlankTrackRoom);
   if (highestEnd_ != 0) {
     info.validity |= 0x02;
     info.lastRecordedAddress = highestEnd_ - 1;

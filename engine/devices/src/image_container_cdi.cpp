@@ -41,8 +41,8 @@ class Cursor {
   size_t at_ = 0;
 };
 
-SectorFormat FormatOf(uint32_t sizeCode, uint32_t mode, bool& probe) {
-  probe = false;
+SectorFormat FormatOf(uint32_t sizeCode, uint32_t mode, uint8_t& probe) {
+  probe = 0;
   switch (sizeCode) {
     case 0:
       return Formats::kPlain;
@@ -52,7 +52,7 @@ SectorFormat FormatOf(uint32_t sizeCode, uint32_t mode, bool& probe) {
       if (mode == 0) return Formats::kWhole;
       if (mode == 1) return Formats::kRawMode1;
       if (mode == 2) return Formats::kRawForm1;
-      probe = true;
+      probe = 1;
       return Formats::kWhole;
     case 3:
       return Formats::kRawPlus16;

@@ -1,6 +1,6 @@
-// CloneCD images: the raw 2352-byte sectors in ".img" and the disc's table of contents in a
-// text control file ".ccd" beside it. The control file is searched for its keys exactly as
-// written; every number is the decimal digits after its key.
+// CloneCD images: the raw 2352-byte sectors in ".img", session after session, and the
+// disc's table of contents in a text control file ".ccd" beside it. The control file is
+// searched for its keys exactly as written; every number is the decimal digits after its key.
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -34,6 +34,13 @@ class ControlFile {
     if (error != std::errc() || last != digits.data() + digits.size()) return std::nullopt;
     return value;
   }
+  // The position just after the last `key` that begins before `before`.
+  std::optional<size_t> FindBefore(std::string_view key, size_t before) const {
+    if (before == 0) return std::nullopt;
+    const size_t at = text_.rfind(key, before - 1);
+    if (at == std::string::npos) return std::nullopt;
+    return at + key.size();
+  }
   char At(size_t at) const { return at < text_.size() ? text_[at] : '\0'; }
 
  private:
@@ -58,8 +65,7 @@ std::optional<Description> ReadCloneCD(const KWideString& imagePath) {
   const auto sessionCount = ccd.Number(*sessionsKey);
   if (!sessionCount || *sessionCount < 1 || *sessionCount > int64_t{kMaxSessions}) Decline();
 
-  // First pass: one track for each MODE=; an index 1 at 0 opens a session, and so does the
-  // first track whatever its index.
+  // One track for each MODE= that an INDEX 1= follows.
   Description d;
   auto& layout = d.layout;
   std::vector<uint8_t> modes;
@@ -68,69 +74,70 @@ std::optional<Description> ReadCloneCD(const KWideString& imagePath) {
     const auto index = ccd.Find("INDEX 1=", *mode);
     if (!index) break;
     if (modes.size() == kMaxTracks) Decline();
-    const auto value = ccd.Number(*index);
-    if (modes.empty() || !value || *value == 0) {
-      if (!layout.sessions.empty()) {
-        layout.sessions.back().lastTrack = static_cast<uint16_t>(modes.size());
-      }
-      layout.sessions.push_back({static_cast<uint16_t>(modes.size() + 1), 0});
-    }
     modes.push_back(static_cast<uint8_t>(ccd.At(*mode) - '0'));
     from = *index;
   }
   if (modes.empty()) Decline();
-  layout.sessions.back().lastTrack = static_cast<uint16_t>(modes.size());
-  for (size_t s = 0; s < layout.sessions.size(); ++s) {
-    for (uint16_t t = layout.sessions[s].firstTrack; t <= layout.sessions[s].lastTrack; ++t) {
-      DiscLayout::Track track;
-      track.session = static_cast<uint8_t>(s + 1);
-      const uint8_t mode = modes[t - 1];
-      if (mode == 0) {
-        SetFormat(track, Formats::kWhole);
-      } else if (mode == 1) {
-        SetFormat(track, Formats::kRawMode1);
-      } else if (mode == 2) {
-        SetFormat(track, {2352, 24, 0});
-      } else {
-        SetFormat(track, Formats::kWhole);  // 2352-byte sectors of a mode the first one tells
-        track.probe = true;
-      }
-      layout.tracks.push_back(std::move(track));
+
+  // Each track's table of contents entry gives its session and its start; the "Session=" of
+  // an entry comes before its "Point=".
+  const auto sessionOf = [&](size_t pointAt) {
+    const auto key = ccd.FindBefore("Session=", pointAt);
+    if (!key) Decline();
+    return Address(ccd.Number(*key));
+  };
+  for (size_t t = 1; t <= modes.size(); ++t) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const std::string point = std::string("Point=0x") + kHex[t >> 4] + kHex[t & 15];
+    const auto pointAt = ccd.Find(point, 0);
+    if (!pointAt) Decline();
+    const auto startKey = ccd.Find("PLBA=", *pointAt);
+    if (!startKey) Decline();
+    const uint32_t session = sessionOf(*pointAt - point.size());
+    const uint32_t current = static_cast<uint32_t>(layout.sessions.size());
+    if (session == current + 1 && session <= uint32_t(*sessionCount)) {
+      layout.sessions.push_back({static_cast<uint16_t>(t), 0});
+    } else if (session != current) {
+      Decline();
     }
+    layout.sessions.back().lastTrack = static_cast<uint16_t>(t);
+    DiscLayout::Track track;
+    track.session = static_cast<uint8_t>(session);
+    track.start = Address(ccd.Number(*startKey));
+    const uint8_t mode = modes[t - 1];
+    if (mode == 0) {
+      SetFormat(track, Formats::kWhole);
+    } else if (mode == 1) {
+      SetFormat(track, Formats::kRawMode1);
+    } else if (mode == 2) {
+      SetFormat(track, {2352, 24, 0});
+    } else {
+      SetFormat(track, Formats::kWhole);  // 2352-byte sectors of a mode the first one tells
+      track.probe = true;
+    }
+    layout.tracks.push_back(std::move(track));
   }
 
-  // Second pass, session by session: the lead-out, then each track's start; sizes run to the
-  // next start or to the session's lead-out.
-  from = 0;
-  const size_t sessions = std::min<size_t>(layout.sessions.size(), size_t(*sessionCount));
-  layout.sessions.resize(sessions);
+  // Sizes run to the next start in the session, the last track's to the session's lead-out.
+  std::vector<std::optional<uint32_t>> leadOuts(layout.sessions.size());
+  for (auto pointAt = ccd.Find("Point=0xa2", 0); pointAt;
+       pointAt = ccd.Find("Point=0xa2", *pointAt)) {
+    const uint32_t session = sessionOf(*pointAt - 10);
+    const auto key = ccd.Find("PLBA=", *pointAt);
+    if (!key) Decline();
+    if (session >= 1 && session <= leadOuts.size())
+      leadOuts[session - 1] = Address(ccd.Number(*key));
+  }
   size_t trackCount = 0;
-  for (const auto& session : layout.sessions) {
-    const auto leadOutPoint = ccd.Find("Point=0xa2", from);
-    if (!leadOutPoint) Decline();
-    const auto leadOutKey = ccd.Find("PLBA=", *leadOutPoint);
-    if (!leadOutKey) Decline();
-    const uint32_t leadOut = Address(ccd.Number(*leadOutKey));
-    from = *leadOutKey;
+  for (size_t s = 0; s < layout.sessions.size(); ++s) {
+    const auto& session = layout.sessions[s];
+    if (!leadOuts[s]) Decline();
     for (uint16_t t = session.firstTrack; t <= session.lastTrack; ++t) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      const std::string point = std::string("Point=0x") + kHex[t >> 4] + kHex[t & 15];
-      const auto pointAt = ccd.Find(point, from);
-      if (!pointAt) Decline();
-      const auto startKey = ccd.Find("PLBA=", *pointAt);
-      if (!startKey) Decline();
       auto& track = layout.tracks[t - 1];
-      track.start = Address(ccd.Number(*startKey));
-      from = *startKey;
-      if (t > session.firstTrack) {
-        auto& previous = layout.tracks[t - 2];
-        if (track.start < previous.start) Decline();
-        previous.size = track.start - previous.start;
-      }
+      const uint32_t end = t == session.lastTrack ? *leadOuts[s] : layout.tracks[t].start;
+      if (end < track.start) Decline();
+      track.size = end - track.start;
     }
-    auto& last = layout.tracks[session.lastTrack - 1];
-    if (leadOut < last.start) Decline();
-    last.size = leadOut - last.start;
     trackCount = session.lastTrack;
   }
   layout.tracks.resize(trackCount);

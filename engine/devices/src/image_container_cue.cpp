@@ -9,8 +9,8 @@ namespace {
 
 // The sheet's sector size decides the stored size, so that the file is read with the sizes
 // its lengths were computed with.
-SectorFormat FormatOf(CueTrackType type, bool& probe) {
-  probe = false;
+SectorFormat FormatOf(CueTrackType type, uint8_t& probe) {
+  probe = 0;
   switch (type) {
     case CueTrackType::Audio:
       return Formats::kWhole;
@@ -26,7 +26,7 @@ SectorFormat FormatOf(CueTrackType type, bool& probe) {
     case CueTrackType::Cdg:
       return {2448, 0, 96};  // an audio sector and its 96 sub-channel bytes
     case CueTrackType::Cdi_2352:
-      probe = true;
+      probe = 1;
       return {2352, 0, 0};
   }
   Decline();

@@ -13,14 +13,7 @@ std::unique_ptr<ImageDeviceBase> CreateImageDevice(const KWideString& imagePath,
     return std::make_unique<VDImageDevice>(imagePath, newImage);
   }
   if (IsCD(mediumCode)) return std::make_unique<CDImageDevice>(imagePath, newImage);
-  if (IsDVD(mediumCode)) {
-    const bool doubleLayer = mediumCode == MediumType::kDVDPlusRDL ||
-                             mediumCode == MediumType::kDVDPlusRWDL ||
-                             mediumCode == MediumType::kDVDRDL;
-    return std::make_unique<DVDImageDevice>(
-        imagePath, newImage,
-        doubleLayer ? DVDImageDevice::kDoubleLayer : DVDImageDevice::kSingleLayer);
-  }
+  if (IsDVD(mediumCode)) return std::make_unique<DVDImageDevice>(imagePath, newImage);
   if (mediumCode == MediumType::kBDRE)
     return std::make_unique<BDREImageDevice>(imagePath, newImage);
   if (IsBD(mediumCode)) return std::make_unique<BDRImageDevice>(imagePath);

@@ -277,9 +277,12 @@ bool VDImageDevice::ReadTrackInformation(uint32_t address, TrackInformation& inf
     if (number > layout_.sessions.size()) return Fail(ImageSense::kInvalidField);
     number = layout_.sessions[number - 1].firstTrack;
   } else if (addressType == 0) {
-    const auto* track = layout_.FindTrack(address);
-    if (!track) return Fail(ImageSense::kInvalidField);
-    number = static_cast<uint32_t>(track - layout_.tracks.data()) + 1;
+    const auto holds = [&](const DiscLayout::Track& t) {
+      return address >= t.start && address < t.End();
+    };
+    const auto track = std::ranges::find_if(layout_.tracks, holds);
+    if (track == layout_.tracks.end()) return Fail(ImageSense::kInvalidField);
+    number = static_cast<uint32_t>(track - layout_.tracks.begin()) + 1;
   }
   if (number == 255) {
     // The disc is finished: the invisible track has no room and no writable address.

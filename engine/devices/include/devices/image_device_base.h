@@ -10,6 +10,7 @@
 
 #include "core/file.h"
 #include "core/wide_string.h"
+#include "devices/medium_sizes.h"
 #include "devices/mm_device.h"
 
 namespace DrvLib {
@@ -32,6 +33,9 @@ inline constexpr uint8_t kRegionAscq = 0x05;
 class ImageDeviceBase : public MMDevice {
  public:
   static constexpr uint32_t kSectorSize = 2048;
+  // The room of a blank track of such a recorder, as READ TRACK INFORMATION tells it: all
+  // there is, short of FFFFFFFFh, which a track answers when it does not know its size.
+  static constexpr uint32_t kBlankTrackRoom = 0xFFFFFF00u;
   enum OpenMode : uint32_t { kClosed = 0, kForReading = 1, kForWriting = 2 };
 
   // Opens nothing. With `newImage` the disc is blank: reads give zeros and the first write
@@ -108,8 +112,9 @@ class ImageDeviceBase : public MMDevice {
   // An image file has no speed of its own.
   static constexpr uint32_t kAnySpeed = 0xFFFFFFFFu;
 
-  // Blocks the disc holds, blank: what READ FORMAT CAPACITIES answers.
-  virtual uint32_t MediumCapacity() const = 0;
+  // Blocks the disc holds: what READ FORMAT CAPACITIES answers. An image file has no fixed
+  // capacity; it takes whatever it is given.
+  virtual uint32_t MediumCapacity() const { return kNoFixedCapacity; }
 
   bool Ok();
   bool Fail(uint8_t asc, uint8_t ascq = 0, uint8_t key = 0);

@@ -24,10 +24,6 @@ namespace DrvLib {
 // A data CD: the sectors in the order they are written.
 class CDImageDevice : public ImageDeviceBase {
  public:
-  // The largest CD: addresses run up to 90 minutes, where the lead-in's numbering begins
-  // (ECMA-130 14.2), less the 2-second pre-gap before sector 0.
-  static constexpr uint32_t kCapacity = 90 * 60 * 75 - 150;
-
   using ImageDeviceBase::ImageDeviceBase;
 
   const DiscLayout& GetLayout() const { return layout_; }
@@ -39,7 +35,6 @@ class CDImageDevice : public ImageDeviceBase {
   bool WriteSectors(int32_t lba, uint16_t count, ConstDataBuffer data) override;
 
  protected:
-  uint32_t MediumCapacity() const override { return kCapacity; }
   // Appends whole sectors of `sectorSize` bytes as given; negative addresses are the pre-gap,
   // which the image does not hold.
   bool Append(int32_t lba, uint16_t count, ConstDataBuffer data, size_t sectorSize);
@@ -119,10 +114,7 @@ class CDVCDImageDevice : public CueBinImageDevice {
 // A rewritable DVD: sectors land at their address.
 class DVDImageDevice : public ImageDeviceBase {
  public:
-  static constexpr uint32_t kSingleLayer = 2295104;  // DVD+RW, single layer
-  static constexpr uint32_t kDoubleLayer = 4173824;  // DVD+R DL
-
-  DVDImageDevice(KWideString imagePath, bool newImage, uint32_t capacity = kSingleLayer);
+  using ImageDeviceBase::ImageDeviceBase;
 
   bool ReadDiscInformation(DiscStatusBlock& block) override;
   bool ReadTrackInformation(uint32_t address, TrackInformation& info, uint8_t addressType) override;
@@ -130,22 +122,16 @@ class DVDImageDevice : public ImageDeviceBase {
   bool WriteSectors(int32_t lba, uint16_t count, ConstDataBuffer data) override;
 
  protected:
-  uint32_t MediumCapacity() const override { return capacity_; }
-  bool WriteAtAddress(int32_t lba, uint16_t count, ConstDataBuffer data);
-
-  uint32_t capacity_;
   uint32_t highestEnd_ = 0;  // one past the highest sector written
 };
 
 // A BD-RE: as a DVD, its single track growing with what was written.
 class BDREImageDevice : public DVDImageDevice {
  public:
-  static constexpr uint32_t kCapacity = 24438784;  // BD-RE, two layers
   // What the track answers before anything is written.
   static constexpr uint32_t kBlankTrackSize = 20000000;
 
-  BDREImageDevice(KWideString imagePath, bool newImage)
-      : DVDImageDevice(std::move(imagePath), newImage, kCapacity) {}
+  using DVDImageDevice::DVDImageDevice;
 
   bool ReadTrackInformation(uint32_t address, TrackInformation& info, uint8_t addressType) override;
   uint8_t GetMediumType() override { return 19; }
