@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "devices/image_recorders.h"
+#include "image_answers.h"
 
 namespace DrvLib {
 
@@ -58,26 +59,7 @@ bool CDImageDevice::FlushCache(Milliseconds timeout, bool immediate) {
 }
 
 bool CDImageDevice::ReadDiscInformation(DiscStatusBlock& block) {
-  const uint8_t keptValidity = block.validity & 0x03;
-  block = DiscStatusBlock{};
-  block.dataLength = sizeof(DiscStatusBlock);
-  block.firstTrackOnDisc = 1;
-  if (layout_.sessions.empty()) {
-    block.status = 0x10;  // erasable, empty
-    block.SetFirstTrackInLastSession(1);
-    block.SetLastTrackInLastSession(1);
-    block.validity = keptValidity;
-    block.lastSessionLeadInStart = 0x005F0000;
-    block.lastPossibleLeadOutStart = 0x00460000;
-    return Ok();
-  }
-  block.status = 0x1E;  // erasable, last session complete, disc complete
-  block.SetSessions(static_cast<uint16_t>(layout_.sessions.size()));
-  block.SetFirstTrackInLastSession(layout_.sessions.back().firstTrack);
-  block.SetLastTrackInLastSession(layout_.sessions.back().lastTrack);
-  block.validity = keptValidity | 0x0C;
-  block.lastSessionLeadInStart = 0x00FFFFFF;
-  block.lastPossibleLeadOutStart = 0x00FFFFFF;
+  ImageAnswers::FillClosedDisc(block, layout_.sessions, true);
   return Ok();
 }
 

@@ -82,6 +82,32 @@ size_t FillTocSessions(DataBuffer buffer, uint8_t lastSession, const TocEntry& f
   return Fill(buffer, 1, lastSession, std::span(&firstOfLast, 1), msf);
 }
 
+void FillClosedDisc(DiscStatusBlock& block, const std::vector<DiscLayout::Session>& sessions,
+                    bool erasable) {
+  constexpr uint8_t kErasable = 0x10;
+  constexpr uint8_t kComplete = 0x0E;  // last session complete, disc complete
+  const uint8_t keptValidity = block.validity & 0x03;
+  block = DiscStatusBlock{};
+  block.dataLength = sizeof(DiscStatusBlock);
+  block.firstTrackOnDisc = 1;
+  block.status = erasable ? kErasable : 0;
+  if (sessions.empty()) {
+    block.SetFirstTrackInLastSession(1);
+    block.SetLastTrackInLastSession(1);
+    block.validity = keptValidity;
+    block.lastSessionLeadInStart = 0x005F0000;
+    block.lastPossibleLeadOutStart = 0x00460000;
+    return;
+  }
+  block.status |= kComplete;
+  block.SetSessions(static_cast<uint16_t>(sessions.size()));
+  block.SetFirstTrackInLastSession(sessions.back().firstTrack);
+  block.SetLastTrackInLastSession(sessions.back().lastTrack);
+  block.validity = keptValidity | 0x0C;
+  block.lastSessionLeadInStart = 0x00FFFFFF;
+  block.lastPossibleLeadOutStart = 0x00FFFFFF;
+}
+
 void RawSector(std::span<const uint8_t> stored, const DiscLayout::Track& track, uint32_t address,
                SectorCodec::Sector out) {
   // Sector 0 of a disc is at 00:02:00 (ECMA-130 14.2).

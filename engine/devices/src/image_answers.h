@@ -3,6 +3,7 @@
 // 2352-byte sectors made from what an image stores.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "devices/disc_layout.h"
 #include "devices/mm_device.h"
@@ -15,6 +16,11 @@ struct TocEntry {
   uint8_t control;  // 4: a data track
   uint32_t start;
 };
+
+// READ DISC INFORMATION (MMC-6 6.22.3.1) of a disc whose sessions are all closed: blank
+// without any, else complete. Bits 0-1 of the caller's byte 7 are kept.
+void FillClosedDisc(DiscStatusBlock& block, const std::vector<DiscLayout::Session>& sessions,
+                    bool erasable);
 
 // Format 0: the descriptors of the tracks from `first` (0 from the first track, AAh the
 // lead-out alone) and of the lead-out at `leadOut`. Only whole descriptors that fit the

@@ -248,23 +248,7 @@ bool VDImageDevice::ReadTOC(uint8_t format, DataBuffer buffer, uint8_t number, b
 }
 
 bool VDImageDevice::ReadDiscInformation(DiscStatusBlock& block) {
-  block = DiscStatusBlock{};
-  block.dataLength = sizeof(DiscStatusBlock);
-  block.firstTrackOnDisc = 1;
-  if (layout_.tracks.empty()) {
-    block.SetFirstTrackInLastSession(1);
-    block.SetLastTrackInLastSession(1);
-    block.lastSessionLeadInStart = 0x005F0000;
-    block.lastPossibleLeadOutStart = 0x00460000;
-    return Ok();
-  }
-  block.status = 0x0E;  // complete, last session complete, not erasable
-  block.SetSessions(static_cast<uint16_t>(layout_.sessions.size()));
-  block.SetFirstTrackInLastSession(layout_.sessions.back().firstTrack);
-  block.SetLastTrackInLastSession(layout_.sessions.back().lastTrack);
-  block.validity = 0x0C;
-  block.lastSessionLeadInStart = 0x00FFFFFF;
-  block.lastPossibleLeadOutStart = 0x00FFFFFF;
+  ImageAnswers::FillClosedDisc(block, layout_.sessions, false);
   return Ok();
 }
 
