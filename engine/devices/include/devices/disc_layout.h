@@ -22,7 +22,7 @@ struct DiscLayout {
     uint16_t leadingBytes = 0;
     uint64_t fileOffset = 0;
     uint8_t format = 0;  // as TTrackInfoData::Format
-    uint8_t probe = 0;  // the first stored sector tells the sector format
+    uint8_t probe = 0;   // the first stored sector tells the sector format
     // The stored sectors are scrambled (ECMA-130 Annex B) as they come off the disc.
     bool scrambled = false;
     // Sectors before `start` that belong to the track but are not stored: a pre-gap that only
