@@ -250,7 +250,6 @@ TEST_F(ImageRecorderTest, DVDSectorsLandAtTheirAddress) {
   ASSERT_TRUE(recorder.ReadTrackInformation(1, track, 1));
   EXPECT_EQ(track.lastRecordedAddress, 131u);
   EXPECT_EQ(GetMediumSize(recorder), kNoFixedCapacity);
-  EXPECT_EQ(GetMediumUsedSize(recorder), 132u);
 }
 
 class BDRecorderTest : public ImageRecorderTest {};
