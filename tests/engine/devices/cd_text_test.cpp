@@ -9,12 +9,11 @@
 
 #include "core/exception.h"
 #include "devices/cd_text_reader.h"
-#include "fake_mm_device.h"
+#include "fake_disc_device.h"
 #include "vxdata.h"
 
 namespace {
 
-using DrvLib::testing::FakeMMDevice;
 using PackBytes = std::array<uint8_t, 18>;
 
 CDTextFields Texts(std::map<CDTextFields::Field, std::u16string> texts) {
@@ -266,7 +265,7 @@ TEST(CDTextPacks, SubchannelSymbols) {
 
 // A drive whose READ TOC format 5 answers with `answer` (header and packs), sending at most
 // `sent` bytes of it.
-class CDTextDrive : public FakeMMDevice {
+class CDTextDrive : public DrvLib::fake::Device {
  public:
   explicit CDTextDrive(std::vector<uint8_t> packs = {}, bool* destroyed = nullptr)
       : destroyed_(destroyed) {
@@ -292,19 +291,19 @@ class CDTextDrive : public FakeMMDevice {
     if (failAt && *failAt == asked.size()) return Fail(failure);
     const size_t n = std::min({answer.size(), buffer.size(), sent});
     std::copy_n(answer.begin(), n, buffer.begin());
-    return Succeed();
+    return Ok();
   }
 
   std::vector<uint8_t> answer;
   size_t sent = SIZE_MAX;
   std::optional<size_t> failAt;  // the call that fails, from 1
-  DrvLib::SenseCode failure = DrvLib::testing::Conditions::kMediumError;
+  DrvLib::SenseCode failure = DrvLib::fake::kMediumError;
   std::vector<size_t> asked;
   bool* destroyed_;
 };
 
 TEST(ReadCDText, FromTheDrive) {
-  const int32_t kMediumError = DrvLib::SenseToResultCode(DrvLib::testing::Conditions::kMediumError);
+  const int32_t kMediumError = DrvLib::SenseToResultCode(DrvLib::fake::kMediumError);
   const auto packs = BytesOf(CDTextPackEncoder(kAlbum, false).Packs());
   struct Case {
     const char* what;
@@ -320,9 +319,9 @@ TEST(ReadCDText, FromTheDrive) {
       {"transport fails",
        [](auto& d) {
          d.failAt = 2;
-         d.failure = DrvLib::testing::Conditions::kTransportFailure;
+         d.failure = DrvLib::fake::kTransportError;
        },
-       DrvLib::SenseToResultCode(DrvLib::testing::Conditions::kTransportFailure), false},
+       DrvLib::SenseToResultCode(DrvLib::fake::kTransportError), false},
       {"a pack missing",
        [&](auto& d) {
          d.SetPacks({packs.begin() + 18, packs.end()});

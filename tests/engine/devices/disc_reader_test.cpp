@@ -6,20 +6,19 @@
 #include <map>
 
 #include "core/exception.h"
-#include "fake_mm_device.h"
+#include "fake_disc_device.h"
 #include "vxdata.h"
 
 namespace DrvLib {
 namespace {
 
-using testing::FakeMMDevice;
-namespace C = testing::Conditions;
+namespace C = fake;
 
 uint8_t Pattern(uint32_t sector, size_t byte) { return static_cast<uint8_t>(sector * 7 + byte); }
 
 // A disc of `sectors` sectors whose bytes follow Pattern; a sector in `bad` fails (alone or
 // in a block) with its sense, `good after` failed attempts when that is set.
-class ReaderDrive : public FakeMMDevice {
+class ReaderDrive : public fake::Device {
  public:
   struct Bad {
     SenseCode sense = C::kMediumError;
@@ -33,11 +32,10 @@ class ReaderDrive : public FakeMMDevice {
     size_t bytes;
   };
 
-  bool ReadCapacity(Capacity& capacity) override {
-    if (!capacityKnown) return Fail(C::kNoMedium);
-    capacity.lastBlock = sectors - 1;
-    capacity.blockLength = 2048;
-    return Succeed();
+  bool ReadCapacity(Capacity& out) override {
+    if (!capacityKnown) return Fail(C::kNoMediumSense);
+    out = {sectors - 1, 2048};
+    return Ok();
   }
   bool Read10(int32_t lba, uint16_t count, DataBuffer buffer) override {
     return Serve({true, lba, count, 0, 0, buffer.size()}, 2048, buffer);
@@ -48,37 +46,36 @@ class ReaderDrive : public FakeMMDevice {
                  subChannel == 1 ? 2448 : 2352, buffer);
   }
   bool GetErrorRecoveryParams(ErrorRecoveryPage& p) override {
-    if (!pageReadable) return Refuse();
+    if (!pageReadable) return Fail(C::kInvalidField);
     p = page;
-    return Succeed();
+    return Ok();
   }
   bool SetErrorRecoveryParams(const ErrorRecoveryPage& p) override {
     pagesSent.push_back(p);
     page = p;
-    return Succeed();
+    return Ok();
   }
 
   size_t ReadsOf(uint32_t sector) const {
-    return static_cast<size_t>(std::count_if(commands.begin(), commands.end(), [&](const auto& c) {
+    return static_cast<size_t>(std::count_if(reads.begin(), reads.end(), [&](const auto& c) {
       return c.count == 1 && uint32_t(c.lba) == sector;
     }));
   }
 
+  // Reads count as commands for `removeAfter`.
   uint32_t sectors = 1000;
   bool capacityKnown = true;
   std::map<uint32_t, Bad> bad;
-  int removeAfter = -1;  // reads that succeed or fail as usual; then the disc is gone
-  SenseCode removal = C::kNoMedium;
   bool pageReadable = true;
   ErrorRecoveryPage page{0x01, 0x0A, 0xFF, 5, 0, 0, 0, 0, 8, 0, 0x12, 0x34};
   std::vector<ErrorRecoveryPage> pagesSent;
-  std::vector<Command> commands;
+  std::vector<Command> reads;
 
  private:
   bool Serve(const Command& command, size_t size, DataBuffer buffer) {
-    commands.push_back(command);
+    reads.push_back(command);
     EXPECT_EQ(buffer.size(), size * command.count);
-    if (removeAfter >= 0 && int(commands.size()) > removeAfter) return Fail(removal);
+    if (!Begin(command.read10 ? fake::Op::kRead10 : fake::Op::kReadCD)) return false;
     for (uint32_t i = 0; i < command.count; ++i) {
       const auto it = bad.find(uint32_t(command.lba) + i);
       if (it != bad.end() && it->second.failures > 0) {
@@ -88,7 +85,7 @@ class ReaderDrive : public FakeMMDevice {
     }
     for (size_t b = 0; b < buffer.size(); ++b)
       buffer[b] = Pattern(uint32_t(command.lba) + b / size, b % size);
-    return Succeed();
+    return Ok();
   }
 };
 
@@ -165,13 +162,13 @@ TEST(DiscReader, BlocksOfEachSectorSize) {
     std::vector<uint32_t> counts;
     while (reader.Read(buffer, c.perRead, read) && read > 0) {
       counts.push_back(read);
-      EXPECT_TRUE(SectorIs(std::span(buffer).first(c.size), drive.commands.back().lba));
+      EXPECT_TRUE(SectorIs(std::span(buffer).first(c.size), drive.reads.back().lba));
     }
     EXPECT_EQ(counts, (std::vector<uint32_t>{c.perRead, 40u - c.perRead}));
-    ASSERT_EQ(drive.commands.size(), 2u);
-    EXPECT_EQ(drive.commands[0].lba, 10);
-    EXPECT_EQ(drive.commands[1].lba, 10 + c.perRead);
-    for (const auto& command : drive.commands) {
+    ASSERT_EQ(drive.reads.size(), 2u);
+    EXPECT_EQ(drive.reads[0].lba, 10);
+    EXPECT_EQ(drive.reads[1].lba, 10 + c.perRead);
+    for (const auto& command : drive.reads) {
       EXPECT_EQ(command.read10, c.read10);
       EXPECT_EQ(command.flags, c.read10 ? 0 : 0xF8);
       EXPECT_EQ(command.subChannel, c.subChannel);
@@ -253,7 +250,7 @@ TEST(DiscReader, BadSectorsWithErrorCorrection) {
     EXPECT_TRUE(callbacks.blocks.empty());
     // The reader goes on after the block.
     ASSERT_TRUE(reader.Read(buffer, 10, read));
-    EXPECT_EQ(drive.commands.back().lba, 110);
+    EXPECT_EQ(drive.reads.back().lba, 110);
   }
 }
 
@@ -266,7 +263,7 @@ TEST(DiscReader, FailuresWithoutErrorCorrection) {
                         {{0x03, 0x02, 0x00}, true},
                         {C::kBecomingReady, false},
                         {C::kInvalidField, false},
-                        {C::kTransportFailure, false}};
+                        {C::kTransportError, false}};
   for (const auto& c : cases) {
     ReaderDrive drive;
     drive.bad[47] = {c.sense};
@@ -279,10 +276,10 @@ TEST(DiscReader, FailuresWithoutErrorCorrection) {
     using Blocks = std::vector<std::pair<uint32_t, uint32_t>>;
     EXPECT_EQ(callbacks.blocks, (c.reported ? Blocks{{40, 55}} : Blocks{})) << int(c.sense.asc);
     EXPECT_TRUE(callbacks.sectors.empty());
-    EXPECT_EQ(drive.commands.size(), 1u);
+    EXPECT_EQ(drive.reads.size(), 1u);
     // The position stays: the next read asks the same block again.
     EXPECT_FALSE(reader.Read(buffer, 16, read));
-    EXPECT_EQ(drive.commands.back().lba, 40);
+    EXPECT_EQ(drive.reads.back().lba, 40);
   }
 }
 
@@ -293,8 +290,8 @@ TEST(DiscReader, ADiscThatIsGoneNeverReadsAsZeros) {
     int removeAfter;  // the block read fails already, or only the sector reads after it
   };
   const Case cases[] = {
-      {"taken out", C::kNoMedium, 0},        {"taken out while retrying", C::kNoMedium, 3},
-      {"changed", C::kMediumChanged, 1},     {"transport", C::kTransportFailure, 2},
+      {"taken out", C::kNoMediumSense, 0},   {"taken out while retrying", C::kNoMediumSense, 3},
+      {"changed", C::kMediumChanged, 1},     {"transport", C::kTransportError, 2},
       {"time-out", C::kTransportTimeout, 0}, {"no reason", {0, 0, 0}, 0},
   };
   for (const auto& c : cases) {

@@ -39,6 +39,12 @@ inline constexpr SenseCode kNoMediumSense{Sense::kKeyNotReady, 0x3A, 0x00};
 inline constexpr SenseCode kTransportError{Sense::kKeyAbortedCommand, Sense::kAscCommunication,
                                            Sense::kAscqCommunicationFailure};
 inline constexpr SenseCode kFormatInProgress{Sense::kKeyNotReady, Sense::kAscNotReady, 0x04};
+inline constexpr SenseCode kBecomingReady{Sense::kKeyNotReady, Sense::kAscNotReady, 0x01};
+inline constexpr SenseCode kMediumError{0x03, 0x11, 0x00};  // unrecovered read error
+inline constexpr SenseCode kOutOfRange{Sense::kKeyIllegalRequest, 0x21, 0x00};
+inline constexpr SenseCode kMediumChanged{0x06, 0x28, 0x00};
+inline constexpr SenseCode kTransportTimeout{Sense::kKeyAbortedCommand, Sense::kAscCommunication,
+                                             Sense::kAscqCommunicationTimeout};
 
 struct Track {
   uint32_t start = 0;
@@ -332,7 +338,7 @@ class Device : public MMDevice {
   int32_t UnlockExclusiveAccess(bool) override { return 0; }
   bool GetEventStatusNotification(uint8_t, DataBuffer) override { return false; }
 
- private:
+ protected:
   // A runaway loop meets a dead drive instead of hanging the test.
   static constexpr int kRunaway = 20000;
 
