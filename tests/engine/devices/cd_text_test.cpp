@@ -7,28 +7,21 @@
 #include <functional>
 #include <map>
 
+#include "cd_text_drive.h"
 #include "core/exception.h"
 #include "devices/cd_text_reader.h"
-#include "fake_disc_device.h"
 #include "vxdata.h"
 
 namespace {
 
+using DrvLib::fake::BytesOf;
+using DrvLib::fake::CDTextDrive;
 using PackBytes = std::array<uint8_t, 18>;
 
 CDTextFields Texts(std::map<CDTextFields::Field, std::u16string> texts) {
   CDTextFields fields;
   for (const auto& [field, text] : texts) fields.fields[field] = text;
   return fields;
-}
-
-std::vector<uint8_t> BytesOf(const std::vector<CDTextPack>& packs) {
-  std::vector<uint8_t> bytes;
-  for (const auto& pack : packs) {
-    const auto b = std::bit_cast<PackBytes>(pack);
-    bytes.insert(bytes.end(), b.begin(), b.end());
-  }
-  return bytes;
 }
 
 std::vector<CDTextFields> Decode(const std::vector<uint8_t>& bytes) {
@@ -262,45 +255,6 @@ TEST(CDTextPacks, SubchannelSymbols) {
   CDTextPacksToSubchannel({}, symbols);
   EXPECT_TRUE(symbols.empty());
 }
-
-// A drive whose READ TOC format 5 answers with `answer` (header and packs), sending at most
-// `sent` bytes of it.
-class CDTextDrive : public DrvLib::fake::Device {
- public:
-  explicit CDTextDrive(std::vector<uint8_t> packs = {}, bool* destroyed = nullptr)
-      : destroyed_(destroyed) {
-    SetPacks(packs);
-  }
-  ~CDTextDrive() override {
-    if (destroyed_) *destroyed_ = true;
-  }
-  // No packs: a data length of 0, as a disc without CD-Text reports it.
-  void SetPacks(const std::vector<uint8_t>& packs) {
-    const size_t length = packs.empty() ? 0 : packs.size() + 2;
-    answer = {static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), 0, 0};
-    answer.insert(answer.end(), packs.begin(), packs.end());
-  }
-
-  bool ReadTOC(uint8_t format, DrvLib::DataBuffer buffer, uint8_t number, bool msf,
-               uint8_t control) override {
-    asked.push_back(buffer.size());
-    EXPECT_EQ(format, 5);
-    EXPECT_EQ(number, 0);
-    EXPECT_FALSE(msf);
-    EXPECT_EQ(control, 0);
-    if (failAt && *failAt == asked.size()) return Fail(failure);
-    const size_t n = std::min({answer.size(), buffer.size(), sent});
-    std::copy_n(answer.begin(), n, buffer.begin());
-    return Ok();
-  }
-
-  std::vector<uint8_t> answer;
-  size_t sent = SIZE_MAX;
-  std::optional<size_t> failAt;  // the call that fails, from 1
-  DrvLib::SenseCode failure = DrvLib::fake::kMediumError;
-  std::vector<size_t> asked;
-  bool* destroyed_;
-};
 
 TEST(ReadCDText, FromTheDrive) {
   const int32_t kMediumError = DrvLib::SenseToResultCode(DrvLib::fake::kMediumError);
