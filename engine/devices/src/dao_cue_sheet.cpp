@@ -6,6 +6,7 @@
 
 #include "core/exception.h"
 #include "core/format.h"
+#include "devices/bcd.h"
 #include "vxdata.h"
 
 namespace {
@@ -25,6 +26,19 @@ KWideString TextOf(const DrvLib::CueSheetEntry& bytes, size_t first) {
   return KWideString::FromAnsi(text);
 }
 
+uint8_t TrackBCD(uint8_t number) {
+  if (number == DAOCueSheetEntry::kLeadOut) return number;
+  const auto bcd = DrvLib::ToBCD(number);
+  if (!bcd) throw KException(VX_GENERAL_ERROR, u"A CD has tracks 1 to 99");
+  return *bcd;
+}
+
+uint8_t IndexBCD(uint8_t number) {
+  const auto bcd = DrvLib::ToBCD(number);
+  if (!bcd) throw KException(VX_GENERAL_ERROR, u"A track has indexes 0 to 99");
+  return *bcd;
+}
+
 constexpr size_t kCatalogueLength = 13;
 constexpr size_t kCataloguePiece = 7;
 constexpr size_t kISRCPiece = 6;
@@ -34,8 +48,8 @@ constexpr size_t kISRCPiece = 6;
 DAOCueSheetEntry::DAOCueSheetEntry(uint8_t control, uint8_t trackNumber, uint8_t indexNumber,
                                    uint8_t mainDataForm, uint8_t subChannelDataForm)
     : controlAdr(static_cast<uint8_t>(control << 4 | kAdrPosition)),
-      track(trackNumber),
-      index(indexNumber),
+      trackBCD(TrackBCD(trackNumber)),
+      indexBCD(IndexBCD(indexNumber)),
       dataForm(static_cast<uint8_t>((mainDataForm & 0x3F) | subChannelDataForm << 6)) {}
 
 DAOCueSheetEntry DAOCueSheetEntry::Text(uint8_t control, uint8_t adr,
@@ -46,6 +60,12 @@ DAOCueSheetEntry DAOCueSheetEntry::Text(uint8_t control, uint8_t adr,
   std::copy(bytes.begin(), bytes.end(), raw.begin() + 1);
   return std::bit_cast<DAOCueSheetEntry>(raw);
 }
+
+uint8_t DAOCueSheetEntry::Track() const {
+  return trackBCD == kLeadOut ? kLeadOut : DrvLib::FromBCD(trackBCD).value_or(trackBCD);
+}
+
+uint8_t DAOCueSheetEntry::Index() const { return DrvLib::FromBCD(indexBCD).value_or(indexBCD); }
 
 void DAOCueSheetEntry::SetMSF(MSFTime time) {
   minute = time.minute;
@@ -91,6 +111,7 @@ void DAOCueSheet::SetCatalogNumber(const KWideString& mcn) {
 void DAOCueSheet::AddISRC(uint8_t control, uint8_t track, const KWideString& isrc) {
   if (entries_.empty()) throw KException(VX_GENERAL_ERROR);
   if (isrc.IsEmpty()) return;
+  const uint8_t trackNumber = TrackBCD(track);
   const std::u16string_view text = isrc;
   const std::u16string_view first = text.substr(0, kISRCPiece);
   const std::u16string_view second = text.substr(first.size());
@@ -99,21 +120,21 @@ void DAOCueSheet::AddISRC(uint8_t control, uint8_t track, const KWideString& isr
   }
   for (const auto piece : {first, second}) {
     auto bytes = LowBytes(piece);
-    bytes.insert(bytes.begin(), track);
+    bytes.insert(bytes.begin(), trackNumber);
     Add(DAOCueSheetEntry::Text(control, DAOCueSheetEntry::kAdrISRC, bytes));
   }
 }
 
 bool DAOCueSheet::HasLeadInData() const {
   const auto leadIn = std::find_if(entries_.begin(), entries_.end(), [](const auto& e) {
-    return e.IsPositionEntry() && e.track == 0;
+    return e.IsPositionEntry() && e.trackBCD == DAOCueSheetEntry::kLeadIn;
   });
   return leadIn != entries_.end() && leadIn->TransfersData();
 }
 
 void DAOCueSheet::ToText(std::vector<KWideString>& lines) const {
   for (const auto& e : entries_) {
-    lines.push_back(e.IsPositionEntry() ? core::Format(u"%d\t%d\t %d:%d:%d", e.track, e.index,
+    lines.push_back(e.IsPositionEntry() ? core::Format(u"%d\t%d\t %d:%d:%d", e.Track(), e.Index(),
                                                        e.minute, e.second, e.frame)
                                         : KWideString());
   }

@@ -1,13 +1,8 @@
 #include "devices/sub_channel_q.h"
 
-namespace DrvLib {
+#include "devices/bcd.h"
 
-std::optional<uint8_t> FromBCD(uint8_t bcd) {
-  const uint8_t tens = bcd >> 4;
-  const uint8_t units = bcd & 0x0F;
-  if (tens > 9 || units > 9) return std::nullopt;
-  return static_cast<uint8_t>(tens * 10 + units);
-}
+namespace DrvLib {
 
 std::optional<QPosition> DecodeQPosition(std::span<const uint8_t, kQFrameSize> frame) {
   if (QAdrOf(frame) != QAdr::kPosition) return std::nullopt;

@@ -9,9 +9,9 @@
 namespace DrvLib {
 namespace {
 
-// READ CD byte 9: header code 10b and no user data, which an audio sector leaves empty, so
-// that only the sub-channel comes; byte 10: formatted Q.
-constexpr uint8_t kNoMainChannel = 0x40;
+// READ CD byte 9: no main channel data. On a CD-DA sector any main channel bit brings all
+// 2352 bytes (MMC-6, READ CD), which a 16-byte answer has no room for; byte 10: formatted Q.
+constexpr uint8_t kNoMainChannel = 0x00;
 constexpr uint8_t kFormattedQ = 2;
 
 constexpr int32_t kISRCSearchSectors = 100;

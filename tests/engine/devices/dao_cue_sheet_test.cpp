@@ -28,6 +28,22 @@ TEST(DAOCueSheetEntry, PositionEntryBytesAndAccessors) {
   EXPECT_TRUE(DAOCueSheetEntry(0x9, 1, 0, 0, 0).HasPreEmphasis());
 }
 
+TEST(DAOCueSheetEntry, TrackAndIndexNumbersAreBCD) {
+  const std::tuple<int, int, uint8_t, uint8_t> cases[] = {
+      {0, 0, 0x00, 0x00},  {9, 1, 0x09, 0x01},   {10, 10, 0x10, 0x10},
+      {12, 2, 0x12, 0x02}, {99, 99, 0x99, 0x99}, {0xAA, 1, 0xAA, 0x01},
+  };
+  for (const auto& [track, index, tno, idx] : cases) {
+    const DAOCueSheetEntry e(0, uint8_t(track), uint8_t(index), 0, 0);
+    EXPECT_EQ(e.Bytes()[1], tno) << track;
+    EXPECT_EQ(e.Bytes()[2], idx) << index;
+    EXPECT_EQ(e.Track(), track);
+    EXPECT_EQ(e.Index(), index);
+  }
+  EXPECT_THROW(DAOCueSheetEntry(0, 100, 1, 0, 0), KException);
+  EXPECT_THROW(DAOCueSheetEntry(0, 1, 100, 0, 0), KException);
+}
+
 TEST(DAOCueSheetEntry, DataTheDriveMakesItself) {
   const std::tuple<uint8_t, uint8_t, bool> cases[] = {
       {0x01, 0, false}, {0x14, 0, false}, {0x24, 0, false}, {0x34, 0, false},
@@ -65,10 +81,10 @@ TEST(DAOCueSheet, ISRCEntries) {
   sheet.Add(DAOCueSheetEntry(0, 0, 0, 0x01, 0));
   sheet.AddISRC(0x2, 7, u"");
   EXPECT_EQ(sheet.Size(), 1u);
-  sheet.AddISRC(0x2, 7, u"USABC9912345");
+  sheet.AddISRC(0x2, 12, u"USABC9912345");
   ASSERT_EQ(sheet.Size(), 3u);
-  EXPECT_EQ(sheet[1].Bytes(), (Bytes{0x23, 7, 'U', 'S', 'A', 'B', 'C', '9'}));
-  EXPECT_EQ(sheet[2].Bytes(), (Bytes{0x23, 7, '9', '1', '2', '3', '4', '5'}));
+  EXPECT_EQ(sheet[1].Bytes(), (Bytes{0x23, 0x12, 'U', 'S', 'A', 'B', 'C', '9'}));
+  EXPECT_EQ(sheet[2].Bytes(), (Bytes{0x23, 0x12, '9', '1', '2', '3', '4', '5'}));
   EXPECT_TRUE(sheet[1].IsISRCEntry());
   EXPECT_EQ(sheet[1].GetISRCText(), u"USABC9");
   EXPECT_EQ(sheet[2].GetISRCText(), u"912345");
@@ -92,17 +108,21 @@ TEST(DAOCueSheet, LeadInDataAndLogLines) {
   DAOCueSheetEntry pregap(0, 1, 0, 0x00, 0);
   DAOCueSheetEntry track(0, 1, 1, 0x00, 0);
   track.SetMSF({0, 2, 0});
+  DAOCueSheetEntry twelfth(0, 12, 10, 0x00, 0);
+  twelfth.SetMSF({45, 6, 7});
   sheet.Add(pregap);
   sheet.Add(track);
+  sheet.Add(twelfth);
   EXPECT_FALSE(sheet.HasLeadInData());
 
   std::vector<KWideString> lines;
   sheet.ToText(lines);
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], u"");
   EXPECT_EQ(lines[1], u"");
   EXPECT_EQ(lines[2], u"0\t0\t 0:0:0");
   EXPECT_EQ(lines[4], u"1\t1\t 0:2:0");
+  EXPECT_EQ(lines[5], u"12\t10\t 45:6:7");
 
   DAOCueSheet withText;
   withText.Add(DAOCueSheetEntry(0, 0, 0, 0x01, 3));  // CD-Text in the lead-in's R-W

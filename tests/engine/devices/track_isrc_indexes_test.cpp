@@ -60,7 +60,7 @@ class QDisc : public fake::Device {
     if (!Begin(fake::Op::kReadCD)) return false;
     ++reads;
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(flags, 0x40);
+    EXPECT_EQ(flags, 0x00);  // only the sub-channel
     EXPECT_EQ(subChannel, 2);
     EXPECT_EQ(buffer.size(), 16u);
     if (const auto it = unreadable.find(lba); it != unreadable.end()) return Fail(it->second);

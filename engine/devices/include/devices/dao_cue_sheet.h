@@ -13,15 +13,17 @@
 #include "devices/mm_device.h"
 
 // One cue sheet entry. Bytes 1-7 of a text entry (ADR 2 and 3) hold characters instead of
-// the fields named here.
+// the fields named here. Track and index numbers are BCD, as the drive puts them into Q.
 struct DAOCueSheetEntry {
   static constexpr uint8_t kAdrPosition = 1;
   static constexpr uint8_t kAdrCatalogue = 2;
   static constexpr uint8_t kAdrISRC = 3;
+  static constexpr uint8_t kLeadIn = 0;
+  static constexpr uint8_t kLeadOut = 0xAA;
 
   uint8_t controlAdr = 0;  // CTL in bits 4-7, ADR in bits 0-3
-  uint8_t track = 0;       // TNO; 0 is the lead-in, AAh the lead-out
-  uint8_t index = 0;
+  uint8_t trackBCD = 0;    // TNO: 00h the lead-in, 01h-99h, AAh the lead-out
+  uint8_t indexBCD = 0;
   uint8_t dataForm = 0;  // main data form in bits 0-5, sub-channel data form in bits 6-7
   uint8_t scms = 0;      // bit 7: serial copy management
   uint8_t minute = 0;    // absolute time
@@ -36,6 +38,9 @@ struct DAOCueSheetEntry {
   static DAOCueSheetEntry Text(uint8_t control, uint8_t adr, std::span<const uint8_t> bytes);
 
   uint8_t Adr() const { return controlAdr & 0x0F; }
+  // The numbers of a position entry: 0 the lead-in, kLeadOut the lead-out.
+  uint8_t Track() const;
+  uint8_t Index() const;
   uint8_t Control() const { return controlAdr >> 4; }
   uint8_t MainDataForm() const { return dataForm & 0x3F; }
   uint8_t SubChannelDataForm() const { return dataForm >> 6; }
@@ -103,7 +108,7 @@ class DAOCueSheet {
   // The two catalogue entries of a 13-digit number; must come first (KException
   // VX_GENERAL_ERROR on a sheet that has entries). An empty text adds nothing.
   void SetCatalogNumber(const KWideString& mcn);
-  // The two ISRC entries of a track, after its position entries (KException VX_GENERAL_ERROR
+  // The two ISRC entries of track 1-99, after its position entries (KException VX_GENERAL_ERROR
   // on an empty sheet, and "ISRC is too short" when a half is not 6 characters). An empty
   // text adds nothing. The characters are not checked here (IsValidISRC).
   void AddISRC(uint8_t control, uint8_t track, const KWideString& isrc);

@@ -27,9 +27,6 @@ inline constexpr uint8_t kLeadOutTrack = 0xAA;
 inline uint8_t QAdrOf(std::span<const uint8_t, kQFrameSize> frame) { return frame[0] & 0x0F; }
 inline uint8_t QControlOf(std::span<const uint8_t, kQFrameSize> frame) { return frame[0] >> 4; }
 
-// The value of a two-digit BCD byte; nothing when a nibble is above 9.
-std::optional<uint8_t> FromBCD(uint8_t bcd);
-
 // Where a position frame lies: its track and index as numbers.
 struct QPosition {
   uint8_t track = 0;  // 1-99, or kLeadOutTrack
