@@ -254,26 +254,21 @@ namespace DrvLib {
 int32_t ReadCDText(MMDevice& device, std::vector<CDTextFields>& records) {
   constexpr uint8_t kFormatCDText = 5;
   constexpr size_t kHeaderSize = 4;
-  constexpr size_t kMaxAllocation = 0xFFFF;  // READ TOC's allocation length is 16 bits
+  // Eight blocks (languages) of 256 packs are all that a lead-in holds. They are asked for at
+  // once: a shorter answer's length field is cut to what came, so it cannot tell the rest.
+  constexpr size_t kMaxPackBytes = 8 * kMaxPacks * sizeof(CDTextPack);
   records.clear();
 
-  std::array<uint8_t, kHeaderSize> header{};
-  if (!device.ReadTOC(kFormatCDText, header, 0, false, 0)) {
-    return SenseToResultCode(device.GetSenseCode());
-  }
-  // The data length counts the bytes after itself.
-  const size_t announced = core::ByteView(header).read<Be16>(0);
-  if (announced == 0) return VX_OK;
-
-  std::vector<uint8_t> answer(std::min(announced + 2, kMaxAllocation));
+  std::vector<uint8_t> answer(kHeaderSize + kMaxPackBytes);
   if (!device.ReadTOC(kFormatCDText, answer, 0, false, 0)) {
     return SenseToResultCode(device.GetSenseCode());
   }
-  // Neither length is taken on trust: what the second answer claims, no more than the first
-  // announced, no more than arrived.
+  // The data length counts the bytes after itself; what it claims beyond the answer is not
+  // there.
   const core::ByteView view(answer);
-  const size_t claimed = std::min<size_t>(view.read<Be16>(0), announced) + 2;
-  const auto received = view.first(claimed);
+  const size_t length = view.read<Be16>(0);
+  if (length == 0) return VX_OK;
+  const auto received = view.first(length + 2);
   CDTextPackDecoder decoder;
   if (received.size() > kHeaderSize) decoder.AddPacks(received.slice(kHeaderSize).bytes());
   if (!decoder.IsComplete()) return VX_NO_CD_TEXT;

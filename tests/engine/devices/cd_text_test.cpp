@@ -267,12 +267,11 @@ TEST(ReadCDText, FromTheDrive) {
   };
   const Case cases[] = {
       {"whole", [](auto&) {}, VX_OK, true},
-      {"no CD-Text bytes", [](auto& d) { d.SetPacks({}); }, VX_OK, false},
-      {"header fails", [](auto& d) { d.failAt = 1; }, kMediumError, false},
-      {"packs fail", [](auto& d) { d.failAt = 2; }, kMediumError, false},
+      {"data length 0", [](auto& d) { d.SetPacks({}); }, VX_OK, false},
+      {"the read fails", [](auto& d) { d.failAt = 1; }, kMediumError, false},
       {"transport fails",
        [](auto& d) {
-         d.failAt = 2;
+         d.failAt = 1;
          d.failure = DrvLib::fake::kTransportError;
        },
        DrvLib::SenseToResultCode(DrvLib::fake::kTransportError), false},
@@ -281,22 +280,22 @@ TEST(ReadCDText, FromTheDrive) {
          d.SetPacks({packs.begin() + 18, packs.end()});
        },
        VX_NO_CD_TEXT, false},
-      // Lengths that do not hold: more announced than comes, a length below the header.
+      // Lengths that do not hold: more claimed than comes, a length below the header.
       {"claims more than it sends",
        [&](auto& d) {
-         d.answer[0] = 0x7F;
+         d.answer[0] = 0xFF;
          d.answer[1] = 0xFF;
        },
        VX_OK, true},
       {"sends less than it claims", [&](auto& d) { d.sent = 4 + packs.size() - 20; }, VX_NO_CD_TEXT,
        false},
+      {"claims less than it sends", [](auto& d) { d.answer[1] -= 18; }, VX_NO_CD_TEXT, false},
       {"length 1",
        [](auto& d) {
          d.answer[0] = 0;
          d.answer[1] = 1;
        },
        VX_NO_CD_TEXT, false},
-      {"length 0xFFFF", [](auto& d) { d.answer[0] = d.answer[1] = 0xFF; }, VX_OK, true},
   };
   for (const auto& c : cases) {
     CDTextDrive drive(packs);
@@ -304,10 +303,8 @@ TEST(ReadCDText, FromTheDrive) {
     std::vector<CDTextFields> records(1);
     EXPECT_EQ(DrvLib::ReadCDText(drive, records), c.result) << c.what;
     EXPECT_EQ(records, c.records ? kAlbum : std::vector<CDTextFields>()) << c.what;
-    if (drive.asked.size() == 2) {
-      const size_t announced = size_t{drive.answer[0]} << 8 | drive.answer[1];
-      EXPECT_EQ(drive.asked[1], std::min<size_t>(announced + 2, 0xFFFF)) << c.what;
-    }
+    // One read, with room for all eight blocks.
+    EXPECT_EQ(drive.asked, std::vector<size_t>{4 + 8 * 256 * 18}) << c.what;
   }
 }
 

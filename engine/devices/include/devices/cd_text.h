@@ -119,9 +119,9 @@ void CDTextPacksToSubchannel(const std::vector<CDTextPack>& packs, std::vector<u
 
 namespace DrvLib {
 
-// The CD-Text of the disc in `device`, block 0: VX_OK with the records (none when the disc
-// reports no CD-Text bytes at all), VX_NO_CD_TEXT when the packs are incomplete or
-// inconsistent, or the sense result of a failed READ TOC.
+// The CD-Text of the disc in `device`, block 0, from one READ TOC format 5: VX_OK with the
+// records (none when the disc reports a data length of 0), VX_NO_CD_TEXT when the packs are
+// incomplete or inconsistent, or the sense result of a failed READ TOC.
 int32_t ReadCDText(MMDevice& device, std::vector<CDTextFields>& records);
 
 }  // namespace DrvLib
