@@ -1,6 +1,7 @@
 #include "devices/track_isrc_indexes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "devices/isrc.h"
@@ -139,7 +140,8 @@ Outcome CountIndexes(QScanner& q, int32_t& count) {
                           (scan.Found() && q.IsNext(scan.position.track));
     if (!stepBack) return Outcome::kReadFailed;
   }
-  const int32_t hi = std::min(d + kFramesPerSecond - 1, q.Last());
+  const auto hi =
+      static_cast<int32_t>(std::min<int64_t>(int64_t{d} + kFramesPerSecond - 1, q.Last()));
   if (hi <= kFramesPerSecond - 1) return Outcome::kNotFound;
   std::optional<uint8_t> index;
   for (int32_t x = hi - kFramesPerSecond; x < hi; ++x) {
@@ -245,8 +247,10 @@ Outcome FindIndexes(QScanner& q, std::vector<int32_t>& positions) {
 
 int32_t GetTrackISRC(MMDevice& device, const TTrackInfoData& track, KWideString& isrc) {
   for (int32_t i = 0; i < kISRCSearchSectors; ++i) {
+    const int64_t sector = int64_t{track.StartLBA} + i;
+    if (sector > INT32_MAX) break;
     QFrame frame;
-    if (!ReadQ(device, track.StartLBA + i, frame)) return VX_NOT_SUPPORTED;
+    if (!ReadQ(device, static_cast<int32_t>(sector), frame)) return VX_NOT_SUPPORTED;
     if (QAdrOf(frame) != QAdr::kISRC) continue;
     // The first ISRC frame decides, valid or not.
     KWideString text = DecodeISRC(frame);

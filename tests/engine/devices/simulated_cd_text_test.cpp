@@ -3,9 +3,7 @@
 // ISRCs and the index positions of its tracks.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
+#include "../core/host_folder.h"
 #include "core/logger.h"
 #include "devices/cd_text.h"
 #include "devices/dao_cue_sheet.h"
@@ -17,8 +15,6 @@
 
 namespace DrvLib {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kTracks = 12;
 constexpr int32_t kTrackSectors = 300;  // of index 1 and up
@@ -61,17 +57,13 @@ std::vector<CDTextFields> Texts() {
   return records;
 }
 
-class SimulatedCD : public ::testing::Test {
+class SimulatedCD : public HostFolderTest {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("quillmere-cdtext-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    std::ofstream(folder_ / "drive.ini") << "[disc]\ntype = cd-r\n";
+    HostFolderTest::SetUp();
+    Put("drive.ini", "[disc]\ntype = cd-r\n");
     platform::scsi::DriveInfo drive;
-    drive.path = folder_.string();
+    drive.path = dir_.string();
     drive.letter = 'E';
     drive.simulated = true;
     driver_ = SGDriver::Create(log_, {[drive] { return std::vector{drive}; },
@@ -88,7 +80,7 @@ class SimulatedCD : public ::testing::Test {
   void TearDown() override {
     device_.reset();
     driver_.reset();
-    fs::remove_all(folder_);
+    HostFolderTest::TearDown();
   }
 
   void Record(const std::vector<Layout>& tracks, const std::vector<CDTextFields>& texts) {
@@ -154,7 +146,6 @@ class SimulatedCD : public ::testing::Test {
 
   platform::FakeClock clock_;
   platform::ScopedClock useClock_{clock_};
-  fs::path folder_;
   KLogger log_;
   std::shared_ptr<SGDriver> driver_;
   std::unique_ptr<MMDevice> device_;
