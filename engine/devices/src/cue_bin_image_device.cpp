@@ -7,6 +7,7 @@
 
 #include "core/exception.h"
 #include "core/msf_time.h"
+#include "devices/dao_cue_sheet.h"
 #include "devices/image_recorders.h"
 #include "devices/isrc.h"
 #include "devices/sector_codec.h"
@@ -19,37 +20,11 @@ constexpr size_t kMode2Sector = 2336;   // sub-header and data, EDC/ECC included
 constexpr size_t kForm2Payload = 2332;  // sub-header and 2324 bytes: the EDC follows
 constexpr size_t kForm1Payload = 2056;  // sub-header and 2048 bytes: EDC and ECC follow
 
-// MMC-6 6.33.3.16: one cue sheet entry as the write task sends it.
-struct CueEntry {
-  explicit CueEntry(const CueSheetEntry& e) : bytes(e) {}
-  uint8_t Adr() const { return bytes[0] & 0x0F; }
-  uint8_t Control() const { return bytes[0] >> 4; }
-  uint8_t Track() const { return bytes[1]; }
-  uint8_t Index() const { return bytes[2]; }
-  uint8_t DataForm() const { return bytes[3] & 0x3F; }
-  bool IsPosition() const { return Adr() == 1; }
-  bool IsCatalog() const { return Adr() == 2 && Control() == 0; }
-  bool IsIsrc() const { return Adr() == 3; }
-  bool FourChannels() const { return (bytes[0] & 0x80) != 0; }
-  bool CopyPermitted() const { return (bytes[0] & 0x20) != 0; }
-  bool PreEmphasis() const { return (bytes[0] & 0x10) != 0; }
-  bool Scms() const { return (bytes[4] & 0x80) != 0; }
-  // The absolute address less the 2 seconds before sector 0: a position in the BIN file.
-  MSFTime Position() const {
-    const int32_t frames = MSFToFrames(bytes[5], bytes[6], bytes[7]) - 150;
-    return MSFTime(std::max(frames, 0), 0);
-  }
-  KWideString Characters(size_t first, size_t count) const {
-    KWideString text;
-    for (size_t i = first; i < first + count; ++i) {
-      if (bytes[i] != 0) text += static_cast<char16_t>(bytes[i]);
-    }
-    return text;
-  }
-  const CueSheetEntry& bytes;
-};
+// A position in the BIN file: the entry's absolute address less the 2 seconds before sector 0.
+MSFTime PositionOf(const DAOCueSheetEntry& entry) {
+  return MSFTime(std::max(entry.GetMSF().ToFrames() - 150, 0), 0);
+}
 
-constexpr uint8_t kLeadOutTrack = 0xAA;
 constexpr uint8_t kMode1DataForm = 0x10;
 
 KWideString CuePathOf(const KWideString& imagePath) {
@@ -221,32 +196,36 @@ void BuildFromCueSheet(CueSheet& sheet, std::span<const CueSheetEntry> entries, 
   auto& tracks = sheet.files.front().tracks;
   KWideString catalogue;
   for (size_t i = 0; i < entries.size(); ++i) {
-    const CueEntry entry(entries[i]);
-    if (entry.IsCatalog()) {
-      catalogue += entry.Characters(1, 7);
+    const auto entry = DAOCueSheetEntry::FromBytes(entries[i]);
+    if (entry.IsCatalogEntry()) {
+      catalogue += entry.GetCatalogText();
       if (catalogue.size() == 13 && IsValidMCN(catalogue)) sheet.catalogue = catalogue;
       continue;
     }
-    if (!entry.IsPosition() && !entry.IsIsrc()) continue;
-    if (entry.Track() == 0 || entry.Track() == kLeadOutTrack) continue;
+    if (!entry.IsPositionEntry() && !entry.IsISRCEntry()) continue;
+    if (entry.Track() == DAOCueSheetEntry::kLeadIn || entry.Track() == DAOCueSheetEntry::kLeadOut) {
+      continue;
+    }
     if (entry.Track() > tracks.size()) {
-      if (entry.IsIsrc()) {
+      if (entry.IsISRCEntry()) {
         auto& track = tracks.emplace_back(CueTrackType::Audio);
-        track.isrc = entry.Characters(2, 6);
-        if (i + 1 < entries.size()) track.isrc += CueEntry(entries[++i]).Characters(2, 6);
+        track.isrc = entry.GetISRCText();
+        if (i + 1 < entries.size()) {
+          track.isrc += DAOCueSheetEntry::FromBytes(entries[++i]).GetISRCText();
+        }
         continue;
       }
-      const bool data = mixed && entry.DataForm() == kMode1DataForm;
+      const bool data = mixed && entry.MainDataForm() == kMode1DataForm;
       auto& track = tracks.emplace_back(data ? CueTrackType::Mode1_2048 : CueTrackType::Audio);
       if (!data) {
-        track.dcp = entry.CopyPermitted();
-        track.fourChannels = entry.FourChannels();
-        track.preEmphasis = entry.PreEmphasis();
-        track.scms = entry.Scms();
+        track.dcp = entry.IsCopyPermitted();
+        track.fourChannels = entry.IsFourChannel();
+        track.preEmphasis = entry.HasPreEmphasis();
+        track.scms = entry.HasSCMS();
       }
     }
     if (!(entry.Track() == 1 && entry.Index() == 0)) {
-      tracks.back().indexes[entry.Index()] = entry.Position();
+      tracks.back().indexes[entry.Index()] = PositionOf(entry);
     }
   }
 }
@@ -266,16 +245,14 @@ bool CDMixedModeImageDevice::SendCueSheet(std::span<const CueSheetEntry> entries
 bool CDVCDImageDevice::SendCueSheet(std::span<const CueSheetEntry> entries) {
   auto& tracks = Bin().tracks;
   size_t i = 0;
-  while (i < entries.size() && CueEntry(entries[i]).Track() == 0) ++i;
-  if (i < entries.size() && CueEntry(entries[i]).Track() == 1 &&
-      CueEntry(entries[i]).Index() == 0) {
-    ++i;
-  }
+  const auto entry = [&](size_t n) { return DAOCueSheetEntry::FromBytes(entries[n]); };
+  while (i < entries.size() && entry(i).Track() == DAOCueSheetEntry::kLeadIn) ++i;
+  if (i < entries.size() && entry(i).Track() == 1 && entry(i).Index() == 0) ++i;
   for (; i + 1 < entries.size(); ++i) {  // the last entry is the lead-out
-    const CueEntry entry(entries[i]);
-    if (!entry.IsPosition()) continue;
-    if (entry.Track() > tracks.size()) tracks.emplace_back(CueTrackType::Mode2_2352);
-    if (!tracks.empty()) tracks.back().indexes[entry.Index()] = entry.Position();
+    const auto e = entry(i);
+    if (!e.IsPositionEntry()) continue;
+    if (e.Track() > tracks.size()) tracks.emplace_back(CueTrackType::Mode2_2352);
+    if (!tracks.empty()) tracks.back().indexes[e.Index()] = PositionOf(e);
   }
   return WriteCueSheet() && Ok();
 }

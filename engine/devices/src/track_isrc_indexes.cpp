@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "devices/image_reader.h"
 #include "devices/isrc.h"
 #include "devices/sub_channel_q.h"
 
@@ -22,14 +23,15 @@ constexpr int32_t kPreGapWindows = 199;
 constexpr int32_t kLeadInPreGap = -150;  // track 1's pre-gap starts in the lead-in
 constexpr int kOutOfRangeLimit = 10;
 
-// How an index question ends, before it becomes a result code.
+// How an index question ends, before it becomes a result code. An image reader answers
+// with these numbers.
 enum class Outcome {
-  kDone,
-  kEmptyRange,
-  kNoTrack,  // not audio, or no sectors
-  kOutOfRange,
-  kNotFound,
-  kReadFailed,
+  kDone = 0,
+  kEmptyRange = 1,
+  kNoTrack = 2,  // not audio, or no sectors
+  kOutOfRange = 3,
+  kNotFound = 4,
+  kReadFailed = 5,
 };
 
 int32_t ResultOf(Outcome outcome) {
@@ -263,8 +265,12 @@ int32_t GetTrackISRC(MMDevice& device, const TTrackInfoData& track, KWideString&
 
 int32_t GetTrackIndexCount(MMDevice& device, const TTrackInfoData& track, int32_t& count) {
   if (!IsScannable(track)) return ResultOf(Outcome::kNoTrack);
-  if (auto* source = dynamic_cast<ITrackIndexSource*>(&device)) {
-    return source->GetTrackIndexCount(track.TrackNumber, count);
+  if (const auto* image = dynamic_cast<const VDImageDevice*>(&device)) {
+    uint32_t indexes = 0;
+    const auto outcome = static_cast<Outcome>(
+        image->GetTrackIndexCount(static_cast<uint32_t>(track.TrackNumber), indexes));
+    if (outcome == Outcome::kDone) count = static_cast<int32_t>(indexes);
+    return ResultOf(outcome);
   }
   QScanner q(device, track);
   return ResultOf(CountIndexes(q, count));
@@ -273,8 +279,12 @@ int32_t GetTrackIndexCount(MMDevice& device, const TTrackInfoData& track, int32_
 int32_t GetTrackIndexes(MMDevice& device, const TTrackInfoData& track,
                         std::vector<int32_t>& positions) {
   if (!IsScannable(track)) return ResultOf(Outcome::kNoTrack);
-  if (auto* source = dynamic_cast<ITrackIndexSource*>(&device)) {
-    return source->GetTrackIndexes(track.TrackNumber, positions);
+  if (const auto* image = dynamic_cast<const VDImageDevice*>(&device)) {
+    std::vector<uint32_t> indexes;
+    const auto outcome = static_cast<Outcome>(
+        image->GetTrackIndexes(static_cast<uint32_t>(track.TrackNumber), indexes));
+    if (outcome == Outcome::kDone) positions.assign(indexes.begin(), indexes.end());
+    return ResultOf(outcome);
   }
   QScanner q(device, track);
   std::vector<int32_t> found;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/exception.h"
+#include "devices/dao_cue_sheet.h"
 #include "devices/image_reader.h"
 #include "devices/medium_sizes.h"
 #include "image_fixture.h"
@@ -234,6 +235,28 @@ TEST_F(ImageRecorderTest, ASentCueSheetBecomesTheTracksAndFlags) {
             std::string::npos)
       << cue;
   EXPECT_NE(cue.find("TRACK 02 AUDIO\r\n   INDEX 01 00:14:00"), std::string::npos) << cue;
+}
+
+TEST_F(ImageRecorderTest, CueSheetNumbersFromTenOnAreBCD) {
+  CDAudioImageDevice recorder(Host("twelve.bin"), true);
+  DAOCueSheet sheet;
+  sheet.Add(DAOCueSheetEntry(0, DAOCueSheetEntry::kLeadIn, 0, 0x01, 0));
+  for (uint8_t n = 1; n <= 12; ++n) {
+    // Track 12 has indexes 1 to 10, 15 sectors apart.
+    for (uint8_t index = 1; index <= (n == 12 ? 10 : 1); ++index) {
+      DAOCueSheetEntry e(0, n, index, 0x00, 0);
+      e.SetMSF(MSFTime((n - 1) * 300 + (index - 1) * 15, 150));
+      sheet.Add(e);
+    }
+  }
+  DAOCueSheetEntry leadOut(0, DAOCueSheetEntry::kLeadOut, 1, 0x01, 0);
+  leadOut.SetMSF(MSFTime(12 * 300, 150));
+  sheet.Add(leadOut);
+  ASSERT_TRUE(recorder.SendCueSheet(sheet.ToCommandEntries()));
+  const std::string cue = ReadText(*this, "twelve.cue");
+  EXPECT_NE(cue.find("TRACK 12 AUDIO\r\n   INDEX 01 00:44:00"), std::string::npos) << cue;
+  EXPECT_NE(cue.find("INDEX 10 00:45:60"), std::string::npos) << cue;
+  EXPECT_EQ(cue.find("TRACK 13"), std::string::npos) << cue;
 }
 
 TEST_F(ImageRecorderTest, DVDSectorsLandAtTheirAddress) {

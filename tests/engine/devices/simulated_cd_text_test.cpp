@@ -3,15 +3,12 @@
 // ISRCs and the index positions of its tracks.
 #include <gtest/gtest.h>
 
-#include "../core/host_folder.h"
-#include "core/logger.h"
 #include "devices/cd_text.h"
 #include "devices/dao_cue_sheet.h"
 #include "devices/sg_driver.h"
 #include "devices/track_isrc_indexes.h"
 #include "devices/tracks.h"
-#include "platform/clock.h"
-#include "simulator/simulator.h"
+#include "simulated_drives.h"
 
 namespace DrvLib {
 namespace {
@@ -57,21 +54,14 @@ std::vector<CDTextFields> Texts() {
   return records;
 }
 
-class SimulatedCD : public HostFolderTest {
+class SimulatedCD : public SimulatedDrives {
  protected:
   void SetUp() override {
-    HostFolderTest::SetUp();
-    Put("drive.ini", "[disc]\ntype = cd-r\n");
-    platform::scsi::DriveInfo drive;
-    drive.path = dir_.string();
-    drive.letter = 'E';
-    drive.simulated = true;
-    driver_ = SGDriver::Create(log_, {[drive] { return std::vector{drive}; },
-                                      [](const platform::scsi::DriveInfo& d) {
-                                        return platform::simulator::OpenSimulatedDrive(d, nullptr);
-                                      }});
-    ASSERT_TRUE(driver_->Scan());
-    device_ = driver_->CreateDevice(0);
+    SimulatedDrives::SetUp();
+    AddDrive("cd-r");
+    auto devices = OpenAll();
+    ASSERT_EQ(devices.size(), 1u);
+    device_ = std::move(devices[0]);
     ASSERT_TRUE(device_);
     bool ready = false;  // a new disc first reports that it changed
     for (int i = 0; i < 3 && !ready; ++i) ready = device_->TestUnitReady(Milliseconds(5000));
@@ -79,8 +69,7 @@ class SimulatedCD : public HostFolderTest {
   }
   void TearDown() override {
     device_.reset();
-    driver_.reset();
-    HostFolderTest::TearDown();
+    SimulatedDrives::TearDown();
   }
 
   void Record(const std::vector<Layout>& tracks, const std::vector<CDTextFields>& texts) {
@@ -144,10 +133,6 @@ class SimulatedCD : public HostFolderTest {
     return info;
   }
 
-  platform::FakeClock clock_;
-  platform::ScopedClock useClock_{clock_};
-  KLogger log_;
-  std::shared_ptr<SGDriver> driver_;
   std::unique_ptr<MMDevice> device_;
   int32_t leadOut_ = 0;
 };

@@ -23,6 +23,7 @@
 #include "devices/write_parameters.h"
 #include "fake_disc_device.h"
 #include "platform/clock.h"
+#include "simulated_drives.h"
 
 namespace DrvLib {
 namespace {
@@ -38,70 +39,6 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kCD = 359849, kDVD = 2295104, kDVDDouble = 4173824, kDVDRAM = 2236704,
                    kBD = 12219392;
-
-class SimulatedDrives : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("quillmere-media-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    if (const char* old = std::getenv(kVariable)) old_ = old;
-    ::setenv(kVariable, root_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (old_.empty()) {
-      ::unsetenv(kVariable);
-    } else {
-      ::setenv(kVariable, old_.c_str(), 1);
-    }
-    fs::remove_all(root_);
-  }
-
-  // Drives are listed in the order of their folder names.
-  void AddDrive(const std::string& type, const std::string& image = {}) {
-    const fs::path folder = root_ / (std::to_string(10 + drives_++) + "-" + type);
-    fs::create_directories(folder);
-    std::ofstream ini(folder / "drive.ini");
-    ini << "[disc]\ntype = " << type << "\n";
-    if (!image.empty()) ini << "image = " << image << "\n";
-    ini << "[speed]\noperation_ms = 0\n";
-  }
-
-  // An ISO 9660 image of `blocks` blocks.
-  std::string Image(uint32_t blocks) {
-    const fs::path path = root_ / "volume.iso";
-    std::vector<uint8_t> bytes(size_t{blocks} * 2048, 0);
-    const auto descriptor = fake::PrimaryVolumeDescriptor(blocks);
-    std::copy(descriptor.begin(), descriptor.end(), bytes.begin() + 16 * 2048);
-    bytes[17 * 2048] = 255;  // the set terminator
-    std::memcpy(bytes.data() + 17 * 2048 + 1, "CD001", 5);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return path.string();
-  }
-
-  std::vector<std::unique_ptr<MMDevice>> OpenAll() {
-    driver_ = SGDriver::Create(log_);
-    EXPECT_TRUE(driver_->Scan());
-    std::vector<std::unique_ptr<MMDevice>> devices;
-    for (size_t i = 0; i < driver_->GetDeviceCount(); ++i) {
-      devices.push_back(driver_->CreateDevice(i));
-      EXPECT_TRUE(devices.back()) << i;
-    }
-    return devices;
-  }
-
-  static constexpr const char* kVariable = "QUILLMERE_DRIVES";
-  platform::FakeClock clock_;
-  platform::ScopedClock scoped_{clock_};
-  fs::path root_;
-  std::string old_;
-  int drives_ = 0;
-  KLogger log_;
-  std::shared_ptr<SGDriver> driver_;
-};
 
 MediumInfo Info(MMDevice& device) {
   MediumInfo info;

@@ -5,8 +5,10 @@
 #include <map>
 #include <string>
 
+#include "devices/image_reader.h"
 #include "devices/sub_channel_q.h"
 #include "fake_disc_device.h"
+#include "image_fixture.h"
 #include "vxdata.h"
 
 namespace DrvLib {
@@ -227,36 +229,33 @@ TEST(TrackIndexes, SizeBeyondTheDiscStepsBackOverLeadOutAndOutOfRange) {
   EXPECT_EQ(count, 3);
 }
 
-// An image reader answers from its image.
-class ImageWithIndexes : public fake::Device, public ITrackIndexSource {
- public:
-  int32_t GetTrackIndexes(int32_t track, std::vector<int32_t>& positions) override {
-    asked.push_back(track);
-    positions = {100, 250};
-    return VX_OK;
-  }
-  int32_t GetTrackIndexCount(int32_t track, int32_t& count) override {
-    asked.push_back(track);
-    count = 2;
-    return VX_OK;
-  }
-  std::vector<int32_t> asked;
-};
+// An image reader answers from its image, without reading sub-channel.
+class ImageIndexes : public testing::ImageFolderTest {};
 
-TEST(TrackIndexes, ImageReaderAnswersItself) {
-  ImageWithIndexes image;
+TEST_F(ImageIndexes, ImageReaderAnswersItself) {
+  Put("audio.bin", testing::Bytes(600 * testing::kRaw, 0));
+  PutText("audio.cue",
+          "FILE \"audio.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
+          " TRACK 02 AUDIO\n  INDEX 00 00:04:00\n  INDEX 01 00:06:00\n  INDEX 02 00:07:00\n");
+  VDImageDevice image(Host("audio.bin"), false);
+  std::vector<uint32_t> own;
+  ASSERT_EQ(image.GetTrackIndexes(2, own), 0);
+  ASSERT_EQ(own.size(), 3u);
+
   TTrackInfoData record{};
-  record.TrackNumber = 5;
-  record.StartLBA = 250;
-  record.Size = 1000;
+  record.TrackNumber = 2;
+  record.StartLBA = int32_t(own[1]);
+  record.Size = 150;
   std::vector<int32_t> positions;
   int32_t count = 0;
   EXPECT_EQ(GetTrackIndexes(image, record, positions), VX_OK);
+  EXPECT_EQ(positions, std::vector<int32_t>(own.begin(), own.end()));
   EXPECT_EQ(GetTrackIndexCount(image, record, count), VX_OK);
-  EXPECT_EQ(positions, (std::vector<int32_t>{100, 250}));
-  EXPECT_EQ(count, 2);
-  EXPECT_EQ(image.asked, (std::vector<int32_t>{5, 5}));
-  EXPECT_EQ(image.commands, 0);
+  EXPECT_EQ(count, 3);
+  record.TrackNumber = 3;  // beyond the image's tracks
+  EXPECT_EQ(GetTrackIndexCount(image, record, count), VX_GENERAL_ERROR);
+  record.Format = VX_TRACK_MODE1;
+  EXPECT_EQ(GetTrackIndexes(image, record, positions), VX_NOT_ALLOWED);
 }
 
 }  // namespace

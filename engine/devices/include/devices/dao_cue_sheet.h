@@ -4,6 +4,7 @@
 // number and ISRCs as text entries. The CD projects build it; the write jobs, the image
 // recorders and the multi-recorder device read it.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -36,6 +37,10 @@ struct DAOCueSheetEntry {
                    uint8_t subChannelDataForm);
   // A text entry: `adr` and `control`, then `bytes` from byte 1 on (at most 7).
   static DAOCueSheetEntry Text(uint8_t control, uint8_t adr, std::span<const uint8_t> bytes);
+  // An entry as SEND CUE SHEET carried it.
+  static DAOCueSheetEntry FromBytes(const DrvLib::CueSheetEntry& bytes) {
+    return std::bit_cast<DAOCueSheetEntry>(bytes);
+  }
 
   uint8_t Adr() const { return controlAdr & 0x0F; }
   // The numbers of a position entry: 0 the lead-in, kLeadOut the lead-out.

@@ -11,23 +11,14 @@
 
 namespace DrvLib {
 
-// A device that knows the indexes of its tracks without reading the disc (an image reader)
-// implements this; the index questions then ask it instead of scanning. Results as for
-// GetTrackIndexes and GetTrackIndexCount.
-class ITrackIndexSource {
- public:
-  virtual ~ITrackIndexSource() = default;
-  virtual int32_t GetTrackIndexes(int32_t track, std::vector<int32_t>& positions) = 0;
-  virtual int32_t GetTrackIndexCount(int32_t track, int32_t& count) = 0;
-};
-
 // The ISRC from the first ISRC frame among the 100 sectors from the track's start: VX_OK with
 // `isrc`, VX_NOT_ALLOWED when none of them has one or its text is no valid ISRC, and
 // VX_NOT_SUPPORTED when a sub-channel read fails.
 int32_t GetTrackISRC(MMDevice& device, const TTrackInfoData& track, KWideString& isrc);
 
 // The sector of each index of an audio track, index 0 (the pre-gap; -150 for a track at
-// sector 0) first, index 1 the track's start. VX_OK; VX_NOT_ALLOWED for a track that is not
+// sector 0) first, index 1 the track's start. An image reader (VDImageDevice) answers from
+// its image instead. VX_OK; VX_NOT_ALLOWED for a track that is not
 // audio or has no sectors, when no index is found or too many sectors lie out of range;
 // VX_NOT_SUPPORTED when a sub-channel read fails; VX_GENERAL_ERROR for an empty range.
 int32_t GetTrackIndexes(MMDevice& device, const TTrackInfoData& track,
