@@ -127,7 +127,7 @@ bool DiscReader::Read(std::span<uint8_t> buffer, uint16_t count, uint32_t& read)
     std::fill(buffer.begin(), buffer.end(), uint8_t{0});
     if (!params_.ErrorCorrection) {
       if (device_.GetSenseCode().key == kSenseMediumError && callbacks_) {
-        callbacks_->OnReadErrors(current_, current_ + count - 1);
+        callbacks_->OnReadErrors(current_, count);
       }
       return false;
     }

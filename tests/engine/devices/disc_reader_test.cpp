@@ -91,7 +91,7 @@ class ReaderDrive : public fake::Device {
 
 class Callbacks : public IReadErrorsCallBacks {
  public:
-  void OnReadErrors(uint32_t first, uint32_t last) override { blocks.push_back({first, last}); }
+  void OnReadErrors(uint32_t first, uint32_t count) override { blocks.push_back({first, count}); }
   void OnReadError(uint32_t sector) override { sectors.push_back(sector); }
   std::vector<std::pair<uint32_t, uint32_t>> blocks;
   std::vector<uint32_t> sectors;
@@ -274,7 +274,7 @@ TEST(DiscReader, FailuresWithoutErrorCorrection) {
     EXPECT_FALSE(reader.Read(buffer, 16, read));
     EXPECT_EQ(read, 0u);
     using Blocks = std::vector<std::pair<uint32_t, uint32_t>>;
-    EXPECT_EQ(callbacks.blocks, (c.reported ? Blocks{{40, 55}} : Blocks{})) << int(c.sense.asc);
+    EXPECT_EQ(callbacks.blocks, (c.reported ? Blocks{{40, 16}} : Blocks{})) << int(c.sense.asc);
     EXPECT_TRUE(callbacks.sectors.empty());
     EXPECT_EQ(drive.reads.size(), 1u);
     // The position stays: the next read asks the same block again.

@@ -30,9 +30,9 @@ static_assert(sizeof(ReadErrorParams) == 28);
 class IReadErrorsCallBacks {
  public:
   virtual ~IReadErrorsCallBacks() = default;
-  // A block that failed with a medium error while error correction was off: its first and
-  // its last sector.
-  virtual void OnReadErrors(uint32_t first, uint32_t last) = 0;
+  // A block that failed with a medium error while error correction was off: its first sector
+  // and how many sectors it holds.
+  virtual void OnReadErrors(uint32_t first, uint32_t count) = 0;
   // A sector that stayed unreadable and was delivered as zeros.
   virtual void OnReadError(uint32_t sector) = 0;
 };
