@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/disc_id.h"
+#include "fake_disc_device.h"
 #include "scripted_drive.h"
 #include "vxdata.h"
 
@@ -99,6 +100,54 @@ TEST(DiscID, ReadsTheThreeSectorsOfADiscWithASession) {
   const auto blank = MakeDiscID(*drive.device, 11, 0, 0);
   EXPECT_EQ(drive.state->Count(kRead10), 6u);
   EXPECT_FALSE(id->Equals(*blank));
+}
+
+// The whole question on a disc model: readiness first, then the medium information, then the
+// sectors of a disc that holds a session.
+TEST(DiscID, AskedOfTheDiscInTheDevice) {
+  using fake::Op;
+  struct Case {
+    const char* what;
+    void (*disc)(fake::Device&);
+    bool ready;
+    int removeAfter;  // the disc is gone after this many commands
+    bool identified;
+    uint32_t firstSession;
+    size_t reads;
+  };
+  const Case cases[] = {
+      {"closed DVD-ROM", fake::ClosedDVDROM, true, -1, true, 1, 3},
+      {"appendable CD-R", fake::AppendableCDR, true, -1, true, 1, 3},
+      {"blank CD-R", fake::BlankCDR, true, -1, true, 0, 0},
+      {"not ready", fake::ClosedDVDROM, false, -1, false, 0, 0},
+      {"gone after the first readiness", fake::ClosedDVDROM, true, 1, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Device device;
+    c.disc(device);
+    device.ready = c.ready;
+    device.removeAfter = c.removeAfter;
+    for (const int32_t lba : SingleDiscID::kSectors)
+      device.sectors[lba] = Bytes(2048, uint8_t(lba));
+    const auto id = GetDiscID(device);
+    ASSERT_EQ(id != nullptr, c.identified);
+    ASSERT_FALSE(device.log.empty());
+    EXPECT_EQ(device.log.front(), Op::kTestUnitReady);
+    if (!c.ready) {
+      EXPECT_EQ(device.log.size(), 1u) << "no wait, no medium question";
+    }
+    EXPECT_EQ(std::count(device.log.begin(), device.log.end(), Op::kRead10), ptrdiff_t(c.reads));
+    if (!id) continue;
+    const auto& single = dynamic_cast<const SingleDiscID&>(*id);
+    EXPECT_EQ(single.mediumCode, device.code);
+    EXPECT_EQ(single.firstSession, c.firstSession);
+    for (size_t i = 0; i < single.blocks.size(); ++i) {
+      SingleDiscID::Block expected{};
+      expected.fill(c.reads ? uint8_t(SingleDiscID::kSectors[i]) : 0);
+      EXPECT_TRUE(single.blocks[i] == expected) << "sector " << SingleDiscID::kSectors[i];
+    }
+  }
 }
 
 // Several recorders driven as one, as far as the question needs.

@@ -13,6 +13,7 @@
 
 #include "core/callbacks.h"
 #include "core/logger.h"
+#include "devices/disc_id.h"
 #include "devices/disc_layout.h"
 #include "devices/formatting.h"
 #include "devices/medium_info.h"
@@ -170,6 +171,30 @@ TEST_F(SimulatedDrives, WritingAndClosingSequentialMedia) {
     EXPECT_EQ(layout.tracks[1].start, next);
     EXPECT_EQ(layout.tracks[1].session, 2);
   }
+}
+
+// The same pressed disc in a CD and a DVD drive is one disc; a blank is another, and it changes
+// with the first session written to it. A drive without a disc has no disc identity.
+TEST_F(SimulatedDrives, DiscIdentityOfPressedBlankAndWrittenDiscs) {
+  const std::string image = Image(300);
+  AddDrive("cd-rom", image);
+  AddDrive("dvd-rom", image);
+  AddDrive("dvd+r");
+  AddDrive("none");
+  auto devices = OpenAll();
+  ASSERT_EQ(devices.size(), 4u);
+  const auto cd = GetDiscID(*devices[0]), dvd = GetDiscID(*devices[1]);
+  auto blank = GetDiscID(*devices[2]);
+  ASSERT_TRUE(cd && dvd && blank);
+  EXPECT_TRUE(cd->Equals(*dvd));
+  EXPECT_FALSE(cd->Equals(*blank));
+  EXPECT_EQ(GetDiscID(*devices[3]), nullptr);
+
+  WriteSession(*devices[2], 320, true, log_);
+  const auto written = GetDiscID(*devices[2]);
+  ASSERT_TRUE(written);
+  EXPECT_FALSE(written->Equals(*blank));
+  EXPECT_TRUE(written->Equals(*GetDiscID(*devices[2])));
 }
 
 // Formatting makes a disc written in place; what it holds is the file system written to it.

@@ -35,4 +35,9 @@ class SingleDiscID final : public IDiscID {
 std::unique_ptr<SingleDiscID> MakeDiscID(MMDevice& device, uint8_t mediumCode,
                                          uint32_t firstSession, uint32_t lastSession);
 
+// The identity of the disc in `device`, asked through the device's own commands so that every
+// kind of device answers alike. Null when the unit is not ready within 5 s (no wait beyond
+// that) or when its medium information cannot be had.
+std::unique_ptr<IDiscID> GetDiscID(MMDevice& device);
+
 }  // namespace DrvLib
