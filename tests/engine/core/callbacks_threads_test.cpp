@@ -55,11 +55,8 @@ class DispatcherThread : public ::testing::Test {
   Seen seen;
 };
 
-TEST_F(DispatcherThread, EventsAreDeliveredAtOnceAndAJobsEndAfterTheProgressBeforeIt) {
-  callbacks.Stop();
-  FrozenClock frozen;
-  platform::ScopedClock installed(frozen);
-  ASSERT_TRUE(callbacks.Start());
+// Records Process (as its percentage) and BurnFile calls in `seen`.
+void RecordProcessAndBurnFile(CallBacks& callbacks, Seen& seen) {
   callbacks.Set<&Slots::process>(
       +[](float percent, float, float, double, double, void* user) {
         Seen::Of(user).Add("Process " + std::to_string(static_cast<int>(percent)));
@@ -67,6 +64,14 @@ TEST_F(DispatcherThread, EventsAreDeliveredAtOnceAndAJobsEndAfterTheProgressBefo
       &seen);
   callbacks.Set<&Slots::burnFile>(
       +[](const vx_char*, void* user) { Seen::Of(user).Add("BurnFile"); }, &seen);
+}
+
+TEST_F(DispatcherThread, EventsAreDeliveredAtOnceAndAJobsEndAfterTheProgressBeforeIt) {
+  callbacks.Stop();
+  FrozenClock frozen;
+  platform::ScopedClock installed(frozen);
+  ASSERT_TRUE(callbacks.Start());
+  RecordProcessAndBurnFile(callbacks, seen);
   callbacks.Set<&Slots::jobDone>(
       +[](void* user) { Seen::Of(user).Add("JobDone"); }, &seen);
   callbacks.SetProgress(0.5f, 0, 0, 0, 0);
@@ -85,13 +90,7 @@ TEST_F(DispatcherThread, EventsDoNotMultiplyProgressCalls) {
   FrozenClock frozen;
   platform::ScopedClock installed(frozen);
   ASSERT_TRUE(callbacks.Start());
-  callbacks.Set<&Slots::process>(
-      +[](float percent, float, float, double, double, void* user) {
-        Seen::Of(user).Add("Process " + std::to_string(static_cast<int>(percent)));
-      },
-      &seen);
-  callbacks.Set<&Slots::burnFile>(
-      +[](const vx_char*, void* user) { Seen::Of(user).Add("BurnFile"); }, &seen);
+  RecordProcessAndBurnFile(callbacks, seen);
   callbacks.Set<&Slots::burnDone>(
       +[](const vx_char*, void* user) { Seen::Of(user).Add("BurnDone"); }, &seen);
   constexpr size_t kEvents = 200;
