@@ -1,50 +1,23 @@
-// The SCSI transport against a real kernel's drives. tests/kernel/run-in-guest boots the
-// kernel with a CD-ROM drive holding QUILLMERE_TEST_DISC (/dev/sr0) and a recorder holding a
-// blank DVD+R (/dev/sr1).
+// The SCSI transport against a real kernel's drives (see guest_drives.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <initializer_list>
-#include <iterator>
 
+#include "guest_drives.h"
 #include "platform/scsi.h"
 
 namespace {
 
 using namespace platform::scsi;
-using namespace std::chrono_literals;
+using guest::Be32;
+using guest::Describe;
+using guest::kSector;
+using guest::Send;
 
-constexpr size_t kSector = 2048;
 constexpr uint8_t kPeripheralCdDvd = 0x05;
 constexpr uint16_t kProfileDvdPlusR = 0x001B;
 constexpr SenseCode kInvalidOperationCode{0x05, 0x20, 0x00};  // ILLEGAL REQUEST
-
-uint32_t Be32(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
-Reply Send(Device& device, std::initializer_list<uint8_t> cdb,
-           Direction direction = Direction::None, std::span<uint8_t> data = {}) {
-  Command command;
-  std::copy(cdb.begin(), cdb.end(), command.cdb.begin());
-  command.cdbLength = static_cast<uint8_t>(cdb.size());
-  command.direction = direction;
-  command.data = data;
-  command.timeout = 30s;
-  return device.Execute(command);
-}
-
-std::string Describe(const Reply& reply) {
-  const SenseCode sense = ParseSense(reply.Sense());
-  return "transport " + std::to_string(static_cast<int>(reply.transport)) + ", status " +
-         std::to_string(reply.status) + ", host " + std::to_string(reply.hostStatus) + ", driver " +
-         std::to_string(reply.driverStatus) + ", error " + std::to_string(reply.osError) +
-         ", sense " + std::to_string(sense.key) + "/" + std::to_string(sense.asc) + "/" +
-         std::to_string(sense.ascq);
-}
 
 class Drives : public ::testing::Test {
  protected:
@@ -96,12 +69,8 @@ TEST_F(Drives, InquiryAndTestUnitReadyAnswerOnBoth) {
 }
 
 TEST_F(Drives, DiscGivesBackTheImageSectorForSector) {
-  const char* path = std::getenv("QUILLMERE_TEST_DISC");
-  ASSERT_NE(path, nullptr) << "QUILLMERE_TEST_DISC names the image in the CD-ROM drive";
-  std::ifstream file(path, std::ios::binary);
-  const std::vector<uint8_t> image{std::istreambuf_iterator<char>(file), {}};
+  const std::vector<uint8_t> image = guest::TestDisc();
   ASSERT_FALSE(image.empty());
-  ASSERT_EQ(image.size() % kSector, 0u);
 
   std::vector<uint8_t> capacity(8);
   const Reply reply = Send(Disc(), {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Direction::In, capacity);

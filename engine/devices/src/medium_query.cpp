@@ -29,6 +29,9 @@ core::ByteView Covered(std::span<uint8_t> buffer, size_t field) {
   return core::ByteView(buffer.first(valid));
 }
 
+// TEST UNIT READY after a command that did not come back.
+constexpr Milliseconds kReadyCheck{5000};
+
 }  // namespace
 
 int32_t DeviceSenseToResultCode(const MMDevice& device) {
@@ -54,9 +57,18 @@ bool IsDiscUnreachable(const SenseCode& sense) {
 }
 
 bool MediumQuery::Check(bool ok) {
-  if (!ok && lost_ == VX_OK && IsDiscUnreachable(device_.GetSenseCode())) {
-    lost_ = DeviceSenseToResultCode(device_);
-  }
+  if (ok || lost_ != VX_OK) return ok;
+  const SenseCode sense = device_.GetSenseCode();
+  if (!IsDiscUnreachable(sense)) return ok;
+  // Some paths to a drive fail a command that they cannot carry (a host adapter error, where
+  // the drive itself would have refused it as ILLEGAL REQUEST). While the unit still answers,
+  // the disc is there: that one command goes unanswered and the question goes on. A command
+  // that timed out may have left the drive busy, and ends the question.
+  const bool notCarried = (sense.key & 0x0F) == Sense::kKeyAbortedCommand &&
+                          sense.asc == Sense::kAscCommunication &&
+                          sense.ascq == Sense::kAscqCommunicationFailure;
+  if (notCarried && device_.TestUnitReady(kReadyCheck)) return ok;
+  lost_ = SenseToResultCode(sense);
   return ok;
 }
 

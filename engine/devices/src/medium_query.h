@@ -3,8 +3,9 @@
 // as the commands it sends see it. The medium code and the disc information are asked once
 // per question. Every answer is cut to the bytes its length field covers within the buffer,
 // and bytes past that read as zero. The first failure after which the disc cannot be asked
-// about (IsDiscUnreachable) is kept, so that the question ends with it and never with an
-// answer made of defaults.
+// about (IsDiscUnreachable, unless the unit still answers after a command that was not
+// carried) is kept, so that the question ends with it and never with an answer made of
+// defaults.
 #include <cstdint>
 #include <optional>
 #include <span>

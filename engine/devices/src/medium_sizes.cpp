@@ -108,6 +108,11 @@ uint32_t MediumSize(MediumQuery& q) {
     if (IsOverwritable(code)) {
       if (const auto format = q.FormatCapacityOf()) return format->blocks;
     }
+    // A drive that gives neither track information nor format capacities (a plain CD-ROM
+    // drive) still knows how much a closed disc holds, and a closed disc is as large as that.
+    if (fromCD == 0 && disc && disc->DiscStatus() == VX_MEDIUM_STATUS_COMPLETE) {
+      return MediumUsedSize(q);
+    }
     return fromCD;
   }
   if (IsRewritable(code) && IsDVD(code)) {

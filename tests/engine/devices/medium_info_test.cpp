@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -112,6 +113,73 @@ TEST(MediumInformation, DiscLostAtAnyCommandIsNeverSuccess) {
             << "code " << int(device.code) << " lost after " << after << " commands";
       }
     }
+  }
+}
+
+// A path to the drive that cannot carry one command fails it in transport (a host adapter
+// error); while the unit still answers, only that answer is missing. A command that timed out
+// ends the question all the same.
+TEST(MediumInformation, CommandNotCarriedWhileTheUnitAnswers) {
+  struct Case {
+    fake::Op op;
+    SenseCode failure;
+    bool answered;
+  };
+  const Case cases[] = {
+      {fake::Op::kSubChannel, fake::kTransportError, true},
+      {fake::Op::kTrackInformation, fake::kTransportError, true},
+      {fake::Op::kSubChannel, fake::kTransportTimeout, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.op));
+    Device device;
+    fake::AppendableCDR(device);
+    device.catalogueNumber = "0123456789012";
+    device.failing[c.op] = c.failure;
+    MediumInfo info;
+    const int32_t result = GetMediumInformation(device, info);
+    if (!c.answered) {
+      EXPECT_NE(result, VX_OK);
+      continue;
+    }
+    ASSERT_EQ(result, VX_OK);
+    const auto failed = std::find(device.log.begin(), device.log.end(), c.op);
+    ASSERT_NE(failed, device.log.end());
+    ASSERT_NE(failed + 1, device.log.end());
+    EXPECT_EQ(failed[1], fake::Op::kTestUnitReady) << "the unit is asked whether it is there";
+    EXPECT_EQ(info.status, VX_MEDIUM_STATUS_INCOMPLETE);
+    EXPECT_EQ(info.size, 359850u);
+    EXPECT_EQ(info.lastSession, 2);
+    EXPECT_EQ(info.catalogueNumber.IsEmpty(), c.op == fake::Op::kSubChannel);
+  }
+}
+
+// A drive that answers neither READ TRACK INFORMATION nor READ FORMAT CAPACITIES (a plain
+// CD-ROM drive): a closed disc is as large as what it holds; of a disc that is not closed the
+// size stays what the blank tells.
+TEST(MediumInformation, ClosedDiscSizeWithoutTrackInformation) {
+  struct Case {
+    const char* name;
+    void (*make)(Device&);
+    uint32_t size, used;
+  };
+  const auto pressedCD = [](Device& d) { fake::ClosedCD(d, {{1, true}}); };
+  const Case cases[] = {
+      {"closed CD", pressedCD, 10000, 10000},
+      {"closed DVD-ROM", fake::ClosedDVDROM, 2295104, 2295104},
+      {"appendable CD-R", fake::AppendableCDR, 359850, 47800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Device device;
+    c.make(device);
+    device.refuseTrackInformation = true;
+    // READ CAPACITY: the last block of what was recorded.
+    device.capacity = Capacity{c.used - 1, 2048};
+    MediumInfo info;
+    ASSERT_EQ(GetMediumInformation(device, info), VX_OK);
+    EXPECT_EQ(info.size, c.size);
+    EXPECT_EQ(info.usedSize, c.used);
   }
 }
 

@@ -285,8 +285,10 @@ TEST(Tracks, DiscLostMidQuestionIsAFailure) {
   EXPECT_EQ(GetTrackInformation(device, 1, info, TrackFlags::kFormat, nullptr), 353);
   uint8_t format = 0;
   EXPECT_EQ(GetTrackFormatEx(device, 1, format), 353);
+  // The transport fails, and the unit does not answer either.
   device.failing.clear();
   device.failing[fake::Op::kTrackInformation] = fake::kTransportError;
+  device.failing[fake::Op::kTestUnitReady] = fake::kTransportError;
   EXPECT_NE(GetTrackInformation(device, 1, info, 0, nullptr), VX_OK);
 }
 
@@ -306,6 +308,7 @@ TEST(DiscLayout, SessionsAndTracksOfTheDisc) {
   EXPECT_EQ(layout.tracks[2].format, VX_TRACK_MODE2);
 
   device.failing[fake::Op::kTrackInformation] = fake::kTransportError;
+  device.failing[fake::Op::kTestUnitReady] = fake::kTransportError;
   EXPECT_NE(GetDiscLayout(device, layout, nullptr), VX_OK);
 }
 
