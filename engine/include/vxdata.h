@@ -202,9 +202,317 @@ VX_API VxResult ForceDeInitialize(int32_t force);
 VX_API VxResult GetTmpPath(vx_char* buffer);
 /* Sets the temporary folder; VX_INVALID_PATH when nothing exists at that path. */
 VX_API VxResult SetTmpPath(const vx_char* path);
+/* Asks the running job to stop and returns at once; the job reports its end as usual
+ * (BurnDone, then JobDone). VX_NOT_ALLOWED when no job runs. */
+VX_API VxResult Abort(void);
+/* The interface kind of the engine's device driver (VX_ASPI_*) into *interfaceKind.
+ * VX_NOT_ALLOWED when the engine has no device driver. */
+VX_API VxResult GetASPI(int32_t* interfaceKind);
+/* Replaces the device driver by one of interfaceKind, scans the drives and selects the first
+ * one (or the image recorder while it is on) as burn and read device. A kind that cannot be
+ * made is replaced by another: VX_ASPI_WINASPI tries FrogASPI and then the system's own
+ * access; VX_ASPI_FROGASPI tries the system's own access and then WinASPI; any other kind
+ * tries the system's own access, FrogASPI and WinASPI in that order. The ASPI layers are not
+ * available on Linux, so every kind ends with the system's own access (GetASPI then gives
+ * VX_ASPI_INTERNAL). VX_NOT_ALLOWED when no driver could be made. Allowed while a job runs. */
+VX_API VxResult SetASPI(int32_t interfaceKind);
+/* Media change notification has no meaning on Linux: the switch is stored and the burn
+ * devices are told of it, which changes nothing. VX_BUSY_BURNING while a job runs. */
+VX_API VxResult EnableMCNDisabling(int32_t on);
 /* 1 when folder holds only a DVD-Video file set (VIDEO_TS.* and VTS_nn_n.*; an empty folder
  * qualifies), else 0. Works without an engine. */
 VX_API VxResult IsValidVideoTsFolder(const vx_char* folder);
+
+/* ---- Devices ------------------------------------------------------------------------ */
+
+/* Devices are found by name: the first two characters of the name, compared exactly (case
+ * counts), are those of a device's display name, "E:" for a drive; a whole display name from
+ * GetDevices may be passed. "#" is the image recorder while it is on.
+ *
+ * Functions without the DA prefix take a device index: -1 the burn device (all selected burn
+ * devices driven as one when several are selected), -2 the read device, 0 and up a position in
+ * the list of selected burn devices (not in the device list). Any other index is VX_BAD_REQUEST
+ * before any device is opened. Their DA twins take a device name instead; an unknown name,
+ * like an index whose device cannot be opened, is VX_NOT_ALLOWED. A DA twin answers
+ * VX_BAD_PARAMETER for a null name unless its contract says otherwise.
+ *
+ * A device command that fails answers the result code of the drive's sense data. Functions
+ * marked "(busy)" answer VX_BUSY_BURNING while a job runs, before anything else. */
+
+enum {
+  VX_MAX_DEVICES = 26,
+  VX_DEVICE_NAME_UNITS = 50 /* 49 units and the terminator */
+};
+
+#pragma pack(push, 1)
+
+/* A list of device display names: name i is NUL-terminated in Names[i], cut to 49 units;
+ * slots past the count are not written. A drive's display name is its letter and colon, two
+ * blanks, "[adapter;target;unit]", a blank, then vendor, product and revision separated by
+ * single blanks; the image recorder is "#: Image device". */
+typedef struct TDeviceList {
+  vx_char Names[VX_MAX_DEVICES][VX_DEVICE_NAME_UNITS];
+} TDeviceList;
+VX_STATIC_ASSERT(sizeof(TDeviceList) == 2600, "TDeviceList is 2600 bytes");
+
+/* What a drive tells of itself. The engine zeroes the whole record before it fills it; the
+ * texts are NUL-terminated, cut to 259 units. */
+typedef struct TDeviceInfoExData {
+  vx_char Name[260];     /* vendor, a blank and product, blanks kept */
+  vx_char Revision[260]; /* firmware revision */
+  int32_t RegionCode;    /* 0 when no DVD region is set, else the region 1-8 */
+  int32_t RegionCodeChangesLeft; /* changes of the region left to the user, 0-7 */
+  /* "Caddy", "Tray", "Pop-up", "Changer with individually changeable discs", "Changer using
+   * a Magazine mechanism", or "Reserved1" to "Reserved3" */
+  vx_char LoaderType[260];
+  vx_char ConnectionInterface[260]; /* the bus the drive hangs on: "USB", "ATAPI", ... */
+  /* the interface standard the drive reports: "Unspecified", "SCSI", "ATAPI",
+   * "IEEE 1394-1995", "IEEE 1394a", "Fiber Channel", "IEEE 1394b", "Serial ATAPI", "USB" */
+  vx_char PhysicalInterface[260];
+  int32_t NumberOfVolumeLevels;
+  int32_t BufferSize; /* KB */
+  vx_char SerialNumber[260];
+  int32_t ReadRetryCount;
+  int32_t RegionResetsLeft; /* resets of the region left to the vendor, 0-7 */
+  int64_t FirmwareDate;     /* seconds since 1970, local time; 0 when unknown */
+  int32_t TransferMode;     /* 0 not an ATA bus, 1 unknown, 2 PIO, 3 DMA */
+  uint8_t Reserved[1088];
+} TDeviceInfoExData;
+VX_STATIC_ASSERT(sizeof(TDeviceInfoExData) == 4244, "TDeviceInfoExData is 4244 bytes");
+
+/* One speed of a speed list. */
+typedef struct TSpeedEntry {
+  /* In multiples of the medium's single speed (CD 176.4 KB/s, DVD 1385 KB/s, BD 4495.5 KB/s),
+   * rounded to one decimal. */
+  float SpeedFactor;
+  int32_t SpeedKBps;
+  uint8_t Reserved[12]; /* not written */
+} TSpeedEntry;
+VX_STATIC_ASSERT(sizeof(TSpeedEntry) == 20, "TSpeedEntry is 20 bytes");
+
+#pragma pack(pop)
+
+/* Capabilities (GetDeviceCapabilities, AnalyseDeviceCapability). Each of the first group is one
+ * bit of the capability mask. */
+#define VX_CAP_READ_CD_R UINT64_C(0x1)
+#define VX_CAP_READ_CD_RW UINT64_C(0x2)
+#define VX_CAP_READ_DVD UINT64_C(0x4)
+#define VX_CAP_READ_DVD_R UINT64_C(0x8)
+#define VX_CAP_READ_DVD_RW UINT64_C(0x10)
+#define VX_CAP_READ_DVD_RAM UINT64_C(0x20)
+#define VX_CAP_READ_DVD_PLUS_R UINT64_C(0x40)
+#define VX_CAP_READ_DVD_PLUS_RW UINT64_C(0x80)
+#define VX_CAP_READ_DVD_DL UINT64_C(0x100)
+#define VX_CAP_READ_DVD_MRDL UINT64_C(0x200)
+#define VX_CAP_READ_BD_R UINT64_C(0x400)
+#define VX_CAP_READ_BD_RE UINT64_C(0x800)
+#define VX_CAP_READ_BD_ROM UINT64_C(0x1000)
+#define VX_CAP_READ_HD_DVD_R UINT64_C(0x2000)
+#define VX_CAP_READ_HD_DVD_RW UINT64_C(0x4000)
+#define VX_CAP_READ_HD_DVD_ROM UINT64_C(0x8000)
+#define VX_CAP_READ_MOUNT_RAINIER UINT64_C(0x20000)
+#define VX_CAP_READ_CD_RW_CAV UINT64_C(0x40000)
+#define VX_CAP_WRITE_CD_R UINT64_C(0x80000)
+#define VX_CAP_WRITE_CD_RW UINT64_C(0x100000)
+#define VX_CAP_WRITE_DVD_R UINT64_C(0x200000)
+#define VX_CAP_WRITE_DVD_RW UINT64_C(0x400000)
+#define VX_CAP_WRITE_DVD_RAM UINT64_C(0x800000)
+#define VX_CAP_WRITE_DVD_PLUS_R UINT64_C(0x1000000)
+#define VX_CAP_WRITE_DVD_PLUS_RW UINT64_C(0x2000000)
+#define VX_CAP_WRITE_DVD_DL UINT64_C(0x4000000)
+#define VX_CAP_WRITE_DVD_MRDL UINT64_C(0x8000000)
+#define VX_CAP_WRITE_BD_R UINT64_C(0x10000000)
+#define VX_CAP_WRITE_BD_RE UINT64_C(0x20000000)
+#define VX_CAP_WRITE_HD_DVD_R UINT64_C(0x40000000)
+#define VX_CAP_WRITE_HD_DVD_RW UINT64_C(0x80000000)
+#define VX_CAP_WRITE_MOUNT_RAINIER UINT64_C(0x400000000)
+#define VX_CAP_WRITE_CD_RW_CAV UINT64_C(0x800000000)
+#define VX_CAP_WRITE_TEST UINT64_C(0x1000000000)
+#define VX_CAP_UNDERRUN_PROTECTION UINT64_C(0x2000000000)
+#define VX_CAP_SMART UINT64_C(0x4000000000)
+#define VX_CAP_MULTI_SESSION UINT64_C(0x8000000000)
+#define VX_CAP_CPRM_AUTH UINT64_C(0x10000000000)
+#define VX_CAP_DEFECT_MANAGEMENT UINT64_C(0x20000000000)
+#define VX_CAP_STREAMING UINT64_C(0x40000000000)
+#define VX_CAP_READ_DVD_PLUS_R_DL UINT64_C(0x80000000000)
+#define VX_CAP_READ_DVD_PLUS_RW_DL UINT64_C(0x100000000000)
+#define VX_CAP_WRITE_DVD_PLUS_R_DL UINT64_C(0x200000000000)
+#define VX_CAP_WRITE_DVD_PLUS_RW_DL UINT64_C(0x400000000000)
+#define VX_CAP_LAYER_JUMP_RECORDING UINT64_C(0x800000000000)
+/* Capabilities that are not bits of the mask: ids above VX_CAP_ANSWERED, for
+ * AnalyseDeviceCapability only. */
+#define VX_CAP_ANSWERED UINT64_C(0xFFFF00000000)
+#define VX_CAP_ANALOG_AUDIO_PLAYBACK (VX_CAP_ANSWERED + 0x01)
+#define VX_CAP_COMPOSITE_AUDIO_AND_VIDEO (VX_CAP_ANSWERED + 0x02)
+#define VX_CAP_DIGITAL_PORT_1 (VX_CAP_ANSWERED + 0x03)
+#define VX_CAP_DIGITAL_PORT_2 (VX_CAP_ANSWERED + 0x04)
+#define VX_CAP_MODE2_FORM1_READ (VX_CAP_ANSWERED + 0x05)
+#define VX_CAP_MODE2_FORM2_READ (VX_CAP_ANSWERED + 0x06)
+#define VX_CAP_CDDA_COMMANDS (VX_CAP_ANSWERED + 0x07)
+#define VX_CAP_CDDA_STREAM_IS_ACCURATE (VX_CAP_ANSWERED + 0x08)
+#define VX_CAP_RW_SUBCHANNELS_READ (VX_CAP_ANSWERED + 0x09)
+#define VX_CAP_RW_SUBCHANNELS_DEINTERLEAVED (VX_CAP_ANSWERED + 0x0A)
+#define VX_CAP_C2_POINTERS (VX_CAP_ANSWERED + 0x0B)
+#define VX_CAP_ISRC_READ (VX_CAP_ANSWERED + 0x0C)
+#define VX_CAP_UPC_READ (VX_CAP_ANSWERED + 0x0D)
+#define VX_CAP_BARCODE_READ (VX_CAP_ANSWERED + 0x0E)
+#define VX_CAP_LOCK_MEDIA (VX_CAP_ANSWERED + 0x0F)
+#define VX_CAP_LOCK_STATE (VX_CAP_ANSWERED + 0x10)
+#define VX_CAP_PREVENT_JUMPER (VX_CAP_ANSWERED + 0x11)
+#define VX_CAP_EJECT_INDIVIDUAL_OR_MAGAZINE (VX_CAP_ANSWERED + 0x12)
+#define VX_CAP_SEPARATE_VOLUME_LEVELS (VX_CAP_ANSWERED + 0x13)
+#define VX_CAP_SEPARATE_CHANNEL_MUTE (VX_CAP_ANSWERED + 0x14)
+#define VX_CAP_CHANGER_SUPPORTS_DISC_PRESENT (VX_CAP_ANSWERED + 0x15)
+#define VX_CAP_CHANGER_SOFTWARE_SLOT_SELECTION (VX_CAP_ANSWERED + 0x16)
+#define VX_CAP_CHANGER_SIDE_CHANGE_CAPABLE (VX_CAP_ANSWERED + 0x17)
+#define VX_CAP_RW_SUBCHANNELS_IN_LEAD_IN_READ (VX_CAP_ANSWERED + 0x18)
+#define VX_CAP_METHOD2_FIXED_PACKETS (VX_CAP_ANSWERED + 0x19)
+#define VX_CAP_CD_TEXT_READ (VX_CAP_ANSWERED + 0x1A)
+#define VX_CAP_CD_TEXT_WRITE (VX_CAP_ANSWERED + 0x1B)
+#define VX_CAP_DAO_RAW (VX_CAP_ANSWERED + 0x1C)
+#define VX_CAP_DAO_16 (VX_CAP_ANSWERED + 0x1D)
+#define VX_CAP_DAO_96_PACK (VX_CAP_ANSWERED + 0x1E)
+#define VX_CAP_DAO_96_RAW (VX_CAP_ANSWERED + 0x1F)
+#define VX_CAP_PACKET_WRITE (VX_CAP_ANSWERED + 0x20)
+#define VX_CAP_LABEL_FLASH (VX_CAP_ANSWERED + 0x21)
+#define VX_CAP_LIGHT_SCRIBE (VX_CAP_ANSWERED + 0x22)
+#define VX_CAP_READ_BD_R_XL (VX_CAP_ANSWERED + 0x23)
+#define VX_CAP_READ_BD_RE_XL (VX_CAP_ANSWERED + 0x24)
+#define VX_CAP_WRITE_BD_R_XL (VX_CAP_ANSWERED + 0x25)
+#define VX_CAP_WRITE_BD_RE_XL (VX_CAP_ANSWERED + 0x26)
+
+/* The display names of the devices: the image recorder first while it is on, then every drive
+ * that answers the question for its capabilities; with burnersOnly (a boolean) only the drives
+ * that write CD-R, CD-RW, DVD-R, DVD-RAM, BD-R or HD DVD-R. *count := the names written, at
+ * most VX_MAX_DEVICES. VX_BAD_PARAMETER when list or count is null. */
+VX_API VxResult GetDevices(TDeviceList* list, int32_t* count, int32_t burnersOnly);
+/* The display names of the selected burn devices, in the order of their indexes; a device
+ * that can no longer be opened keeps its place with an empty name. */
+VX_API VxResult GetBurnDevices(TDeviceList* list, int32_t* count);
+/* The number of selected burn devices. */
+VX_API VxResult GetActiveDevicesCount(int32_t* count);
+/* The first burn device's short name: letter and colon, two blanks, "[adapter;target;unit]"
+ * and a blank. *length in is the capacity of buffer in units; out it is the name's length
+ * without terminator. The capacity must exceed the length: else VX_BUFFER_TOO_SMALL, with
+ * *length set and buffer untouched. VX_GENERAL_ERROR when no burn device is selected or it
+ * cannot be opened; VX_BAD_PARAMETER when length is null, or buffer is null and the name would
+ * be copied. */
+VX_API VxResult GetBurnDevice(vx_char* buffer, int32_t* length);
+/* (busy) The read device's display name, or ">" for the image file: the protocol of
+ * GetBurnDevice. VX_GENERAL_ERROR when no read device is selected or it cannot be opened. */
+VX_API VxResult GetReadDevice(vx_char* buffer, int32_t* length);
+/* (busy) The named device becomes the only burn device. VX_INVALID_DEVICE for an unknown name
+ * (a null name is unknown); VX_NOT_ALLOWED for an unknown name when the engine has no device
+ * driver. */
+VX_API VxResult SetBurnDevice(const vx_char* name);
+/* (busy) Adds the named device to the burn devices; one already there stays where it is.
+ * VX_NOT_ALLOWED without a device driver, VX_INVALID_DEVICE for an unknown name. */
+VX_API VxResult AddBurnDevice(const vx_char* name);
+/* (busy) Removes the named device from the burn devices; VX_OK when it was not one of them.
+ * VX_NOT_ALLOWED for the last burn device, which stays, and without a device driver;
+ * VX_INVALID_DEVICE for an unknown name. */
+VX_API VxResult RemoveBurnDevice(const vx_char* name);
+/* (busy) The named device becomes the read device; a name beginning with ">" selects the image
+ * file (see SetImageFilePath), read as a disc. Errors as SetBurnDevice. */
+VX_API VxResult SetReadDevice(const vx_char* name);
+/* (busy) Scans the drives again (not while the image recorder is on: its drive list stays) and
+ * selects the first drive, or the image recorder, as burn and read device. VX_NOT_ALLOWED
+ * without a device driver. */
+VX_API VxResult RescanDevices(void);
+/* The name of the device whose operation failed last (SetBurnSpeed, SetReadSpeed, the burn
+ * operations), cut to length - 1 units and terminated; the stored name is then emptied, so a
+ * second call gives the empty text. VX_NOT_ALLOWED when buffer is null or length below 1. */
+VX_API VxResult GetErrorDeviceName(vx_char* buffer, int32_t length);
+
+/* (busy) Opens the tray or ejects the disc. */
+VX_API VxResult EjectDevice(int32_t index);
+VX_API VxResult DAEjectDevice(const vx_char* name);
+/* (busy) Closes the tray. */
+VX_API VxResult CloseDevice(int32_t index);
+VX_API VxResult DACloseDevice(const vx_char* name);
+/* (busy) Locks (lock non-zero in its low byte) or unlocks the tray. */
+VX_API VxResult LockMedium(int32_t index, int32_t lock);
+VX_API VxResult DALockMedium(const vx_char* name, int32_t lock);
+/* (busy) *ready := 1 when the drive is ready with a medium, else 0; the result is VX_OK in
+ * both cases. On any other result *ready := 255. */
+VX_API VxResult IsDeviceReady(int32_t index, uint8_t* ready);
+VX_API VxResult DAIsDeviceReady(const vx_char* name, uint8_t* ready);
+/* (busy) The identity strings as the drive gives them, blanks kept, zero-padded to exactly 9,
+ * 17 and 5 units (vendor, product, revision). */
+VX_API VxResult GetDeviceInformation(int32_t index, vx_char* vendor, vx_char* product,
+                                     vx_char* revision);
+VX_API VxResult DAGetDeviceInformation(const vx_char* name, vx_char* vendor, vx_char* product,
+                                       vx_char* revision);
+/* (busy) The drive's extended information. The record is zeroed first (by the DA twin before
+ * the name is looked up, so that a null or unknown name leaves a zeroed record and
+ * VX_NOT_ALLOWED). */
+VX_API VxResult GetDeviceInformationEx(int32_t index, TDeviceInfoExData* info);
+VX_API VxResult DAGetDeviceInformationEx(const vx_char* name, TDeviceInfoExData* info);
+/* (busy) The capability bits (the VX_CAP_ bits below) of the drive into *mask.
+ * VX_BAD_REQUEST when the drive cannot tell them. */
+VX_API VxResult GetDeviceCapabilities(int32_t index, uint64_t* mask);
+VX_API VxResult DAGetDeviceCapabilities(const vx_char* name, uint64_t* mask);
+/* (busy) Asks the drive for all its capabilities once and keeps the answer behind a handle,
+ * which AnalyseDeviceCapability reads and ReleaseDeviceCapabilities frees. Handles count from
+ * 0 and are never reused while the engine lives. VX_BAD_REQUEST when the drive cannot tell. */
+VX_API VxResult GetDeviceCapabilitiesHandle(int32_t index, int32_t* handle);
+VX_API VxResult DAGetDeviceCapabilitiesHandle(const vx_char* name, int32_t* handle);
+/* *present := 1 when the capability is there, else 0. capability: one VX_CAP_ bit, or one of
+ * the VX_CAP_ ids above VX_CAP_ANSWERED. VX_INVALID_HANDLE for a handle never issued or
+ * released, VX_UNKNOWN_CAPABILITY for any other capability value. */
+VX_API VxResult AnalyseDeviceCapability(int32_t handle, uint64_t capability, uint8_t* present);
+/* VX_INVALID_HANDLE for a handle never issued or released already. */
+VX_API VxResult ReleaseDeviceCapabilities(int32_t handle);
+/* (busy) Sets the drive's DVD region, 1 to 6 (else VX_BAD_PARAMETER). A drive allows only a
+ * few changes. */
+VX_API VxResult SetRegionalCode(int32_t index, int32_t region);
+VX_API VxResult DASetRegionalCode(const vx_char* name, int32_t region);
+
+/* Speeds are KB/s. A speed of 0 or -1 set with SetBurnSpeed (SetReadSpeed) asks for the
+ * maximum; it is remembered for the engine as a whole, not for one device: until another speed
+ * is set, GetBurnSpeed (GetReadSpeed) answers 0 for every device without asking it, and the
+ * burn operations write at the maximum. */
+
+/* (busy) The current write speed into *speed; -1 unless VX_OK. VX_UNKNOWN_ERROR when the drive
+ * cannot tell. */
+VX_API VxResult GetBurnSpeed(int32_t index, int32_t* speed);
+VX_API VxResult DAGetBurnSpeed(const vx_char* name, int32_t* speed);
+/* (busy) The current read speed, as GetBurnSpeed. */
+VX_API VxResult GetReadSpeed(int32_t index, int32_t* speed);
+VX_API VxResult DAGetReadSpeed(const vx_char* name, int32_t* speed);
+/* (busy) Sets the write speed (0 or -1: the maximum). VX_GENERAL_ERROR when the drive refuses
+ * it; GetErrorDeviceName then names the drive. */
+VX_API VxResult SetBurnSpeed(int32_t index, int32_t speed);
+VX_API VxResult DASetBurnSpeed(const vx_char* name, int32_t speed);
+/* (busy) Sets the read speed, as SetBurnSpeed. */
+VX_API VxResult SetReadSpeed(int32_t index, int32_t speed);
+VX_API VxResult DASetReadSpeed(const vx_char* name, int32_t speed);
+/* (busy) The highest write speed into *speed; -1 unless VX_OK. VX_UNKNOWN_ERROR when the drive
+ * cannot tell. */
+VX_API VxResult GetMaxBurnSpeed(int32_t index, int32_t* speed);
+VX_API VxResult DAGetMaxBurnSpeed(const vx_char* name, int32_t* speed);
+/* (busy) The highest read speed, as GetMaxBurnSpeed. */
+VX_API VxResult GetMaxReadSpeed(int32_t index, int32_t* speed);
+VX_API VxResult DAGetMaxReadSpeed(const vx_char* name, int32_t* speed);
+/* (busy) The write speeds for the medium in the drive (a CD-R when the drive is not ready),
+ * fastest first, speeds the drive cannot name left out. On DVD media the factors are rounded
+ * to the usual steps (1, 2, 2.4, 4, 6, 8, 12, 16, ...); factors between 3 and 4 and below 1 are
+ * left out. *count in: the capacity of entries; out: the entries written. With a null entries
+ * pointer nothing is written and the entries are only counted. VX_BUFFER_TOO_SMALL when more
+ * speeds were left than the capacity held (the entries that fit are written). When the drive
+ * is ready but holds no medium, *count := 0 and the sense result. */
+VX_API VxResult GetPossibleBurnSpeeds(int32_t index, TSpeedEntry* entries, int32_t* count);
+VX_API VxResult DAGetPossibleBurnSpeeds(const vx_char* name, TSpeedEntry* entries,
+                                        int32_t* count);
+/* (busy) The read speeds, as GetPossibleBurnSpeeds. */
+VX_API VxResult GetPossibleReadSpeeds(int32_t index, TSpeedEntry* entries, int32_t* count);
+VX_API VxResult DAGetPossibleReadSpeeds(const vx_char* name, TSpeedEntry* entries,
+                                        int32_t* count);
+/* (busy) A speed as a factor of single speed for the medium in the burn device (all burn
+ * devices; a drive without a medium, and burn devices whose media differ, count as CD), rounded
+ * to one decimal. */
+VX_API VxResult ConvertSpeedFromKBPerSec(int32_t speed, float* factor);
+VX_API VxResult DAConvertSpeedFromKBPerSec(const vx_char* name, int32_t speed, float* factor);
 
 /* ---- Texts and language ------------------------------------------------------------- */
 
@@ -592,5 +900,24 @@ typedef struct TTrackInfoData {
 VX_STATIC_ASSERT(sizeof(TTrackInfoData) == 14, "TTrackInfoData is 14 bytes");
 
 #pragma pack(pop)
+
+/* The medium and track questions choose their drive as the device functions do (an index or,
+ * for the DA twins, a name). (busy) all. VX_NO_MEDIUM at once when the drive is not ready;
+ * GetErrorDeviceName then names it (except after GetMediumInformation). Failures of the
+ * drive's commands answer its sense result. */
+
+/* The medium in the drive. On failure the record is not written. */
+VX_API VxResult GetMediumInformation(int32_t index, TMediumInfoData* info);
+VX_API VxResult DAGetMediumInformation(const vx_char* name, TMediumInfoData* info);
+/* Session 1 to the number of sessions + 1 (the open session): its first 17 bytes.
+ * VX_BAD_PARAMETER for another number, VX_GENERAL_ERROR for a session without a track. */
+VX_API VxResult GetSessionInformation(int32_t index, int32_t session, TSessionInfo* info);
+VX_API VxResult DAGetSessionInformation(const vx_char* name, int32_t session, TSessionInfo* info);
+/* Track 1 to the number of tracks + 1 (the open track). VX_BAD_PARAMETER for another number. */
+VX_API VxResult GetTrackInformation(int32_t index, int32_t track, TTrackInfoData* info);
+VX_API VxResult DAGetTrackInformation(const vx_char* name, int32_t track, TTrackInfoData* info);
+/* The sector form of a track (VX_RAW_TRACK_*). */
+VX_API VxResult GetTrackFormatEx(int32_t index, int32_t track, uint8_t* format);
+VX_API VxResult DAGetTrackFormatEx(const vx_char* name, int32_t track, uint8_t* format);
 
 #endif /* QUILLMERE_VXDATA_H */

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "devices/sg_driver.h"
 #include "platform/files.h"
 #include "vxdata.h"
 
@@ -31,6 +32,14 @@ EngineSlot& Slot() {
 std::mutex gTmpPathLock;
 KWideString gTmpPath;
 
+// The ways the engine reaches drives. ASPI layers come as modules of their own; where none is
+// installed, their kinds make no driver and the system's own access serves instead.
+DriverFactories Drivers(ILogger& log) {
+  DriverFactories factories;
+  factories.system = [&log] { return DrvLib::SGDriver::Create(log); };
+  return factories;
+}
+
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // "VIDEO_TS.IFO|VOB|BUP", or "VTS_nn_n" followed by ".IFO", ".VOB" or ".BUP".
@@ -49,9 +58,16 @@ bool IsVideoTsName(const KWideString& name) {
 
 }  // namespace
 
-Pravik::Pravik() : lock_(KCriticalSection::Type::Recursive), callbacks_(KLogger::Instance()) {}
+Pravik::Pravik()
+    : lock_(KCriticalSection::Type::Recursive),
+      callbacks_(KLogger::Instance()),
+      devices_(callbacks_.GetLogger(), Drivers(callbacks_.GetLogger())) {}
 
-Pravik::~Pravik() { Shutdown(); }
+Pravik::~Pravik() {
+  Shutdown();
+  KScopedLock lock(lock_);
+  devices_.ReleaseDriver();
+}
 
 bool Pravik::IsBusy() const {
   KScopedLock lock(lock_);
@@ -63,16 +79,26 @@ bool Pravik::IsEngineThread() const {
   return callbacks_.IsDeliveryThread() || (job_ && job_->IsCurrent());
 }
 
-int32_t Pravik::Initialize(int32_t /*interfaceKind*/, bool /*imageDevice*/) {
+int32_t Pravik::Initialize(int32_t interfaceKind, bool imageDevice) {
   KScopedLock lock(lock_);
   if (initialised_) return VX_NOT_ALLOWED;
   initialised_ = true;
   Logger().Line(u"Initializing");
   KLogger::Instance().WriteSystemInformation();
-  // The device manager starts here, before the dispatcher, with the image recorder switch;
-  // after the dispatcher the interface kind chooses the device driver, and the first project
-  // (a data project) is made, whose result then becomes the result of Initialize.
+  devices_.Init(imageDevice, nullptr);
   if (!callbacks_.Start()) return VX_GENERAL_ERROR;
+  // Without a driver the engine still works with projects; GetASPI then tells.
+  SetASPI(interfaceKind);
+  // The first project (a data project) is made here once projects exist; its result then
+  // becomes the result of Initialize.
+  return VX_OK;
+}
+
+int32_t Pravik::Abort() {
+  KScopedLock lock(lock_);
+  if (!job_ || !job_->IsRunning()) return VX_NOT_ALLOWED;
+  // The job ends through its normal end, which reports it.
+  job_->RequestStop();
   return VX_OK;
 }
 

@@ -27,6 +27,12 @@ T& Required(T* pointer) {
   return *pointer;
 }
 
+// The device of an index form, and of its DA twin (a required name).
+inline NewSDK::DeviceChoice ByIndex(int32_t index) { return NewSDK::DeviceChoice::Index(index); }
+inline NewSDK::DeviceChoice ByName(const vx_char* name) {
+  return NewSDK::DeviceChoice::Name(Text(name));
+}
+
 template <typename F>
 VxResult Guarded(F&& body) noexcept {
   try {

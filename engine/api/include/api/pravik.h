@@ -4,14 +4,36 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
+#include "api/device_manager.h"
 #include "core/callbacks.h"
 #include "core/language_manager.h"
 #include "core/logger.h"
 #include "core/threads.h"
 #include "core/wide_string.h"
+#include "devices/capabilities.h"
+#include "vxdata.h"
 
 namespace NewSDK {
+
+// How a per-device operation chooses its device: by a selector (-1 the burn device, -2 the read
+// device, 0 and up a burn device), or by name (the DA forms).
+class DeviceChoice {
+ public:
+  static DeviceChoice Index(int32_t selector) { return DeviceChoice(selector); }
+  static DeviceChoice Name(KWideString name) { return DeviceChoice(std::move(name)); }
+  const int32_t* selector() const { return std::get_if<int32_t>(&which_); }
+  const KWideString* name() const { return std::get_if<KWideString>(&which_); }
+
+ private:
+  explicit DeviceChoice(std::variant<int32_t, KWideString> which) : which_(std::move(which)) {}
+  std::variant<int32_t, KWideString> which_;
+};
 
 class Pravik {
  public:
@@ -41,16 +63,103 @@ class Pravik {
 
   void SetForceFlag(bool force) { force_ = force; }
 
+  // Asks the running job to stop, without waiting: VX_OK, or VX_NOT_ALLOWED when none runs.
+  int32_t Abort();
+
+  // ---- Devices (under the engine lock) -------------------------------------------------
+
+  DeviceManager& Devices() { return devices_; }
+  int32_t GetASPI(int32_t& kind) const;
+  int32_t SetASPI(int32_t kind);
+  int32_t EnableMCNDisabling(bool on);
+  // The device of a choice; throws VX_NOT_ALLOWED when there is none. CheckIndex first, where
+  // the operation tests the index.
+  std::unique_ptr<DrvLib::MMDevice> OpenDevice(const DeviceChoice& choice);
+  // Throws VX_BAD_REQUEST for a selector that names no device; names pass.
+  void CheckIndex(const DeviceChoice& choice) const;
+  // Throws VX_BUSY_BURNING while a job runs.
+  void RefuseWhileBusy() const;
+
+  std::vector<KWideString> GetDevices(bool burnersOnly) {
+    return devices_.GetDeviceNames(burnersOnly);
+  }
+  std::vector<KWideString> GetBurnDevices() { return devices_.GetBurnDeviceNames(); }
+  int32_t SetBurnDevice(std::u16string_view name);
+  int32_t AddBurnDevice(std::u16string_view name);
+  int32_t RemoveBurnDevice(std::u16string_view name);
+  int32_t SetReadDevice(std::u16string_view name);
+  int32_t RescanDevices();
+  // The name of the device whose operation failed last; taking it empties it.
+  KWideString TakeErrorDeviceName() { return std::exchange(errorDeviceName_, KWideString()); }
+  void SetErrorDeviceName(KWideString name) { errorDeviceName_ = std::move(name); }
+
+  int32_t EjectDevice(const DeviceChoice& choice);
+  int32_t CloseDevice(const DeviceChoice& choice);
+  int32_t LockMedium(const DeviceChoice& choice, bool lock);
+  int32_t IsDeviceReady(const DeviceChoice& choice, uint8_t& ready);
+  int32_t GetDeviceInformation(const DeviceChoice& choice, vx_char* vendor, vx_char* product,
+                               vx_char* revision);
+  int32_t GetDeviceInformationEx(const DeviceChoice& choice, TDeviceInfoExData& info);
+  int32_t GetDeviceCapabilities(const DeviceChoice& choice, uint64_t& mask);
+  int32_t GetDeviceCapabilitiesHandle(const DeviceChoice& choice, int32_t& handle);
+  int32_t AnalyseDeviceCapability(int32_t handle, uint64_t id, uint8_t& present) const;
+  int32_t ReleaseDeviceCapabilities(int32_t handle);
+  int32_t SetRegionalCode(const DeviceChoice& choice, int32_t region);
+
+  // Speeds, KB/s. Which speed of a drive an operation reads or sets.
+  enum class Direction { Write, Read };
+  int32_t GetSpeed(Direction direction, const DeviceChoice& choice, int32_t& speed);
+  int32_t SetSpeed(Direction direction, const DeviceChoice& choice, int32_t speed);
+  int32_t GetMaxSpeed(Direction direction, const DeviceChoice& choice, int32_t& speed);
+  int32_t GetPossibleSpeeds(Direction direction, const DeviceChoice& choice, TSpeedEntry* entries,
+                            int32_t& count);
+  int32_t GetBurnSpeed(const DeviceChoice& choice, int32_t& speed) {
+    return GetSpeed(Direction::Write, choice, speed);
+  }
+  int32_t SetBurnSpeed(const DeviceChoice& choice, int32_t speed) {
+    return SetSpeed(Direction::Write, choice, speed);
+  }
+  int32_t GetPossibleBurnSpeeds(const DeviceChoice& choice, TSpeedEntry* entries, int32_t& count) {
+    return GetPossibleSpeeds(Direction::Write, choice, entries, count);
+  }
+  // The first form asks all burn devices; a name asks that device.
+  int32_t ConvertSpeedFromKBPerSec(const std::optional<KWideString>& name, int32_t speed,
+                                   float& factor);
+  // ---- Medium and tracks (under the engine lock) ------------------------------------------
+
+  int32_t GetMediumInformation(const DeviceChoice& choice, TMediumInfoData& info);
+  int32_t GetSessionInformation(const DeviceChoice& choice, int32_t session, TSessionInfo& info);
+  int32_t GetTrackInformation(const DeviceChoice& choice, int32_t track, TTrackInfoData& info);
+  int32_t GetTrackFormatEx(const DeviceChoice& choice, int32_t track, uint8_t& format);
+
+  // The maximum speed was asked for (a speed of 0 or -1 was set), for the engine as a whole.
+  bool IsMaximumSpeed(Direction direction) const {
+    return direction == Direction::Write ? maxWriteSpeed_ : maxReadSpeed_;
+  }
+
   CallBacks& Callbacks() { return callbacks_; }
   // The engine's texts and language; used without the engine lock.
   LanguageManager& Texts() { return callbacks_.Texts(); }
   ILogger& Logger() { return callbacks_.GetLogger(); }
 
  private:
+  // Opens the device of a choice for an operation that checks its index first.
+  std::unique_ptr<DrvLib::MMDevice> OpenChecked(const DeviceChoice& choice);
+  // OpenChecked, and the drive is ready: else VX_NO_MEDIUM, after the drive's name became the
+  // error device name where `nameOnFailure` says so.
+  std::unique_ptr<DrvLib::MMDevice> OpenReady(const DeviceChoice& choice, bool nameOnFailure);
+
   mutable KCriticalSection lock_;
-  bool initialised_ = false;  // guarded by lock_
+  bool initialised_ = false;    // guarded by lock_
+  bool maxWriteSpeed_ = false;  // guarded by lock_
+  bool maxReadSpeed_ = false;   // guarded by lock_
   CallBacks callbacks_;
   std::unique_ptr<KThread> job_;  // guarded by lock_
+  // Destroyed before the dispatcher; its polling thread ends then.
+  DeviceManager devices_;
+  KWideString errorDeviceName_;  // guarded by lock_
+  // Capability records by handle; a released handle keeps its place, so none is reused.
+  std::vector<std::optional<DrvLib::DeviceCapabilities>> capabilityHandles_;  // guarded by lock_
   std::atomic<bool> force_{false};
 };
 
