@@ -57,7 +57,7 @@ TEST_F(LogExport, TheLogTellsTheLifecycleAndOutlivesTheEngine) {
   const std::string first = Saved("first.log");
   static const std::regex kStart(
       "T Initializing\r\nT System information\r\n\tLinux [^\r]+\r\n\tProcessor: [^\r]+\r\n"
-      "\tMemory: [^\r]+\r\n$");
+      "\tMemory: [^\r]+\r\nT Devices found: 0\r\n$");
   std::smatch match;
   EXPECT_TRUE(std::regex_search(first, match, kStart)) << first;
 

@@ -1,0 +1,210 @@
+// The device manager's polling thread beside jobs and callers: it leaves alone the drives that a
+// job holds, ends at once when the engine goes, and a job that holds drives is aborted while
+// other threads call the device exports.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <latch>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "api/device_manager.h"
+#include "api/pravik.h"
+#include "devices/sg_driver.h"
+#include "platform/clock.h"
+#include "platform/scsi.h"
+#include "simulated_drives.h"
+#include "vxdata.h"
+
+namespace {
+
+using NewSDK::DeviceManager;
+using simdrives::SimulatedDrives;
+
+// Counts the commands each drive receives, and lets a test wait for them.
+class CommandCounts {
+ public:
+  void Add(const std::string& drive) {
+    std::lock_guard guard(lock_);
+    ++counts_[drive];
+    changed_.notify_all();
+  }
+  int Of(const std::string& drive) {
+    std::lock_guard guard(lock_);
+    return counts_[drive];
+  }
+  void WaitFor(const std::string& drive, int count) {
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [&] { return counts_[drive] >= count; });
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::map<std::string, int> counts_;
+};
+
+class CountingDevice final : public platform::scsi::Device {
+ public:
+  CountingDevice(std::unique_ptr<platform::scsi::Device> inner, CommandCounts& counts)
+      : inner_(std::move(inner)), counts_(counts) {}
+  platform::scsi::Reply Execute(const platform::scsi::Command& command) override {
+    counts_.Add(inner_->Info().path);
+    return inner_->Execute(command);
+  }
+  bool LockExclusive() override { return inner_->LockExclusive(); }
+  void UnlockExclusive() override { inner_->UnlockExclusive(); }
+  const platform::scsi::DriveInfo& Info() const override { return inner_->Info(); }
+
+ private:
+  std::unique_ptr<platform::scsi::Device> inner_;
+  CommandCounts& counts_;
+};
+
+// A device manager over the simulated drives, every command counted.
+std::unique_ptr<DeviceManager> CountingManager(const SimulatedDrives& drives,
+                                               CommandCounts& counts) {
+  DrvLib::DriveAccess access{
+      [folder = drives.path()] { return platform::scsi::ListSimulatedDrives(folder); },
+      [&counts](const platform::scsi::DriveInfo& drive) -> std::unique_ptr<platform::scsi::Device> {
+        auto device = platform::scsi::Open(drive);
+        if (!device) return nullptr;
+        return std::make_unique<CountingDevice>(std::move(device), counts);
+      }};
+  NewSDK::DriverFactories factories;
+  factories.system = [access] { return DrvLib::SGDriver::Create(KLogger::Instance(), access); };
+  return std::make_unique<DeviceManager>(KLogger::Instance(), std::move(factories));
+}
+
+// A clock at which time never passes: a timed wait ends only when it is woken, and a sleep
+// never ends. Whatever the engine waits for at shutdown must wake it.
+class FrozenClock final : public platform::Clock {
+ public:
+  platform::TimePoint Now() override { return {}; }
+  void SleepFor(platform::Duration) override { std::promise<void>().get_future().wait(); }
+  bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                 platform::TimePoint, const std::function<bool()>& done) override {
+    cv.wait(lock, done);
+    return true;
+  }
+};
+
+TEST(DevicePolling, LeavesAloneTheDrivesThatAJobHolds) {
+  platform::FakeClock clock;  // polls follow each other at once
+  platform::ScopedClock scoped(clock);
+  SimulatedDrives drives;
+  const std::string cd = drives.AddDisc("a", "cd-r");
+  const std::string dvd = drives.AddDisc("b", "dvd+r");
+  CommandCounts counts;
+  const auto manager = CountingManager(drives, counts);
+  ASSERT_EQ(manager->SelectInterface(VX_ASPI_INTERNAL), VX_OK);
+
+  auto hold = manager->Hold({1});  // the CD drive
+  manager->Init(false, nullptr);
+  const int cdCommands = counts.Of(cd);
+  for (int pass = 1; pass <= 3; ++pass) counts.WaitFor(dvd, counts.Of(dvd) + 1);
+  EXPECT_EQ(counts.Of(cd), cdCommands);
+  EXPECT_TRUE(manager->DrivesWithCD().empty());
+
+  hold = {};
+  // Every pass polls the CD drive first: once the DVD drive is polled after the CD drive, the
+  // CD drive's poll is complete.
+  counts.WaitFor(cd, cdCommands + 1);
+  counts.WaitFor(dvd, counts.Of(dvd) + 1);
+  EXPECT_EQ(manager->DrivesWithCD(), std::set<size_t>{0});
+}
+
+TEST(DevicePolling, EndsAtOnceWhenTheManagerGoes) {
+  FrozenClock clock;
+  platform::ScopedClock scoped(clock);
+  SimulatedDrives drives;
+  const std::string cd = drives.AddDisc("a", "cd-r");
+  CommandCounts counts;
+  auto manager = CountingManager(drives, counts);
+  ASSERT_EQ(manager->SelectInterface(VX_ASPI_INTERNAL), VX_OK);
+  manager->Init(false, nullptr);
+  counts.WaitFor(cd, counts.Of(cd) + 1);
+  // The poller now waits for a second that never comes; only the stop request ends its wait.
+  manager.reset();
+}
+
+TEST(DevicePolling, EndsAtOnceWhenTheEngineGoes) {
+  FrozenClock clock;
+  platform::ScopedClock scoped(clock);
+  SimulatedDrives drives;
+  drives.AddDisc("a", "cd-r");
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  EXPECT_EQ(DeInitialize(), VX_OK);
+}
+
+NewSDK::Pravik& Engine() { return *NewSDK::GetEngineInstance(); }
+
+// A job that holds the burn devices until it is asked to stop.
+class HoldingJob final : public KThread {
+ public:
+  explicit HoldingJob(std::latch& started) : started_(started) {}
+  ~HoldingJob() override { Stop(); }
+
+ private:
+  void Run() override {
+    DeviceManager::DriveHold hold;
+    {
+      KScopedLock lock(Engine().Lock());
+      hold = Engine().Devices().Hold(Engine().Devices().SelectorNumbers(-1));
+    }
+    started_.count_down();
+    while (!IsStopRequested()) WaitForWake(platform::GetClock().Now() + std::chrono::hours(1));
+  }
+
+  std::latch& started_;
+};
+
+TEST(DeviceJobs, AJobHoldingDrivesIsAbortedWhileCallersAreRefused) {
+  SimulatedDrives drives;
+  drives.AddDisc("a", "cd-r");
+  drives.AddDisc("b", "dvd+rw");
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  ASSERT_EQ(AddBurnDevice(u"E:"), VX_OK);
+  EXPECT_EQ(Abort(), VX_NOT_ALLOWED);
+
+  std::latch started{1};
+  auto owned = std::make_unique<HoldingJob>(started);
+  HoldingJob& job = *owned;
+  ASSERT_EQ(Engine().StartJob(std::move(owned)), VX_OK);
+  started.wait();
+
+  std::vector<std::thread> callers;
+  for (int t = 0; t < 3; ++t) {
+    callers.emplace_back([] {
+      for (int i = 0; i < 50; ++i) {
+        uint8_t ready = 0;
+        EXPECT_EQ(IsDeviceReady(0, &ready), VX_BUSY_BURNING);
+        EXPECT_EQ(ready, 255);
+        TMediumInfoData info;
+        EXPECT_EQ(DAGetMediumInformation(u"E:", &info), VX_BUSY_BURNING);
+        EXPECT_EQ(EnableMCNDisabling(1), VX_BUSY_BURNING);
+        EXPECT_EQ(SetBurnDevice(u"D:"), VX_BUSY_BURNING);
+        // Questions that change nothing are answered during a job.
+        TDeviceList list;
+        int32_t count = 0;
+        EXPECT_EQ(GetBurnDevices(&list, &count), VX_OK);
+        EXPECT_EQ(count, 2);
+        int32_t kind = -1;
+        EXPECT_EQ(GetASPI(&kind), VX_OK);
+      }
+    });
+  }
+  for (auto& caller : callers) caller.join();
+
+  EXPECT_EQ(Abort(), VX_OK);
+  job.Join();
+  EXPECT_EQ(Abort(), VX_NOT_ALLOWED);
+  uint8_t ready = 0;
+  EXPECT_EQ(IsDeviceReady(0, &ready), VX_OK);
+  EXPECT_EQ(ready, 1);
+  EXPECT_EQ(DeInitialize(), VX_OK);
+}
+
+}  // namespace
