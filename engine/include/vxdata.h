@@ -212,10 +212,17 @@ VX_API VxResult GetASPI(int32_t* interfaceKind);
  * one (or the image recorder while it is on) as burn and read device. A kind that cannot be
  * made is replaced by another: VX_ASPI_WINASPI tries FrogASPI and then the system's own
  * access; VX_ASPI_FROGASPI tries the system's own access and then WinASPI; any other kind
- * tries the system's own access, FrogASPI and WinASPI in that order. The ASPI layers are not
- * available on Linux, so every kind ends with the system's own access (GetASPI then gives
- * VX_ASPI_INTERNAL). VX_NOT_ALLOWED when no driver could be made. Allowed while a job runs. */
+ * tries the system's own access, FrogASPI and WinASPI in that order, so where no ASPI layer
+ * is installed every kind ends with the system's own access (GetASPI then gives
+ * VX_ASPI_INTERNAL). While the image recorder is on, the drives of the last scan stay listed.
+ * VX_NOT_ALLOWED when no driver could be made. Allowed while a job runs. */
 VX_API VxResult SetASPI(int32_t interfaceKind);
+/* (busy) Offers the image recorder as a device (on, a boolean) or stops offering it; either way
+ * the drives are listed again and the choice of devices is reset: with the image recorder on,
+ * it is the burn and the read device, named "#" and listed first as "#: Image device". It
+ * writes the image file of SetImageFilePath. While it is on, the drives are not scanned again
+ * and their list of the last scan stays. VX_NOT_ALLOWED without a device driver. */
+VX_API VxResult EnableImageDevice(int32_t on);
 /* Media change notification has no meaning on Linux: the switch is stored and the burn
  * devices are told of it, which changes nothing. VX_BUSY_BURNING while a job runs. */
 VX_API VxResult EnableMCNDisabling(int32_t on);
@@ -258,9 +265,9 @@ VX_STATIC_ASSERT(sizeof(TDeviceList) == 2600, "TDeviceList is 2600 bytes");
 /* What a drive tells of itself. The engine zeroes the whole record before it fills it; the
  * texts are NUL-terminated, cut to 259 units. */
 typedef struct TDeviceInfoExData {
-  vx_char Name[260];     /* vendor, a blank and product, blanks kept */
-  vx_char Revision[260]; /* firmware revision */
-  int32_t RegionCode;    /* 0 when no DVD region is set, else the region 1-8 */
+  vx_char Name[260];             /* vendor, a blank and product, blanks kept */
+  vx_char Revision[260];         /* firmware revision */
+  int32_t RegionCode;            /* 0 when no DVD region is set, else the region 1-8 */
   int32_t RegionCodeChangesLeft; /* changes of the region left to the user, 0-7 */
   /* "Caddy", "Tray", "Pop-up", "Changer with individually changeable discs", "Changer using
    * a Magazine mechanism", or "Reserved1" to "Reserved3" */
@@ -502,12 +509,10 @@ VX_API VxResult DAGetMaxReadSpeed(const vx_char* name, int32_t* speed);
  * speeds were left than the capacity held (the entries that fit are written). When the drive
  * is ready but holds no medium, *count := 0 and the sense result. */
 VX_API VxResult GetPossibleBurnSpeeds(int32_t index, TSpeedEntry* entries, int32_t* count);
-VX_API VxResult DAGetPossibleBurnSpeeds(const vx_char* name, TSpeedEntry* entries,
-                                        int32_t* count);
+VX_API VxResult DAGetPossibleBurnSpeeds(const vx_char* name, TSpeedEntry* entries, int32_t* count);
 /* (busy) The read speeds, as GetPossibleBurnSpeeds. */
 VX_API VxResult GetPossibleReadSpeeds(int32_t index, TSpeedEntry* entries, int32_t* count);
-VX_API VxResult DAGetPossibleReadSpeeds(const vx_char* name, TSpeedEntry* entries,
-                                        int32_t* count);
+VX_API VxResult DAGetPossibleReadSpeeds(const vx_char* name, TSpeedEntry* entries, int32_t* count);
 /* (busy) A speed as a factor of single speed for the medium in the burn device (all burn
  * devices; a drive without a medium, and burn devices whose media differ, count as CD), rounded
  * to one decimal. */
@@ -919,5 +924,58 @@ VX_API VxResult DAGetTrackInformation(const vx_char* name, int32_t track, TTrack
 /* The sector form of a track (VX_RAW_TRACK_*). */
 VX_API VxResult GetTrackFormatEx(int32_t index, int32_t track, uint8_t* format);
 VX_API VxResult DAGetTrackFormatEx(const vx_char* name, int32_t track, uint8_t* format);
+/* The ISRC of an audio track, found in the sub-channel of its first sectors: 12 units into
+ * isrc, without a terminator; nothing is written unless VX_OK. VX_NOT_ALLOWED when the track
+ * has no valid ISRC, VX_NOT_SUPPORTED when the sub-channel cannot be read; the results of
+ * GetTrackInformation for a track that is not there. */
+VX_API VxResult GetTrackISRC(int32_t index, int32_t track, vx_char* isrc);
+VX_API VxResult DAGetTrackISRC(const vx_char* name, int32_t track, vx_char* isrc);
+/* The sectors at which the indexes of an audio track begin, index 0 (the pause before it)
+ * first. With a null positions pointer, or a *count of 0, only *count := the number of indexes.
+ * Otherwise *count in is the capacity of positions: when it holds all, *count := their number
+ * and they are written; else VX_BAD_PARAMETER and nothing is written. VX_NOT_ALLOWED for a
+ * track that is not audio or where no index is found, VX_NOT_SUPPORTED when the sub-channel
+ * cannot be read. */
+VX_API VxResult GetTrackIndexes(int32_t index, int32_t track, int32_t* positions, int32_t* count);
+VX_API VxResult DAGetTrackIndexes(const vx_char* name, int32_t track, int32_t* positions,
+                                  int32_t* count);
+/* The disc id by which online CDDB databases know an audio CD: 8 hexadecimal digits and a
+ * terminator into id (9 units); nothing is written unless VX_OK. */
+VX_API VxResult GetMediumFreedbId(int32_t index, vx_char* id);
+VX_API VxResult DAGetMediumFreedbId(const vx_char* name, vx_char* id);
+
+/* CD-Text. These functions take no engine lock and answer also while a job runs; they may be
+ * called from several threads at once. ReadCDText reads the CD-Text of the disc in a drive
+ * (chosen as above, an index past the burn devices naming none) into a store and hands out
+ * its handle, counted from 0 and never given twice while the engine lives; the texts are then
+ * fetched one by one, record 0 holding the disc's texts and record n those of track n, until
+ * CloseCDTextHandle. A store that is not closed lives until DeInitialize. */
+
+/* Texts of a store: VX_CD_TEXT_* (the tag numbers). */
+enum {
+  VX_CD_TEXT_ARRANGER = 0,
+  VX_CD_TEXT_COMPOSER = 1,
+  VX_CD_TEXT_TITLE = 2,
+  VX_CD_TEXT_MESSAGE = 3,
+  VX_CD_TEXT_PERFORMER = 4,
+  VX_CD_TEXT_SONGWRITER = 5
+};
+
+/* *handle := the new store's handle, or -1 unless VX_OK. VX_NO_CD_TEXT when there is no drive,
+ * the disc holds no CD-Text or it cannot be read. */
+VX_API VxResult ReadCDText(int32_t index, int32_t* handle);
+VX_API VxResult DAReadCDText(const vx_char* name, int32_t* handle);
+/* One text of the disc (GetCDTextTrackTagString with track 0). */
+VX_API VxResult GetCDTextDiskTagString(int32_t handle, int32_t tag, vx_char* text, int32_t* length);
+/* One text of track `track` (0 the disc). A closed or unknown handle, a track the store does not
+ * hold or a tag other than VX_CD_TEXT_* is the empty text with VX_NOT_ALLOWED. With a null
+ * text, *length := the text's length + 1 (the units it needs) and the result is that of the
+ * fetch. Otherwise *length is the capacity of text: below the length + 1, VX_NOT_ALLOWED and
+ * nothing is written; else the text and its terminator are written, *length is not changed,
+ * and the result is that of the fetch. VX_BAD_PARAMETER when length is null. */
+VX_API VxResult GetCDTextTrackTagString(int32_t handle, int32_t track, int32_t tag, vx_char* text,
+                                        int32_t* length);
+/* Empties and closes a store; a handle not open is ignored. */
+VX_API VxResult CloseCDTextHandle(int32_t handle);
 
 #endif /* QUILLMERE_VXDATA_H */

@@ -132,7 +132,15 @@ void DeviceManager::SetMCNDisabling(bool on) {
 }
 
 void DeviceManager::SetNotification(DeviceNumber number, bool enable) {
-  if (auto device = OpenDevice(number)) device->SetMediaChangeNotification(enable);
+  if (auto device = TryOpen(number)) device->SetMediaChangeNotification(enable);
+}
+
+std::unique_ptr<MMDevice> DeviceManager::TryOpen(DeviceNumber number) {
+  try {
+    return OpenDevice(number);
+  } catch (...) {
+    return nullptr;  // an image that cannot be read, for one
+  }
 }
 
 bool DeviceManager::HasDriver() const {
@@ -308,7 +316,7 @@ std::vector<KWideString> DeviceManager::GetBurnDeviceNames() {
   // positions stay those of the burn device indexes.
   std::vector<KWideString> names;
   for (const DeviceNumber number : burnDevices_) {
-    const auto device = OpenDevice(number);
+    const auto device = TryOpen(number);
     names.push_back(device ? DisplayName(device->GetIdentity()) : KWideString());
   }
   return names;
@@ -316,14 +324,14 @@ std::vector<KWideString> DeviceManager::GetBurnDeviceNames() {
 
 KWideString DeviceManager::GetFirstBurnDeviceName() {
   if (burnDevices_.empty()) return {};
-  const auto device = OpenDevice(burnDevices_.front());
+  const auto device = TryOpen(burnDevices_.front());
   return device ? ShortName(device->GetIdentity()) : KWideString();
 }
 
 KWideString DeviceManager::GetReadDeviceName() {
   if (readDevice_ == kNoDevice) return {};
   if (readDevice_ == kImageReader) return KWideString(u'>');
-  const auto device = OpenDevice(readDevice_);
+  const auto device = TryOpen(readDevice_);
   return device ? DisplayName(device->GetIdentity()) : KWideString();
 }
 

@@ -157,6 +157,10 @@ VX_API VxResult SetASPI(int32_t interfaceKind) {
   return api::Locked([&](NewSDK::Pravik& e) { return e.SetASPI(interfaceKind); });
 }
 
+VX_API VxResult EnableImageDevice(int32_t on) {
+  return api::Locked([&](NewSDK::Pravik& e) { return e.EnableImageDevice(api::Flag(on)); });
+}
+
 VX_API VxResult EnableMCNDisabling(int32_t on) {
   return api::Locked([&](NewSDK::Pravik& e) { return e.EnableMCNDisabling(api::Flag(on)); });
 }

@@ -45,3 +45,37 @@ VX_API VxResult DAGetTrackFormatEx(const vx_char* name, int32_t track, uint8_t* 
     return e.GetTrackFormatEx(api::ByName(name), track, api::Required(format));
   });
 }
+
+VX_API VxResult GetTrackISRC(int32_t index, int32_t track, vx_char* isrc) {
+  return api::Locked([&](NewSDK::Pravik& e) {
+    return e.GetTrackISRC(api::ByIndex(index), track, &api::Required(isrc));
+  });
+}
+VX_API VxResult DAGetTrackISRC(const vx_char* name, int32_t track, vx_char* isrc) {
+  return api::Locked([&](NewSDK::Pravik& e) {
+    return e.GetTrackISRC(api::ByName(name), track, &api::Required(isrc));
+  });
+}
+
+VX_API VxResult GetTrackIndexes(int32_t index, int32_t track, int32_t* positions, int32_t* count) {
+  return api::Locked([&](NewSDK::Pravik& e) {
+    return e.GetTrackIndexes(api::ByIndex(index), track, positions, api::Required(count));
+  });
+}
+VX_API VxResult DAGetTrackIndexes(const vx_char* name, int32_t track, int32_t* positions,
+                                  int32_t* count) {
+  return api::Locked([&](NewSDK::Pravik& e) {
+    return e.GetTrackIndexes(api::ByName(name), track, positions, api::Required(count));
+  });
+}
+
+VX_API VxResult GetMediumFreedbId(int32_t index, vx_char* id) {
+  return api::Locked([&](NewSDK::Pravik& e) {
+    return e.GetMediumFreedbId(api::ByIndex(index), &api::Required(id));
+  });
+}
+VX_API VxResult DAGetMediumFreedbId(const vx_char* name, vx_char* id) {
+  return api::Locked([&](NewSDK::Pravik& e) {
+    return e.GetMediumFreedbId(api::ByName(name), &api::Required(id));
+  });
+}

@@ -61,12 +61,14 @@ bool IsVideoTsName(const KWideString& name) {
 Pravik::Pravik()
     : lock_(KCriticalSection::Type::Recursive),
       callbacks_(KLogger::Instance()),
-      devices_(callbacks_.GetLogger(), Drivers(callbacks_.GetLogger())) {}
+      devices_(callbacks_.GetLogger(), Drivers(callbacks_.GetLogger())),
+      cdText_(CreateCDTextReader(*this)) {}
 
 Pravik::~Pravik() {
   Shutdown();
   KScopedLock lock(lock_);
   devices_.ReleaseDriver();
+  cdText_.reset();
 }
 
 bool Pravik::IsBusy() const {
@@ -85,7 +87,7 @@ int32_t Pravik::Initialize(int32_t interfaceKind, bool imageDevice) {
   initialised_ = true;
   Logger().Line(u"Initializing");
   KLogger::Instance().WriteSystemInformation();
-  devices_.Init(imageDevice, nullptr);
+  devices_.Init(imageDevice, this);
   if (!callbacks_.Start()) return VX_GENERAL_ERROR;
   // Without a driver the engine still works with projects; GetASPI then tells.
   SetASPI(interfaceKind);

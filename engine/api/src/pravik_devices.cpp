@@ -6,6 +6,8 @@
 
 #include "api/pravik.h"
 #include "core/exception.h"
+#include "devices/image_reader.h"
+#include "devices/image_recorders.h"
 #include "devices/medium_type.h"
 #include "devices/sense.h"
 #include "devices/speeds.h"
@@ -86,11 +88,40 @@ std::unique_ptr<MMDevice> Pravik::OpenChecked(const DeviceChoice& choice) {
   return OpenDevice(choice);
 }
 
+// ---- Image devices and devices outside the engine lock --------------------------------------
+
+std::unique_ptr<MMDevice> Pravik::CreateImageDevice(const KWideString& path) {
+  // Projects name the medium of their image; without one the recorder writes a CD.
+  constexpr uint8_t kNoProjectMedium = DrvLib::MediumType::kCDRW;
+  return DrvLib::CreateProjectImageDevice(
+      path, true, kNoProjectMedium, [this](const KWideString& line) { Logger().Line(line); },
+      std::nullopt);
+}
+
+std::unique_ptr<MMDevice> Pravik::CreateImageReader(const KWideString& path) {
+  return std::make_unique<DrvLib::VDImageDevice>(path, false);
+}
+
+std::unique_ptr<MMDevice> Pravik::GetBurnDevice(int32_t selector) {
+  KScopedLock lock(lock_);
+  return devices_.GetBurnDevice(selector);
+}
+
+std::unique_ptr<MMDevice> Pravik::OpenDeviceByName(const KWideString& name) {
+  KScopedLock lock(lock_);
+  return devices_.OpenDevice(devices_.FindByName(name));
+}
+
 // ---- Driver and selection -----------------------------------------------------------------
 
 int32_t Pravik::GetASPI(int32_t& kind) const { return devices_.GetInterfaceKind(kind); }
 
 int32_t Pravik::SetASPI(int32_t kind) { return devices_.SelectInterface(kind); }
+
+int32_t Pravik::EnableImageDevice(bool on) {
+  RefuseWhileBusy();
+  return devices_.EnableImageDevice(on);
+}
 
 int32_t Pravik::EnableMCNDisabling(bool on) {
   RefuseWhileBusy();

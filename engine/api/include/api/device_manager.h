@@ -160,6 +160,8 @@ class DeviceManager final : private KThread {
   void ClearBurnList();
   void AppendBurnDevice(DeviceNumber number);
   void SetNotification(DeviceNumber number, bool enable);
+  // OpenDevice where a device that cannot be opened, for whatever reason, is none.
+  std::unique_ptr<DrvLib::MMDevice> TryOpen(DeviceNumber number);
   // Steps shared by SelectInterface and Rescan: scan, reset the selection, log the drives.
   void ScanAndSelect();
   void LogDrives();

@@ -17,6 +17,8 @@
 #include "core/threads.h"
 #include "core/wide_string.h"
 #include "devices/capabilities.h"
+#include "devices/cd_text_reader.h"
+#include "devices/device_source.h"
 #include "vxdata.h"
 
 namespace NewSDK {
@@ -35,10 +37,10 @@ class DeviceChoice {
   std::variant<int32_t, KWideString> which_;
 };
 
-class Pravik {
+class Pravik final : public IImageDeviceFactory, public DrvLib::IDeviceSource {
  public:
   Pravik();
-  ~Pravik();
+  ~Pravik() override;
   Pravik(const Pravik&) = delete;
   Pravik& operator=(const Pravik&) = delete;
 
@@ -69,8 +71,19 @@ class Pravik {
   // ---- Devices (under the engine lock) -------------------------------------------------
 
   DeviceManager& Devices() { return devices_; }
+  // The image recorder "#" for `path`, made for the medium that the current project names (a
+  // CD while there is none).
+  std::unique_ptr<DrvLib::MMDevice> CreateImageDevice(const KWideString& path) override;
+  std::unique_ptr<DrvLib::MMDevice> CreateImageReader(const KWideString& path) override;
+  // The devices as operations outside the engine lock reach them (the CD-Text reader): the
+  // selection is read under the engine lock, which is let go before the device is used.
+  std::unique_ptr<DrvLib::MMDevice> GetBurnDevice(int32_t selector) override;
+  std::unique_ptr<DrvLib::MMDevice> OpenDeviceByName(const KWideString& name) override;
+  // Used without the engine lock; it has a lock of its own.
+  CDTextUserInterface::CDTextProvider& CDText() { return *cdText_; }
   int32_t GetASPI(int32_t& kind) const;
   int32_t SetASPI(int32_t kind);
+  int32_t EnableImageDevice(bool on);
   int32_t EnableMCNDisabling(bool on);
   // The device of a choice; throws VX_NOT_ALLOWED when there is none. CheckIndex first, where
   // the operation tests the index.
@@ -131,6 +144,13 @@ class Pravik {
   int32_t GetSessionInformation(const DeviceChoice& choice, int32_t session, TSessionInfo& info);
   int32_t GetTrackInformation(const DeviceChoice& choice, int32_t track, TTrackInfoData& info);
   int32_t GetTrackFormatEx(const DeviceChoice& choice, int32_t track, uint8_t& format);
+  // 12 units, no terminator.
+  int32_t GetTrackISRC(const DeviceChoice& choice, int32_t track, vx_char* isrc);
+  // Without positions, or with a count of 0, the count of indexes only.
+  int32_t GetTrackIndexes(const DeviceChoice& choice, int32_t track, int32_t* positions,
+                          int32_t& count);
+  // 8 digits and a terminator.
+  int32_t GetMediumFreedbId(const DeviceChoice& choice, vx_char* id);
 
   // The maximum speed was asked for (a speed of 0 or -1 was set), for the engine as a whole.
   bool IsMaximumSpeed(Direction direction) const {
@@ -158,6 +178,7 @@ class Pravik {
   // Destroyed before the dispatcher; its polling thread ends then.
   DeviceManager devices_;
   KWideString errorDeviceName_;  // guarded by lock_
+  std::unique_ptr<CDTextUserInterface::CDTextProvider> cdText_;
   // Capability records by handle; a released handle keeps its place, so none is reused.
   std::vector<std::optional<DrvLib::DeviceCapabilities>> capabilityHandles_;  // guarded by lock_
   std::atomic<bool> force_{false};
