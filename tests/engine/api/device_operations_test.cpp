@@ -13,8 +13,6 @@
 
 namespace {
 
-using simdrives::SimulatedDrives;
-
 struct Speed {
   float factor;
   int32_t kbps;
@@ -60,16 +58,14 @@ class PoweredDrive {
   std::unique_ptr<platform::scsi::Device> device_;
 };
 
-class DeviceOperations : public ::testing::Test {
+class DeviceOperations : public simdrives::WithDrives<> {
  protected:
   void SetUp() override {
-    dvd_ = std::make_unique<PoweredDrive>(drives_.AddDisc("a", "dvd+r"));
-    bd_ = std::make_unique<PoweredDrive>(drives_.AddDisc("b", "bd-re"));
-    ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+    Start({"dvd+r", "bd-re"});
+    dvd_ = std::make_unique<PoweredDrive>(drives_.path() + "/a");
+    bd_ = std::make_unique<PoweredDrive>(drives_.path() + "/b");
   }
-  void TearDown() override { DeInitialize(); }
 
-  SimulatedDrives drives_;
   std::unique_ptr<PoweredDrive> dvd_, bd_;
 };
 
@@ -81,15 +77,10 @@ struct DiscCase {
   float dvdSpeedFactor;
 };
 
-class SpeedsOfEachDisc : public ::testing::TestWithParam<DiscCase> {
- protected:
-  void TearDown() override { DeInitialize(); }
-};
+using SpeedsOfEachDisc = simdrives::WithDrives<::testing::TestWithParam<DiscCase>>;
 
 TEST_P(SpeedsOfEachDisc, AreListedFastestFirstAsFactorsOfTheMediumsSingleSpeed) {
-  SimulatedDrives drives;
-  drives.AddDisc("a", GetParam().type);
-  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  Start({GetParam().type});
   const auto speeds = BurnSpeeds(u"D:");
   if (!GetParam().burnSpeeds.empty()) {
     EXPECT_EQ(speeds, GetParam().burnSpeeds);

@@ -41,17 +41,9 @@ std::u16string DisplayName(char16_t letter, int target) {
   return std::u16string{letter, u':'} + name;
 }
 
-class Devices : public ::testing::Test {
+class Devices : public simdrives::WithDrives<> {
  protected:
-  void SetUp() override {
-    drives_.AddDisc("a", "cd-r");
-    drives_.AddDisc("b", "dvd+rw");
-    drives_.AddDisc("c", "none");
-    ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
-  }
-  void TearDown() override { DeInitialize(); }
-
-  SimulatedDrives drives_;
+  void SetUp() override { Start({"cd-r", "dvd+rw", "none"}); }
 };
 
 TEST_F(Devices, ListsEveryDriveByItsDisplayName) {
@@ -176,6 +168,49 @@ TEST_F(Devices, ARescanFindsNewDrivesAndResetsTheChoice) {
   EXPECT_EQ(ReadDevice(), DisplayName(u'D', 0));
 }
 
+TEST_F(Devices, TheImageRecorderIsOfferedFirstAndFoundByHash) {
+  ASSERT_EQ(EnableImageDevice(1), VX_OK);
+  TDeviceList list;
+  int32_t count = 0;
+  ASSERT_EQ(GetDevices(&list, &count, 1), VX_OK);
+  ASSERT_EQ(count, 4);
+  EXPECT_EQ(std::u16string(list.Names[0]), u"#: Image device");
+  EXPECT_EQ(std::u16string(list.Names[1]), DisplayName(u'D', 0));
+  // It is the burn and the read device now, and "#" finds it.
+  ASSERT_EQ(BurnDevices().size(), 1u);
+  EXPECT_TRUE(BurnDevices()[0].starts_with(u"#:  [0;0;0] "));
+  EXPECT_TRUE(ReadDevice().starts_with(u"#:"));
+  TMediumInfoData info{};
+  ASSERT_EQ(GetMediumInformation(-1, &info), VX_OK);
+  EXPECT_EQ(+info.MediumTypeCode, VX_MEDIUM_CD_RW);  // an image written as a CD
+  uint8_t ready = 0;
+  EXPECT_EQ(DAIsDeviceReady(u"#", &ready), VX_OK);
+  EXPECT_EQ(ready, 1);
+  EXPECT_EQ(AddBurnDevice(u"E:"), VX_OK);
+  EXPECT_EQ(BurnDevices().size(), 2u);
+
+  ASSERT_EQ(EnableImageDevice(0), VX_OK);
+  EXPECT_EQ(BurnDevices(), std::vector{DisplayName(u'D', 0)});
+  EXPECT_EQ(DAIsDeviceReady(u"#", &ready), VX_NOT_ALLOWED);
+  ASSERT_EQ(GetDevices(&list, &count, 0), VX_OK);
+  EXPECT_EQ(count, 3);
+}
+
+using DevicesWithTheImageRecorder = simdrives::WithDrives<>;
+
+TEST_F(DevicesWithTheImageRecorder, StartWithItAsTheOnlyDevice) {
+  // Drives are listed once the image recorder is off again and the drives are scanned.
+  Start({"dvd-r"}, true);
+  TDeviceList list;
+  int32_t count = 0;
+  ASSERT_EQ(GetDevices(&list, &count, 0), VX_OK);
+  EXPECT_EQ(Names(list, count), std::vector<std::u16string>{u"#: Image device"});
+  EXPECT_EQ(ReadDevice().substr(0, 2), u"#:");
+  ASSERT_EQ(EnableImageDevice(0), VX_OK);
+  ASSERT_EQ(GetDevices(&list, &count, 0), VX_OK);
+  EXPECT_EQ(Names(list, count), std::vector{DisplayName(u'D', 0)});
+}
+
 TEST(DevicesWithoutDrives, NothingIsSelected) {
   SimulatedDrives none;
   ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
@@ -204,6 +239,7 @@ TEST(DevicesWithoutEngine, EveryExportAnswersNotAllowed) {
   EXPECT_EQ(GetASPI(&value), VX_NOT_ALLOWED);
   EXPECT_EQ(SetASPI(0), VX_NOT_ALLOWED);
   EXPECT_EQ(EnableMCNDisabling(1), VX_NOT_ALLOWED);
+  EXPECT_EQ(EnableImageDevice(1), VX_NOT_ALLOWED);
   EXPECT_EQ(Abort(), VX_NOT_ALLOWED);
   EXPECT_EQ(DAIsDeviceReady(u"D:", &byte), VX_NOT_ALLOWED);
   EXPECT_EQ(GetMaxReadSpeed(0, &value), VX_NOT_ALLOWED);

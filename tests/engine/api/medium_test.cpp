@@ -8,9 +8,7 @@
 
 namespace {
 
-using simdrives::SimulatedDrives;
-
-constexpr int kRomBlocks = 300;
+using simdrives::kRomBlocks;
 constexpr double kBlock = 2048;
 
 std::u16string ErrorDeviceName() {
@@ -29,15 +27,9 @@ struct MediumCase {
   int16_t extended;
 };
 
-class EachDisc : public ::testing::TestWithParam<MediumCase> {
+class EachDisc : public simdrives::WithDrives<::testing::TestWithParam<MediumCase>> {
  protected:
-  void SetUp() override {
-    drives_.AddDisc("a", GetParam().type, kRomBlocks);
-    ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
-  }
-  void TearDown() override { DeInitialize(); }
-
-  SimulatedDrives drives_;
+  void SetUp() override { Start({GetParam().type}); }
 };
 
 TEST_P(EachDisc, ReportsItsTypeStatusAndSizes) {
@@ -114,16 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-class Medium : public ::testing::Test {
+class Medium : public simdrives::WithDrives<> {
  protected:
-  void SetUp() override {
-    drives_.AddDisc("a", "none");
-    drives_.AddDisc("b", "dvd-ram");
-    ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
-  }
-  void TearDown() override { DeInitialize(); }
-
-  SimulatedDrives drives_;
+  void SetUp() override { Start({"none", "dvd-ram"}); }
 };
 
 TEST_F(Medium, ADvdRamIsAlwaysOpenForMore) {

@@ -55,12 +55,12 @@ std::string SimulatedDrives::Add(const std::string& name, const std::string& ini
   return folder;
 }
 
-std::string SimulatedDrives::AddDisc(const std::string& name, const std::string& type, int blocks) {
+std::string SimulatedDrives::AddDisc(const std::string& name, const std::string& type) {
   std::string ini = "[disc]\ntype = " + type + "\n";
   if (type.ends_with("-rom")) {
     const std::string image = path_ + "/" + name + ".iso";
     std::ofstream{image}.close();
-    fs::resize_file(image, static_cast<uintmax_t>(blocks) * 2048);
+    fs::resize_file(image, static_cast<uintmax_t>(kRomBlocks) * 2048);
     ini += "image = " + image + "\n";
   }
   return Add(name, ini);
