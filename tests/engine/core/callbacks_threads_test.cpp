@@ -157,16 +157,20 @@ TEST_F(DispatcherThread, ASlowCallbackHoldsUpNoPoster) {
   EXPECT_GE(context.progress, 1);
 }
 
-// Callbacks that post: what they post comes after them, in order.
+// Callbacks that post: what they post comes after them, in order. The first callback waits
+// until both events are posted, so what it posts queues behind the second whether the thread
+// took the events one by one or together.
 TEST_F(DispatcherThread, ACallbackMayPostEvents) {
   struct Context {
     CallBacks* callbacks;
     Seen* seen;
+    std::latch bothPosted{1};
   } context{&callbacks, &seen};
   callbacks.Set<&Slots::verifyFile>(
       +[](const vx_char*, void* user) {
         auto& c = *static_cast<Context*>(user);
         c.seen->Add("VerifyFile");
+        c.bothPosted.wait();
         c.callbacks->PostVerifyDone(7);
       },
       &context);
@@ -177,6 +181,7 @@ TEST_F(DispatcherThread, ACallbackMayPostEvents) {
       &context);
   callbacks.PostVerifyFile(u"a");
   callbacks.PostVerifyFile(u"b");
+  context.bothPosted.count_down();
   EXPECT_EQ(seen.WaitFor(4),
             (std::vector<std::string>{"VerifyFile", "VerifyFile", "VerifyDone 7", "VerifyDone 7"}));
 }
