@@ -158,6 +158,7 @@ enum {
   VX_PLUGIN_LOAD_ERROR = 184,
 
   /* Sense texts that the engine also answers for faults of its own input. */
+  VX_UNRECOVERED_READ_ERROR = 246,
   VX_COMMAND_SEQUENCE_ERROR = 325,
 
   /* Capability, image and marker errors. */
@@ -977,5 +978,38 @@ VX_API VxResult GetCDTextTrackTagString(int32_t handle, int32_t track, int32_t t
                                         int32_t* length);
 /* Empties and closes a store; a handle not open is ignored. */
 VX_API VxResult CloseCDTextHandle(int32_t handle);
+
+/* ---- Projects ----------------------------------------------------------------------- */
+
+#pragma pack(push, 1)
+
+/* The burning options of a project. In every field a byte of 255, an int32 of -1 and the text
+ * "BS_NDEF" mean "leave unchanged" when the record is set, and "not used by this kind of
+ * project" when it is read. Other byte values are booleans. */
+typedef struct PravikProjectOptions {
+  vx_char VolumeLabel[128]; /* at most 127 units and a terminator */
+  int32_t WriteMethod;      /* VX_WRITE_METHOD_* */
+  uint8_t JolietFileSystem;
+  uint8_t Bootable;       /* an El Torito boot disc */
+  vx_char BootImage[260]; /* the boot image file; at most 259 units and a terminator */
+  uint8_t Finalize;       /* close the disc: no later session */
+  uint8_t TestBurn;       /* simulate the write */
+  uint8_t PerformOPC;     /* optimum power calibration */
+  uint8_t VerifyAfterBurn;
+  int32_t CacheSize; /* bytes; at least 524288, a multiple of 2048 */
+  uint8_t UnderrunProtection;
+  uint8_t EjectAfterBurn;
+  uint8_t AutoErase; /* erase a rewritable disc that is not empty before writing */
+  uint8_t RockRidgeFileSystem;
+  int32_t NCopies;
+  uint8_t PadDataTracks;
+  uint8_t Reserved[1103];
+} PravikProjectOptions;
+VX_STATIC_ASSERT(sizeof(PravikProjectOptions) == 1902, "PravikProjectOptions is 1902 bytes");
+
+#pragma pack(pop)
+
+/* PravikProjectOptions.WriteMethod. */
+enum { VX_WRITE_METHOD_TAO = 0, VX_WRITE_METHOD_DAO = 1, VX_WRITE_METHOD_DAO96 = 2 };
 
 #endif /* QUILLMERE_VXDATA_H */

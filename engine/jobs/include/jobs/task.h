@@ -1,0 +1,42 @@
+#pragma once
+// The contracts of a job's parts: tasks run one after another on the job's device, a verifier
+// checks what they wrote, post-burn steps finish a disc after its data.
+#include <cstdint>
+
+namespace DrvLib {
+class MMDevice;
+}
+
+namespace Projects {
+
+class ITask {
+ public:
+  virtual ~ITask() = default;
+  // Does the task's work on the job's thread: 0, or the result code that ends the job.
+  virtual int32_t Run(DrvLib::MMDevice& device) = 0;
+  // The task changed the medium (writing, erasing); asked after every Run, a failed one too.
+  virtual bool HasWrittenMedium() const = 0;
+  // The bytes the task will write, for the weighting of the progress; 0 when it writes nothing.
+  virtual uint64_t GetSize() const = 0;
+  // From another thread, during Run or after it: Run ends as soon as it can.
+  virtual void Abort() = 0;
+};
+
+class IVerifier {
+ public:
+  virtual ~IVerifier() = default;
+  // True when the written data passed.
+  virtual bool Run(DrvLib::MMDevice& device) = 0;
+  virtual void Abort() = 0;
+};
+
+// A step a write task runs on the device after its data is written (closing the disc for a
+// later session, restoring the drive's read state); the job does not see these.
+class IPostBurnTask {
+ public:
+  virtual ~IPostBurnTask() = default;
+  // 0, or a result code.
+  virtual int32_t Run(DrvLib::MMDevice& device) = 0;
+};
+
+}  // namespace Projects
