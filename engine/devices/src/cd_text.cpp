@@ -205,8 +205,9 @@ void CDTextPackEncoder::WriteTextPacks(uint8_t type) {
         pack.payload[used++] = static_cast<uint8_t>(c);
         pack.payload[used++] = static_cast<uint8_t>(c >> 8);
       } else {
-        const std::string ansi = KWideString(c).GetAnsi();
-        pack.payload[used++] = ansi.size() == 1 ? static_cast<uint8_t>(ansi[0]) : '?';
+        // Character code 00h of the size information is ISO 8859-1: a character is its own
+        // code, and one beyond it has no byte.
+        pack.payload[used++] = c < 0x100 ? static_cast<uint8_t>(c) : uint8_t{'?'};
       }
     }
   }

@@ -44,7 +44,7 @@ uint16_t BitwiseCRC(std::span<const uint8_t> bytes) {
 }
 
 const std::vector<CDTextFields> kAlbum = {
-    Texts({{CDTextFields::kTitle, u"Caf\u00e9 Sessions \u20ac"},
+    Texts({{CDTextFields::kTitle, u"Caf\u00e9 Sessions \u00bd"},
            {CDTextFields::kPerformer, u"The Quartet"},
            {CDTextFields::kMessage, u"Recorded live"}}),
     Texts({{CDTextFields::kTitle, u"Opening"}, {CDTextFields::kPerformer, u"The Quartet"}}),
@@ -145,14 +145,18 @@ TEST(CDTextPacks, DefaultTitlesAndNoOtherTypes) {
 }
 
 TEST(CDTextPacks, CharacterWithoutAByteBecomesAQuestionMark) {
+  // Single-byte packs are ISO 8859-1 (character code 00h): the euro sign, above FFh, has no
+  // byte there even though Windows-1252 gives it one.
   const std::vector<CDTextFields> records = {
-      Texts({{CDTextFields::kTitle, u"\u4e00\u20ac\u00e9"}})};
+      Texts({{CDTextFields::kTitle, u"\u4e00\u20ac\u00e9\u00ff\u0100"}})};
   const CDTextPackEncoder encoder(records, false);
   const auto& title = encoder.Packs()[0].payload;
   EXPECT_EQ(title[0], '?');
-  EXPECT_EQ(title[1], 0x80);  // the euro sign's Windows-1252 byte
+  EXPECT_EQ(title[1], '?');
   EXPECT_EQ(title[2], 0xE9);
-  EXPECT_EQ(title[3], 0);
+  EXPECT_EQ(title[3], 0xFF);
+  EXPECT_EQ(title[4], '?');
+  EXPECT_EQ(title[5], 0);
 }
 
 TEST(CDTextPacks, TooManyPacksFailBeforeAnyPackIsMade) {
@@ -353,7 +357,7 @@ TEST(CDTextReader, StoresAndHandles) {
   EXPECT_TRUE(
       std::all_of(devices.destroyed.begin(), devices.destroyed.end(), [](bool d) { return d; }));
 
-  EXPECT_EQ(reader->GetText(0, 0, CDTextFields::kTitle), u"Caf\u00e9 Sessions \u20ac");
+  EXPECT_EQ(reader->GetText(0, 0, CDTextFields::kTitle), u"Caf\u00e9 Sessions \u00bd");
   EXPECT_EQ(reader->GetText(2, 3, CDTextFields::kSongwriter), u"Writer");
   EXPECT_EQ(reader->GetText(2, 4, CDTextFields::kPerformer), u"");
   const std::tuple<CDTextHandle, int32_t, int32_t> bad[] = {

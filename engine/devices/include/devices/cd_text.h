@@ -89,8 +89,8 @@ class CDTextPackDecoder {
 
 // Turns records (the disc record first) into the packs of block 0, with their CRCs. An empty
 // disc title becomes "Audio disc" and an empty track title "Track n". With `unicode` the
-// texts are written as UTF-16 (double-byte packs), else one Windows-1252 byte a character
-// ("?" for one that has none).
+// texts are written as UTF-16 (double-byte packs), else one ISO 8859-1 byte a character (the
+// character's code, "?" for a character above FFh).
 class CDTextPackEncoder {
  public:
   // A CD holds 99 tracks, and a block numbers its packs in one byte. KException
