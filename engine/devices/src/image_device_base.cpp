@@ -171,8 +171,10 @@ bool ImageDeviceBase::Read10(int32_t lba, uint16_t count, DataBuffer buffer) {
     return Ok();
   }
   const size_t bytes = size_t{count} * kSectorSize;
-  if (lba < 0 || buffer.size() < bytes) return Fail(ImageSense::kInvalidField);
+  if (buffer.size() < bytes) return Fail(ImageSense::kInvalidField);
   if (!file_.IsOpen() && !OpenImage(kForReading)) return Fail(ImageSense::kNoImage);
+  // A sector before the start of the file is as far outside it as one after its end.
+  if (lba < 0) return Fail(ImageSense::kOutOfRange);
   if (!ReadAt(uint64_t(uint32_t(lba)) * kSectorSize, buffer.first(bytes))) return false;
   return Ok();
 }

@@ -275,6 +275,60 @@ TEST_F(ImageRecorderTest, DVDSectorsLandAtTheirAddress) {
   EXPECT_EQ(GetMediumSize(recorder), kNoFixedCapacity);
 }
 
+// Plain reads of an image that is not new: each way a read can miss its sectors has its own
+// result code.
+TEST_F(ImageRecorderTest, ReadsOfAnImageSayWhyTheyFail) {
+  const Bytes data = Pattern(3, kUser, 6);
+  Bytes file = data;
+  file.resize(file.size() + 100, 0x55);  // a piece of a fourth sector
+  Put("d.iso", file);
+  DVDImageDevice recorder(Host("d.iso"), false);
+  Bytes two(2 * kUser);
+  ASSERT_TRUE(recorder.Read10(1, 2, two));  // opens the file for reading on demand
+  EXPECT_EQ(recorder.GetOpenMode(), ImageDeviceBase::kForReading);
+  EXPECT_TRUE(std::equal(two.begin(), two.end(), data.begin() + kUser));
+  struct Case {
+    const char* what;
+    int32_t lba;
+    uint16_t count;
+    size_t bufferSize;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"a sector cut short by the end of the file", 3, 1, kUser, 246},
+      {"past the end of the file", 4, 1, kUser, 282},
+      {"before its start", -1, 1, kUser, 282},
+      {"a buffer too small for the count", 0, 2, kUser, 285},
+  };
+  for (const auto& c : cases) {
+    Bytes buffer(c.bufferSize);
+    EXPECT_FALSE(recorder.Read10(c.lba, c.count, buffer)) << c.what;
+    EXPECT_EQ(ResultOf(recorder), c.result) << c.what;
+  }
+  ASSERT_TRUE(recorder.Read10(0, 1, std::span(two).first(kUser)));
+  EXPECT_EQ(ResultOf(recorder), 200);  // cleared again: no additional sense
+
+  DVDImageDevice missing(Host("none.iso"), false);
+  EXPECT_FALSE(missing.Read10(0, 1, two));
+  EXPECT_EQ(ResultOf(missing), 353);
+}
+
+TEST_F(ImageRecorderTest, BlankingRemovesTheImageAndTheNextWriteStartsAnew) {
+  Put("b.iso", Pattern(8, kUser, 2));
+  DVDImageDevice recorder(Host("b.iso"), false);
+  ASSERT_TRUE(recorder.Blank(1));
+  EXPECT_FALSE(Exists("b.iso"));
+  EXPECT_EQ(recorder.GetOpenMode(), ImageDeviceBase::kClosed);
+  const Bytes data = Pattern(1, kUser, 9);
+  ASSERT_TRUE(recorder.Write10(0, 1, data));
+  ASSERT_TRUE(recorder.CloseImage());
+  EXPECT_TRUE(Get("b.iso") == data);
+
+  DVDImageDevice nowhere(Host("no-such-folder/b.iso"), false);
+  EXPECT_FALSE(nowhere.Blank(1));
+  EXPECT_EQ(ResultOf(nowhere), 353);
+}
+
 class BDRecorderTest : public ImageRecorderTest {};
 
 TEST_F(BDRecorderTest, FormattingTwiceIsRefused) {
