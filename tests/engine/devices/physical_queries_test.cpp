@@ -122,6 +122,26 @@ TEST(PhysicalQueries, MediumTypeFromTheCurrentProfile) {
   EXPECT_EQ(failing.device->GetMediumType(), 0);
 }
 
+TEST(PhysicalQueries, PseudoOverwriteOnlyWhenItsFeatureIsCurrent) {
+  // Feature 0038h: the current bit is reply byte 10 (descriptor byte 2).
+  for (const bool current : {true, false}) {
+    ScriptedDevice drive;
+    MmcDrive model;
+    model.features[0x0038] = {0, 0, 0, 0};
+    drive.state->responder = [&](const Sent& s) {
+      Answer answer = model(s);
+      if (s.cdb[0] == kGetConfiguration && !current) answer.data[10] = 0;
+      return answer;
+    };
+    EXPECT_EQ(drive.device->IsPOWSupported(), current);
+    EXPECT_EQ(drive.state->sent.back().cdb[8], 16);  // a 16-byte reply
+  }
+  ScriptedDevice without;
+  MmcDrive model;
+  Attach(without, model);
+  EXPECT_FALSE(without.device->IsPOWSupported());
+}
+
 TEST(PhysicalQueries, CapabilitiesReadOnlyTheFeaturesTheyAreAskedFor) {
   ScriptedDevice drive;
   MmcDrive model;
