@@ -86,6 +86,8 @@ class FileSysImage final : public IImage {
   const BurnItemList& Items() const { return items_; }
 
  private:
+  bool InTail(uint32_t sector) const;
+
   uint32_t start_ = 0;
   int64_t tailStart_ = kNoTail;
   BurnItemList items_;
@@ -108,6 +110,8 @@ class FileSysImage2 final : public IImage {
     virtual uint32_t GetSize() const = 0;
   };
 
+  using PartList = std::vector<std::unique_ptr<ImagePart>>;
+
   FileSysImage2(uint32_t size, uint32_t granularity);
   ~FileSysImage2() override;
   uint32_t GetStart() const override { return 0; }
@@ -118,10 +122,14 @@ class FileSysImage2 final : public IImage {
   bool IsAllocated(uint32_t sector) const override;
   const Sector* Read(uint32_t sector) const override;
   void Clear();
-  const std::vector<std::unique_ptr<ImagePart>>& Parts() const { return parts_; }
+  const PartList& Parts() const { return parts_; }
+  // The part that covers the sector, or null. O(log n).
+  const ImagePart* PartAt(uint32_t sector) const;
 
  private:
-  std::vector<std::unique_ptr<ImagePart>> parts_;  // sorted by start
+  PartList::const_iterator FirstEndingAbove(uint32_t sector) const;
+
+  PartList parts_;  // sorted by start; no two overlap
   uint32_t size_;
   uint32_t granularity_;
 };
