@@ -1,8 +1,26 @@
 #pragma once
 // ICacher: reads a compilation's burn items ahead, on a thread of its own, into a ring of
 // 64 KiB blocks that the write task empties at the recorder's pace.
+//
+// The consumer's side, on one thread (the write task's):
+//   Start once; WaitForFill / GetFillRatio / IsFinished while pre-filling; then repeatedly
+//   GetBlock (or WaitForData first), write, ReleaseBlock; HasReadError between blocks;
+//   SetPollInterval at will; Stop once at the end, whatever happened; GetDataError after the
+//   disc is closed.
+// End of data: check IsFinished first, then GetBlock. Once IsFinished has answered true,
+// GetBlock hands out every block that still holds units, the last partial one included, and
+// answers a block of 0 units only when nothing is left. (The other order may miss a block
+// that the worker committed between the two calls.)
+//
+// Hand-out rules: a block is handed out only once the worker no longer writes into it. 2048-byte
+// units go out as whole blocks of 32 units (64 KiB), except where the stream changes to
+// another unit size and at the very end; blocks of other units (2352 and the like) go out as
+// soon as the worker has moved on from them, which it does at its next commit when the
+// consumer asked for such a block and found only the one being filled.
 #include <cstdint>
 #include <memory>
+
+#include "platform/clock.h"
 
 class BurnItemList;
 class CallBacks;
@@ -21,7 +39,9 @@ class ICacher {
   static constexpr uint32_t kBlockBytes = 65536;
 
   virtual ~ICacher() = default;
-  // Begins filling; `address` is the sector of the first item.
+  // Begins filling; `address` is the sector of the first item. Allocates the cache, halving
+  // it down to two blocks while memory cannot be had: with less, KException VX_GENERAL_ERROR
+  // and nothing runs.
   virtual void Start(uint32_t address) = 0;
   // Stops filling, waits for the worker, frees the cache.
   virtual void Stop() = 0;
@@ -29,21 +49,33 @@ class ICacher {
   virtual uint64_t GetTotalSize() const = 0;
   // Filled bytes over capacity, 0..1.
   virtual float GetFillRatio() const = 0;
-  // The oldest cached block; the consumer may use its bytes until it releases them.
+  // The oldest cached block that may be handed out; the consumer may use its bytes until it
+  // releases them. Never waits.
   virtual CacheBlock GetBlock() = 0;
   // Gives back as many units from the front of the block last handed out as `block` holds.
+  // Units left over stay at the front of the block, which is handed out again.
   virtual void ReleaseBlock(const CacheBlock& block) = 0;
-  // The worker's wait when the cache is full.
+  // The longest the worker waits, when the cache is full, before it looks again; a release
+  // or Stop wakes it at once.
   virtual void SetPollInterval(uint32_t milliseconds) = 0;
-  // The worker has ended: all items read, aborted, a read error, or no memory.
+  // The worker has ended: all items read, aborted, or a read error.
   virtual bool IsFinished() const = 0;
   // A reader failed so that the data stream could not go on: the task ends with
   // VX_UNRECOVERED_READ_ERROR.
   virtual bool HasReadError() const = 0;
   // The first fault of a source that the stream carried over by padding it to its declared
-  // length (a file that could not be opened, or that shrank): the result code the task ends
-  // with once the disc is finished, 0 when there was none.
+  // length with zeros (VX_CANNOT_OPEN_FILE: a file that could not be opened;
+  // VX_UNRECOVERED_READ_ERROR: one that ended early or could not be read whole): the result
+  // code the task ends with once the disc is finished, 0 when there was none. Each such fault
+  // is also posted as an InfoText naming the item and logged.
   virtual int32_t GetDataError() const = 0;
+
+  // ---- Waits for the consumer, through the clock in force; each ends early on a commit or
+  // when the worker finishes, so a burn loop need not sleep in steps.
+  // Until GetBlock would hand out a block or the worker has finished; true if either holds.
+  virtual bool WaitForData(platform::Duration timeout) = 0;
+  // Until the fill ratio reaches `ratio` or the worker has finished; true if either holds.
+  virtual bool WaitForFill(float ratio, platform::Duration timeout) = 0;
 };
 
 // `cacheBytes` is the project's CacheSize; the ring gets cacheBytes / 65536 blocks. Nothing is
