@@ -70,12 +70,23 @@ class ICacher {
   // is also posted as an InfoText naming the item and logged.
   virtual int32_t GetDataError() const = 0;
 
-  // ---- Waits for the consumer, through the clock in force; each ends early on a commit or
-  // when the worker finishes, so a burn loop need not sleep in steps.
+  // ---- Waits for the consumer, through the clock in force. The data cacher's end early on a
+  // commit or when its worker finishes, so a burn loop need not sleep in steps. (The base, for
+  // cachers without a condition to wait on, sleeps the timeout unless finished and answers
+  // true: look again.)
   // Until GetBlock would hand out a block or the worker has finished; true if either holds.
-  virtual bool WaitForData(platform::Duration timeout) = 0;
+  virtual bool WaitForData(platform::Duration timeout) { return SleepUnlessFinished(timeout); }
   // Until the fill ratio reaches `ratio` or the worker has finished; true if either holds.
-  virtual bool WaitForFill(float ratio, platform::Duration timeout) = 0;
+  virtual bool WaitForFill(float ratio, platform::Duration timeout) {
+    (void)ratio;
+    return SleepUnlessFinished(timeout);
+  }
+
+ private:
+  bool SleepUnlessFinished(platform::Duration timeout) {
+    if (!IsFinished()) platform::GetClock().SleepFor(timeout);
+    return true;
+  }
 };
 
 // `cacheBytes` is the project's CacheSize; the ring gets cacheBytes / 65536 blocks. Nothing is
