@@ -11,6 +11,7 @@
 #include "filesystems/burn_items.h"
 #include "filesystems/sector_map.h"
 #include "recorded_events.h"
+#include "thrown_text.h"
 #include "vxdata.h"
 
 namespace {
@@ -39,16 +40,6 @@ Bytes Pattern(size_t size) {
 
 std::unique_ptr<FileSys::FileImpl> Node(const KWideString& path, int64_t size) {
   return FileSys::NewFile(path, FileSys::FileTimes(0, 0, 0), 0, size);
-}
-
-std::string ThrownText(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const KException& e) {
-    EXPECT_EQ(e.Code(), VX_GENERAL_ERROR);
-    return platform::text::Utf16ToUtf8(e.Message().GetWide());
-  }
-  return "";
 }
 
 TEST(CachedFile, RangesWithinTheHeldBytes) {

@@ -8,7 +8,7 @@
 #include "core/exception.h"
 #include "filesystems/burn_items.h"
 #include "filesystems/reader.h"
-#include "platform/text.h"
+#include "thrown_text.h"
 #include "vxdata.h"
 
 namespace {
@@ -25,18 +25,6 @@ SectorPtr Marked(uint8_t mark) {
   auto sector = FileSys::NewSector();
   (*sector)[0] = mark;
   return sector;
-}
-
-// The KException text of what `action` throws, or "" when it throws nothing.
-template <typename Action>
-std::string Thrown(Action action) {
-  try {
-    action();
-  } catch (const KException& e) {
-    EXPECT_EQ(e.Code(), VX_GENERAL_ERROR);
-    return platform::text::Utf16ToUtf8(e.Message().GetWide());
-  }
-  return "";
 }
 
 // A counted item that never reads, to stand in for a file on a pseudo-overwrite map.
@@ -73,7 +61,7 @@ TEST(DiscImage, GrowsInWholeStepsAndHoldsEmptyEntriesAsNothing) {
 TEST(DiscImage, ASectorIsWrittenOnceUnlessReplaced) {
   DiscImage image(16, 1);
   image.Write(5, Marked(1));
-  EXPECT_EQ(Thrown([&] { image.Write(5, Marked(2)); }), "Sector allocation conflict");
+  EXPECT_EQ(ThrownText([&] { image.Write(5, Marked(2)); }), "Sector allocation conflict");
   EXPECT_EQ((*image.Read(5))[0], 1);
   image.Write(5, Marked(3), true);
   EXPECT_EQ((*image.Read(5))[0], 3);
@@ -89,15 +77,16 @@ TEST(FileSysImage, AreasAndTheirRanges) {
   EXPECT_EQ(image.GetSize(), IImage::kUnknownSize);
 
   image.SetStart(100);
-  EXPECT_EQ(Thrown([&] { image.Write(50, Marked(1)); }), "Logical block address is out of range");
-  EXPECT_EQ(Thrown([&] { image.Read(50); }), "Logical block address is out of range");
+  EXPECT_EQ(ThrownText([&] { image.Write(50, Marked(1)); }),
+            "Logical block address is out of range");
+  EXPECT_EQ(ThrownText([&] { image.Read(50); }), "Logical block address is out of range");
   EXPECT_FALSE(image.IsAllocated(50));
 
   image.Write(116, Marked(0x16));  // the head at 16
   EXPECT_EQ(image.GetHeadSize(), 17u);
   EXPECT_EQ((*image.Read(116))[0], 0x16);
   EXPECT_EQ(image.Read(115), nullptr);
-  EXPECT_EQ(Thrown([&] { image.Write(116, Marked(2)); }), "Sector allocation conflict");
+  EXPECT_EQ(ThrownText([&] { image.Write(116, Marked(2)); }), "Sector allocation conflict");
 
   image.SetTailStart(1000);
   image.Write(1002, Marked(0xA2));
@@ -160,11 +149,11 @@ TEST(SectorWriter, AnExactFitStaysAndFlushingStoresWithoutReplacing) {
   EXPECT_EQ(writer.GetPosition(), FileSys::kSectorSize);
   writer.Write(full.data(), 1);
   EXPECT_EQ(writer.GetSector(), 1u);
-  EXPECT_EQ(Thrown([&] { writer.Write(full.data(), FileSys::kSectorSize + 1); }),
+  EXPECT_EQ(ThrownText([&] { writer.Write(full.data(), FileSys::kSectorSize + 1); }),
             "SectorWriter: a record longer than a sector");
 
   SectorWriter again(image, 0, false);
-  EXPECT_EQ(Thrown([&] { again.Flush(true); }), "Sector allocation conflict");
+  EXPECT_EQ(ThrownText([&] { again.Flush(true); }), "Sector allocation conflict");
 }
 
 class Pow : public ::testing::Test {
@@ -194,13 +183,16 @@ TEST_F(Pow, SectorsGatherInClustersAroundItems) {
   StubItem file(100);
   image.Write(128, file);
   EXPECT_EQ(Parts(), (Runs{{64, 32}, {96, 32}, {128, 100}}));
-  EXPECT_EQ(Thrown([&] { image.Write(130, Marked(1)); }),
+  EXPECT_EQ(ThrownText([&] { image.Write(130, Marked(1)); }),
             "FileSysImage2::Write : invalid part type");
-  EXPECT_EQ(Thrown([&] { image.Read(227); }), "FileSysImage2::Read : lba points to invalid item");
-  EXPECT_EQ(Thrown([&] { image.Read(228); }), "FileSysImage2::Read : lba out of range");
-  EXPECT_EQ(Thrown([&] { image.Write(200, file); }), "FileSysImage2::Write : allocation conflict");
+  EXPECT_EQ(ThrownText([&] { image.Read(227); }),
+            "FileSysImage2::Read : lba points to invalid item");
+  EXPECT_EQ(ThrownText([&] { image.Read(228); }), "FileSysImage2::Read : lba out of range");
+  EXPECT_EQ(ThrownText([&] { image.Write(200, file); }),
+            "FileSysImage2::Write : allocation conflict");
   // An item whose run would reach into a later part conflicts too, not only one on a part.
-  EXPECT_EQ(Thrown([&] { image.Write(0, file); }), "FileSysImage2::Write : allocation conflict");
+  EXPECT_EQ(ThrownText([&] { image.Write(0, file); }),
+            "FileSysImage2::Write : allocation conflict");
   // A cluster beside an item that ends within it begins where the item ends.
   image.Write(240, Marked(240));
   EXPECT_EQ(Parts(), (Runs{{64, 32}, {96, 32}, {128, 100}, {228, 28}}));
@@ -225,13 +217,13 @@ TEST_F(Pow, PartsMakeBurnItemsOfTheirRanges) {
   EXPECT_EQ(bytes[0], 33);
   EXPECT_EQ(bytes[FileSys::kSectorSize], 0);
   EXPECT_EQ(bytes[2 * FileSys::kSectorSize], 0xEE);
-  EXPECT_EQ(Thrown([&] { sectors.GetBurnItem(31, 2); }),
+  EXPECT_EQ(ThrownText([&] { sectors.GetBurnItem(31, 2); }),
             "FileSysImage2: the range does not lie in the part");
-  EXPECT_EQ(Thrown([&] { sectors.GetBurnItem(60, 5); }),
+  EXPECT_EQ(ThrownText([&] { sectors.GetBurnItem(60, 5); }),
             "FileSysImage2: the range does not lie in the part");
 
   EXPECT_EQ(item.GetBurnItem(64, 10)->GetSectorCount(), 10);
-  EXPECT_EQ(Thrown([&] { item.GetBurnItem(64, 9); }),
+  EXPECT_EQ(ThrownText([&] { item.GetBurnItem(64, 9); }),
             "FileSysImage2: an item part is burned whole");
 }
 
