@@ -92,6 +92,8 @@ class DataProjectCacher final : public ICacher, private KThread {
 void DataProjectCacher::Start(uint32_t address) {
   {
     std::lock_guard guard(lock_);
+    // Once only: a second Start would free the ring under a running worker.
+    if (ring_.GetBlockCount() != 0 || finished_) return;
     if (!ring_.Allocate(cacheBytes_ / CacheBlockRing::kBlockBytes)) {
       throw KException(VX_GENERAL_ERROR, u"Not enough memory for the data cache");
     }
