@@ -6,6 +6,7 @@
 
 #include "core/byte_order.h"
 #include "core/msf_time.h"
+#include "vxdata.h"
 
 namespace DrvLib::ImageAnswers {
 namespace {
@@ -129,6 +130,21 @@ void RawSector(std::span<const uint8_t> stored, const DiscLayout::Track& track, 
   } else {
     SectorCodec::EncodeMode2Form1Sector(out, time, true, true);
   }
+}
+
+RawSubChannel PositionSubChannel(const DiscLayout::Track& track, uint8_t number, uint32_t address) {
+  // Index 0 before the track's start; from there on the last index position reached.
+  uint8_t index = 0;
+  if (address >= track.start) {
+    index = 1;
+    for (size_t i = 2; i < std::min<size_t>(track.indexes.size(), 100); ++i) {
+      if (track.indexes[i] <= address) index = static_cast<uint8_t>(i);
+    }
+  }
+  const uint8_t control = track.format == VX_TRACK_AUDIO ? 0 : 4;
+  const QFrame q = MakePositionQ(control, number, index, static_cast<int32_t>(track.start),
+                                 static_cast<int32_t>(address));
+  return MakeSubChannel(index == 0, q);
 }
 
 }  // namespace DrvLib::ImageAnswers

@@ -8,6 +8,7 @@
 #include "devices/disc_layout.h"
 #include "devices/mm_device.h"
 #include "devices/sector_codec.h"
+#include "devices/sub_channel.h"
 
 namespace DrvLib::ImageAnswers {
 
@@ -37,5 +38,9 @@ size_t FillTocSessions(DataBuffer buffer, uint8_t lastSession, const TocEntry& f
 // data, are completed with sync, header and EDC/ECC (ECMA-130 14).
 void RawSector(std::span<const uint8_t> stored, const DiscLayout::Track& track, uint32_t address,
                SectorCodec::Sector out);
+
+// The sub-channel of sector `address` of track `number` (from 1) where the image holds none:
+// P set through the pre-gap (ECMA-130 22.2), Q its position frame (22.3.3), R-W zero.
+RawSubChannel PositionSubChannel(const DiscLayout::Track& track, uint8_t number, uint32_t address);
 
 }  // namespace DrvLib::ImageAnswers

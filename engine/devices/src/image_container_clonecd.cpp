@@ -1,6 +1,7 @@
-// CloneCD images: the raw 2352-byte sectors in ".img", session after session, and the
-// disc's table of contents in a text control file ".ccd" beside it. The control file is
-// searched for its keys exactly as written; every number is the decimal digits after its key.
+// CloneCD images: the raw 2352-byte sectors in ".img", session after session, the disc's
+// table of contents in a text control file ".ccd" beside it, and, where it was read, the
+// sub-channel of every sector in ".sub". The control file is searched for its keys exactly as
+// written; every number is the decimal digits after its key.
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -142,6 +143,7 @@ std::optional<Description> ReadCloneCD(const KWideString& imagePath) {
   }
   layout.tracks.resize(trackCount);
   d.dataPath = imagePath;
+  d.subChannelPath = FindSibling(imagePath, u"sub");
   return d;
 }
 

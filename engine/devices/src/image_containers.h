@@ -68,6 +68,9 @@ std::string ReadWholeFile(const KWideString& path, uint64_t maxBytes);
 struct Description {
   DiscLayout layout;
   std::optional<KWideString> dataPath;
+  // A file of the sectors' sub-channel, 96 bytes to each 2352-byte sector of the data file,
+  // the eight channels one after another (P first), 12 bytes each.
+  std::optional<KWideString> subChannelPath;
 };
 
 // One track whose format the first sector tells.

@@ -80,6 +80,7 @@ VDImageDevice::VDImageDevice(KWideString imagePath, bool newImage)
     }
     layout_ = std::move(description.layout);
     C::CompleteLayout(layout_, C::FileBytes(*file_.GetHandle(), file_.GetSize()));
+    if (description.subChannelPath) OpenSubChannel(*description.subChannelPath);
   } catch (const KException& e) {
     // A cue sheet's own errors say what is wrong with it; anything else that went wrong while
     // reading a description (a field outside its bytes) means the container is not valid.
@@ -186,10 +187,61 @@ bool VDImageDevice::Read10(int32_t lba, uint16_t count, DataBuffer buffer) {
   return Ok();
 }
 
-bool VDImageDevice::ReadCD(int32_t lba, uint16_t count, uint8_t flags, uint8_t, DataBuffer buffer) {
+// Only a file that holds the sub-channel of every stored sector is taken; without it the
+// sectors get the sub-channel of their positions.
+void VDImageDevice::OpenSubChannel(const KWideString& path) {
+  if (!subChannel_.Open(path, KFile::Mode::Read)) return;
+  const uint64_t sectors = file_.GetSize() / SectorCodec::kSectorSize;
+  if (subChannel_.GetSize() / kRawSubChannelSize < sectors) subChannel_.Close();
+}
+
+bool VDImageDevice::SubChannelOf(const Location& where, uint32_t first, uint32_t sectors,
+                                 std::span<const uint8_t> stored, std::vector<RawSubChannel>& out) {
+  const auto& track = *where.track;
+  const auto number = static_cast<uint8_t>(where.track - layout_.tracks.data() + 1);
+  out.resize(sectors);
+  const size_t storedSub = track.storedSectorSize > SectorCodec::kSectorSize && !where.zeros
+                               ? track.storedSectorSize - SectorCodec::kSectorSize
+                               : 0;
+  if (!where.zeros && subChannel_.IsOpen() && track.storedSectorSize == SectorCodec::kSectorSize) {
+    // The channels one after another, as the sub-channel file keeps them.
+    std::vector<uint8_t> channels(size_t{sectors} * kRawSubChannelSize);
+    const uint64_t at = where.fileOffset / track.storedSectorSize * kRawSubChannelSize;
+    const auto n = subChannel_.GetHandle()->ReadAt(at, channels);
+    if (!n || *n != channels.size()) return Fail(ImageSense::kReadError);
+    for (uint32_t i = 0; i < sectors; ++i) {
+      out[i] = InterleaveChannels(
+          std::span(channels).subspan(size_t{i} * kRawSubChannelSize).first<kRawSubChannelSize>());
+    }
+    return true;
+  }
+  for (uint32_t i = 0; i < sectors; ++i) {
+    if (storedSub < kQFrameSize) {
+      out[i] = ImageAnswers::PositionSubChannel(track, number, first + i);
+      continue;
+    }
+    const auto sub =
+        stored.subspan(size_t{i} * track.storedSectorSize + SectorCodec::kSectorSize, storedSub);
+    if (storedSub >= kRawSubChannelSize) {
+      std::copy_n(sub.begin(), kRawSubChannelSize, out[i].begin());
+    } else {
+      // A formatted Q frame after the sector; P is set through the pre-gap.
+      out[i] = MakeSubChannel(first + i < track.start, sub.first<kQFrameSize>());
+    }
+  }
+  return true;
+}
+
+bool VDImageDevice::ReadCD(int32_t lba, uint16_t count, uint8_t flags, uint8_t subChannel,
+                           DataBuffer buffer) {
+  constexpr uint8_t kNoMainData = 0x00;
   constexpr uint8_t kUserDataOnly = 0x10;
   constexpr uint8_t kHeaderOnly = 0x40;
-  if (flags == kHeaderOnly) return Fail(ImageSense::kInvalidField, 0, Sense::kKeyIllegalRequest);
+  const uint8_t selection = subChannel & SubChannelSelection::kMask;
+  const auto subBytes = SubChannelBytes(selection);
+  if (flags == kHeaderOnly || !subBytes) {
+    return Fail(ImageSense::kInvalidField, 0, Sense::kKeyIllegalRequest);
+  }
   if (lba < 0) return Refuse();
   uint32_t sector = static_cast<uint32_t>(lba);
   size_t filled = 0;
@@ -200,26 +252,36 @@ bool VDImageDevice::ReadCD(int32_t lba, uint16_t count, uint8_t flags, uint8_t, 
     const uint32_t run = std::min({where.run, uint32_t(count - done), kRunLimit});
     const size_t userBytes =
         size_t{track.storedSectorSize} - track.leadingBytes - track.trailingBytes;
-    const size_t slot = flags == kUserDataOnly ? userBytes : SectorCodec::kSectorSize;
+    // Each sector is its main channel part, then its sub-channel.
+    const size_t main = flags == kUserDataOnly                   ? userBytes
+                        : flags == kNoMainData && *subBytes != 0 ? 0
+                                                                 : SectorCodec::kSectorSize;
+    const size_t slot = main + *subBytes;
     if (buffer.size() - filled < slot * run) return Fail(ImageSense::kInvalidField);
     auto out = buffer.subspan(filled, slot * run);
-    if (where.zeros) {
-      std::fill(out.begin(), out.end(), uint8_t{0});
-    } else {
-      if (!ReadStored(where.fileOffset, run, track.storedSectorSize, scratch_)) return false;
-      for (uint32_t i = 0; i < run; ++i) {
+    if (!where.zeros && !ReadStored(where.fileOffset, run, track.storedSectorSize, scratch_)) {
+      return false;
+    }
+    if (*subBytes != 0 && !SubChannelOf(where, sector, run, scratch_, subScratch_)) {
+      return false;
+    }
+    for (uint32_t i = 0; i < run; ++i) {
+      auto to = out.subspan(size_t{i} * slot, slot);
+      if (where.zeros) {
+        std::fill_n(to.begin(), main, uint8_t{0});
+      } else {
         auto stored =
             std::span(scratch_).subspan(size_t{i} * track.storedSectorSize, track.storedSectorSize);
-        auto to = out.subspan(size_t{i} * slot, slot);
         if (track.storedSectorSize >= SectorCodec::kSectorSize && track.scrambled) {
           SectorCodec::Scramble(stored.first<SectorCodec::kSectorSize>());
         }
         if (flags == kUserDataOnly) {
-          std::copy_n(stored.begin() + track.leadingBytes, slot, to.begin());
-        } else {
+          std::copy_n(stored.begin() + track.leadingBytes, main, to.begin());
+        } else if (main != 0) {
           ImageAnswers::RawSector(stored, track, sector + i, to.first<SectorCodec::kSectorSize>());
         }
       }
+      if (*subBytes != 0) PutSubChannel(subScratch_[i], selection, to.subspan(main));
     }
     filled += slot * run;
     done = static_cast<uint16_t>(done + run);

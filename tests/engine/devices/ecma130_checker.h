@@ -2,7 +2,7 @@
 // A checker of CD-ROM sectors written from the definitions of ECMA-130, sharing nothing with
 // the encoder: the EDC as a polynomial division bit by bit, the RSPC as syndromes of the check
 // matrices of Annex A with field products computed by shifting, the scrambler as the
-// recurrence of its polynomial.
+// recurrence of its polynomial, the Q sub-channel CRC as a polynomial division.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -86,6 +86,22 @@ inline std::vector<uint8_t> ScramblerSequence(size_t bytes) {
   std::vector<uint8_t> out(bytes);
   for (size_t i = 0; i < bits.size(); ++i) out[i / 8] |= static_cast<uint8_t>(bits[i] << (i % 8));
   return out;
+}
+
+// 22.3.6: the 80 bits of CONTROL, ADR and Q data followed by the 16 CRC bits as recorded
+// (inverted), most significant bit first, form a polynomial that G(x) divides once the CRC
+// bits are inverted back.
+inline bool QCrcHolds(std::span<const uint8_t> q /*12 bytes*/) {
+  constexpr uint32_t kG = (1u << 16) | (1u << 12) | (1u << 5) | 1u;  // x^16 + x^12 + x^5 + 1
+  uint32_t remainder = 0;
+  for (size_t i = 0; i < 12; ++i) {
+    const uint8_t byte = i < 10 ? q[i] : static_cast<uint8_t>(~q[i]);
+    for (int bit = 7; bit >= 0; --bit) {
+      remainder = (remainder << 1) | ((byte >> bit) & 1);
+      if (remainder >> 16) remainder ^= kG;
+    }
+  }
+  return remainder == 0;
 }
 
 }  // namespace ecma130

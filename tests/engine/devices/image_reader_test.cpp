@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "core/exception.h"
+#include "devices/disc_reader.h"
+#include "ecma130_checker.h"
 #include "image_fixture.h"
 #include "vxdata.h"
 
@@ -564,6 +566,123 @@ TEST_F(ImageReaderTest, RawReadsCarryTheDiscAddressAndNoShift) {
         EXPECT_TRUE(raw == RawMode1(source, lba));
       }
     }
+  }
+}
+
+// Channel `c` (0 for P, 1 for Q, ...) of a raw P-W sub-channel: bit i of it is bit 7 - c of
+// byte i.
+Bytes ChannelOf(std::span<const uint8_t> raw, int c) {
+  Bytes out(12, 0);
+  for (size_t i = 0; i < 96; ++i) {
+    if (raw[i] & (0x80 >> c)) out[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+  }
+  return out;
+}
+
+uint8_t Bcd(size_t v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); }
+
+// A 2448-byte read through the disc reader: each sector's 2352 bytes, then its 96 sub-channel
+// bytes; the sub-channel as the image stores it, after each sector or in a file of its own,
+// else the position of the sector. READ CD's other selections give the same sub-channel in
+// their forms.
+TEST_F(ImageReaderTest, RawReadsCarryTheSubChannelAfterEachSector) {
+  const Bytes iso = MakeIso();
+  const size_t n = SectorsOf(iso);
+  // What a sub-channel file of the CloneCD image holds for a sector: the eight channels one
+  // after another, 12 bytes each.
+  const auto channels = [](size_t lba) {
+    Bytes out(96);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(lba * 5 + i * 3);
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::function<std::string()> make;
+    std::function<void(size_t lba, std::span<const uint8_t> raw)> check;
+  } cases[] = {
+      {"no sub-channel stored",
+       [&] {
+         Put("d.iso", iso);
+         return std::string("d.iso");
+       },
+       [](size_t lba, std::span<const uint8_t> raw) {
+         // Track 1, index 1, data; the time from the track's start, then the address.
+         const MSFTime at(static_cast<int32_t>(lba), 150);
+         const Bytes q = ChannelOf(raw, 1);
+         EXPECT_EQ(Bytes(q.begin(), q.begin() + 10),
+                   (Bytes{0x41, 0x01, 0x01, 0x00, Bcd(lba / 75), Bcd(lba % 75), 0x00,
+                          Bcd(at.minute), Bcd(at.second), Bcd(at.frame)}));
+         EXPECT_TRUE(ecma130::QCrcHolds(q));
+         EXPECT_EQ(ChannelOf(raw, 0), Bytes(12, 0));  // P: no pause
+         EXPECT_TRUE(
+             std::all_of(raw.begin(), raw.end(), [](uint8_t b) { return (b & 0x3F) == 0; }));
+       }},
+      {"96 bytes after each sector",
+       [&] {
+         Bytes mdf;
+         for (size_t lba = 0; lba < n; ++lba) {
+           mdf = Join(mdf, RawMode1(iso, lba));
+           for (size_t i = 0; i < 96; ++i) mdf.push_back(static_cast<uint8_t>(lba + 7 * i));
+         }
+         Put("d.mdf", mdf);
+         Put("d.mds", MdsDescription(n, 2448));
+         return std::string("d.mdf");
+       },
+       [](size_t lba, std::span<const uint8_t> raw) {
+         for (size_t i = 0; i < 96; ++i) {
+           ASSERT_EQ(raw[i], static_cast<uint8_t>(lba + 7 * i)) << i;
+         }
+       }},
+      {"a sub-channel file",
+       [&] {
+         const std::string name = CloneCD(*this, iso);
+         Bytes sub;
+         for (size_t lba = 0; lba < n; ++lba) sub = Join(sub, channels(lba));
+         Put("disc.sub", sub);
+         return name;
+       },
+       [&](size_t lba, std::span<const uint8_t> raw) {
+         const Bytes stored = channels(lba);
+         for (int c = 0; c < 8; ++c) {
+           EXPECT_EQ(ChannelOf(raw, c),
+                     Bytes(stored.begin() + 12 * c, stored.begin() + 12 * c + 12))
+               << "channel " << c;
+         }
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VDImageDevice reader(Host(c.make()), false);
+    DiscReader disc(&reader, 0, static_cast<uint32_t>(n), 2448, ReadErrorParams{}, nullptr);
+    Bytes buffer(size_t{disc.MaxSectorsPerRead()} * 2448);
+    size_t lba = 0;
+    for (uint32_t read = 0; disc.Read(buffer, disc.MaxSectorsPerRead(), read) && read > 0;) {
+      for (uint32_t i = 0; i < read; ++i, ++lba) {
+        const auto sector = std::span(buffer).subspan(size_t{i} * 2448, 2448);
+        ASSERT_TRUE(std::equal(sector.begin(), sector.begin() + kRaw, RawMode1(iso, lba).begin()))
+            << lba;
+        c.check(lba, sector.subspan(kRaw));
+      }
+    }
+    EXPECT_EQ(lba, n);
+
+    // The same sub-channel as a formatted Q frame, as R-W symbols, and alone.
+    Bytes raw(2448), q(kRaw + 16), rw(kRaw + 96), alone(16);
+    ASSERT_TRUE(reader.ReadCD(17, 1, 0xF8, 1, raw));
+    ASSERT_TRUE(reader.ReadCD(17, 1, 0xF8, 2, q));
+    ASSERT_TRUE(reader.ReadCD(17, 1, 0xF8, 4, rw));
+    ASSERT_TRUE(reader.ReadCD(17, 1, 0x00, 2, alone));
+    Bytes frame = ChannelOf(std::span(raw).subspan(kRaw), 1);
+    frame.resize(16, 0);
+    EXPECT_EQ(Bytes(q.begin() + kRaw, q.end()), frame);
+    EXPECT_EQ(alone, frame);
+    for (size_t i = 0; i < 96; ++i) EXPECT_EQ(rw[kRaw + i], raw[kRaw + i] & 0x3F) << i;
+    EXPECT_TRUE(std::equal(q.begin(), q.begin() + kRaw, raw.begin()));
+    // A selection that MMC reserves.
+    EXPECT_FALSE(reader.ReadCD(17, 1, 0xF8, 3, raw));
+    EXPECT_EQ(reader.GetSenseCode().key, 5);
+    EXPECT_EQ(reader.GetSenseCode().asc, 0x24);
+    Clean();
   }
 }
 

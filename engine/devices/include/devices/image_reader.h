@@ -9,6 +9,7 @@
 
 #include "devices/disc_layout.h"
 #include "devices/image_device_base.h"
+#include "devices/sub_channel.h"
 
 namespace DrvLib {
 
@@ -59,9 +60,17 @@ class VDImageDevice : public ImageDeviceBase {
   uint32_t RecordedEnd() const;
   bool ReadStored(uint64_t offset, uint32_t sectors, uint16_t storedSize,
                   std::vector<uint8_t>& scratch);
+  void OpenSubChannel(const KWideString& path);
+  // The raw sub-channel of `sectors` sectors from `first`, all at `where`: as the image
+  // stores it (after each sector in `stored`, or in a file of its own), else made from the
+  // positions.
+  bool SubChannelOf(const Location& where, uint32_t first, uint32_t sectors,
+                    std::span<const uint8_t> stored, std::vector<RawSubChannel>& out);
 
   DiscLayout layout_;
   std::vector<uint8_t> scratch_;
+  std::vector<RawSubChannel> subScratch_;
+  KFile subChannel_;
 };
 
 }  // namespace DrvLib
