@@ -46,8 +46,11 @@ DiscReader::DiscReader(MMDevice* device, uint32_t start, uint32_t count, uint32_
       callbacks_(callbacks) {
   if (count == 0) throw KException(VX_GENERAL_ERROR, u"Invalid number of sectors");
   if (!IsSectorSize(sectorSize)) throw KException(VX_GENERAL_ERROR, u"Invalid sector size");
+  // A disc whose size cannot be asked cannot be read either: the run is refused with what the
+  // device said, never read as if the disc held one sector.
   Capacity capacity{};
-  const uint64_t sectors = device_.ReadCapacity(capacity) ? uint64_t{capacity.lastBlock} + 1 : 1;
+  if (!device_.ReadCapacity(capacity)) throw KException(DeviceSenseToResultCode(device_));
+  const uint64_t sectors = uint64_t{capacity.lastBlock} + 1;
   if (start >= sectors || count > sectors - start) {
     throw KException(VX_GENERAL_ERROR, u"Invalid number of sectors");
   }

@@ -137,9 +137,21 @@ TEST(DiscReader, RefusesWhatCannotBeRead) {
   EXPECT_EQ(message(make(&drive, 0, 1, 2336)), u"Invalid sector size");
   EXPECT_EQ(message(make(&drive, 999, 1)), u"made");
   EXPECT_EQ(message(make(&drive, 0, 1000)), u"made");
-  drive.capacityKnown = false;  // then only sector 0 counts
-  EXPECT_EQ(message(make(&drive, 0, 1)), u"made");
-  EXPECT_EQ(message(make(&drive, 0, 2)), u"Invalid number of sectors");
+
+  // A drive that cannot tell the disc's size gives no reader, not one of a 1-sector disc: the
+  // failure is the drive's own, and the drive is left as it was.
+  drive.capacityKnown = false;
+  const size_t pagesSent = drive.pagesSent.size();
+  for (const uint32_t count : {1u, 2u}) {
+    try {
+      DiscReader(&drive, 0, count, 2048, Params(true), nullptr);
+      ADD_FAILURE() << "a reader of " << count << " sectors was made";
+    } catch (const KException& e) {
+      EXPECT_EQ(e.Code(), SenseToResultCode(C::kNoMediumSense));
+    }
+  }
+  EXPECT_EQ(drive.pagesSent.size(), pagesSent);
+  EXPECT_TRUE(drive.reads.empty());
 }
 
 TEST(DiscReader, BlocksOfEachSectorSize) {

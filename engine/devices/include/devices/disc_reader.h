@@ -49,7 +49,8 @@ class DiscReader final : public IDiscReader {
  public:
   // `sectorSize` 2048 (user data, READ (10)), 2352 (whole sectors, READ CD) or 2448 (whole
   // sectors and raw P-W sub-channel). Throws KException VX_GENERAL_ERROR: "Invalid device",
-  // "Invalid number of sectors" (none, or beyond the medium), "Invalid sector size".
+  // "Invalid number of sectors" (none, or beyond the medium), "Invalid sector size"; and the
+  // device's result code when it cannot tell the medium's size (READ CAPACITY fails).
   // Neither `device` nor `callbacks` (may be null) is owned; both outlive the reader.
   DiscReader(MMDevice* device, uint32_t start, uint32_t count, uint32_t sectorSize,
              const ReadErrorParams& params, IReadErrorsCallBacks* callbacks);
