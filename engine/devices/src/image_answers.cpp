@@ -132,6 +132,17 @@ void RawSector(std::span<const uint8_t> stored, const DiscLayout::Track& track, 
   }
 }
 
+void PregapSector(const DiscLayout::Track& track, uint32_t address, SectorCodec::Sector out) {
+  std::fill(out.begin(), out.end(), uint8_t{0});
+  const MSFTime time(static_cast<int32_t>(address), 150);
+  if (track.format == VX_TRACK_MODE1) {
+    SectorCodec::EncodeMode1Sector(out, time, true, true);
+  } else if (track.format == VX_TRACK_MODE2) {
+    // A sub-header of zeros: Form 1, data.
+    SectorCodec::EncodeMode2Form1Sector(out, time, true, true);
+  }
+}
+
 RawSubChannel PositionSubChannel(const DiscLayout::Track& track, uint8_t number, uint32_t address) {
   // Index 0 before the track's start; from there on the last index position reached.
   uint8_t index = 0;

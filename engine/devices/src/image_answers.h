@@ -39,6 +39,11 @@ size_t FillTocSessions(DataBuffer buffer, uint8_t lastSession, const TocEntry& f
 void RawSector(std::span<const uint8_t> stored, const DiscLayout::Track& track, uint32_t address,
                SectorCodec::Sector out);
 
+// A sector of a pre-gap that the image does not hold, as a drive reads it from a disc: silence
+// on an audio track; on a data track a sector of zeros in the track's mode, with its sync,
+// header (sector 0 at 00:02:00) and EDC/ECC.
+void PregapSector(const DiscLayout::Track& track, uint32_t address, SectorCodec::Sector out);
+
 // The sub-channel of sector `address` of track `number` (from 1) where the image holds none:
 // P set through the pre-gap (ECMA-130 22.2), Q its position frame (22.3.3), R-W zero.
 RawSubChannel PositionSubChannel(const DiscLayout::Track& track, uint8_t number, uint32_t address);

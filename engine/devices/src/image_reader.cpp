@@ -267,7 +267,9 @@ bool VDImageDevice::ReadCD(int32_t lba, uint16_t count, uint8_t flags, uint8_t s
     }
     for (uint32_t i = 0; i < run; ++i) {
       auto to = out.subspan(size_t{i} * slot, slot);
-      if (where.zeros) {
+      if (where.zeros && main == SectorCodec::kSectorSize) {
+        ImageAnswers::PregapSector(track, sector + i, to.first<SectorCodec::kSectorSize>());
+      } else if (where.zeros) {
         std::fill_n(to.begin(), main, uint8_t{0});
       } else {
         auto stored =

@@ -248,6 +248,18 @@ const Container kContainers[] = {
      }},
 };
 
+// Channel `c` (0 for P, 1 for Q, ...) of a raw P-W sub-channel: bit i of it is bit 7 - c of
+// byte i.
+Bytes ChannelOf(std::span<const uint8_t> raw, int c) {
+  Bytes out(12, 0);
+  for (size_t i = 0; i < 96; ++i) {
+    if (raw[i] & (0x80 >> c)) out[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+  }
+  return out;
+}
+
+uint8_t Bcd(size_t v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); }
+
 class ImageReaderTest : public ImageFolderTest {
  protected:
   // Removes the images of the previous container, so that no description is left beside
@@ -497,6 +509,82 @@ TEST_F(ImageReaderTest, APregapMovesDiscAddressesNotFileBytes) {
   EXPECT_EQ(reader.GetTrackIndexCount(3, count), 1);
 }
 
+// A raw copy of a disc whose pre-gaps the image does not hold is still a stream of valid CD
+// sectors: a pre-gap of a data track reads as zero sectors of the track's mode, with sync,
+// header and EDC/ECC, and its sub-channel says index 0, counting down to the track.
+TEST_F(ImageReaderTest, AnUnstoredPregapReadsAsTheSectorsADriveGives) {
+  // Track 1: 30 audio sectors; track 2: Mode 1 after a PREGAP of 2 seconds, 20 sectors;
+  // track 3: Mode 2 after a PREGAP of 1 second, 10 sectors.
+  const Bytes mode1(20 * kUser, 0x22);
+  Bytes mode2;
+  for (size_t i = 0; i < 10; ++i) {
+    std::array<uint8_t, kRaw> sector{};
+    sector[18] = sector[22] = 0x08;
+    std::fill(sector.begin() + 24, sector.begin() + 24 + kUser, uint8_t{0x33});
+    SectorCodec::EncodeMode2Form1Sector(sector, MSFTime(static_cast<int32_t>(275 + i), 150), true,
+                                        true);
+    mode2.insert(mode2.end(), sector.begin(), sector.end());
+  }
+  Put("gaps.bin", Join(Join(Bytes(30 * kRaw, 0x11), mode1), mode2));
+  PutText("gaps.cue",
+          "FILE \"gaps.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
+          " TRACK 02 MODE1/2048\n  PREGAP 00:02:00\n  INDEX 01 00:00:30\n"
+          " TRACK 03 MODE2/2352\n  PREGAP 00:01:00\n  INDEX 01 00:00:50\n");
+  VDImageDevice reader(Host("gaps.bin"), false);
+  ASSERT_EQ(reader.GetLayout().tracks.size(), 3u);
+  EXPECT_EQ(reader.GetLayout().tracks[1].start, 180u);
+  EXPECT_EQ(reader.GetLayout().tracks[2].start, 275u);
+  const struct {
+    uint32_t first, end;  // the pre-gap
+    uint8_t track, mode;
+  } gaps[] = {{30, 180, 2, 1}, {200, 275, 3, 2}};
+
+  DiscReader disc(&reader, 0, 285, 2448, ReadErrorParams{}, nullptr);
+  Bytes all(285 * 2448);
+  for (uint32_t at = 0, read = 0; at < 285; at += read) {
+    ASSERT_TRUE(
+        disc.Read(std::span(all).subspan(size_t{at} * 2448), disc.MaxSectorsPerRead(), read));
+    ASSERT_GT(read, 0u);
+  }
+  const Bytes sync{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+  for (const auto& gap : gaps) {
+    for (uint32_t lba = gap.first; lba < gap.end; ++lba) {
+      SCOPED_TRACE(lba);
+      const auto sector = std::span(all).subspan(size_t{lba} * 2448, kRaw);
+      ASSERT_TRUE(std::equal(sync.begin(), sync.end(), sector.begin()));
+      const MSFTime at(static_cast<int32_t>(lba), 150);
+      EXPECT_EQ(sector[12], Bcd(at.minute));
+      EXPECT_EQ(sector[13], Bcd(at.second));
+      EXPECT_EQ(sector[14], Bcd(at.frame));
+      ASSERT_EQ(sector[15], gap.mode);
+      const size_t user = gap.mode == 1 ? 16 : 24;
+      EXPECT_TRUE(std::all_of(sector.begin() + 16, sector.begin() + user + kUser,
+                              [](uint8_t b) { return b == 0; }));
+      if (gap.mode == 1) {
+        EXPECT_TRUE(ecma130::EdcHolds(sector, 0, 2064) && ecma130::ParityHolds(sector));
+      } else {
+        Bytes zeroHeader(sector.begin(), sector.end());
+        std::fill_n(zeroHeader.begin() + 12, 4, uint8_t{0});
+        EXPECT_TRUE(ecma130::EdcHolds(sector, 16, 2072) && ecma130::ParityHolds(zeroHeader));
+      }
+      // P set; Q: the track, index 0, the time left to its index 1.
+      const auto sub = std::span(all).subspan(size_t{lba} * 2448 + kRaw, 96);
+      EXPECT_EQ(ChannelOf(sub, 0), Bytes(12, 0xFF));
+      const Bytes q = ChannelOf(sub, 1);
+      const uint32_t left = gap.end - lba;
+      EXPECT_EQ(Bytes(q.begin(), q.begin() + 10),
+                (Bytes{0x41, Bcd(gap.track), 0x00, 0x00, Bcd(left / 75), Bcd(left % 75), 0x00,
+                       Bcd(at.minute), Bcd(at.second), Bcd(at.frame)}));
+      EXPECT_TRUE(ecma130::QCrcHolds(q));
+    }
+  }
+  // The stored sectors around the pre-gaps come from the file as they are.
+  EXPECT_TRUE(std::all_of(all.begin() + 29 * 2448, all.begin() + 29 * 2448 + kRaw,
+                          [](uint8_t b) { return b == 0x11; }));
+  EXPECT_EQ(all[180 * 2448 + 16], 0x22);
+  EXPECT_TRUE(std::equal(mode2.begin(), mode2.begin() + kRaw, all.begin() + 275 * 2448));
+}
+
 TEST_F(ImageReaderTest, LaterSessionsKeepTheirRealStarts) {
   const Bytes iso = MakeIso();
   const size_t n = SectorsOf(iso);
@@ -568,18 +656,6 @@ TEST_F(ImageReaderTest, RawReadsCarryTheDiscAddressAndNoShift) {
     }
   }
 }
-
-// Channel `c` (0 for P, 1 for Q, ...) of a raw P-W sub-channel: bit i of it is bit 7 - c of
-// byte i.
-Bytes ChannelOf(std::span<const uint8_t> raw, int c) {
-  Bytes out(12, 0);
-  for (size_t i = 0; i < 96; ++i) {
-    if (raw[i] & (0x80 >> c)) out[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
-  }
-  return out;
-}
-
-uint8_t Bcd(size_t v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); }
 
 // A 2448-byte read through the disc reader: each sector's 2352 bytes, then its 96 sub-channel
 // bytes; the sub-channel as the image stores it, after each sector or in a file of its own,
