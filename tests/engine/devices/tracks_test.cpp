@@ -4,6 +4,7 @@
 
 #include "core/exception.h"
 #include "devices/disc_layout.h"
+#include "devices/image_recorders.h"
 #include "devices/medium_sizes.h"
 #include "fake_disc_device.h"
 
@@ -80,6 +81,36 @@ TEST(Sessions, WalkEndsOnARecorderThatRepeatsItsTrack) {
   DiscLayout layout;
   EXPECT_EQ(GetDiscLayout(device, layout, nullptr), VX_OK);
   EXPECT_EQ(layout.tracks.size(), 1u);
+}
+
+// The DVD image recorder answers its one track for every number asked. Each read is counted,
+// and reads beyond a guard fail, so that a walk without its bound ends in the test instead of
+// running on.
+class CountedDVDRecorder final : public DVDImageDevice {
+ public:
+  static constexpr int kGuard = 1000;
+  using DVDImageDevice::DVDImageDevice;
+  bool ReadTrackInformation(uint32_t address, TrackInformation& info, uint8_t type) override {
+    if (++reads > kGuard) return Fail(ImageSense::kInvalidField);
+    return DVDImageDevice::ReadTrackInformation(address, info, type);
+  }
+  int reads = 0;
+};
+
+TEST(Sessions, TheDVDImageRecordersWalksEnd) {
+  CountedDVDRecorder recorder(u"never-written.iso", true);
+  TSessionInfo info{};
+  // The session after the last one (the open one of a recorder) has no track of its own.
+  EXPECT_EQ(GetSessionInformation(recorder, 2, info), VX_GENERAL_ERROR);
+  EXPECT_LT(recorder.reads, 10);
+  ASSERT_EQ(GetSessionInformation(recorder, 1, info), VX_OK);
+  EXPECT_EQ(Value(info.FirstTrack), 1);
+  EXPECT_EQ(Value(info.LastTrack), 1);
+  recorder.reads = 0;
+  DiscLayout layout;
+  EXPECT_EQ(GetDiscLayout(recorder, layout, nullptr), VX_OK);
+  EXPECT_EQ(layout.tracks.size(), 1u);
+  EXPECT_LT(recorder.reads, 10);
 }
 
 // A drive that claims 65535 tracks and sessions, all of them on session 1: every walk stops at
