@@ -149,39 +149,6 @@ TEST_F(ImageRecorderTest, RawWritingIsRefused) {
   EXPECT_FALSE(Exists("raw.iso") && !Get("raw.iso").empty());
 }
 
-// Track at once, three audio tracks with the default pause: the cue sheet says where each
-// track and its pause lie, and independent tools read the pair.
-TEST_F(ImageRecorderTest, AnAudioBinAndCueAreReadByOtherTools) {
-  CDAudioImageDevice recorder(Host("audio.bin"), true);
-  uint32_t at = 0;
-  for (uint8_t track = 0; track < 3; ++track) {
-    const Bytes samples = Pattern(300, kRaw, track);
-    ASSERT_TRUE(recorder.Write10(static_cast<int32_t>(at), 300, samples));
-    ASSERT_TRUE(recorder.FlushCache(Milliseconds(0), false));
-    ASSERT_TRUE(recorder.CloseTrackSession(0));
-    at += 300 + 150;
-  }
-  ASSERT_TRUE(recorder.CloseTrackSession(1));
-  EXPECT_EQ(Get("audio.bin").size(), 3 * 450 * kRaw);  // 150 silent sectors after each track
-  const std::string cue = ReadText(*this, "audio.cue");
-  EXPECT_NE(cue.find("FILE \"audio.bin\" BINARY"), std::string::npos);
-  EXPECT_NE(cue.find("TRACK 01 AUDIO\r\n   INDEX 01 00:00:00"), std::string::npos);
-  EXPECT_NE(cue.find("TRACK 02 AUDIO\r\n   INDEX 00 00:04:00\r\n   INDEX 01 00:06:00"),
-            std::string::npos);
-  EXPECT_NE(cue.find("INDEX 00 00:10:00\r\n   INDEX 01 00:12:00"), std::string::npos);
-
-  EXPECT_EQ(Run("bchunk -w audio.bin audio.cue out > bchunk.log 2>&1"), 0);
-  EXPECT_TRUE(Exists("out01.wav") && Exists("out02.wav") && Exists("out03.wav"));
-  EXPECT_EQ(Run("cd-info --no-device-info --no-cddb --cue-file audio.cue > info.log 2>&1"), 0);
-  const std::string info = ReadText(*this, "info.log");
-  EXPECT_NE(info.find("CD-ROM Track List (1 - 3)"), std::string::npos) << info;
-
-  // And the engine's own reader sees the same three tracks.
-  VDImageDevice reader(Host("audio.bin"), false);
-  ASSERT_EQ(reader.GetLayout().tracks.size(), 3u);
-  EXPECT_EQ(reader.GetLayout().tracks[1].start, 450u);
-}
-
 TEST_F(ImageRecorderTest, AVideoCDBinHoldsMode2SectorsTheToolsAccept) {
   const Bytes iso = MakeIso();
   CDVCDImageDevice recorder(Host("vcd.bin"), true);

@@ -1,11 +1,14 @@
-// Image files that we write, read by programs that others wrote: bchunk and cd-info take our
-// BIN and cue sheet apart, and vcdimager's Mode 2 sectors come out of our encoders unchanged.
+// Image files that we write, read by programs that others wrote: bchunk and cd-info take apart
+// our BIN files and cue sheets (one the cue sheet writer wrote, one the audio image recorder
+// wrote track at once), and vcdimager's Mode 2 sectors come out of our encoders unchanged.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "../core/host_folder.h"
 #include "devices/cue_sheet.h"
+#include "devices/image_reader.h"
+#include "devices/image_recorders.h"
 #include "devices/sector_codec.h"
 
 namespace {
@@ -108,6 +111,56 @@ TEST_F(ImageReaders, BchunkAndCdInfoReadWhatWeWrite) {
         "ISO 9660: 40 blocks, label `OUR_VOLUME"}) {
     EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
   }
+
+  // The audio image recorder, track at once: three tracks with the default pause of 150
+  // sectors, which it writes before tracks 2 and 3 and after the last one.
+  DrvLib::CDAudioImageDevice recorder(Host("audio.bin"), true);
+  std::vector<std::string> samples;
+  for (int track = 0; track < 3; ++track) {
+    std::string data(300 * kSectorSize, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+      data[i] = static_cast<char>(track + i / kSectorSize + i % 7);
+    const std::vector<uint8_t> bytes(data.begin(), data.end());
+    ASSERT_TRUE(recorder.Write10(track * 450, 300, bytes));
+    ASSERT_TRUE(recorder.FlushCache(DrvLib::Milliseconds(0), false));
+    ASSERT_TRUE(recorder.CloseTrackSession(0));
+    samples.push_back(std::move(data));
+  }
+  ASSERT_TRUE(recorder.CloseTrackSession(1));
+  EXPECT_EQ(Get("audio.bin").size(), 3 * 450 * kSectorSize);
+  const std::string cue = Get("audio.cue");
+  for (const char* text : {"FILE \"audio.bin\" BINARY", "TRACK 01 AUDIO\r\n   INDEX 01 00:00:00",
+                           "TRACK 02 AUDIO\r\n   INDEX 00 00:04:00\r\n   INDEX 01 00:06:00",
+                           "TRACK 03 AUDIO\r\n   INDEX 00 00:10:00\r\n   INDEX 01 00:12:00"}) {
+    EXPECT_NE(cue.find(text), std::string::npos) << text << "\n" << cue;
+  }
+  const std::string tracks = Run("bchunk -w audio.bin audio.cue out");
+  for (const char* line :
+       {"Track  1: AUDIO         01 00:00:00", "Track  2: AUDIO         00 00:04:00 01 00:06:00",
+        "Track  3: AUDIO         00 00:10:00 01 00:12:00"}) {
+    EXPECT_NE(tracks.find(line), std::string::npos) << line << "\n" << tracks;
+  }
+  // Each WAVE file: its 44-byte header, then the track up to the next one's pause.
+  const auto samplesOf = [&](const std::string& name) {
+    constexpr size_t kWaveHeader = 44;
+    const std::string wave = Get(name);
+    EXPECT_GT(wave.size(), kWaveHeader) << name;
+    return wave.size() > kWaveHeader ? wave.substr(kWaveHeader) : std::string();
+  };
+  EXPECT_EQ(samplesOf("out01.wav"), samples[0]);
+  EXPECT_EQ(samplesOf("out02.wav"), samples[1]);
+  EXPECT_EQ(samplesOf("out03.wav"), samples[2] + std::string(150 * kSectorSize, '\0'));
+  const std::string audioInfo =
+      Run("cd-info --no-device-info --no-header --no-cddb -q --cue-file audio.cue");
+  for (const char* line :
+       {"CD-ROM Track List (1 - 3)", "  1: 00:02:00  000000 audio", "  2: 00:08:00  000450 audio",
+        "  3: 00:14:00  000900 audio", "170: 00:20:00  001350 leadout"}) {
+    EXPECT_NE(audioInfo.find(line), std::string::npos) << line << "\n" << audioInfo;
+  }
+  // And the engine's own reader sees the same three tracks.
+  DrvLib::VDImageDevice reader(Host("audio.bin"), false);
+  ASSERT_EQ(reader.GetLayout().tracks.size(), 3u);
+  EXPECT_EQ(reader.GetLayout().tracks[1].start, 450u);
 }
 
 TEST_F(ImageReaders, VcdimagerSectorsComeOutOfOurEncodersUnchanged) {
