@@ -1,11 +1,46 @@
 #include <algorithm>
 
 #include "devices/image_recorders.h"
+#include "devices/medium_type.h"
 
 namespace DrvLib {
+namespace {
+
+// The user data capacities of 12 cm discs, in 2048-byte blocks.
+struct NominalCapacity {
+  uint8_t mediumCode;
+  uint32_t blocks;
+};
+constexpr uint32_t kMinusSingleLayer = 2298496;
+constexpr uint32_t kPlusDoubleLayer = 4173824;
+constexpr uint32_t kMinusDoubleLayer = 4171712;
+constexpr NominalCapacity kCapacities[] = {
+    {MediumType::kDVDR, kMinusSingleLayer},
+    {MediumType::kDVDRAM, 2236704},
+    {MediumType::kDVDRWRestrictedOverwrite, kMinusSingleLayer},
+    {MediumType::kDVDRW, kMinusSingleLayer},
+    {MediumType::kDVDRWSequential, kMinusSingleLayer},
+    {MediumType::kDVDPlusRW, DVDImageDevice::kPlusSingleLayer},
+    {MediumType::kDVDPlusR, DVDImageDevice::kPlusSingleLayer},
+    {MediumType::kDVDPlusRDL, kPlusDoubleLayer},
+    {MediumType::kDVDPlusRWDL, kPlusDoubleLayer},
+    {MediumType::kDVDRDL, kMinusDoubleLayer},
+};
+
+}  // namespace
+
+uint32_t DVDImageDevice::CapacityOf(uint8_t mediumCode) {
+  for (const auto& entry : kCapacities) {
+    if (entry.mediumCode == mediumCode) return entry.blocks;
+  }
+  return kPlusSingleLayer;
+}
+
+DVDImageDevice::DVDImageDevice(KWideString imagePath, bool newImage, uint32_t capacity)
+    : ImageDeviceBase(std::move(imagePath), newImage), capacity_(capacity) {}
 
 bool DVDImageDevice::WriteSectors(int32_t lba, uint16_t count, ConstDataBuffer data) {
-  if (lba < 0 || uint64_t(uint32_t(lba)) + count > kBlankTrackRoom) {
+  if (lba < 0 || uint64_t(uint32_t(lba)) + count > capacity_) {
     return Fail(ImageSense::kOutOfRange);
   }
   if (data.size() != size_t{count} * kSectorSize) return Fail(ImageSense::kInvalidField);
@@ -27,7 +62,7 @@ bool DVDImageDevice::ReadDiscInformation(DiscStatusBlock& block) {
   return Ok();
 }
 
-// An overwritable disc of one track that spans the whole room; writing goes on after what
+// An overwritable disc of one track that spans the whole medium; writing goes on after what
 // was written.
 bool DVDImageDevice::ReadTrackInformation(uint32_t, TrackInformation& info, uint8_t) {
   info = TrackInformation{};
@@ -39,8 +74,8 @@ bool DVDImageDevice::ReadTrackInformation(uint32_t, TrackInformation& info, uint
   info.validity = 0x01;
   info.nextWritableAddress = highestEnd_;
   info.fixedPacketSize = 16;
-  info.trackSize = kBlankTrackRoom;
-  info.freeBlocks = kBlankTrackRoom - std::min(highestEnd_, kBlankTrackRoom);
+  info.trackSize = capacity_;
+  info.freeBlocks = capacity_ - std::min(highestEnd_, capacity_);
   if (highestEnd_ != 0) {
     info.validity |= 0x02;
     info.lastRecordedAddress = highestEnd_ - 1;

@@ -13,7 +13,10 @@ std::unique_ptr<ImageDeviceBase> CreateImageDevice(const KWideString& imagePath,
     return std::make_unique<VDImageDevice>(imagePath, newImage);
   }
   if (IsCD(mediumCode)) return std::make_unique<CDImageDevice>(imagePath, newImage);
-  if (IsDVD(mediumCode)) return std::make_unique<DVDImageDevice>(imagePath, newImage);
+  if (IsDVD(mediumCode)) {
+    return std::make_unique<DVDImageDevice>(imagePath, newImage,
+                                            DVDImageDevice::CapacityOf(mediumCode));
+  }
   if (mediumCode == MediumType::kBDRE)
     return std::make_unique<BDREImageDevice>(imagePath, newImage);
   if (IsBD(mediumCode)) return std::make_unique<BDRImageDevice>(imagePath);

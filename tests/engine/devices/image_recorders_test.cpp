@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/exception.h"
 #include "devices/dao_cue_sheet.h"
 #include "devices/image_reader.h"
 #include "devices/medium_sizes.h"
+#include "devices/medium_type.h"
 #include "image_fixture.h"
 #include "vxdata.h"
 
@@ -296,7 +299,59 @@ TEST_F(ImageRecorderTest, BlankingRemovesTheImageAndTheNextWriteStartsAnew) {
   EXPECT_EQ(ResultOf(nowhere), 353);
 }
 
+// A recorder that stands for a DVD holds what a disc of its kind holds: it reports the disc's
+// capacity as its room and takes a disc that fills it, but no sector beyond.
+TEST_F(ImageRecorderTest, ADVDRecorderHoldsWhatItsDiscHolds) {
+  const struct {
+    uint8_t medium;
+    uint32_t blocks;
+  } cases[] = {
+      {MediumType::kDVDPlusR, 2295104}, {MediumType::kDVDPlusRDL, 4173824},
+      {MediumType::kDVDR, 2298496},     {MediumType::kDVDRDL, 4171712},
+      {MediumType::kDVDRAM, 2236704},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(MediumType::GetName(c.medium).GetHost());
+    const auto recorder = CreateImageDevice(Host("dvd.iso"), true, c.medium, {});
+    ASSERT_TRUE(recorder);
+    EXPECT_EQ(GetMediumFreeSize(*recorder), c.blocks);
+    TrackInformation track{};
+    ASSERT_TRUE(recorder->ReadTrackInformation(1, track, 1));
+    EXPECT_EQ(track.trackSize, c.blocks);
+    const Bytes last = Pattern(16, kUser, 5);
+    ASSERT_TRUE(recorder->Write10(static_cast<int32_t>(c.blocks - 16), 16, last));
+    EXPECT_FALSE(recorder->Write10(static_cast<int32_t>(c.blocks - 15), 16, last));
+    EXPECT_EQ(ResultOf(*recorder), 282);
+    ASSERT_TRUE(recorder->CloseImage());
+    EXPECT_EQ(std::filesystem::file_size(dir_ / "dvd.iso"), uint64_t{c.blocks} * kUser);
+    std::filesystem::remove(dir_ / "dvd.iso");
+  }
+}
+
 class BDRecorderTest : public ImageRecorderTest {};
+
+// Formatted, a BD-R recorder is a 25 GB disc: its room is that, and its last cluster can be
+// written.
+TEST_F(BDRecorderTest, AFormattedRecorderHoldsADisc) {
+  constexpr uint32_t kBlocks = 12219392;
+  const auto made = CreateImageDevice(Host("bd.iso"), true, MediumType::kBDR, {});
+  ASSERT_TRUE(made);
+  auto& recorder = dynamic_cast<BDRImageDevice&>(*made);
+  ASSERT_TRUE(recorder.FormatUnit({}));
+  EXPECT_EQ(GetMediumFreeSize(recorder), kBlocks);
+  Capacity capacity;
+  ASSERT_TRUE(recorder.ReadCapacity(capacity));
+  EXPECT_EQ(capacity.lastBlock, kBlocks - 1);
+  // A track of the last cluster alone, written.
+  ASSERT_TRUE(recorder.ReserveTrack(kBlocks - 32, true));
+  const Bytes last = Pattern(32, kUser, 6);
+  ASSERT_TRUE(recorder.Write10(static_cast<int32_t>(kBlocks - 32), 32, last));
+  Bytes back(32 * kUser);
+  ASSERT_TRUE(recorder.Read10(static_cast<int32_t>(kBlocks - 32), 32, back));
+  EXPECT_TRUE(back == last);
+  EXPECT_FALSE(recorder.Write10(static_cast<int32_t>(kBlocks), 32, last));
+  EXPECT_EQ(ResultOf(recorder), 282);
+}
 
 TEST_F(BDRecorderTest, FormattingTwiceIsRefused) {
   BDRImageDevice recorder(Host("bd.iso"));
@@ -308,7 +363,7 @@ TEST_F(BDRecorderTest, FormattingTwiceIsRefused) {
   EXPECT_EQ(ResultOf(recorder), 341);
   Capacity capacity;
   ASSERT_TRUE(recorder.ReadCapacity(capacity));
-  EXPECT_EQ(capacity.lastBlock, 3199999u);
+  EXPECT_EQ(capacity.lastBlock, 12219391u);
 }
 
 TEST_F(BDRecorderTest, AnOverwriteIsRelocatedAndReadBack) {

@@ -111,10 +111,17 @@ class CDVCDImageDevice : public CueBinImageDevice {
   bool AddCueTrack() override;
 };
 
-// A rewritable DVD: sectors land at their address.
+// A rewritable DVD: sectors land at their address, as far as the medium it stands for
+// reaches.
 class DVDImageDevice : public ImageDeviceBase {
  public:
-  using ImageDeviceBase::ImageDeviceBase;
+  static constexpr uint32_t kPlusSingleLayer = 2295104;  // DVD+R, DVD+RW
+
+  // The user data blocks of a 12 cm disc of DVD medium `mediumCode`; kPlusSingleLayer for
+  // a code that is no recordable DVD.
+  static uint32_t CapacityOf(uint8_t mediumCode);
+
+  DVDImageDevice(KWideString imagePath, bool newImage, uint32_t capacity = kPlusSingleLayer);
 
   bool ReadDiscInformation(DiscStatusBlock& block) override;
   bool ReadTrackInformation(uint32_t address, TrackInformation& info, uint8_t addressType) override;
@@ -122,6 +129,7 @@ class DVDImageDevice : public ImageDeviceBase {
   bool WriteSectors(int32_t lba, uint16_t count, ConstDataBuffer data) override;
 
  protected:
+  uint32_t capacity_;
   uint32_t highestEnd_ = 0;  // one past the highest sector written
 };
 
@@ -131,7 +139,9 @@ class BDREImageDevice : public DVDImageDevice {
   // What the track answers before anything is written.
   static constexpr uint32_t kBlankTrackSize = 20000000;
 
-  using DVDImageDevice::DVDImageDevice;
+  // One BD-RE code stands for one layer and for two: the recorder takes what is written.
+  BDREImageDevice(KWideString imagePath, bool newImage)
+      : DVDImageDevice(std::move(imagePath), newImage, kBlankTrackRoom) {}
 
   bool ReadTrackInformation(uint32_t address, TrackInformation& info, uint8_t addressType) override;
   uint8_t GetMediumType() override { return 19; }
@@ -142,7 +152,7 @@ class BDRImageDevice : public ImageDeviceBase {
  public:
   static constexpr uint32_t kClusterSectors = 32;
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
-  static constexpr uint32_t kFormattedClusters = 100000;
+  static constexpr uint32_t kFormattedClusters = 381856;  // 12,219,392 sectors: 25 GB
   static constexpr uint32_t kSpareClusters = 100;
 
   // Four little-endian numbers, as the side file holds them.
