@@ -520,6 +520,15 @@ VX_API VxResult DAGetPossibleReadSpeeds(const vx_char* name, TSpeedEntry* entrie
 VX_API VxResult ConvertSpeedFromKBPerSec(int32_t speed, float* factor);
 VX_API VxResult DAConvertSpeedFromKBPerSec(const vx_char* name, int32_t speed, float* factor);
 
+/* Image files that can be made of the disc (bits). */
+enum { VX_IMAGE_FORMAT_ISO = 1, VX_IMAGE_FORMAT_CUE_BIN = 2 };
+/* *formats := the VX_IMAGE_FORMAT_* bits for the disc in the read device (the first form) or
+ * in the named drive: ISO when the disc holds exactly one track and it is a Mode 1 track,
+ * CUE/BIN when it is a CD with at least one track. VX_NOT_ALLOWED without a device; the
+ * result of the track query when one was made. */
+VX_API VxResult GetPossibleImageFormats(uint16_t* formats);
+VX_API VxResult DAGetPossibleImageFormats(const vx_char* name, uint16_t* formats);
+
 /* ---- Texts and language ------------------------------------------------------------- */
 
 /* Every result code is also the id of a text; a few more ids name progress lines, whose

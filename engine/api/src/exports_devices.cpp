@@ -442,3 +442,14 @@ VX_API VxResult DAConvertSpeedFromKBPerSec(const vx_char* name, int32_t speed, f
     return e.ConvertSpeedFromKBPerSec(api::Text(name), speed, out);
   });
 }
+
+VX_API VxResult GetPossibleImageFormats(uint16_t* formats) {
+  return api::Locked([&](NewSDK::Pravik& e) {
+    return e.GetPossibleImageFormats(std::nullopt, api::Required(formats));
+  });
+}
+VX_API VxResult DAGetPossibleImageFormats(const vx_char* name, uint16_t* formats) {
+  return api::Locked([&](NewSDK::Pravik& e) {
+    return e.GetPossibleImageFormats(api::Text(name), api::Required(formats));
+  });
+}

@@ -100,4 +100,11 @@ int32_t Pravik::GetMediumFreedbId(const DeviceChoice& choice, vx_char* id) {
   return VX_OK;
 }
 
+int32_t Pravik::GetPossibleImageFormats(const std::optional<KWideString>& name, uint16_t& formats) {
+  formats = 0;
+  const auto device = name ? OpenDevice(DeviceChoice::Name(*name))
+                           : OpenDevice(DeviceChoice::Index(kReadDeviceSelector));
+  return DrvLib::GetPossibleImageFormats(*device, formats);
+}
+
 }  // namespace NewSDK

@@ -206,4 +206,18 @@ int32_t GetTrackFormatEx(MMDevice& device, int32_t track, uint8_t& format) {
   return VX_OK;
 }
 
+int32_t GetPossibleImageFormats(MMDevice& device, uint16_t& formats) {
+  formats = 0;
+  const uint16_t tracks = GetTrackCount(device);
+  int32_t result = VX_OK;
+  // An ISO file holds the user data of one Mode 1 track and nothing else.
+  if (tracks == 1) {
+    TTrackInfoData info{};
+    result = GetTrackInformation(device, 1, info, TrackFlags::kFormat, nullptr);
+    if (result == VX_OK && info.Format == VX_TRACK_MODE1) formats |= VX_IMAGE_FORMAT_ISO;
+  }
+  if (tracks >= 1 && IsCD(device.GetMediumType())) formats |= VX_IMAGE_FORMAT_CUE_BIN;
+  return result;
+}
+
 }  // namespace DrvLib

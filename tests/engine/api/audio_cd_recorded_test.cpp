@@ -108,6 +108,12 @@ TEST_F(RecordedAudioCD, TracksTellTheirISRCAndIndexes) {
   EXPECT_EQ(GetTrackIndexes(0, 1, nullptr, nullptr), VX_BAD_PARAMETER);
 }
 
+TEST_F(RecordedAudioCD, CanBecomeACueSheetImageButNoISO) {
+  uint16_t formats = 0;
+  EXPECT_EQ(DAGetPossibleImageFormats(u"D:", &formats), VX_OK);
+  EXPECT_EQ(formats, VX_IMAGE_FORMAT_CUE_BIN);
+}
+
 TEST_F(RecordedAudioCD, TheDiscIdSumsTheTrackStartsAndTheLength) {
   // CDDB: the digit sums of each track's start in seconds (with the two seconds before the
   // first), the disc's playing time in seconds and the number of tracks.

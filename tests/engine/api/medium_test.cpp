@@ -153,4 +153,36 @@ TEST_F(Medium, TheDriveIsChosenByIndexOrName) {
   EXPECT_EQ(format, VX_RAW_TRACK_MODE1);
 }
 
+// Which image files a disc can become: ISO for exactly one Mode 1 track, CUE/BIN for any CD
+// that holds a track.
+class ImageFormats : public simdrives::WithDrives<> {
+ protected:
+  void SetUp() override { Start({"cd-rom", "dvd-rom", "cd-r", "none"}); }
+};
+
+TEST_F(ImageFormats, FollowTheTracksAndTheMedium) {
+  const struct {
+    const vx_char* drive;
+    VxResult result;
+    uint16_t formats;
+  } cases[] = {
+      {u"D:", VX_OK, VX_IMAGE_FORMAT_ISO | VX_IMAGE_FORMAT_CUE_BIN},
+      {u"E:", VX_OK, VX_IMAGE_FORMAT_ISO},
+      {u"F:", VX_OK, 0},  // blank
+      {u"G:", VX_OK, 0},  // no disc: no track
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    uint16_t formats = 0xFFFF;
+    EXPECT_EQ(DAGetPossibleImageFormats(c.drive, &formats), c.result);
+    EXPECT_EQ(formats, c.formats);
+  }
+  uint16_t formats = 0xFFFF;
+  ASSERT_EQ(SetReadDevice(u"E:"), VX_OK);
+  EXPECT_EQ(GetPossibleImageFormats(&formats), VX_OK);
+  EXPECT_EQ(formats, VX_IMAGE_FORMAT_ISO);
+  EXPECT_EQ(GetPossibleImageFormats(nullptr), VX_BAD_PARAMETER);
+  EXPECT_EQ(DAGetPossibleImageFormats(u"Q:", &formats), VX_NOT_ALLOWED);
+}
+
 }  // namespace

@@ -138,6 +138,8 @@ class Pravik final : public IImageDeviceFactory, public DrvLib::IDeviceSource {
   // The first form asks all burn devices; a name asks that device.
   int32_t ConvertSpeedFromKBPerSec(const std::optional<KWideString>& name, int32_t speed,
                                    float& factor);
+  // The image files that can be made of the disc in the read device, or in the named drive.
+  int32_t GetPossibleImageFormats(const std::optional<KWideString>& name, uint16_t& formats);
   // ---- Medium and tracks (under the engine lock) ------------------------------------------
 
   int32_t GetMediumInformation(const DeviceChoice& choice, TMediumInfoData& info);

@@ -44,4 +44,8 @@ bool GetTrackInfo(MMDevice& device, int32_t track, TrackInformation& info);
 // The sector form of a track (VX_RAW_TRACK_*), from the headers of its first sector on a CD.
 int32_t GetTrackFormatEx(MMDevice& device, int32_t track, uint8_t& format);
 
+// The image files that can be made of the disc (VX_IMAGE_FORMAT_* bits): the result of the
+// track query when one was needed, else VX_OK.
+int32_t GetPossibleImageFormats(MMDevice& device, uint16_t& formats);
+
 }  // namespace DrvLib
