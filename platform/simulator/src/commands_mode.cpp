@@ -133,6 +133,7 @@ Outcome ModeSelect10(Context& c) {
         std::memcpy(&writeParameters, page.data(), sizeof writeParameters);
         writeParameters.pageCode = kWriteParameters;
         writeParameters.pageLength = 0x32;
+        if (d.config.faults.ignoresTestWrite) writeParameters.flags &= 0xEF;
         if (auto bad = CheckWriteParameters(writeParameters,
                                             d.MediumPresent() ? d.disc.type : MediumType::None))
           return bad;

@@ -23,6 +23,9 @@ struct Faults {
   int busy = 0;                           // commands answered BUSY after the drive is opened
   bool closeError = false;                // closing a track or session fails
   std::optional<int> removedAfterWrites;  // the disc leaves the drive after this many writes
+  // MODE SELECT takes the test write bit and drops it, so that writing records for real: a
+  // drive that cannot simulate on the disc and does not say so.
+  bool ignoresTestWrite = false;
 };
 
 struct Timing {

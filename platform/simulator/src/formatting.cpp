@@ -6,6 +6,13 @@ namespace {
 // A BD formatted with the default spare areas keeps 393216 blocks for replacements.
 constexpr int64_t kBdDefaultSpare = 393'216;
 
+// MMC-5 6.5.4.2: a Number of Blocks of FFFFFFFFh asks a DVD+RW format for all it can hold.
+constexpr int64_t kAllBlocks = 0xFFFFFFFF;
+
+// Sub-types of a BD-R format (00h and 32h): sequential recording with or without
+// pseudo-overwrite; random recording (10b) is not offered.
+constexpr uint8_t kSrmWithPow = 0, kSrmWithoutPow = 1;
+
 }  // namespace
 
 std::vector<FormatOption> FormatOptions(const Disc& disc) {
@@ -23,8 +30,11 @@ std::vector<FormatOption> FormatOptions(const Disc& disc) {
               {format_type::kBdReNoSpare, full, 0}};
     case MediumType::BdR:
       if (!disc.Empty()) return {};
-      return {{format_type::kBdRSpare, full - kBdDefaultSpare, 0},
-              {format_type::kBdRSpare, full - kBdDefaultSpare, 1}};
+      // A full format (00h) of a BD-R gives it the default spare areas, as 32h does.
+      return {{format_type::kFull, full - kBdDefaultSpare, kSrmWithPow},
+              {format_type::kFull, full - kBdDefaultSpare, kSrmWithoutPow},
+              {format_type::kBdRSpare, full - kBdDefaultSpare, kSrmWithPow},
+              {format_type::kBdRSpare, full - kBdDefaultSpare, kSrmWithoutPow}};
     default:
       return {};
   }
@@ -33,13 +43,15 @@ std::vector<FormatOption> FormatOptions(const Disc& disc) {
 Outcome CheckFormat(const Disc& disc, uint8_t type, uint8_t subtype, int64_t blocks) {
   const auto options = FormatOptions(disc);
   if (options.empty()) return sense::kCannotFormatIncompatible;
+  const bool bdr = disc.type == MediumType::BdR;
   for (const auto& o : options) {
-    if (o.type != type || (type == format_type::kBdRSpare && o.parameter != subtype)) continue;
+    if (o.type != type || (bdr && o.parameter != subtype)) continue;
     // Spare areas of a chosen size leave at least half of the disc for data.
     if (type == format_type::kBdReSpare)
       return blocks >= disc.Medium().capacity / 2 && blocks <= disc.Medium().capacity
                  ? std::nullopt
                  : Outcome(sense::kInvalidFieldInParameters);
+    if (type == format_type::kDvdPlusRw && blocks == kAllBlocks) return std::nullopt;
     if (blocks > o.blocks) return sense::kInvalidFieldInParameters;
     return std::nullopt;
   }
@@ -48,18 +60,19 @@ Outcome CheckFormat(const Disc& disc, uint8_t type, uint8_t subtype, int64_t blo
 
 Disc Formatted(const Disc& disc, uint8_t type, uint8_t subtype, int64_t blocks) {
   const int64_t full = disc.Medium().capacity;
+  if (disc.type == MediumType::BdR &&
+      (type == format_type::kFull || type == format_type::kBdRSpare)) {
+    // Sequential recording with spare areas; sub-type 0 adds pseudo-overwrite.
+    Disc d = NewDisc(disc.type);
+    d.formatted = true;
+    d.capacity = full - kBdDefaultSpare;
+    d.pow = subtype == kSrmWithPow;
+    d.spare = kBdDefaultSpare;
+    return d;
+  }
   switch (type) {
     case format_type::kBdReSpare:
       return FormattedDisc(disc.type, blocks);
-    case format_type::kBdRSpare: {
-      // Sequential recording with spare areas; sub-type 0 adds pseudo-overwrite.
-      Disc d = NewDisc(disc.type);
-      d.formatted = true;
-      d.capacity = full - kBdDefaultSpare;
-      d.pow = subtype == 0;
-      d.spare = kBdDefaultSpare;
-      return d;
-    }
     default: {
       for (const auto& o : FormatOptions(disc))
         if (o.type == type) return FormattedDisc(disc.type, o.blocks);

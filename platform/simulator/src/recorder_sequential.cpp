@@ -88,20 +88,21 @@ class SequentialRecorder final : public Recorder {
     auto& disc = w.disc;
     const auto* session = disc.OpenSession();
     if (!session) return std::nullopt;
-    // Disc at once ends with the lead-out once its one track is full.
-    for (auto& t : disc.tracks) {
-      if (DashFamily(disc) && !t.incremental && t.Reserved() && !t.closed && t.written == t.size) {
-        if (w.faults.closeError) return sense::kSessionFixationError;
-        CloseTrack(disc, t);
-        return CloseSession(disc, false);
-      }
-    }
     // What the buffer held is recorded up to the end of its link unit.
     const auto& layout = LayoutFor(disc.Medium().family);
     for (auto& t : disc.tracks) {
       if (t.session != session->number || t.closed || t.written == 0) continue;
       const int64_t limit = t.Reserved() ? t.size : disc.capacity - t.start;
       t.written = std::min(AlignUp(t.written, layout.alignment), limit);
+    }
+    // Disc at once ends with the lead-out once its one track is full, the padding of its last
+    // link unit included.
+    for (auto& t : disc.tracks) {
+      if (DashFamily(disc) && !t.incremental && t.Reserved() && !t.closed && t.written == t.size) {
+        if (w.faults.closeError) return sense::kSessionFixationError;
+        CloseTrack(disc, t);
+        return CloseSession(disc, false);
+      }
     }
     return std::nullopt;
   }

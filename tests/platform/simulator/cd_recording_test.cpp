@@ -186,5 +186,22 @@ TEST(CdRecording, TestWriteLeavesTheDiscBlank) {
   }
 }
 
+// A drive that drops the test bit without refusing it records what it is sent: the host must
+// read the page back to know.
+TEST(CdRecording, DroppedTestBitRecordsForReal) {
+  DriveFolder folder("[disc]\ntype = cd-r\n[faults]\nignores_test_write = true\n", "dropped");
+  auto device = folder.Open();
+  Mmc mmc(*device);
+  Mmc::WriteParameters p;
+  p.testWrite = true;
+  ASSERT_TRUE(mmc.SetWriteParameters(p).good());
+  const auto page = mmc.In({0x5A, 0, 0x05, 0, 0, 0, 0, 0, 60, 0}, 60);
+  ASSERT_TRUE(page.good());
+  ASSERT_GE(page.data.size(), 11u);
+  EXPECT_EQ(page.data[8 + 2] & 0x10, 0);  // the test bit, gone
+  ASSERT_TRUE(mmc.Write(0, 16, Pattern(0, 16)).good());
+  EXPECT_EQ(mmc.Read(0, 16).data, Pattern(0, 16));
+}
+
 }  // namespace
 }  // namespace simtest

@@ -62,6 +62,22 @@ TEST(DvdRecording, DashRDiscAtOnceNeedsAReservedTrackAndClosesOnFlush) {
   EXPECT_EQ(mmc.ReadToc().back(), (Mmc::TocEntry{0x14, 0xAA, 32}));
 }
 
+// A reservation is whole ECC blocks; the flush pads the last one, and the disc closes.
+TEST(DvdRecording, DashRDiscAtOnceClosesOverAPaddedLastBlock) {
+  DriveFolder folder("[disc]\ntype = dvd-r\n");
+  auto device = folder.Open();
+  Mmc mmc(*device);
+  Mmc::WriteParameters p;
+  p.writeType = 2;
+  ASSERT_TRUE(mmc.SetWriteParameters(p).good());
+  ASSERT_TRUE(mmc.Reserve(20).good());
+  EXPECT_EQ(mmc.ReadTrackInfo(1).size, 32u);
+  ASSERT_TRUE(mmc.Write(0, 20, 2048, 1).good());
+  ASSERT_TRUE(mmc.Synchronize().good());
+  EXPECT_EQ(mmc.ReadDiscInfo().discStatus, 2);
+  EXPECT_EQ(mmc.ReadToc().back(), (Mmc::TocEntry{0x14, 0xAA, 32}));
+}
+
 TEST(DvdRecording, DashRIncrementalBordersFollowMultiSession) {
   DriveFolder folder("[disc]\ntype = dvd-r-dl\n");
   auto device = folder.Open();

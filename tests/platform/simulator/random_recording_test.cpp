@@ -91,9 +91,10 @@ TEST(RandomRecording, BdRPseudoOverwrite) {
   auto device = folder.Open();
   Mmc mmc(*device);
   const auto offered = FormatCapacities(mmc);
-  ASSERT_EQ(offered.size(), 3u);
-  EXPECT_EQ(offered[1].type, 0x32);
-  ASSERT_TRUE(mmc.Format(0x32, offered[1].blocks, false, 0).good());
+  ASSERT_EQ(offered.size(), 5u);
+  EXPECT_EQ(offered[1].type, 0x00);
+  EXPECT_EQ(offered[3].type, 0x32);
+  ASSERT_TRUE(mmc.Format(0x32, offered[3].blocks, false, 0).good());
   EXPECT_EQ(mmc.CurrentProfile(), 0x0041);
   const auto pow = mmc.In({0x46, 0x02, 0x00, 0x38, 0, 0, 0, 0, 64, 0}, 64);
   ASSERT_TRUE(pow.good());
@@ -114,6 +115,34 @@ TEST(RandomRecording, BdRPseudoOverwrite) {
   Mmc sequential(*other);
   ASSERT_TRUE(sequential.Write(0, 64, 2048, 1).good());
   EXPECT_EQ(sequential.Write(16, 16, 2048, 0).sense(), (SenseCode{5, 0x21, 0x02}));
+}
+
+// MMC-5 6.5.4.2: a BD-R takes a full format (00h) with the recording mode in its sub-type, and
+// a DVD+RW format of FFFFFFFFh blocks formats all of the disc.
+TEST(RandomRecording, FormatsOfTheWholeDisc) {
+  for (const uint8_t subtype : {0, 1}) {
+    DriveFolder folder("[disc]\ntype = bd-r\n", "full-" + std::to_string(subtype));
+    auto device = folder.Open();
+    Mmc mmc(*device);
+    ASSERT_TRUE(mmc.Format(0x00, 0, false, subtype).good()) << int{subtype};
+    const auto pow = mmc.In({0x46, 0x02, 0x00, 0x38, 0, 0, 0, 0, 64, 0}, 64);
+    ASSERT_TRUE(pow.good());
+    ASSERT_GE(pow.data.size(), 12u);
+    EXPECT_EQ(pow.data[10] & 1, subtype == 0 ? 1 : 0) << int{subtype};
+  }
+  {
+    DriveFolder folder("[disc]\ntype = bd-r\n", "rrm");
+    auto device = folder.Open();
+    Mmc mmc(*device);
+    EXPECT_EQ(mmc.Format(0x00, 0, false, 2).sense(), (SenseCode{5, 0x26, 0x00}));
+  }
+  DriveFolder folder("[disc]\ntype = dvd+rw\n", "plus");
+  auto device = folder.Open();
+  Mmc mmc(*device);
+  const uint32_t full = FormatCapacities(mmc)[1].blocks;
+  ASSERT_TRUE(mmc.Format(0x26, 0xFFFFFFFF).good());
+  EXPECT_EQ(Capacity(mmc), full - 1);
+  EXPECT_EQ(mmc.Format(0x26, full + 1).sense(), (SenseCode{5, 0x26, 0x00}));
 }
 
 }  // namespace
