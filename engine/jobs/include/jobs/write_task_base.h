@@ -5,9 +5,16 @@
 // the cache, retries what the recorder refuses for a while, reports progress and waits for the
 // recorder after long operations. A derived task supplies prepare, packet layout, closing and
 // finishing.
+//
+// The result is the first failure: a packet the recorder refused, a close it refused, a wait
+// that timed out or was aborted, a source whose data could not be read. Only a task that wrote
+// everything, closed what it was to close and found every source intact answers VX_OK.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -24,8 +31,20 @@ class ILogger;
 
 namespace Projects {
 
+// What the data verifier throws and catches when its job is aborted.
+class AbortError : public std::runtime_error {
+ public:
+  AbortError() : std::runtime_error("user aborted") {}
+};
+
 class WriteTaskBase : public ITask {
  public:
+  // Retry limits of a packet the recorder refuses: write errors, and 10 ms waits while it is
+  // busy or not ready (one counter for both).
+  static constexpr int kWriteErrorRetries = 100;
+  static constexpr int kBusyRetries = 10000;
+  static constexpr std::chrono::milliseconds kBusyWait{10};
+
   // Takes the cacher; keeps `callbacks` (and its logger) for its life.
   WriteTaskBase(std::unique_ptr<ICacher> cacher, const WriteTaskParams& params,
                 CallBacks& callbacks);
@@ -56,10 +75,19 @@ class WriteTaskBase : public ITask {
   virtual bool ReportWriteError(const DrvLib::SenseCode& sense);
   // Before the first packet.
   virtual void BeginData(const CacheBlock& first) { (void)first; }
+  // The command that carries one packet: WRITE (10) unless the medium wants another.
+  virtual bool SendUnits(int32_t address, uint16_t units, std::span<const uint8_t> data);
 
+  // Writes `units` units of the block at the next write address, retrying what the recorder
+  // refuses (ReportWriteError first when `reportErrors`); false once the task has failed.
+  bool WriteUnits(const CacheBlock& block, uint32_t units, bool reportErrors);
   void UpdateProgress(uint64_t bytesWritten);
+  // The overall progress of a task that closes: `fraction` as it stands.
+  void ReportClosingProgress(float fraction);
   // Waits until the recorder is ready and answers READ DISC INFORMATION again, reporting the
-  // recorder's own progress through the generator meanwhile. False on abort or time-out.
+  // recorder's own progress through the generator meanwhile. False on abort (result
+  // VX_ABORTED_BY_USER), time-out (VX_DEVICE_BUSY) or a disc that went; an operation that the
+  // recorder reports as failed meanwhile becomes the result.
   bool WaitForDeviceReady(platform::Duration timeout);
   // The abort flag is set: the result becomes VX_ABORTED_BY_USER.
   bool CheckAbort();
@@ -68,6 +96,21 @@ class WriteTaskBase : public ITask {
   void LogLine(std::u16string_view text);
   void LogLines(const std::vector<KWideString>& lines);
 
+  // The first failure is the task's result; later ones only add to the log.
+  void SetResult(int32_t code);
+  // A command of closing or flushing failed: logs `what` with the sense and makes the sense's
+  // result the task's, except for a command that an image recorder does not offer.
+  void CommandFailed(std::u16string_view what);
+  // The result code of the device's last failure: VX_DEVICE_BUSY for a recorder that answered
+  // BUSY (which leaves no sense), else the sense's.
+  int32_t DeviceResult() const;
+  // Sleeps on the engine's clock; an image recorder needs no waiting.
+  void Pause(std::chrono::milliseconds time);
+  void ClearBufferFields() { bufferCapacity_ = bufferFree_ = 0; }
+  // The recorder writes an image file: nothing to pace, nothing to wait for, and no test
+  // writing (it would write the file).
+  bool IsImageRecorder() const { return imageRecorder_; }
+
   DrvLib::MMDevice& Device() { return *device_; }
   ICacher& Cacher() { return *cacher_; }
   CallBacks& Callbacks() { return callbacks_; }
@@ -75,6 +118,7 @@ class WriteTaskBase : public ITask {
   const WriteTaskParams& Params() const { return params_; }
   JobProgress* GetJobProgress() const { return jobProgress_; }
   bool IsAborted() const { return abort_; }
+  uint64_t BytesWritten() const { return bytesWritten_; }
 
   uint8_t mediumCode_ = 0;
   uint32_t startAddress_ = 0;  // handed to the cacher's Start
@@ -89,11 +133,21 @@ class WriteTaskBase : public ITask {
   uint32_t bufferFree_ = 0;
 
  private:
+  // Waits for the next block with units; false when the stream ended or the loop must stop.
+  bool NextBlock(ICacher& cacher, CacheBlock& block);
+  // The stream ended: whatever the cacher could not deliver decides the result.
+  void EndOfData(ICacher& cacher);
+  // A failed status command during a wait: true when the wait cannot go on. `failures` counts
+  // the failures in a row.
+  bool WaitFailed(const DrvLib::SenseCode& sense, int& failures);
+
   DrvLib::MMDevice* device_ = nullptr;  // during Run
   std::unique_ptr<ICacher> cacher_;
   WriteTaskParams params_;
   std::atomic<bool> abort_{false};
   bool mediumTouched_ = false;
+  bool imageRecorder_ = false;
+  uint64_t bytesWritten_ = 0;
   CallBacks& callbacks_;
   ILogger& logger_;
   JobProgress* jobProgress_ = nullptr;
