@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "jobs/cacher.h"
@@ -37,7 +38,8 @@ class FakeCacher : public Projects::ICacher {
   // The last read of the stream fails: the error shows only once the data ran out.
   bool failsAtEnd = false;
   int32_t dataError = 0;
-  float fill = 1.0f;  // once the consumer has taken a block; full before
+  float fill = 1.0f;                            // once the consumer has taken a block; full before
+  std::function<void(int released)> onRelease;  // after each block given back
 
   // What the task did.
   int starts = 0, stops = 0;
@@ -70,7 +72,10 @@ class FakeCacher : public Projects::ICacher {
     }
     return {data_.data() + position_ * unitSize_, std::min(left, unitsPerBlock), unitSize_};
   }
-  void ReleaseBlock(const Projects::CacheBlock& block) override { position_ += block.units; }
+  void ReleaseBlock(const Projects::CacheBlock& block) override {
+    position_ += block.units;
+    if (onRelease) onRelease(++released_);
+  }
   void SetPollInterval(uint32_t milliseconds) override { pollIntervals.push_back(milliseconds); }
   bool IsFinished() const override { return !finishesLate || finished_; }
   bool HasReadError() const override {
@@ -87,6 +92,7 @@ class FakeCacher : public Projects::ICacher {
   bool finished_ = false;
   bool readError_ = false;
   bool asked_ = false;
+  int released_ = 0;
 };
 
 }  // namespace jobtest

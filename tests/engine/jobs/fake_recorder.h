@@ -27,6 +27,10 @@ class FakeRecorder : public DrvLib::MMDevice {
 
   // The model and the faults.
   uint8_t code;
+  uint8_t discStatus = 0;        // 0 empty, 1 appendable, 2 complete
+  uint8_t discValidity = 0;      // READ DISC INFORMATION byte 7: background format bits
+  uint32_t leadIn = 0x00611A42;  // the last session's lead-in: 97:26:66
+  uint32_t writeSpeed = 1385;
   bool keepsTestBit = true;
   DrvLib::BufferCapacity buffer{4u << 20, 4u << 20};
   int busyWrites = 0;     // writes answered BUSY; negative: every one
@@ -34,6 +38,7 @@ class FakeRecorder : public DrvLib::MMDevice {
   DrvLib::SenseCode writeError{0x03, 0x0C, 0x00};
   std::optional<DrvLib::SenseCode> closeError;  // CLOSE TRACK/SESSION refused
   std::optional<DrvLib::SenseCode> flushError;  // SYNCHRONIZE CACHE refused
+  bool refuseCueSheet = false;
   int notReady = 0;  // TEST UNIT READY answers "in progress"; negative: for ever
   std::optional<DrvLib::SenseCode> deferredError;  // reported once the unit is ready again
   std::function<void()> onNotReady;                // called at each "in progress"
@@ -92,7 +97,9 @@ class FakeRecorder : public DrvLib::MMDevice {
   bool ReadDiscInformation(DrvLib::DiscStatusBlock& block) override {
     block = DrvLib::DiscStatusBlock{};
     block.dataLength = 32;
-    block.status = 0x00;  // empty
+    block.status = discStatus;
+    block.validity = discValidity;
+    block.lastSessionLeadInStart = leadIn;
     block.firstTrackOnDisc = 1;
     block.SetSessions(1);
     block.SetFirstTrackInLastSession(1);
@@ -104,7 +111,8 @@ class FakeRecorder : public DrvLib::MMDevice {
     info.SetTrack(1);
     info.SetSession(1);
     info.validity = 0x01;
-    info.nextWritableAddress = 0;
+    // A track follows the last one written after a pre-gap of 150 sectors.
+    info.nextWritableAddress = writes.empty() ? 0 : writes.back().lba + writes.back().count + 150;
     return Ok();
   }
   bool GetFormatCapacity(DrvLib::FormatCapacity& c) override {
@@ -121,14 +129,17 @@ class FakeRecorder : public DrvLib::MMDevice {
     return flushError ? Fail(*flushError) : Ok();
   }
   bool ReadCapacity(DrvLib::Capacity&) override { return Refuse(); }
-  bool ReserveTrack(uint32_t, bool) override {
-    commands.push_back("Reserve");
+  bool ReserveTrack(uint32_t blocks, bool) override {
+    commands.push_back("Reserve " + std::to_string(blocks));
     return Ok();
   }
   bool Read10(int32_t, uint16_t, DrvLib::DataBuffer) override { return Refuse(); }
   bool ReadCD(int32_t, uint16_t, uint8_t, uint8_t, DrvLib::DataBuffer) override { return Refuse(); }
   bool ReadSubChannel(uint8_t, uint8_t, DrvLib::DataBuffer) override { return Refuse(); }
-  bool SendOPC() override { return Ok(); }
+  bool SendOPC() override {
+    commands.push_back("OPC");
+    return Ok();
+  }
   bool ReadDVDStructure(uint8_t, uint8_t, uint8_t, DrvLib::DataBuffer) override { return Refuse(); }
   bool SendDVDStructure(uint8_t, DrvLib::ConstDataBuffer) override { return Refuse(); }
   bool Inquiry(DrvLib::InquiryData&) override { return Refuse(); }
@@ -141,7 +152,7 @@ class FakeRecorder : public DrvLib::MMDevice {
   }
   bool SendCueSheet(std::span<const DrvLib::CueSheetEntry>) override {
     commands.push_back("CueSheet");
-    return Ok();
+    return refuseCueSheet ? Fail({0x05, 0x26, 0x00}) : Ok();
   }
   void Rewind() override {}
   bool FormatUnit(const DrvLib::FormatList&) override {
@@ -197,7 +208,7 @@ class FakeRecorder : public DrvLib::MMDevice {
     return Ok();
   }
   bool Speed(uint32_t& s) {
-    s = 1385;
+    s = writeSpeed;
     return Ok();
   }
   bool Ok() {
