@@ -44,7 +44,7 @@ void CDTAOTask::FlushTrack() {
 }
 
 void CDTAOTask::CloseMedium() {
-  // A session closes only over closed tracks (MMC-6 6.3.3.1).
+  // A recorder closes a session only over closed tracks.
   LogLine(u"Closing last track on CD medium.");
   CloseDVD(CloseFunction::kTrack, trackNumber_, u"Error closing track: ");
   if (!WaitAfterClose()) return;

@@ -1,6 +1,7 @@
 // DVD track at once: DVD-R (DL), DVD-RW, DVD+R (DL), DVD+RW and DVD-RAM.
 #include "core/callbacks.h"
 #include "core/exception.h"
+#include "core/format.h"
 #include "core/logger.h"
 #include "devices/capabilities.h"
 #include "devices/device_result.h"
@@ -30,15 +31,6 @@ uint32_t SectorsOf(uint64_t bytes) { return static_cast<uint32_t>((bytes + 2047)
 bool Above(uint32_t s, uint32_t bound) { return s > bound + 2; }
 bool Below(uint32_t s, uint32_t bound) { return s + 2 < bound; }
 
-// DVD+R, DVD+R DL and DVD+RW: the page says little (no test writing, no underrun setting);
-// the drive knows these discs.
-void PlusFields(bool multiSession, WritePage::Fields& fields) {
-  fields.writeType = WritePage::kSessionAtOnce;
-  fields.trackMode = WritePage::kDataTrack;
-  fields.linkSize = 0;
-  fields.multiSession = multiSession;
-}
-
 }  // namespace
 
 uint32_t DVDTAOTask::GetBufferPollPeriod(uint32_t s) {
@@ -49,8 +41,23 @@ uint32_t DVDTAOTask::GetBufferPollPeriod(uint32_t s) {
   return 40;
 }
 
-bool DVDRPlusTask::FillWriteParams(bool, bool, bool multiSession, WritePage::Fields& fields) {
-  PlusFields(multiSession, fields);
+void DVDTAOTask::ReserveWholeTrack(std::u16string_view logFormat, std::u16string_view error) {
+  const uint32_t sectors = SectorsOf(GetSize());
+  if (!DataSent()) {
+    LogLine(u"Test write: no track is reserved.");
+    return;
+  }
+  LogLine(core::Format(logFormat, sectors));
+  if (!Device().ReserveTrack(sectors, false)) {
+    LogLine(KWideString(error) + Device().GetSenseCode().ToText());
+  }
+}
+
+bool DVDPlusTAOTask::FillWriteParams(bool, bool, bool multiSession, WritePage::Fields& fields) {
+  fields.writeType = WritePage::kSessionAtOnce;
+  fields.trackMode = WritePage::kDataTrack;
+  fields.linkSize = 0;
+  fields.multiSession = multiSession;
   return true;
 }
 
@@ -85,15 +92,8 @@ bool DVDRMinusTask::FillWriteParams(bool testWrite, bool underrunProtection, boo
 void DVDRMinusTask::PrepareTrack(uint32_t speed) {
   TAOTask::PrepareTrack(speed);
   if (DiscAtOnce()) {
-    const uint32_t sectors = SectorsOf(GetSize());
-    if (!DataSent()) {
-      LogLine(u"Test write: no track is reserved.");
-    } else {
-      Logger().Printf(u"Reserving track of %d sectors on DVD-R disc.", sectors);
-      if (!Device().ReserveTrack(sectors, false)) {
-        LogLine(u"Track reservation failed: " + Device().GetSenseCode().ToText());
-      }
-    }
+    ReserveWholeTrack(u"Reserving track of %d sectors on DVD-R disc.",
+                      u"Track reservation failed: ");
   }
   Device().WaitForReady(kReadyWait, kReadyStep);
 }
@@ -139,11 +139,6 @@ bool DVDRAMTask::FillWriteParams(bool, bool, bool multiSession, WritePage::Field
   return true;
 }
 
-bool DVDRWPlusTask::FillWriteParams(bool, bool, bool multiSession, WritePage::Fields& fields) {
-  PlusFields(multiSession, fields);
-  return true;
-}
-
 void DVDRWPlusTask::PrepareTrack(uint32_t speed) {
   TAOTask::PrepareTrack(speed);
   DrvLib::MMDevice& device = Device();
@@ -182,8 +177,8 @@ bool DVDRWPlusTask::ReportWriteError(const DrvLib::SenseCode& sense) {
 void DVDRWPlusTask::CloseMedium() {
   if (!Params().close) return;
   SetWriteParams();
-  // MMC-6 6.3.3.5: close function 010b ends a running background format and leaves the disc
-  // readable as it is; finalizing asks no more of a disc written in place.
+  // Close function 010b ends a running background format and leaves the disc readable as it
+  // is (000b is reserved for this disc); finalizing asks no more of a disc written in place.
   if (Finalizing()) {
     LogLine(u"Closing last session on DVD+RW disc.");
     CloseDVD(CloseFunction::kSession, 0, u"Error closing session: ");
@@ -230,15 +225,7 @@ void DVDRWMinusTask::CheckMedium() {
 void DVDRWMinusTask::PrepareTrack(uint32_t speed) {
   TAOTask::PrepareTrack(speed);
   if (Finalizing() && mediumCode_ == DrvLib::MediumType::kDVDRWSequential) {
-    const uint32_t sectors = SectorsOf(GetSize());
-    if (!DataSent()) {
-      LogLine(u"Test write: no track is reserved.");
-    } else {
-      Logger().Printf(u"Reserving track of size %d on DVD-RW medium.", sectors);
-      if (!Device().ReserveTrack(sectors, false)) {
-        LogLine(u"Error reserving track: " + Device().GetSenseCode().ToText());
-      }
-    }
+    ReserveWholeTrack(u"Reserving track of size %d on DVD-RW medium.", u"Error reserving track: ");
   }
   Device().WaitForReady(kReadyWait, kReadyStep);
 }

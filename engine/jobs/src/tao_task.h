@@ -134,15 +134,27 @@ class DVDTAOTask : public TAOTask {
 
  protected:
   uint32_t GetBufferPollPeriod(uint32_t speed) override;
+  // Reserves a track for all of the data, to be written at once; `logFormat` takes the
+  // sector count, `error` leads the failure's line.
+  void ReserveWholeTrack(std::u16string_view logFormat, std::u16string_view error);
 };
 
-class DVDRPlusTask final : public DVDTAOTask {
+// DVD+R, DVD+R DL and DVD+RW: the page says little (no test writing, no underrun setting);
+// the drive knows these discs.
+class DVDPlusTAOTask : public DVDTAOTask {
  public:
   using DVDTAOTask::DVDTAOTask;
 
  protected:
   bool FillWriteParams(bool testWrite, bool underrunProtection, bool multiSession,
                        WritePage::Fields& fields) override;
+};
+
+class DVDRPlusTask final : public DVDPlusTAOTask {
+ public:
+  using DVDPlusTAOTask::DVDPlusTAOTask;
+
+ protected:
   void CloseMedium() override;
 };
 
@@ -178,13 +190,11 @@ class DVDRAMTask final : public DVDTAOTask {
   void PrepareTrack(uint32_t) override {}
 };
 
-class DVDRWPlusTask final : public DVDTAOTask {
+class DVDRWPlusTask final : public DVDPlusTAOTask {
  public:
-  using DVDTAOTask::DVDTAOTask;
+  using DVDPlusTAOTask::DVDPlusTAOTask;
 
  protected:
-  bool FillWriteParams(bool testWrite, bool underrunProtection, bool multiSession,
-                       WritePage::Fields& fields) override;
   void PrepareTrack(uint32_t speed) override;
   bool ReportWriteError(const DrvLib::SenseCode& sense) override;
   void CloseMedium() override;

@@ -340,47 +340,50 @@ bool WriteTaskBase::WaitFailed(const DrvLib::SenseCode& sense, int& failures) {
 bool WriteTaskBase::WaitForDeviceReady(platform::Duration timeout) {
   platform::Clock& clock = platform::GetClock();
   const platform::TimePoint start = clock.Now();
-  int failures = 0;
   const auto recorderProgress = [&](const DrvLib::SenseData& sense) {
     const float f = static_cast<float>((sense[16] << 8) | sense[17]) / 65535.0f;
     ReportClosingProgress(generator_->GetProgress(f));
   };
-  while (!device_->TestUnitReady(kTestUnitReadyTimeout)) {
-    if (WaitFailed(device_->GetSenseCode(), failures)) return false;
-    if (abort_) {
-      SetResult(VX_ABORTED_BY_USER);
-      return false;
+  // Asks `ready` every step until it holds; `between` reports what the recorder tells of its
+  // progress meanwhile, and answers false when the wait cannot go on.
+  const auto waitUntil = [&](auto ready, std::u16string_view timeoutText, auto between) {
+    int failures = 0;
+    while (!ready()) {
+      if (WaitFailed(device_->GetSenseCode(), failures)) return false;
+      if (abort_) {
+        SetResult(VX_ABORTED_BY_USER);
+        return false;
+      }
+      if (clock.Now() - start >= timeout) {
+        LogLine(timeoutText);
+        SetResult(VX_DEVICE_BUSY);
+        return false;
+      }
+      if (!between(failures)) return false;
+      clock.SleepFor(kReadyStep);
     }
-    if (clock.Now() - start >= timeout) {
-      LogLine(u"Timeout waiting for device to become ready.");
-      SetResult(VX_DEVICE_BUSY);
-      return false;
-    }
+    return true;
+  };
+  const auto unitReady = [&] { return device_->TestUnitReady(kTestUnitReadyTimeout); };
+  const auto askSense = [&](int& failures) {
     DrvLib::SenseData sense{};
-    if (device_->RequestSense(sense)) {
-      if (WaitFailed(DrvLib::SenseCode::FromSense(sense), failures)) return false;
-      recorderProgress(sense);
-    }
-    clock.SleepFor(kReadyStep);
-  }
-  failures = 0;
-  DrvLib::DiscStatusBlock status{};
-  while (!device_->ReadDiscInformation(status)) {
-    if (WaitFailed(device_->GetSenseCode(), failures)) return false;
-    if (abort_) {
-      SetResult(VX_ABORTED_BY_USER);
-      return false;
-    }
-    if (clock.Now() - start >= timeout) {
-      LogLine(u"Timeout reading disc information after device became ready.");
-      SetResult(VX_DEVICE_BUSY);
-      return false;
-    }
+    if (!device_->RequestSense(sense)) return true;
+    if (WaitFailed(DrvLib::SenseCode::FromSense(sense), failures)) return false;
+    recorderProgress(sense);
+    return true;
+  };
+  const auto discAnswers = [&] {
+    DrvLib::DiscStatusBlock status{};
+    return device_->ReadDiscInformation(status);
+  };
+  const auto lastSense = [&](int&) {
     const DrvLib::SenseData& sense = device_->GetSenseBuffer();
     if (sense[15] & 0x80) recorderProgress(sense);  // sense-key specific data valid
-    clock.SleepFor(kReadyStep);
-  }
-  return true;
+    return true;
+  };
+  return waitUntil(unitReady, u"Timeout waiting for device to become ready.", askSense) &&
+         waitUntil(discAnswers, u"Timeout reading disc information after device became ready.",
+                   lastSense);
 }
 
 }  // namespace Projects

@@ -1,11 +1,9 @@
 #pragma once
-// Write tasks on simulated recorders, found as the engine finds a drive: QUILLMERE_DRIVES names
-// a folder whose sub-folders are the drives. The recorders' waits run on a fake clock.
+// Write tasks on simulated recorders, found as the engine finds a drive (the drive layer's
+// fixture): one drive at a time, with the faults a test asks for. The recorders' waits run on
+// a fake clock.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,35 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "../devices/simulated_drives.h"
 #include "core/callbacks.h"
 #include "core/logger.h"
 #include "devices/mm_device.h"
-#include "devices/sg_driver.h"
-#include "platform/clock.h"
 #include "platform/text.h"
 
 namespace jobtest {
 
-class SimulatedRecorder : public ::testing::Test {
+class SimulatedRecorder : public DrvLib::SimulatedDrives {
  protected:
-  void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("quillmere-write-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    if (const char* old = std::getenv(kVariable)) old_ = old;
-    ::setenv(kVariable, root_.c_str(), 1);
-  }
   void TearDown() override {
     device_.reset();
     driver_.reset();
-    if (old_.empty()) {
-      ::unsetenv(kVariable);
-    } else {
-      ::setenv(kVariable, old_.c_str(), 1);
-    }
-    std::filesystem::remove_all(root_);
+    SimulatedDrives::TearDown();
   }
 
   // A drive of its own with a blank disc of `type` and the extra lines of drive.ini; opened.
@@ -57,9 +40,9 @@ class SimulatedRecorder : public ::testing::Test {
     std::filesystem::create_directories(folder_);
     const std::string ini = "[disc]\ntype = " + type + "\n[speed]\noperation_ms = 0\n" + extra;
     std::ofstream(folder_ / "drive.ini") << ini;
-    driver_ = DrvLib::SGDriver::Create(log);
-    EXPECT_TRUE(driver_->Scan());
-    EXPECT_EQ(driver_->GetDeviceCount(), 1u);
+    auto devices = OpenAll();
+    EXPECT_EQ(devices.size(), 1u);
+    devices.clear();
     if (!opened.empty()) std::ofstream(folder_ / "drive.ini") << ini << opened;
     device_ = driver_->CreateDevice(0);
     EXPECT_TRUE(device_);
@@ -87,15 +70,10 @@ class SimulatedRecorder : public ::testing::Test {
   }
   std::string Log() const { return platform::text::Utf16ToUtf8(log.Contents()); }
 
-  static constexpr const char* kVariable = "QUILLMERE_DRIVES";
-  platform::FakeClock clock;
-  platform::ScopedClock scoped{clock};
-  KLogger log;
-  CallBacks callbacks{log};
-  std::filesystem::path root_, folder_;
-  std::string old_;
-  int drives_ = 0;
-  std::shared_ptr<DrvLib::SGDriver> driver_;
+  platform::FakeClock& clock = clock_;
+  KLogger& log = log_;
+  CallBacks callbacks{log_};
+  std::filesystem::path folder_;
   std::unique_ptr<DrvLib::MMDevice> device_;
 };
 

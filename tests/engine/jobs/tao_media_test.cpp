@@ -2,6 +2,10 @@
 // what the disc holds, a disc left open takes a second session, a finalized one is closed.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "devices/image_recorders.h"
 #include "devices/medium_info.h"
 #include "devices/medium_type.h"
 #include "devices/write_address.h"
@@ -83,6 +87,32 @@ TEST_F(TrackAtOnce, EveryMediumHoldsWhatWasStreamed) {
       EXPECT_EQ(Recorded(next, 40), second) << name;
       EXPECT_EQ(Recorded(0, 100), first) << name;
     }
+  }
+}
+
+// An image recorder takes the stream as fast as it comes, and its file holds the stream.
+TEST_F(TrackAtOnce, ImageRecordersHoldTheStreamAndAreNotWaitedFor) {
+  const auto data = Pattern(1000, 2048, 4);
+  const auto path = (root_ / "image.bin").string();
+  std::vector<std::unique_ptr<DrvLib::ImageDeviceBase>> recorders;
+  recorders.push_back(std::make_unique<DrvLib::CDImageDevice>(KWideString::FromHost(path), true));
+  recorders.push_back(std::make_unique<DrvLib::DVDImageDevice>(KWideString::FromHost(path), true));
+  recorders.push_back(std::make_unique<DrvLib::BDREImageDevice>(KWideString::FromHost(path), true));
+  for (auto& recorder : recorders) {
+    std::filesystem::remove(path);
+    const auto start = clock.Now();
+    ASSERT_EQ(Burn(*recorder, data, true, 0), VX_OK) << int{recorder->GetMediumType()} << Log();
+    EXPECT_EQ(clock.Now(), start) << int{recorder->GetMediumType()};
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+    // A BD is written in whole 32-sector packets: the last one ends in zero sectors.
+    if (recorder->GetMediumType() == Code::kBDRE) {
+      ASSERT_EQ(file.size(), size_t{1024} * 2048);
+      EXPECT_TRUE(std::all_of(file.begin() + ptrdiff_t(data.size()), file.end(),
+                              [](uint8_t b) { return b == 0; }));
+      file.resize(data.size());
+    }
+    EXPECT_EQ(file, data) << int{recorder->GetMediumType()};
   }
 }
 

@@ -35,9 +35,13 @@ class WriteFaults : public SimulatedRecorder {
 };
 
 TEST_F(WriteFaults, EachFaultEndsWithItsResult) {
+  using DrvLib::MediumType::Code;
+  constexpr uint32_t kNoLimit = Projects::WriteTaskParams::kNoLimit;
+  const int32_t fixationError = DrvLib::SenseToResultCode({0x03, 0x72, 0x00});
   struct Case {
     const char* name;
     const char* type;
+    uint8_t medium;   // as listed: a busy recorder cannot tell it when the task is made
     const char* ini;  // drive.ini lines once the drive is listed
     uint32_t endLimit;
     int abortAfterBlocks;
@@ -45,27 +49,22 @@ TEST_F(WriteFaults, EachFaultEndsWithItsResult) {
     uint32_t recorded;  // sectors that reached the disc
   };
   const Case cases[] = {
-      {"busy", "dvd+r", "[faults]\nbusy = 3\n", Projects::WriteTaskParams::kNoLimit, -1,
-       VX_DEVICE_BUSY, 0},
-      {"write error", "dvd+r", "[faults]\nwrite_error = 50\n", Projects::WriteTaskParams::kNoLimit,
-       -1, VX_WRITE_ERROR, 50},
-      {"failed close", "dvd+r", "[faults]\nclose_error = true\n",
-       Projects::WriteTaskParams::kNoLimit, -1, DrvLib::SenseToResultCode({0x03, 0x72, 0x00}), 100},
-      {"failed close on CD", "cd-r", "[faults]\nclose_error = true\n",
-       Projects::WriteTaskParams::kNoLimit, -1, DrvLib::SenseToResultCode({0x03, 0x72, 0x00}), 100},
-      {"past the end address", "dvd+r", "", 64, -1, VX_TOO_MUCH_DATA, 64},
-      {"aborted", "bd-r", "", Projects::WriteTaskParams::kNoLimit, 2, VX_ABORTED_BY_USER, 64},
+      {"busy", "dvd+r", Code::kDVDPlusR, "[faults]\nbusy = 3\n", kNoLimit, -1, VX_DEVICE_BUSY, 0},
+      {"write error", "dvd+r", Code::kDVDPlusR, "[faults]\nwrite_error = 50\n", kNoLimit, -1,
+       VX_WRITE_ERROR, 50},
+      {"failed close", "dvd+r", Code::kDVDPlusR, "[faults]\nclose_error = true\n", kNoLimit, -1,
+       fixationError, 100},
+      {"failed close on CD", "cd-r", Code::kCDR, "[faults]\nclose_error = true\n", kNoLimit, -1,
+       fixationError, 100},
+      {"past the end address", "dvd+r", Code::kDVDPlusR, "", 64, -1, VX_TOO_MUCH_DATA, 64},
+      {"aborted", "bd-r", Code::kBDR, "", kNoLimit, 2, VX_ABORTED_BY_USER, 64},
   };
   for (const Case& c : cases) {
     DrvLib::MMDevice& device = Drive(c.type, {}, c.ini);
     Projects::WriteTaskParams params;
     params.endAddressLimit = c.endLimit;
-    // The medium as listed: a busy recorder cannot tell it now.
-    const uint8_t medium = std::string(c.type) == "cd-r"   ? DrvLib::MediumType::kCDR
-                           : std::string(c.type) == "bd-r" ? DrvLib::MediumType::kBDR
-                                                           : DrvLib::MediumType::kDVDPlusR;
-    EXPECT_EQ(Burn(device, 100, params, c.abortAfterBlocks, medium), c.result) << c.name << "\n"
-                                                                               << Log();
+    EXPECT_EQ(Burn(device, 100, params, c.abortAfterBlocks, c.medium), c.result) << c.name << "\n"
+                                                                                 << Log();
     EXPECT_EQ(RecordedBytes(), uint64_t{c.recorded} * 2048) << c.name;
     EXPECT_EQ(Recorded(0, c.recorded), Pattern(c.recorded)) << c.name;
   }
