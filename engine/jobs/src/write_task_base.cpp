@@ -156,8 +156,8 @@ bool WriteTaskBase::NextBlock(ICacher& cacher, CacheBlock& block) {
       EndOfData(cacher);
       return false;
     }
-    // Waiting for data only: an image recorder is not kept waiting longer than needed.
-    platform::GetClock().SleepFor(imageRecorder_ ? std::chrono::milliseconds(1) : kDataWait);
+    // Ends as soon as the worker commits a block or finishes.
+    cacher.WaitForData(kDataWait);
   }
 }
 
@@ -180,10 +180,8 @@ bool WriteTaskBase::Burn(ICacher& cacher) {
   if (!imageRecorder_) {
     while (cacher.GetFillRatio() < kPrefillRatio && !cacher.IsFinished() && !abort_) {
       UpdateProgress(0);
-      platform::GetClock().SleepFor(kDataWait);
+      cacher.WaitForFill(kPrefillRatio, kDataWait);
     }
-  } else {
-    cacher.SetPollInterval(1);
   }
   bufferPollCountdown_ = 0;
   CacheBlock block;
