@@ -2,8 +2,7 @@
 // it reaches a task that writes and one that waits for the recorder.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
+#include <future>
 #include <thread>
 
 #include "core/callbacks.h"
@@ -20,31 +19,6 @@ namespace {
 
 using DrvLib::MediumType::Code;
 
-// The job thread stops at a point of the recorder's until the other thread has aborted.
-class Gate {
- public:
-  void ArriveAndWait() {
-    std::unique_lock lock(mutex_);
-    arrived_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return opened_; });
-  }
-  void WaitForArrival() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return arrived_; });
-  }
-  void Open() {
-    std::lock_guard lock(mutex_);
-    opened_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool arrived_ = false, opened_ = false;
-};
-
 TEST(WriteTaskThreads, AnAbortFromAnotherThreadEndsTheTask) {
   platform::FakeClock clock;
   platform::ScopedClock scoped{clock};
@@ -52,12 +26,15 @@ TEST(WriteTaskThreads, AnAbortFromAnotherThreadEndsTheTask) {
   CallBacks callbacks{log};
   for (const bool whileWaiting : {false, true}) {
     FakeRecorder recorder(Code::kDVDPlusR);
-    Gate gate;
+    // The job thread stops at a point of the recorder's until the other thread has aborted.
+    std::promise<void> arrived, aborted;
+    std::shared_future<void> abortDone = aborted.get_future().share();
     bool once = false;
     auto stop = [&] {
       if (once) return;
       once = true;
-      gate.ArriveAndWait();
+      arrived.set_value();
+      abortDone.wait();
     };
     if (whileWaiting) {
       recorder.notReady = -1;
@@ -71,9 +48,9 @@ TEST(WriteTaskThreads, AnAbortFromAnotherThreadEndsTheTask) {
                                         params, callbacks);
     int32_t result = -1;
     std::thread job([&] { result = task->Run(recorder); });
-    gate.WaitForArrival();
+    arrived.get_future().wait();
     task->Abort();
-    gate.Open();
+    aborted.set_value();
     job.join();
     EXPECT_EQ(result, VX_ABORTED_BY_USER) << whileWaiting;
     if (!whileWaiting) {
