@@ -1021,4 +1021,220 @@ VX_STATIC_ASSERT(sizeof(PravikProjectOptions) == 1902, "PravikProjectOptions is 
 /* PravikProjectOptions.WriteMethod. */
 enum { VX_WRITE_METHOD_TAO = 0, VX_WRITE_METHOD_DAO = 1, VX_WRITE_METHOD_DAO96 = 2 };
 
+/* The kinds of compilation (CreateProject, GetProjectType). An image or disc copy project
+ * reports -1. */
+enum {
+  VX_PROJECT_AUDIO = 0,
+  VX_PROJECT_CUE = 1,
+  VX_PROJECT_DATA = 2, /* ISO 9660 with Joliet, Rock Ridge and El Torito */
+  VX_PROJECT_VCD = 3,
+  VX_PROJECT_SVCD = 4,
+  VX_PROJECT_VIDEO_DVD = 5,
+  VX_PROJECT_UDF_DVD = 6,
+  VX_PROJECT_ISO_UDF = 7,
+  VX_PROJECT_BLURAY = 8,
+  VX_PROJECT_MIXED_MODE = 9,
+  VX_PROJECT_RAW = 10,
+  VX_PROJECT_NONE = 11
+};
+
+/* ---- Files and folders -------------------------------------------------------------- */
+
+/* How much of a source's folder path is made again under the destination (SavePath). */
+enum {
+  VX_SAVE_PATH_NONE = 0,       /* the entry goes straight into the destination */
+  VX_SAVE_PATH_WHOLE = 1,      /* every folder of the source's path */
+  VX_SAVE_PATH_PARENT_ONLY = 2 /* the last folder of the source's path only */
+};
+
+#pragma pack(push, 1)
+
+/* Text pointers inside these records are UTF-16, NUL-terminated, read during the call only; a
+ * null one counts as the empty text. Source paths are host paths ("/"-separated); paths in the
+ * compilation use "\" and start with it, the root being "\" or the empty text. */
+
+/* A folder of the host added with its entries. */
+typedef struct TAddDirData {
+  const vx_char* SourceDirPath;
+  const vx_char* DestinationPath;
+  const vx_char* FileSpecification; /* a mask with "*" and "?", case ignored; empty: all */
+  /* Attribute bits: at least one of 0x01 read-only, 0x02 hidden, 0x04 system, 0x10 folder,
+   * 0x20 archive must be set. The entries are not chosen by them. */
+  int32_t FileAttributes;
+  uint8_t Recursive; /* non-zero: sub-folders with their entries too */
+  int32_t SavePath;  /* VX_SAVE_PATH_* */
+} TAddDirData;
+VX_STATIC_ASSERT(sizeof(TAddDirData) == 33, "TAddDirData is 33 bytes");
+
+/* A file of the host added to the compilation. */
+typedef struct TAddFileData {
+  const vx_char* SourceFilePath;
+  const vx_char* DestinationPath;
+  const vx_char* FileName; /* the name in the compilation; empty: the source's own name */
+  uint8_t VideoFile;       /* the caller's own; the engine does not read it */
+  int32_t SavePath;        /* VX_SAVE_PATH_* */
+} TAddFileData;
+VX_STATIC_ASSERT(sizeof(TAddFileData) == 29, "TAddFileData is 29 bytes");
+
+/* A part of a host file added as a file of its own. */
+typedef struct TAddFileExData {
+  const vx_char* SourceFilePath;
+  const vx_char* DestinationPath;
+  const vx_char* FileName; /* as in TAddFileData */
+  int32_t SavePath;        /* VX_SAVE_PATH_* */
+  int64_t Offset;          /* the first byte of the source that the entry holds */
+  int64_t Length;          /* bytes from Offset; negative: up to the end of the source */
+} TAddFileExData;
+VX_STATIC_ASSERT(sizeof(TAddFileExData) == 44, "TAddFileExData is 44 bytes");
+
+/* Two texts, whose meaning each function gives. */
+typedef struct TPathPairData {
+  const vx_char* First;
+  const vx_char* Second;
+} TPathPairData;
+VX_STATIC_ASSERT(sizeof(TPathPairData) == 16, "TPathPairData is 16 bytes");
+
+/* A folder of the compilation. */
+typedef struct TDirPathData {
+  const vx_char* Path;
+} TDirPathData;
+VX_STATIC_ASSERT(sizeof(TDirPathData) == 8, "TDirPathData is 8 bytes");
+
+/* The times that files and folders added from now on take, in place of their source's times
+ * (files) or the current time (folders), while Enabled is non-zero: each time whose Use byte
+ * is non-zero. */
+typedef struct TFileTimeExData {
+  uint8_t UseCreation;
+  TPackedDateTime Creation;
+  uint8_t UseModification;
+  TPackedDateTime Modification;
+  uint8_t UseAccess;
+  TPackedDateTime Access;
+  uint8_t Enabled;
+} TFileTimeExData;
+VX_STATIC_ASSERT(sizeof(TFileTimeExData) == 58, "TFileTimeExData is 58 bytes");
+
+#pragma pack(pop)
+
+/* ---- File-system options ------------------------------------------------------------ */
+
+/* ISO 9660 levels (TISOInfoExData.Level); 4 allows names and depths beyond the standard. */
+enum { VX_ISO_LEVEL_1 = 1, VX_ISO_LEVEL_2 = 2, VX_ISO_LEVEL_3 = 3, VX_ISO_LEVEL_ROMEO = 4 };
+
+/* UDF revisions (Version) and partition kinds (PartitionType). */
+enum {
+  VX_UDF_102 = 0x0102,
+  VX_UDF_150 = 0x0150,
+  VX_UDF_200 = 0x0200,
+  VX_UDF_201 = 0x0201,
+  VX_UDF_250 = 0x0250,
+  VX_UDF_260 = 0x0260
+};
+enum { VX_UDF_PHYSICAL = 0, VX_UDF_VIRTUAL = 1, VX_UDF_SPARABLE = 2 };
+
+/* TUDFOptionsExData.Mask: the fields that take part in a set or get. */
+enum {
+  VX_UDF_MASK_VERSION = 0x01,
+  VX_UDF_MASK_PARTITION_TYPE = 0x02,
+  VX_UDF_MASK_WRITE_FILE_STREAMS = 0x04,
+  VX_UDF_MASK_IS_AVCHD_DISC = 0x08,
+  VX_UDF_MASK_IMPLEMENTATION_ID = 0x10
+};
+
+/* El Torito boot entries (TBootInfoExData). */
+enum { VX_BOOT_PLATFORM_X86 = 0, VX_BOOT_PLATFORM_POWERPC = 1, VX_BOOT_PLATFORM_MAC = 2 };
+enum {
+  VX_BOOT_EMULATION_NONE = 0,
+  VX_BOOT_EMULATION_FLOPPY_12 = 1,
+  VX_BOOT_EMULATION_FLOPPY_144 = 2,
+  VX_BOOT_EMULATION_FLOPPY_288 = 3,
+  VX_BOOT_EMULATION_HARD_DISK = 4
+};
+
+#pragma pack(push, 1)
+
+/* The texts and switches of an ISO 9660 volume. Set: a text whose first eight units are
+ * "BS_NDEF" and a terminator, and a switch of 255, leave the stored value; the four dates are
+ * always taken. Get: texts zero-padded (a text that fills its field has no terminator),
+ * switches as 0 or 1. */
+typedef struct TISOInfoExData {
+  vx_char AbstractFileIdentifier[36];
+  vx_char ApplicationIdentifier[128];
+  vx_char BiblioIdentifier[36];
+  vx_char CopyrightFileIdentifier[36];
+  vx_char DataPreparerIdentifier[128];
+  vx_char PublisherIdentifier[128];
+  vx_char SetIdentifier[128];
+  vx_char SystemIdentifier[31];
+  uint8_t AddSuffix;
+  int32_t Level; /* VX_ISO_LEVEL_*; other values leave the level */
+  uint8_t AllowManyDirectories;
+  uint8_t AllowLowercaseNames; /* not read; reported as 0 */
+  uint8_t AllowLongISO9660Names;
+  uint8_t AllowLongJolietNames;
+  uint8_t UseCreationDateTime;
+  TPackedDateTime CreationDateTime;
+  uint8_t UseModificationDateTime;
+  TPackedDateTime ModificationDateTime;
+  uint8_t UseExpirationDateTime;
+  TPackedDateTime ExpirationDateTime;
+  uint8_t UseEffectiveDateTime;
+  TPackedDateTime EffectiveDateTime;
+} TISOInfoExData;
+VX_STATIC_ASSERT(sizeof(TISOInfoExData) == 1387, "TISOInfoExData is 1387 bytes");
+
+/* The UDF options without the implementation identifier. */
+typedef struct TUDFOptionsData {
+  int32_t Version;          /* VX_UDF_1xx-2xx */
+  int32_t PartitionType;    /* VX_UDF_PHYSICAL, VX_UDF_VIRTUAL, VX_UDF_SPARABLE */
+  uint8_t WriteFileStreams; /* named streams of the files (Linux files have none) */
+  uint8_t IsAvchdDisc;
+} TUDFOptionsData;
+VX_STATIC_ASSERT(sizeof(TUDFOptionsData) == 10, "TUDFOptionsData is 10 bytes");
+
+/* The UDF options, chosen field by field through Mask. */
+typedef struct TUDFOptionsExData {
+  uint32_t Size; /* the record's size in bytes, at least 41; the engine uses 41 */
+  uint32_t Mask; /* VX_UDF_MASK_* */
+  int32_t Version;
+  int32_t PartitionType;
+  uint8_t WriteFileStreams;
+  uint8_t IsAvchdDisc;
+  /* 8-bit text, not necessarily terminated; all zero: the engine's own identifier */
+  uint8_t ImplementationID[23];
+} TUDFOptionsExData;
+VX_STATIC_ASSERT(sizeof(TUDFOptionsExData) == 41, "TUDFOptionsExData is 41 bytes");
+
+/* The El Torito boot entry, stored and handed back as it is. */
+typedef struct TBootInfoExData {
+  vx_char DeveloperID[24]; /* the boot catalogue's identifier string */
+  uint8_t BootIndicator;   /* 1: bootable; any other value: not bootable */
+  int32_t LoadSegment;     /* 0x07C0 usual; not negative */
+  int32_t PlatformID;      /* VX_BOOT_PLATFORM_*; not negative */
+  int32_t Emulation;       /* VX_BOOT_EMULATION_*; not negative */
+  int32_t SectorCount;     /* sectors loaded; above 0 */
+  uint8_t Reserved[96];    /* kept */
+} TBootInfoExData;
+VX_STATIC_ASSERT(sizeof(TBootInfoExData) == 161, "TBootInfoExData is 161 bytes");
+
+/* Compression and encryption of a data disc's content. */
+typedef struct TCompressEncryptData {
+  uint8_t Compression;      /* 255: compression and level unchanged; else non-zero: compress */
+  int32_t CompressionLevel; /* 0 to 9; values outside are taken as the nearest */
+  uint8_t Encryption;       /* 255: encryption and password unchanged; else non-zero: encrypt */
+  /* NUL-terminated 8-bit text (Windows-1252); never handed out: Get writes null */
+  const char* Password;
+} TCompressEncryptData;
+VX_STATIC_ASSERT(sizeof(TCompressEncryptData) == 14, "TCompressEncryptData is 14 bytes");
+
+/* DVD-Video switches; 255 leaves a switch unchanged. */
+typedef struct TDVDVideoOptionsData {
+  uint8_t Padding;
+  uint8_t ForceUppercase;
+  uint8_t Reserved[24]; /* not read; without meaning after a get */
+} TDVDVideoOptionsData;
+VX_STATIC_ASSERT(sizeof(TDVDVideoOptionsData) == 26, "TDVDVideoOptionsData is 26 bytes");
+
+#pragma pack(pop)
+
 #endif /* QUILLMERE_VXDATA_H */

@@ -26,6 +26,8 @@ Status ToStatus(const struct stat& st, std::string_view name) {
   s.creationTime = st.st_mtim.tv_sec;
   s.readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   s.hidden = name.starts_with('.') && name != "." && name != "..";
+  s.device = static_cast<uint64_t>(st.st_dev);
+  s.inode = static_cast<uint64_t>(st.st_ino);
   return s;
 }
 

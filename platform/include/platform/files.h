@@ -22,6 +22,9 @@ struct Status {
   int64_t accessTime = 0;
   bool readOnly = false;
   bool hidden = false;  // the name starts with a dot
+  // Together they name the file: two paths that reach one file (through links) give the same.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 // Follows links. Nothing when the path does not exist or cannot be examined.

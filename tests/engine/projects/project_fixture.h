@@ -1,0 +1,122 @@
+#pragma once
+// A data project kind that lays out nothing but records what the base asks of it, a drive with
+// a name, and a fresh host folder for each test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../devices/fake_disc_device.h"
+#include "core/callbacks.h"
+#include "core/logger.h"
+#include "platform/text.h"
+#include "projects/data_project.h"
+
+namespace projects_test {
+
+inline std::string U8(std::u16string_view text) { return platform::text::Utf16ToUtf8(text); }
+
+// The layout is "made" by PrepareForDevice: the prepared state is set for the device.
+class TestProject final : public Projects::DataProject {
+ public:
+  using DataProject::DataProject;
+  using DataProject::MakeDestinationDirs;
+
+  int32_t GetProjectType() const override { return VX_PROJECT_DATA; }
+  uint16_t GetOptionMask() const override { return mask; }
+  uint64_t GetImageSize() override { return 0; }
+  int32_t PrepareForDevice(DrvLib::MMDevice& device) override {
+    if (const int32_t result = DataProject::PrepareForDevice(device)) return result;
+    SetPrepared(device, device.GetMediumType());
+    return VX_OK;
+  }
+
+  uint16_t mask = 0x1FF;
+  std::vector<std::string> taskCalls;
+  Projects::WriteTaskParams lastParams;
+  int32_t taskResult = VX_OK;
+
+ protected:
+  int32_t CreateTAOTasks(DrvLib::MMDevice&, Projects::TaskList&,
+                         const Projects::WriteTaskParams& params) override {
+    taskCalls.push_back("TAO");
+    lastParams = params;
+    return taskResult;
+  }
+  int32_t CreateDAOTasks(DrvLib::MMDevice&, Projects::TaskList&,
+                         const Projects::WriteTaskParams& params) override {
+    taskCalls.push_back("DAO");
+    lastParams = params;
+    return taskResult;
+  }
+  std::unique_ptr<Projects::IVerifier> CreateVerifier() override {
+    struct Verifier final : Projects::IVerifier {
+      bool Run(DrvLib::MMDevice&) override { return true; }
+      void Abort() override {}
+    };
+    return std::make_unique<Verifier>();
+  }
+};
+
+class NamedDevice final : public DrvLib::fake::Device {
+ public:
+  explicit NamedDevice(std::u16string name, uint8_t medium = DrvLib::MediumType::kCDR)
+      : name_(std::move(name)) {
+    code = medium;
+  }
+  KWideString GetName() const override { return name_; }
+
+ private:
+  KWideString name_;
+};
+
+class ProjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("projects-" + std::string(test->test_suite_name()) + "-" + test->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    project.SetDefaultOptions();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // A host file of `bytes` bytes (folders made as needed); its host path.
+  KWideString Put(const std::string& name, size_t bytes = 0) const {
+    const auto path = dir_ / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
+    return Host(name);
+  }
+  KWideString MakeFolder(const std::string& name) const {
+    std::filesystem::create_directories(dir_ / name);
+    return Host(name) + u"/";
+  }
+  KWideString Host(const std::string& name) const {
+    return KWideString::FromHost((dir_ / name).string());
+  }
+
+  // The names of a folder's children in the folder's order, "/" after a folder.
+  static std::vector<std::string> Names(const FileSys::Directory& folder) {
+    std::vector<std::string> names;
+    for (const auto& child : folder.Children()) {
+      names.push_back(U8(child->GetName()) + (child->IsFile() ? "" : "/"));
+    }
+    return names;
+  }
+  FileSys::Directory& Folder(std::u16string_view path) {
+    FileSys::Directory* folder = project.FindDirectoryByPath(KWideString(path));
+    EXPECT_NE(folder, nullptr) << U8(path);
+    return *folder;
+  }
+
+  std::filesystem::path dir_;
+  KLogger log;
+  CallBacks callbacks{log};
+  TestProject project{callbacks};
+};
+
+}  // namespace projects_test
