@@ -1038,6 +1038,42 @@ enum {
   VX_PROJECT_NONE = 11
 };
 
+/* The engine holds one current project; Initialize makes a VX_PROJECT_DATA project. Every
+ * function of the project, file and file-system option families answers VX_NOT_ALLOWED while
+ * there is no current project. */
+
+/* (busy) Makes a project of `type` (VX_PROJECT_*) and makes it the current one, the old one
+ * going; on any failure the old one stays. session: -1 a new disc or a new session after those
+ * on it, 0 the disc's last session to be continued, n session n. VX_BAD_PARAMETER for a kind
+ * this engine does not build (VX_PROJECT_NONE among them), or a session the disc does not
+ * hold; VX_WRONG_MEDIUM, VX_INCOMPATIBLE_SESSION, VX_COMPRESSION_CONFLICT or
+ * VX_ENCRYPTION_CONFLICT when the session cannot be continued by the kind; VX_DEVICE_BUSY when
+ * a session is to be continued without a burn device. A disc without a session, or no burn
+ * device at all with session -1, is no error. The engine reads no file system of a disc yet:
+ * continuing a session that the disc holds answers VX_NOT_IMPLEMENTED. */
+VX_API VxResult CreateProject(int32_t type, int32_t session);
+/* (busy) Drops the current project. */
+VX_API VxResult DeleteProject(void);
+/* *type := the current project's kind, or -1 when there is none (VX_OK either way). */
+VX_API VxResult GetProjectType(int32_t* type);
+/* Takes the fields of the record that the project's kind uses and that are not at their
+ * markers: WriteMethod only 0 to 2; CacheSize raised to 524288 or cut to whole 2048-byte
+ * sectors; AutoErase always 0 while a session of the disc is continued. Allowed while a job
+ * runs. */
+VX_API VxResult SetOptions(const PravikProjectOptions* options);
+/* The project's options; a field its kind does not use reads as its marker, and so does
+ * AutoErase while a session is continued. Allowed while a job runs. */
+VX_API VxResult GetOptions(PravikProjectOptions* options);
+/* (busy, after the project check) Reads an options file (XML, root element
+ * "PravikProjectOptions", one element per field) and sets its options as SetOptions does; a
+ * field the file lacks is taken as 0, a switch of 255 and a text "BS_NDEF" leave the
+ * project's value. VX_CANNOT_OPEN_FILE when the file cannot be read, VX_INVALID_FORMAT when it
+ * is no options file: the options are then unchanged. */
+VX_API VxResult SetOptionsFromFile(const vx_char* path);
+/* Writes the options as GetOptions gives them to an options file, replacing it whole or not at
+ * all: VX_CANNOT_CREATE_FILE when it cannot be written. Allowed while a job runs. */
+VX_API VxResult SaveOptionsToFile(const vx_char* path);
+
 /* ---- Files and folders -------------------------------------------------------------- */
 
 /* How much of a source's folder path is made again under the destination (SavePath). */
@@ -1115,6 +1151,75 @@ typedef struct TFileTimeExData {
 VX_STATIC_ASSERT(sizeof(TFileTimeExData) == 58, "TFileTimeExData is 58 bytes");
 
 #pragma pack(pop)
+
+/* The functions below change the current project's compilation; (busy) all but
+ * SetFileTimeEx, GetFileTimeEx and GetNumberOfFiles. A null record is VX_BAD_PARAMETER. The
+ * AddFile and CreateDir callbacks are called for each file and folder that joins, the
+ * RemoveFile callback for each file that leaves. Names ignore case: a second "a" in a folder
+ * is stored as "New_a" unless SetIgnoreFileExist is on. Files named by the host with
+ * characters that no compilation path may hold (* " ? < > | \ :) get "_" in their place. */
+
+/* Adds the entries of a host folder that match the mask into the destination folder (with
+ * Recursive, a matching sub-folder with its entries, an empty one too; without, folders are
+ * left out). Links are followed, never back into a folder being added. VX_INVALID_SOURCE_PATH
+ * when the folder is missing or nothing in it matches (an empty folder with a mask that takes
+ * every name is no error); VX_INVALID_DESTINATION_PATH for a destination that is no folder or
+ * no valid path, or when a folder to be made from the source's path meets a file;
+ * VX_BAD_PARAMETER for a SavePath above 2 or FileAttributes without any of the bits. A failure
+ * part-way keeps what was added. */
+VX_API VxResult AddDir(const TAddDirData* data);
+/* Adds a host file. VX_INVALID_SOURCE_PATH when it does not exist; VX_INVALID_DESTINATION_PATH
+ * as for AddDir; VX_INVALID_FILE_NAME for a name "." or ".."; VX_BAD_PARAMETER for a SavePath
+ * above 2; VX_FILE_EXISTS when SetIgnoreFileExist is on and a folder has the name. Trailing
+ * blanks of FileName go. */
+VX_API VxResult AddFile(const TAddFileData* data);
+/* As AddFile for a part of the file; VX_BAD_PARAMETER also for a missing source, and when
+ * Offset, or the part's end, lies beyond the file. */
+VX_API VxResult AddFileEx(const TAddFileExData* data);
+/* Makes the folder First in the folder Second. VX_OK, without a change, when a file or folder
+ * of the name is there. VX_BAD_PARAMETER for an empty name (after trailing blanks go) or one
+ * with * " ? < > | \ or :; VX_INVALID_FILE_NAME for "." and ".."; VX_INVALID_DESTINATION_PATH
+ * when Second is no folder. */
+VX_API VxResult CreateDir(const TPathPairData* data);
+/* Removes what the path names, a folder with everything in it, or a file.
+ * VX_INVALID_DESTINATION_PATH when it names nothing. */
+VX_API VxResult RemoveDir(const TDirPathData* data);
+/* Removes the file First from the folder Second. VX_BAD_PARAMETER for a name with
+ * * " ? < > | \ or :; VX_INVALID_DESTINATION_PATH when Second is no folder; VX_INVALID_FILE_NAME
+ * when the folder has no file of that name. */
+VX_API VxResult RemoveFile(const TPathPairData* data);
+/* Renames or moves the folder (file) at the path First to the path Second; a new path without
+ * "\" renames in place. VX_INVALID_SOURCE_PATH when First names no folder (file);
+ * VX_INVALID_DESTINATION_PATH for a bad new name or a target that is no folder (or, for a
+ * folder, lies inside it); VX_BAD_PARAMETER for an empty new name; VX_INVALID_FILE_NAME for
+ * "." or ".."; VX_FILE_EXISTS when another folder holds the name already. */
+VX_API VxResult RenameDir(const TPathPairData* data);
+VX_API VxResult RenameFile(const TPathPairData* data);
+/* Empties the compilation; a session it was to continue is let go as well. */
+VX_API VxResult ClearAll(void);
+/* VX_PATH_EXISTS when the path names a folder; VX_INVALID_DESTINATION_PATH otherwise. */
+VX_API VxResult DirExists(const vx_char* path);
+/* The number of entries of a folder of a disc session opened for reading. VX_BAD_PARAMETER for
+ * a null handle or count, VX_BAD_REQUEST for a handle that names no open folder. */
+VX_API VxResult GetNumberOfFiles(uint64_t directory, int32_t* count);
+/* Sets the attribute bits of the entry at path (null: the root). VX_INVALID_SOURCE_PATH when
+ * nothing has the path. */
+VX_API VxResult SetFileAttr(const vx_char* path, int32_t attributes);
+/* Sets the three times of the entry at path (null: the root); VX_BAD_PARAMETER for a null date,
+ * VX_INVALID_SOURCE_PATH when nothing has the path. */
+VX_API VxResult SetFileTimes(const vx_char* path, const TPackedDateTime* creation,
+                             const TPackedDateTime* modification, const TPackedDateTime* access);
+/* The times that files and folders added from now on take (TFileTimeExData). */
+VX_API VxResult SetFileTimeEx(const TFileTimeExData* times);
+VX_API VxResult GetFileTimeEx(TFileTimeExData* times);
+/* Gives the entry at path the caller's value, which TFileEntryData.UserParam carries (also to
+ * the CompareFilesForArrangement callback). VX_BAD_PARAMETER for a null path,
+ * VX_INVALID_SOURCE_PATH when nothing has the path. */
+VX_API VxResult SetFileUserParam(const vx_char* path, int64_t value);
+/* With ignore on, files added afterwards keep their names beside others of the same name, in
+ * the order they came. VX_NOT_FOR_PROJECT_TYPE for a kind other than VX_PROJECT_DATA,
+ * VX_PROJECT_UDF_DVD, VX_PROJECT_ISO_UDF and VX_PROJECT_BLURAY (and from the last). */
+VX_API VxResult SetIgnoreFileExist(int32_t ignore);
 
 /* ---- File-system options ------------------------------------------------------------ */
 
@@ -1236,5 +1341,35 @@ typedef struct TDVDVideoOptionsData {
 VX_STATIC_ASSERT(sizeof(TDVDVideoOptionsData) == 26, "TDVDVideoOptionsData is 26 bytes");
 
 #pragma pack(pop)
+
+/* Each record belongs to the current project; a kind without it answers VX_NOT_FOR_BURNER.
+ * Only SetCompressEncrypt is refused while a job runs. A null record is VX_BAD_PARAMETER. */
+
+/* The ISO 9660 volume (data, ISO/UDF, DVD-Video and mixed-mode projects). */
+VX_API VxResult SetISOInfoEx(const TISOInfoExData* info);
+VX_API VxResult GetISOInfoEx(TISOInfoExData* info);
+/* The UDF options (UDF, ISO/UDF, DVD-Video and Blu-ray projects). Set merges the fields into
+ * the stored ones and checks the result before it stores anything: VX_INVALID_UDF_OPTION for a
+ * PartitionType above 2, a revision 1.02 other than physical or with streams, or 1.50 with
+ * streams; VX_INVALID_UDF_VERSION for an unknown revision; VX_NOT_ALLOWED from a Blu-ray project
+ * for a revision below 2.50 or a sparable partition. The implementation identifier stays. */
+VX_API VxResult SetUDFOptions(const TUDFOptionsData* options);
+VX_API VxResult GetUDFOptions(TUDFOptionsData* options);
+/* As above for the fields that Mask selects; Get writes only those. VX_BAD_PARAMETER when Size
+ * is below 41. */
+VX_API VxResult SetUDFOptionsEx(const TUDFOptionsExData* options);
+VX_API VxResult GetUDFOptionsEx(TUDFOptionsExData* options);
+/* The boot entry (data and ISO/UDF projects; a DVD-Video project gives it, but refuses a new
+ * one). Set: VX_BAD_PARAMETER, before anything else, for a negative Emulation, LoadSegment or
+ * PlatformID or a SectorCount below 1. */
+VX_API VxResult SetBootInfoEx(const TBootInfoExData* info);
+VX_API VxResult GetBootInfoEx(TBootInfoExData* info);
+/* (busy) Compression and encryption (data projects). VX_EMPTY_PASSWORD when encryption is
+ * switched on without a password. Get writes a null Password. */
+VX_API VxResult SetCompressEncrypt(const TCompressEncryptData* data);
+VX_API VxResult GetCompressEncrypt(TCompressEncryptData* data);
+/* The DVD-Video switches (DVD-Video projects). */
+VX_API VxResult SetDVDVideoOptions(const TDVDVideoOptionsData* options);
+VX_API VxResult GetDVDVideoOptions(TDVDVideoOptionsData* options);
 
 #endif /* QUILLMERE_VXDATA_H */

@@ -91,9 +91,8 @@ int32_t Pravik::Initialize(int32_t interfaceKind, bool imageDevice) {
   if (!callbacks_.Start()) return VX_GENERAL_ERROR;
   // Without a driver the engine still works with projects; GetASPI then tells.
   SetASPI(interfaceKind);
-  // The first project (a data project) is made here once projects exist; its result then
-  // becomes the result of Initialize.
-  return VX_OK;
+  // The first project is a data compilation; its result is the result of Initialize.
+  return CreateProject(VX_PROJECT_DATA, -1);
 }
 
 int32_t Pravik::Abort() {
@@ -130,10 +129,13 @@ int32_t Pravik::Shutdown() {
   // The job and the callback thread take the engine lock themselves (a job at its end, a
   // callback through an export), so the lock is not held while they are joined.
   if (job) job->Stop();
+  {
+    // No job reads it any more; it goes before the dispatcher it reports to stops.
+    KScopedLock lock(lock_);
+    project_.reset();
+  }
   callbacks_.Stop();
   KScopedLock lock(lock_);
-  // The current project is stopped and deleted here, once projects exist, before the
-  // registrations go.
   callbacks_.ResetCallbacks();
   return VX_OK;
 }

@@ -91,11 +91,13 @@ std::unique_ptr<MMDevice> Pravik::OpenChecked(const DeviceChoice& choice) {
 // ---- Image devices and devices outside the engine lock --------------------------------------
 
 std::unique_ptr<MMDevice> Pravik::CreateImageDevice(const KWideString& path) {
-  // Projects name the medium of their image; without one the recorder writes a CD.
-  constexpr uint8_t kNoProjectMedium = DrvLib::MediumType::kCDRW;
+  // Projects name the medium of their image; without one the recorder writes a CD. Every
+  // path that opens the image recorder holds the engine lock already (the device manager's
+  // lock is held here, and is only ever taken after the engine lock).
+  const uint8_t medium =
+      project_ ? project_->GetImageMediumType() : uint8_t{DrvLib::MediumType::kCDRW};
   return DrvLib::CreateProjectImageDevice(
-      path, true, kNoProjectMedium, [this](const KWideString& line) { Logger().Line(line); },
-      std::nullopt);
+      path, true, medium, [this](const KWideString& line) { Logger().Line(line); }, std::nullopt);
 }
 
 std::unique_ptr<MMDevice> Pravik::CreateImageReader(const KWideString& path) {

@@ -19,7 +19,7 @@ namespace projects_test {
 inline std::string U8(std::u16string_view text) { return platform::text::Utf16ToUtf8(text); }
 
 // The layout is "made" by PrepareForDevice: the prepared state is set for the device.
-class TestProject final : public Projects::DataProject {
+class TestProject : public Projects::DataProject {
  public:
   using DataProject::DataProject;
   using DataProject::MakeDestinationDirs;

@@ -19,6 +19,7 @@
 #include "devices/capabilities.h"
 #include "devices/cd_text_reader.h"
 #include "devices/device_source.h"
+#include "projects/project.h"
 #include "vxdata.h"
 
 namespace NewSDK {
@@ -159,6 +160,26 @@ class Pravik final : public IImageDeviceFactory, public DrvLib::IDeviceSource {
     return direction == Direction::Write ? maxWriteSpeed_ : maxReadSpeed_;
   }
 
+  // ---- Projects (under the engine lock) ---------------------------------------------------
+
+  // The current project, or null.
+  Projects::IProject* GetProject() { return project_.get(); }
+  // The current project; throws VX_NOT_ALLOWED when there is none.
+  Projects::IProject& CurrentProject();
+  // A new project of `type` continuing `session` (-1 none, 0 the last, n session n) becomes
+  // the current one; on any failure the current project stays.
+  int32_t CreateProject(int32_t type, int32_t session);
+  int32_t DeleteProject();
+  // Whether `project` can continue `session` of the disc in the burn device(s), or in the
+  // named device: 0 or the reason it cannot. `conversionAllowed`: the project may still take
+  // the disc's compression and encryption.
+  int32_t CheckSessionCompatibility(Projects::IProject& project, int32_t session,
+                                    bool conversionAllowed);
+  int32_t CheckSessionCompatibility(Projects::IProject& project, int32_t session,
+                                    bool conversionAllowed, const KWideString& deviceName);
+  // Gives `project` the tree of `session` of the disc in the burn device(s) to continue.
+  int32_t ImportSession(Projects::IProject& project, int32_t session);
+
   CallBacks& Callbacks() { return callbacks_; }
   // The engine's texts and language; used without the engine lock.
   LanguageManager& Texts() { return callbacks_.Texts(); }
@@ -170,13 +191,17 @@ class Pravik final : public IImageDeviceFactory, public DrvLib::IDeviceSource {
   // OpenChecked, and the drive is ready: else VX_NO_MEDIUM, after the drive's name became the
   // error device name where `nameOnFailure` says so.
   std::unique_ptr<DrvLib::MMDevice> OpenReady(const DeviceChoice& choice, bool nameOnFailure);
+  int32_t CheckSession(DrvLib::MMDevice* device, Projects::IProject& project, int32_t session,
+                       bool conversionAllowed);
 
   mutable KCriticalSection lock_;
   bool initialised_ = false;    // guarded by lock_
   bool maxWriteSpeed_ = false;  // guarded by lock_
   bool maxReadSpeed_ = false;   // guarded by lock_
   CallBacks callbacks_;
-  std::unique_ptr<KThread> job_;  // guarded by lock_
+  // Holds the dispatcher, so it goes before it.
+  std::unique_ptr<Projects::IProject> project_;  // guarded by lock_
+  std::unique_ptr<KThread> job_;                 // guarded by lock_
   // Destroyed before the dispatcher; its polling thread ends then.
   DeviceManager devices_;
   KWideString errorDeviceName_;  // guarded by lock_

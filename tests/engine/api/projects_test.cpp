@@ -1,0 +1,199 @@
+// Projects through the C interface: the current project, its options and options file, and the
+// file-system option records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "simulated_drives.h"
+#include "vxdata.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int32_t ProjectType() {
+  int32_t type = -2;
+  EXPECT_EQ(GetProjectType(&type), VX_OK);
+  return type;
+}
+
+PravikProjectOptions Options() {
+  PravikProjectOptions o;
+  EXPECT_EQ(GetOptions(&o), VX_OK);
+  return o;
+}
+
+class Projects : public simdrives::WithDrives<> {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("api-projects-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    simdrives::WithDrives<>::TearDown();
+    fs::remove_all(dir_);
+  }
+  std::u16string Path(const std::string& name) const { return (dir_ / name).u16string(); }
+
+  fs::path dir_;
+};
+
+TEST_F(Projects, ExportsAnswerNotAllowedWithoutEngine) {
+  int32_t type;
+  PravikProjectOptions o{};
+  EXPECT_EQ(CreateProject(VX_PROJECT_DATA, -1), VX_NOT_ALLOWED);
+  EXPECT_EQ(DeleteProject(), VX_NOT_ALLOWED);
+  EXPECT_EQ(GetProjectType(&type), VX_NOT_ALLOWED);
+  EXPECT_EQ(GetOptions(&o), VX_NOT_ALLOWED);
+  EXPECT_EQ(SetOptions(&o), VX_NOT_ALLOWED);
+  EXPECT_EQ(ClearAll(), VX_NOT_ALLOWED);
+  EXPECT_EQ(GetISOInfoEx(nullptr), VX_NOT_ALLOWED);
+}
+
+TEST_F(Projects, InitializeMakesADataProjectAndAFailedCreateKeepsIt) {
+  Start({});
+  EXPECT_EQ(ProjectType(), VX_PROJECT_DATA);
+  EXPECT_EQ(GetProjectType(nullptr), VX_BAD_PARAMETER);
+  PravikProjectOptions o = Options();
+  EXPECT_EQ(std::u16string(o.VolumeLabel), u"New");
+
+  struct Case {
+    int32_t type, session, result;
+  };
+  const std::vector<Case> cases = {
+      {VX_PROJECT_NONE, -1, VX_BAD_PARAMETER},
+      {-3, -1, VX_BAD_PARAMETER},
+      {VX_PROJECT_AUDIO, -1, VX_BAD_PARAMETER},
+      // A session to continue, but no burn device to read it from.
+      {VX_PROJECT_DATA, 0, VX_DEVICE_BUSY},
+      {VX_PROJECT_DATA, -1, VX_OK},
+  };
+  // The old project stays until a new one is made whole: its label shows which is current.
+  o = Options();
+  std::memcpy(o.VolumeLabel, u"Old", 4 * sizeof(vx_char));
+  ASSERT_EQ(SetOptions(&o), VX_OK);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.session));
+    EXPECT_EQ(CreateProject(c.type, c.session), c.result);
+    EXPECT_EQ(ProjectType(), VX_PROJECT_DATA);
+    EXPECT_EQ(std::u16string(Options().VolumeLabel), c.result == VX_OK ? u"New" : u"Old");
+  }
+
+  ASSERT_EQ(DeleteProject(), VX_OK);
+  EXPECT_EQ(ProjectType(), -1);
+  PravikProjectOptions any{};
+  EXPECT_EQ(GetOptions(&any), VX_NOT_ALLOWED);
+  EXPECT_EQ(SetOptions(&any), VX_NOT_ALLOWED);
+  EXPECT_EQ(SaveOptionsToFile(Path("o.xml").c_str()), VX_NOT_ALLOWED);
+  EXPECT_EQ(ClearAll(), VX_NOT_ALLOWED);
+  EXPECT_EQ(SetFileTimeEx(nullptr), VX_BAD_PARAMETER);
+  ASSERT_EQ(CreateProject(VX_PROJECT_DATA, -1), VX_OK);
+}
+
+TEST_F(Projects, SessionsOfTheDiscInTheBurnDevice) {
+  Start({"cd-r", "dvd-rom"});
+  // A blank disc holds no session to continue.
+  EXPECT_EQ(CreateProject(VX_PROJECT_DATA, 0), VX_OK);
+  EXPECT_EQ(CreateProject(VX_PROJECT_DATA, -1), VX_OK);
+  // A closed disc of one session: a session beyond the open one is refused by the disc.
+  ASSERT_EQ(SetBurnDevice(u"E:"), VX_OK);
+  EXPECT_EQ(CreateProject(VX_PROJECT_DATA, 5), VX_BAD_PARAMETER);
+  EXPECT_EQ(CreateProject(VX_PROJECT_DATA, -1), VX_OK);
+}
+
+TEST_F(Projects, OptionsThroughTheInterface) {
+  Start({});
+  PravikProjectOptions o;
+  std::memset(&o, 0xFF, sizeof o);  // every int -1 and every byte 255: all unchanged
+  std::memcpy(o.VolumeLabel, u"BS_NDEF", 8 * sizeof(vx_char));
+  std::memcpy(o.BootImage, u"BS_NDEF", 8 * sizeof(vx_char));
+  o.CacheSize = 1000000;
+  o.AutoErase = 1;
+  EXPECT_EQ(SetOptions(&o), VX_OK);
+  const PravikProjectOptions got = Options();
+  EXPECT_EQ(got.CacheSize, 999424);
+  EXPECT_EQ(got.AutoErase, 1);
+  EXPECT_EQ(std::u16string(got.VolumeLabel), u"New");
+  EXPECT_EQ(got.NCopies, 1);
+  EXPECT_EQ(SetOptions(nullptr), VX_BAD_PARAMETER);
+  EXPECT_EQ(GetOptions(nullptr), VX_BAD_PARAMETER);
+}
+
+TEST_F(Projects, OptionsFile) {
+  Start({});
+  PravikProjectOptions o = Options();
+  std::memcpy(o.VolumeLabel, u"Saved", 6 * sizeof(vx_char));
+  o.WriteMethod = VX_WRITE_METHOD_DAO;
+  ASSERT_EQ(SetOptions(&o), VX_OK);
+  ASSERT_EQ(SaveOptionsToFile(Path("o.xml").c_str()), VX_OK);
+  ASSERT_EQ(CreateProject(VX_PROJECT_DATA, -1), VX_OK);
+  ASSERT_EQ(SetOptionsFromFile(Path("o.xml").c_str()), VX_OK);
+  EXPECT_EQ(std::u16string(Options().VolumeLabel), u"Saved");
+  EXPECT_EQ(Options().WriteMethod, VX_WRITE_METHOD_DAO);
+
+  std::ofstream(dir_ / "other.xml") << "<compilation/>";
+  EXPECT_EQ(SetOptionsFromFile(Path("other.xml").c_str()), VX_INVALID_FORMAT);
+  EXPECT_EQ(SetOptionsFromFile(Path("missing.xml").c_str()), VX_CANNOT_OPEN_FILE);
+  EXPECT_EQ(std::u16string(Options().VolumeLabel), u"Saved");
+  EXPECT_EQ(SaveOptionsToFile(Path("none/o.xml").c_str()), VX_CANNOT_CREATE_FILE);
+  EXPECT_EQ(SetOptionsFromFile(nullptr), VX_BAD_PARAMETER);
+  EXPECT_EQ(SaveOptionsToFile(nullptr), VX_BAD_PARAMETER);
+}
+
+TEST_F(Projects, FileSystemRecordsOfAKindWithoutThem) {
+  Start({});
+  TISOInfoExData iso{};
+  TUDFOptionsData udf{};
+  TUDFOptionsExData udfEx{};
+  udfEx.Size = sizeof udfEx;
+  TBootInfoExData boot{};
+  boot.SectorCount = 1;
+  TCompressEncryptData compression{};
+  TDVDVideoOptionsData dvd{};
+  // The data project lays nothing out yet and holds none of them.
+  EXPECT_EQ(SetISOInfoEx(&iso), VX_NOT_FOR_BURNER);
+  EXPECT_EQ(GetISOInfoEx(&iso), VX_NOT_FOR_BURNER);
+  EXPECT_EQ(SetUDFOptions(&udf), VX_NOT_FOR_BURNER);
+  EXPECT_EQ(GetUDFOptionsEx(&udfEx), VX_NOT_FOR_BURNER);
+  EXPECT_EQ(SetBootInfoEx(&boot), VX_NOT_FOR_BURNER);
+  EXPECT_EQ(SetCompressEncrypt(&compression), VX_NOT_FOR_BURNER);
+  EXPECT_EQ(GetDVDVideoOptions(&dvd), VX_NOT_FOR_BURNER);
+
+  // Argument checks come first.
+  udfEx.Size = 40;
+  EXPECT_EQ(SetUDFOptionsEx(&udfEx), VX_BAD_PARAMETER);
+  EXPECT_EQ(GetUDFOptionsEx(&udfEx), VX_BAD_PARAMETER);
+  const char empty[] = "";
+  compression.Encryption = 1;
+  compression.Password = empty;
+  EXPECT_EQ(SetCompressEncrypt(&compression), VX_EMPTY_PASSWORD);
+  compression.Password = nullptr;
+  EXPECT_EQ(SetCompressEncrypt(&compression), VX_EMPTY_PASSWORD);
+  compression.Encryption = 255;
+  EXPECT_EQ(SetCompressEncrypt(&compression), VX_NOT_FOR_BURNER);
+  EXPECT_EQ(SetISOInfoEx(nullptr), VX_BAD_PARAMETER);
+  struct Case {
+    int32_t emulation, segment, platform, sectors;
+  };
+  ASSERT_EQ(DeleteProject(), VX_OK);
+  for (const Case& c :
+       std::vector<Case>{{-1, 0, 0, 1}, {0, -1, 0, 1}, {0, 0, -1, 1}, {0, 0, 0, 0}}) {
+    boot.Emulation = c.emulation;
+    boot.LoadSegment = c.segment;
+    boot.PlatformID = c.platform;
+    boot.SectorCount = c.sectors;
+    EXPECT_EQ(SetBootInfoEx(&boot), VX_BAD_PARAMETER);
+  }
+  boot.Emulation = boot.LoadSegment = boot.PlatformID = 0;
+  boot.SectorCount = 1;
+  EXPECT_EQ(SetBootInfoEx(&boot), VX_NOT_ALLOWED) << "no project";
+}
+
+}  // namespace
