@@ -1156,8 +1156,9 @@ VX_STATIC_ASSERT(sizeof(TFileTimeExData) == 58, "TFileTimeExData is 58 bytes");
  * SetFileTimeEx, GetFileTimeEx and GetNumberOfFiles. A null record is VX_BAD_PARAMETER. The
  * AddFile and CreateDir callbacks are called for each file and folder that joins, the
  * RemoveFile callback for each file that leaves. Names ignore case: a second "a" in a folder
- * is stored as "New_a" unless SetIgnoreFileExist is on. Files named by the host with
- * characters that no compilation path may hold (* " ? < > | \ :) get "_" in their place. */
+ * is stored as "New_a" unless SetIgnoreFileExist is on. In the name of a file or folder that
+ * joins from the host or by AddFile, a character that no compilation path may hold
+ * (* " ? < > | \ :) becomes "_". */
 
 /* Adds the entries of a host folder that match the mask into the destination folder (with
  * Recursive, a matching sub-folder with its entries, an empty one too; without, folders are
