@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "recorded_audio_cd.h"
 #include "vxdata.h"
+#include "waiting_job.h"
 
 namespace {
 
@@ -35,17 +36,6 @@ TEST_F(RecordedAudioCD, CDTextStoresServeSeveralThreadsAtOnce) {
   ASSERT_EQ(ReadCDText(0, &last), VX_OK);
   EXPECT_EQ(last, kThreads * kRounds);  // every handle was a new one
 }
-
-// A job that only waits to be stopped.
-class WaitingJob final : public KThread {
- public:
-  ~WaitingJob() override { Stop(); }
-
- private:
-  void Run() override {
-    while (!IsStopRequested()) WaitForWake(platform::GetClock().Now() + std::chrono::hours(1));
-  }
-};
 
 TEST_F(RecordedAudioCD, DuringAJobTheDiscQuestionsAreRefusedAndCDTextAnswers) {
   auto owned = std::make_unique<WaitingJob>();

@@ -9,21 +9,11 @@
 #include "core/threads.h"
 #include "platform/clock.h"
 #include "vxdata.h"
+#include "waiting_job.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A job that only waits to be stopped.
-class WaitingJob final : public KThread {
- public:
-  ~WaitingJob() override { Stop(); }
-
- private:
-  void Run() override {
-    while (!IsStopRequested()) WaitForWake(platform::GetClock().Now() + std::chrono::hours(1));
-  }
-};
 
 TEST(ProjectsDuringAJob, ChangesAreRefusedOptionsGoOn) {
   const fs::path dir = fs::temp_directory_path() / "api-projects-during-a-job";

@@ -25,14 +25,9 @@ void PutText(vx_char (&field)[N], std::u16string_view text) {
 
 class Options : public ProjectTest {
  protected:
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ / name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Read(const std::string& name) const { return Get(name); }
   void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
+    HostFolderTest::Put(name, text);
   }
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/host_folder.h"
 #include "../devices/fake_disc_device.h"
 #include "core/callbacks.h"
 #include "core/logger.h"
@@ -72,17 +73,12 @@ class NamedDevice final : public DrvLib::fake::Device {
   KWideString name_;
 };
 
-class ProjectTest : public ::testing::Test {
+class ProjectTest : public HostFolderTest {
  protected:
   void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("projects-" + std::string(test->test_suite_name()) + "-" + test->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    HostFolderTest::SetUp();
     project.SetDefaultOptions();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // A host file of `bytes` bytes (folders made as needed); its host path.
   KWideString Put(const std::string& name, size_t bytes = 0) const {
@@ -94,9 +90,6 @@ class ProjectTest : public ::testing::Test {
   KWideString MakeFolder(const std::string& name) const {
     std::filesystem::create_directories(dir_ / name);
     return Host(name) + u"/";
-  }
-  KWideString Host(const std::string& name) const {
-    return KWideString::FromHost((dir_ / name).string());
   }
 
   // The names of a folder's children in the folder's order, "/" after a folder.
@@ -113,7 +106,6 @@ class ProjectTest : public ::testing::Test {
     return *folder;
   }
 
-  std::filesystem::path dir_;
   KLogger log;
   CallBacks callbacks{log};
   TestProject project{callbacks};
