@@ -118,10 +118,10 @@ TEST_F(Projects, OptionsThroughTheInterface) {
   o.AutoErase = 1;
   EXPECT_EQ(SetOptions(&o), VX_OK);
   const PravikProjectOptions got = Options();
-  EXPECT_EQ(got.CacheSize, 999424);
+  EXPECT_EQ(+got.CacheSize, 999424);
   EXPECT_EQ(got.AutoErase, 1);
   EXPECT_EQ(std::u16string(got.VolumeLabel), u"New");
-  EXPECT_EQ(got.NCopies, 1);
+  EXPECT_EQ(+got.NCopies, 1);
   EXPECT_EQ(SetOptions(nullptr), VX_BAD_PARAMETER);
   EXPECT_EQ(GetOptions(nullptr), VX_BAD_PARAMETER);
 }
@@ -136,7 +136,7 @@ TEST_F(Projects, OptionsFile) {
   ASSERT_EQ(CreateProject(VX_PROJECT_DATA, -1), VX_OK);
   ASSERT_EQ(SetOptionsFromFile(Path("o.xml").c_str()), VX_OK);
   EXPECT_EQ(std::u16string(Options().VolumeLabel), u"Saved");
-  EXPECT_EQ(Options().WriteMethod, VX_WRITE_METHOD_DAO);
+  EXPECT_EQ(+Options().WriteMethod, VX_WRITE_METHOD_DAO);
 
   std::ofstream(dir_ / "other.xml") << "<compilation/>";
   EXPECT_EQ(SetOptionsFromFile(Path("other.xml").c_str()), VX_INVALID_FORMAT);

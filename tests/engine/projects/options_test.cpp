@@ -34,17 +34,17 @@ class Options : public ProjectTest {
 TEST_F(Options, DataProjectDefaults) {
   const PravikProjectOptions o = project.GetOptions();
   EXPECT_EQ(Label(o), "New");
-  EXPECT_EQ(o.WriteMethod, VX_WRITE_METHOD_TAO);
+  EXPECT_EQ(+o.WriteMethod, VX_WRITE_METHOD_TAO);
   EXPECT_EQ(o.JolietFileSystem, 1);
   EXPECT_EQ(o.Bootable, 0);
   EXPECT_EQ(U8(o.BootImage), "");
   EXPECT_EQ(o.Finalize, 1);
   EXPECT_EQ(o.TestBurn + o.PerformOPC + o.VerifyAfterBurn, 0);
-  EXPECT_EQ(o.CacheSize, 0x800000);
+  EXPECT_EQ(+o.CacheSize, 0x800000);
   EXPECT_EQ(o.UnderrunProtection, 1);
   EXPECT_EQ(o.EjectAfterBurn, 1);
   EXPECT_EQ(o.AutoErase + o.RockRidgeFileSystem + o.PadDataTracks, 0);
-  EXPECT_EQ(o.NCopies, 1);
+  EXPECT_EQ(+o.NCopies, 1);
 }
 
 TEST_F(Options, SetTakesWhatIsNotAMarker) {
@@ -55,15 +55,15 @@ TEST_F(Options, SetTakesWhatIsNotAMarker) {
   };
   const std::vector<Case> cases = {
       {"small cache", [](auto& o) { o.CacheSize = 1000; },
-       [](const auto& o) { EXPECT_EQ(o.CacheSize, 524288); }},
+       [](const auto& o) { EXPECT_EQ(+o.CacheSize, 524288); }},
       {"cache in sectors", [](auto& o) { o.CacheSize = 1000000; },
-       [](const auto& o) { EXPECT_EQ(o.CacheSize, 999424); }},
+       [](const auto& o) { EXPECT_EQ(+o.CacheSize, 999424); }},
       {"negative cache", [](auto& o) { o.CacheSize = -7; },
-       [](const auto& o) { EXPECT_EQ(o.CacheSize, 524288); }},
+       [](const auto& o) { EXPECT_EQ(+o.CacheSize, 524288); }},
       {"write method out of range", [](auto& o) { o.WriteMethod = 3; },
-       [](const auto& o) { EXPECT_EQ(o.WriteMethod, VX_WRITE_METHOD_TAO); }},
+       [](const auto& o) { EXPECT_EQ(+o.WriteMethod, VX_WRITE_METHOD_TAO); }},
       {"write method", [](auto& o) { o.WriteMethod = VX_WRITE_METHOD_DAO96; },
-       [](const auto& o) { EXPECT_EQ(o.WriteMethod, VX_WRITE_METHOD_DAO96); }},
+       [](const auto& o) { EXPECT_EQ(+o.WriteMethod, VX_WRITE_METHOD_DAO96); }},
       {"label", [](auto& o) { PutText(o.VolumeLabel, u"Disc"); },
        [](const auto& o) { EXPECT_EQ(Label(o), "Disc"); }},
       {"switches", [](auto& o) { o.TestBurn = o.AutoErase = o.RockRidgeFileSystem = 7; },
@@ -72,11 +72,11 @@ TEST_F(Options, SetTakesWhatIsNotAMarker) {
          EXPECT_EQ(o.AutoErase, 1);
          EXPECT_EQ(o.RockRidgeFileSystem, 1);
        }},
-      {"copies", [](auto& o) { o.NCopies = 0; }, [](const auto& o) { EXPECT_EQ(o.NCopies, 0); }},
+      {"copies", [](auto& o) { o.NCopies = 0; }, [](const auto& o) { EXPECT_EQ(+o.NCopies, 0); }},
       {"markers only", [](auto&) {},
        [](const auto& o) {
          EXPECT_EQ(Label(o), "New");
-         EXPECT_EQ(o.CacheSize, 0x800000);
+         EXPECT_EQ(+o.CacheSize, 0x800000);
          EXPECT_EQ(o.EjectAfterBurn, 1);
        }},
   };
@@ -109,7 +109,7 @@ TEST_F(Options, TheMaskHidesAndProtectsWhatAKindDoesNotUse) {
   EXPECT_EQ(got.PadDataTracks, 255);
   EXPECT_EQ(got.EjectAfterBurn, 0);
   EXPECT_EQ(got.TestBurn, 1);
-  EXPECT_EQ(got.WriteMethod, VX_WRITE_METHOD_TAO);
+  EXPECT_EQ(+got.WriteMethod, VX_WRITE_METHOD_TAO);
   // What the mask hid was not changed underneath.
   project.mask = 0x1FF;
   EXPECT_EQ(Label(project.GetOptions()), "New");
@@ -160,7 +160,7 @@ TEST_F(Options, FileRoundTripKeepsValuesAndMarkers) {
   const PravikProjectOptions got = project.GetOptions();
   EXPECT_EQ(got.AutoErase, 1);
   EXPECT_EQ(got.Finalize, 0);
-  EXPECT_EQ(got.NCopies, 3);
+  EXPECT_EQ(+got.NCopies, 3);
   EXPECT_EQ(U8(got.VolumeLabel), U8(label));
   EXPECT_EQ(U8(got.BootImage), U8(u"/boot/\u00e9t\u00e9.img"));
 
@@ -178,13 +178,13 @@ TEST_F(Options, FileValuesAsWritten) {
   };
   const std::string longLabel(200, 'x');
   const std::vector<Case> cases = {
-      {"WriteMethod", "Unknown", [](const auto& o) { EXPECT_EQ(o.WriteMethod, 0); }},
-      {"WriteMethod", "dao", [](const auto& o) { EXPECT_EQ(o.WriteMethod, 0); }},
-      {"WriteMethod", "DAO", [](const auto& o) { EXPECT_EQ(o.WriteMethod, 1); }},
-      {"CacheSize", "  -42xyz", [](const auto& o) { EXPECT_EQ(o.CacheSize, -42); }},
-      {"CacheSize", "abc", [](const auto& o) { EXPECT_EQ(o.CacheSize, 0); }},
-      {"NCopies", "99999999999", [](const auto& o) { EXPECT_EQ(o.NCopies, INT32_MAX); }},
-      {"NCopies", "-99999999999", [](const auto& o) { EXPECT_EQ(o.NCopies, INT32_MIN); }},
+      {"WriteMethod", "Unknown", [](const auto& o) { EXPECT_EQ(+o.WriteMethod, 0); }},
+      {"WriteMethod", "dao", [](const auto& o) { EXPECT_EQ(+o.WriteMethod, 0); }},
+      {"WriteMethod", "DAO", [](const auto& o) { EXPECT_EQ(+o.WriteMethod, 1); }},
+      {"CacheSize", "  -42xyz", [](const auto& o) { EXPECT_EQ(+o.CacheSize, -42); }},
+      {"CacheSize", "abc", [](const auto& o) { EXPECT_EQ(+o.CacheSize, 0); }},
+      {"NCopies", "99999999999", [](const auto& o) { EXPECT_EQ(+o.NCopies, INT32_MAX); }},
+      {"NCopies", "-99999999999", [](const auto& o) { EXPECT_EQ(+o.NCopies, INT32_MIN); }},
       {"TestBurn", "2", [](const auto& o) { EXPECT_EQ(o.TestBurn, 1); }},
       {"TestBurn", "255", [](const auto& o) { EXPECT_EQ(o.TestBurn, 255); }},
       {"TestBurn", "0", [](const auto& o) { EXPECT_EQ(o.TestBurn, 0); }},
@@ -224,14 +224,14 @@ TEST_F(Options, AHandWrittenFileIsTaken) {
   ASSERT_EQ(project.LoadOptionsFromFile(Host("hand.xml")), VX_OK);
   const PravikProjectOptions o = project.GetOptions();
   EXPECT_EQ(Label(o), "Holiday 2024");
-  EXPECT_EQ(o.WriteMethod, VX_WRITE_METHOD_DAO);
-  EXPECT_EQ(o.CacheSize, 4194304);
+  EXPECT_EQ(+o.WriteMethod, VX_WRITE_METHOD_DAO);
+  EXPECT_EQ(+o.CacheSize, 4194304);
   EXPECT_EQ(o.EjectAfterBurn, 0);
   EXPECT_EQ(o.VerifyAfterBurn, 1);
   // What the file does not give arrives as 0.
   EXPECT_EQ(o.JolietFileSystem, 0);
   EXPECT_EQ(o.Finalize, 0);
-  EXPECT_EQ(o.NCopies, 0);
+  EXPECT_EQ(+o.NCopies, 0);
   EXPECT_EQ(U8(o.BootImage), "");
 }
 

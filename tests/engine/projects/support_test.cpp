@@ -55,8 +55,8 @@ TEST(UDFOptions, OnlyTheMaskedFieldsTakePart) {
   given.IsAvchdDisc = 1;
   std::memcpy(given.ImplementationID, "*Given", 6);
   const TUDFOptionsExData merged = Projects::MergeUDFOptions(stored, given);
-  EXPECT_EQ(merged.Version, VX_UDF_102);
-  EXPECT_EQ(merged.PartitionType, VX_UDF_SPARABLE);
+  EXPECT_EQ(+merged.Version, VX_UDF_102);
+  EXPECT_EQ(+merged.PartitionType, VX_UDF_SPARABLE);
   EXPECT_EQ(merged.IsAvchdDisc, 1);
   EXPECT_EQ(std::memcmp(merged.ImplementationID, "*Stored", 7), 0);
   // A mask of 0 changes nothing.
@@ -67,8 +67,8 @@ TEST(UDFOptions, OnlyTheMaskedFieldsTakePart) {
   TUDFOptionsExData out{};
   out.Version = 77;
   Projects::CopyUDFOptions(merged, VX_UDF_MASK_PARTITION_TYPE, out);
-  EXPECT_EQ(out.Version, 77);
-  EXPECT_EQ(out.PartitionType, VX_UDF_SPARABLE);
+  EXPECT_EQ(+out.Version, 77);
+  EXPECT_EQ(+out.PartitionType, VX_UDF_SPARABLE);
 }
 
 // A data project that compresses.
