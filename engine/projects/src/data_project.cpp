@@ -156,13 +156,16 @@ int32_t DataProject::AddSource(Directory& folder, const KWideString& sourcePath,
                                const KWideString& name, int32_t savePath,
                                const std::optional<SourcePart>& part) {
   ClearPrepared();
+  // Only a file has data to burn: a folder, a device or a pipe given as a source is refused
+  // before anything is made for it.
+  const auto source = StatFile(sourcePath);
+  if (!source || source->kind != platform::files::Kind::File) return VX_INVALID_SOURCE_PATH;
+  const platform::files::Status& status = *source;
   Directory* target = &folder;
   if (savePath != VX_SAVE_PATH_NONE) {
     target = MakeDestinationDirs(folder, ExtractFilePath(sourcePath), savePath);
     if (!target) return VX_INVALID_DESTINATION_PATH;
   }
-  // The export has found the source; one that went since then reads as an empty file.
-  const platform::files::Status status = StatFile(sourcePath).value_or(platform::files::Status{});
   const uint64_t size = status.size;
   uint64_t bytes = size;
   if (part) {

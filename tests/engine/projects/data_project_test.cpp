@@ -53,6 +53,7 @@ TEST_F(DataProjectTree, SavePathMakesTheSourcesFoldersAndLeavesDotsOut) {
       {"parent of dot dot", "data/docs/x/../a.txt", VX_SAVE_PATH_PARENT_ONLY, {"docs"}},
   };
   std::filesystem::create_directories(dir_ / "data/x");
+  std::filesystem::create_directories(dir_ / "data/docs/x");
   Put("data/docs/a.txt", 5);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,6 +148,12 @@ TEST_F(DataProjectTree, NamesThatRepeat) {
   EXPECT_EQ(project.AddFileEx(root, a, u"docs", 0, 0, 1), VX_FILE_EXISTS);
   EXPECT_EQ(Names(root), (std::vector<std::string>{"a.txt", "a.txt", "docs/"}));
   ASSERT_NE(root.FindDirectory(u"docs"), nullptr);
+
+  // A folder (or anything else that is no file) has no data to burn.
+  EXPECT_EQ(project.AddFile(root, MakeFolder("folder"), u"f", VX_SAVE_PATH_WHOLE),
+            VX_INVALID_SOURCE_PATH);
+  EXPECT_EQ(project.AddFileEx(root, Host("gone"), u"g", 0, 0, 1), VX_INVALID_SOURCE_PATH);
+  EXPECT_EQ(Names(root), (std::vector<std::string>{"a.txt", "a.txt", "docs/"}));
 
   // Characters that no path in the compilation may hold are replaced.
   ASSERT_EQ(project.AddFile(root, a, u"x\\y:z?", 0), VX_OK);
