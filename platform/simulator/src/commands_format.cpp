@@ -48,6 +48,7 @@ Outcome Blank(Context& c) {
   // A full blank takes longer than a minimal one.
   op.length = d.OperationLength() * (type == blank_type::kFull ? 2 : 1);
   op.result = Blanked(d.disc);
+  if (d.config.faults.blankError) op.failure = sense::kEraseFailure;
   d.simulation.reset();
   return d.Perform(immediate, std::move(op));
 }

@@ -97,6 +97,12 @@ const std::map<std::string, Setter>& Keys() {
          c.faults.ignoresTestWrite = f.value_or(false);
          return f.has_value();
        }},
+      {"faults.blank_error",
+       [](DriveConfig& c, std::string_view v) {
+         const auto f = Flag(v);
+         c.faults.blankError = f.value_or(false);
+         return f.has_value();
+       }},
       {"faults.removed_after_writes",
        [](DriveConfig& c, std::string_view v) {
          c.faults.removedAfterWrites = Number<int>(v);

@@ -22,6 +22,7 @@ struct Faults {
   std::optional<int64_t> writeError;      // writing this block fails
   int busy = 0;                           // commands answered BUSY after the drive is opened
   bool closeError = false;                // closing a track or session fails
+  bool blankError = false;                // blanking fails (at its end, when immediate)
   std::optional<int> removedAfterWrites;  // the disc leaves the drive after this many writes
   // MODE SELECT takes the test write bit and drops it, so that writing records for real: a
   // drive that cannot simulate on the disc and does not say so.

@@ -25,10 +25,11 @@ class RandomRecorder final : public Recorder {
   Outcome Reserve(Writing&, int64_t) override { return sense::kSequenceError; }
 
   Outcome Close(Writing& w, int function, int) override {
-    // DVD+RW: closing the session ends background formatting, which this drive finishes at
-    // once; DVD-RW restricted overwrite likewise has nothing left to close.
+    // DVD+RW: close function 000b stops background formatting and closing the session ends
+    // it (MMC-5 6.3.3.4), which this drive finishes at once; DVD-RW restricted overwrite
+    // likewise has nothing left to close.
     const auto type = w.disc.type;
-    if ((type == MediumType::DvdPlusRw && (function == 2 || function == 3)) ||
+    if ((type == MediumType::DvdPlusRw && (function == 0 || function == 2 || function == 3)) ||
         (type == MediumType::DvdRw && (function == 1 || function == 2))) {
       if (!w.disc.formatted) return sense::kSequenceError;
       return std::nullopt;

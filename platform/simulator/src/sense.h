@@ -36,6 +36,7 @@ inline constexpr Sense kNoMediumTrayOpen = MakeSense(kNotReady, 0x3A, 0x02);
 inline constexpr Sense kUnreadable = MakeSense(kMediumError, 0x11, 0x00);
 inline constexpr Sense kWriteError = MakeSense(kMediumError, 0x0C, 0x00);
 inline constexpr Sense kSessionFixationError = MakeSense(kMediumError, 0x72, 0x00);
+inline constexpr Sense kEraseFailure = MakeSense(kMediumError, 0x51, 0x00);
 inline constexpr Sense kInvalidOpcode = MakeSense(kIllegalRequest, 0x20, 0x00);
 inline constexpr Sense kLbaOutOfRange = MakeSense(kIllegalRequest, 0x21, 0x00);
 inline constexpr Sense kInvalidWriteAddress = MakeSense(kIllegalRequest, 0x21, 0x02);

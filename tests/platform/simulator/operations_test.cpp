@@ -97,6 +97,21 @@ TEST(Faults, AFailedImmediateCloseComesBackAsADeferredError) {
   EXPECT_EQ(mmc.ReadDiscInfo().discStatus, 1);
 }
 
+TEST(Faults, AFailedBlankKeepsTheDisc) {
+  DriveFolder folder(
+      "[disc]\ntype = dvd-rw\n[faults]\nblank_error = true\n[speed]\noperation_ms = 0\n");
+  auto device = folder.Open();
+  Mmc mmc(*device);
+  ASSERT_TRUE(mmc.Write(0, 16, 2048, 1).good());
+  EXPECT_EQ(mmc.Blank(1).sense(), (SenseCode{3, 0x51, 0x00}));
+  ASSERT_TRUE(mmc.Blank(1, true).good());
+  EXPECT_EQ(mmc.TestUnitReady().sense(), kInProgress);
+  const auto deferred = mmc.TestUnitReady();
+  EXPECT_EQ(deferred.sense(), (SenseCode{3, 0x51, 0x00}));
+  EXPECT_EQ(deferred.reply.sense[0] & 0x7F, 0x71);
+  EXPECT_EQ(mmc.ReadDiscInfo().discStatus, 1);
+}
+
 TEST(Faults, UnreadableBlocksAndTheWriteError) {
   DriveFolder folder("[disc]\ntype = dvd+r\n[faults]\nunreadable = 4-5, 9\nwrite_error = 20\n");
   auto device = folder.Open();

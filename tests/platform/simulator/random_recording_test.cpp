@@ -50,6 +50,9 @@ TEST(RandomRecording, DvdPlusRwFormatThenWritesAnywhere) {
   EXPECT_EQ(mmc.Read(3, 1).data, Pattern(3));
   EXPECT_EQ(mmc.Read(4, 1).data, Bytes(2048));  // formatted blocks read as zeros
   EXPECT_EQ(mmc.ReadDiscInfo().discStatus, 2);
+  // Stopping the background format and closing the session are taken.
+  EXPECT_TRUE(mmc.Close(0, 0).good());
+  EXPECT_TRUE(mmc.Close(2, 0).good());
   // VERIFY with byte compare finds the block that differs.
   Bytes verify{0x2F, 0x02, 0, 0, 0x03, 0xE9, 0, 0, 2, 0};
   EXPECT_TRUE(mmc.Out(verify, Pattern(1001, 2)).good());

@@ -12,7 +12,7 @@ TEST(DriveIni, KeysAndValues) {
   std::string error;
   const auto c = ParseDriveIni(
       "; a comment\n[Disc]\nTYPE = DVD+R\nimage = a.iso\n\n[faults]\nunreadable = 100-103, 500\n"
-      "write_error = 2000\nbusy = 3\nclose_error = yes\nremoved_after_writes = 4\n"
+      "write_error = 2000\nbusy = 3\nclose_error = yes\nblank_error = 1\nremoved_after_writes = 4\n"
       "[speed]\nwrite_delay_ms = 20\noperation_ms = 5\n",
       "/drives/one", &error);
   ASSERT_TRUE(c) << error;
@@ -25,6 +25,7 @@ TEST(DriveIni, KeysAndValues) {
   EXPECT_EQ(c->faults.writeError, 2000);
   EXPECT_EQ(c->faults.busy, 3);
   EXPECT_TRUE(c->faults.closeError);
+  EXPECT_TRUE(c->faults.blankError);
   EXPECT_EQ(c->faults.removedAfterWrites, 4);
   EXPECT_EQ(c->timing.writeDelay, std::chrono::milliseconds(20));
   EXPECT_EQ(c->timing.operation, std::chrono::milliseconds(5));
