@@ -18,7 +18,8 @@ class ITask {
   virtual bool HasWrittenMedium() const = 0;
   // The bytes the task will write, for the weighting of the progress; 0 when it writes nothing.
   virtual uint64_t GetSize() const = 0;
-  // From another thread, during Run or after it: Run ends as soon as it can.
+  // From another thread, at any time: a Run under way ends as soon as it can, and a Run that
+  // begins after the call ends at once (the job may abort a task just before it starts it).
   virtual void Abort() = 0;
 };
 
@@ -27,15 +28,16 @@ class IVerifier {
   virtual ~IVerifier() = default;
   // True when the written data passed.
   virtual bool Run(DrvLib::MMDevice& device) = 0;
+  // As ITask::Abort; an aborted verification has not passed.
   virtual void Abort() = 0;
 };
 
-// A step a write task runs on the device after its data is written (closing the disc for a
-// later session, restoring the drive's read state); the job does not see these.
+// A step a write task runs on the device once its data is written in full, and only then
+// (readers are pointed at the new session); the job does not see these.
 class IPostBurnTask {
  public:
   virtual ~IPostBurnTask() = default;
-  // 0, or a result code.
+  // 0, or a result code, which fails the write task.
   virtual int32_t Run(DrvLib::MMDevice& device) = 0;
 };
 
