@@ -231,6 +231,23 @@ VX_API VxResult EnableMCNDisabling(int32_t on);
  * qualifies), else 0. Works without an engine. */
 VX_API VxResult IsValidVideoTsFolder(const vx_char* folder);
 
+/* ---- Jobs --------------------------------------------------------------------------- */
+
+/* Burning, erasing and the other long operations run as a job on a thread of the engine; the
+ * call that starts one returns once the job runs. One job runs at a time. Its end reaches the
+ * caller in this order: BurnDone (no text when the job succeeded, else the text of its failure;
+ * an aborted job tells the text of VX_ABORTED_BY_USER), the verification events when it
+ * verifies what it wrote, and JobDone last. By JobDone the engine is free again, so a JobDone
+ * callback may start the next job. The disc is locked in its drive while the job runs. */
+
+/* Whether the running job verifies what it wrote once it is written (on, a boolean). A job
+ * starts with the verify option it was made with; this changes it until the job verifies.
+ * VX_NOT_ALLOWED when no job runs. */
+VX_API VxResult SetVerify(int32_t on);
+/* The running job's verify setting into *on: 1 or 0. VX_NOT_ALLOWED when no job runs, and *on
+ * is then 255. VX_BAD_PARAMETER when on is null. */
+VX_API VxResult GetVerify(uint8_t* on);
+
 /* ---- Devices ------------------------------------------------------------------------ */
 
 /* Devices are found by name: the first two characters of the name, compared exactly (case

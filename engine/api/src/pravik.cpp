@@ -71,14 +71,10 @@ Pravik::~Pravik() {
   cdText_.reset();
 }
 
-bool Pravik::IsBusy() const {
-  KScopedLock lock(lock_);
-  return job_ && job_->IsRunning();
-}
-
 bool Pravik::IsEngineThread() const {
   KScopedLock lock(lock_);
-  return callbacks_.IsDeliveryThread() || (job_ && job_->IsCurrent());
+  return callbacks_.IsDeliveryThread() || (job_ && job_->IsCurrent()) ||
+         (ended_ && ended_->IsCurrent());
 }
 
 int32_t Pravik::Initialize(int32_t interfaceKind, bool imageDevice) {
@@ -95,40 +91,21 @@ int32_t Pravik::Initialize(int32_t interfaceKind, bool imageDevice) {
   return CreateProject(VX_PROJECT_DATA, -1);
 }
 
-int32_t Pravik::Abort() {
-  KScopedLock lock(lock_);
-  if (!job_ || !job_->IsRunning()) return VX_NOT_ALLOWED;
-  // The job ends through its normal end, which reports it.
-  job_->RequestStop();
-  return VX_OK;
-}
-
-int32_t Pravik::StartJob(std::unique_ptr<KThread> job) {
-  KScopedLock lock(lock_);
-  if (!initialised_) return VX_NOT_ALLOWED;
-  if (job_ && job_->IsRunning()) return VX_BUSY_BURNING;
-  // The job before has ended its work; joining it waits only for its thread to return.
-  if (job_) job_->Join();
-  job_ = std::move(job);
-  if (!job_->Start(KThreadAttributes().SetPriority(KThreadPriority::High))) {
-    job_.reset();
-    return VX_GENERAL_ERROR;
-  }
-  return VX_OK;
-}
-
 int32_t Pravik::Shutdown() {
-  std::unique_ptr<KThread> job;
+  std::unique_ptr<Projects::ThreadedJob> job;
+  std::unique_ptr<Projects::ThreadedJob> ended;
   {
     KScopedLock lock(lock_);
     if (!initialised_ || IsEngineThread()) return VX_NOT_ALLOWED;
     initialised_ = false;  // from here on no job can start
     Logger().Line(u"Shutting down");
     job = std::move(job_);
+    ended = std::move(ended_);
   }
   // The job and the callback thread take the engine lock themselves (a job at its end, a
   // callback through an export), so the lock is not held while they are joined.
   if (job) job->Stop();
+  if (ended) ended->Join();
   {
     // No job reads it any more; it goes before the dispatcher it reports to stops.
     KScopedLock lock(lock_);
@@ -136,6 +113,7 @@ int32_t Pravik::Shutdown() {
   }
   callbacks_.Stop();
   KScopedLock lock(lock_);
+  jobDrives_ = {};
   callbacks_.ResetCallbacks();
   return VX_OK;
 }

@@ -1,4 +1,4 @@
-// The engine raises events from inside, as its jobs will, while callbacks call its exports and
+// The engine raises events from inside, as its jobs do, while callbacks call its exports and
 // the engine is shut down under them.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <mutex>
 
 #include "api/pravik.h"
+#include "engine_jobs.h"
+#include "simulated_drives.h"
 #include "vxdata.h"
 
 namespace {
@@ -78,32 +80,12 @@ TEST_F(EngineThreads, CallbacksCallExportsWhileEventsArePostedUnderTheEngineLock
   context.delivered.WaitFor(kEvents);
 }
 
-// A job that reports until it is asked to stop, and at its end takes the engine lock to post
-// its last events, as every job does.
-class ReportingJob final : public KThread {
- public:
-  explicit ReportingJob(std::atomic<bool>& ended) : ended_(ended) {}
-  ~ReportingJob() override { Stop(); }
+// A job whose task reports until it is asked to stop, while every event it posts makes a
+// callback take the engine lock, which the job takes itself at its end.
+using EngineJobThreads = simdrives::WithDrives<>;
 
- protected:
-  void Run() override {
-    NewSDK::Pravik& engine = Engine();
-    for (int sector = 0; !IsStopRequested(); ++sector) {
-      engine.Callbacks().PostVerifySector(sector, 1e6, true);
-      engine.Callbacks().SetProgress(sector / 1e6f, 0, 0, sector, 1e6);
-      WaitForWake(platform::GetClock().Now() + std::chrono::milliseconds(1));
-    }
-    KScopedLock lock(engine.Lock());
-    engine.Callbacks().PostBurnDone(u"aborted");
-    engine.Callbacks().PostJobDone();
-    ended_ = true;
-  }
-
- private:
-  std::atomic<bool>& ended_;
-};
-
-TEST_F(EngineThreads, DeInitializeStopsARunningJobWhileCallbacksTakeTheEngineLock) {
+TEST_F(EngineJobThreads, DeInitializeStopsARunningJobWhileCallbacksTakeTheEngineLock) {
+  Start({"cd-r"});
   static Counter sectors;
   ASSERT_EQ(SetVerifySectorEventCallback(
                 +[](double, double, uint8_t, void*) {
@@ -112,13 +94,21 @@ TEST_F(EngineThreads, DeInitializeStopsARunningJobWhileCallbacksTakeTheEngineLoc
                 },
                 nullptr),
             VX_OK);
-  std::atomic<bool> ended{false};
-  ASSERT_EQ(Engine().StartJob(std::make_unique<ReportingJob>(ended)), VX_OK);
-  EXPECT_TRUE(Engine().IsBusy());
-  EXPECT_EQ(Engine().StartJob(std::make_unique<ReportingJob>(ended)), VX_BUSY_BURNING);
+  NewSDK::Pravik& engine = Engine();
+  auto probe = std::make_shared<jobtest::Probe>();
+  int sector = 0;  // used on the job thread only
+  const auto report = [&engine, &sector] {
+    engine.Callbacks().PostVerifySector(sector, 1e6, true);
+    engine.Callbacks().SetProgress(static_cast<float>(sector) / 1e6f, 0, 0, sector, 1e6);
+    ++sector;
+  };
+  ASSERT_EQ(enginejobs::StartTaskJob(engine, enginejobs::UntilAborted(probe, report)), VX_OK);
+  EXPECT_TRUE(engine.IsBusy());
+  EXPECT_EQ(enginejobs::StartTaskJob(engine, enginejobs::UntilAborted()), VX_BUSY_BURNING);
   sectors.WaitFor(20);
   EXPECT_EQ(DeInitialize(), VX_OK);
-  EXPECT_TRUE(ended);
+  EXPECT_TRUE(probe->IsAborted());
+  EXPECT_TRUE(probe->IsFinished());
   EXPECT_EQ(NewSDK::GetEngineInstance(), nullptr);
 }
 

@@ -6,11 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/threads.h"
-#include "platform/clock.h"
+#include "engine_jobs.h"
 #include "recorded_audio_cd.h"
 #include "vxdata.h"
-#include "waiting_job.h"
 
 namespace {
 
@@ -38,9 +36,11 @@ TEST_F(RecordedAudioCD, CDTextStoresServeSeveralThreadsAtOnce) {
 }
 
 TEST_F(RecordedAudioCD, DuringAJobTheDiscQuestionsAreRefusedAndCDTextAnswers) {
-  auto owned = std::make_unique<WaitingJob>();
-  WaitingJob& job = *owned;
-  ASSERT_EQ(Engine().StartJob(std::move(owned)), VX_OK);
+  auto probe = std::make_shared<jobtest::Probe>();
+  ASSERT_EQ(enginejobs::StartTaskJob(Engine(), enginejobs::UntilAborted(probe),
+                                     NewSDK::DeviceChoice::Name(u"E:")),
+            VX_OK);
+  probe->WaitUntilStarted();
   TMediumInfoData info;
   EXPECT_EQ(GetMediumInformation(0, &info), VX_BUSY_BURNING);
   TTrackInfoData track;
@@ -58,7 +58,7 @@ TEST_F(RecordedAudioCD, DuringAJobTheDiscQuestionsAreRefusedAndCDTextAnswers) {
   EXPECT_EQ(TrackText(handle, 0, VX_CD_TEXT_TITLE), kAlbum);
   EXPECT_EQ(CloseCDTextHandle(handle), VX_OK);
   EXPECT_EQ(Abort(), VX_OK);
-  job.Join();
+  EXPECT_TRUE(probe->IsAborted());
 }
 
 }  // namespace

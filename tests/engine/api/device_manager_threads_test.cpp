@@ -13,6 +13,7 @@
 #include "api/device_manager.h"
 #include "api/pravik.h"
 #include "devices/sg_driver.h"
+#include "engine_jobs.h"
 #include "platform/clock.h"
 #include "platform/scsi.h"
 #include "simulated_drives.h"
@@ -141,26 +142,6 @@ TEST(DevicePolling, EndsAtOnceWhenTheEngineGoes) {
 
 NewSDK::Pravik& Engine() { return *NewSDK::GetEngineInstance(); }
 
-// A job that holds the burn devices until it is asked to stop.
-class HoldingJob final : public KThread {
- public:
-  explicit HoldingJob(std::latch& started) : started_(started) {}
-  ~HoldingJob() override { Stop(); }
-
- private:
-  void Run() override {
-    DeviceManager::DriveHold hold;
-    {
-      KScopedLock lock(Engine().Lock());
-      hold = Engine().Devices().Hold(Engine().Devices().SelectorNumbers(-1));
-    }
-    started_.count_down();
-    while (!IsStopRequested()) WaitForWake(platform::GetClock().Now() + std::chrono::hours(1));
-  }
-
-  std::latch& started_;
-};
-
 TEST(DeviceJobs, AJobHoldingDrivesIsAbortedWhileCallersAreRefused) {
   SimulatedDrives drives;
   drives.AddDisc("a", "cd-r");
@@ -169,11 +150,14 @@ TEST(DeviceJobs, AJobHoldingDrivesIsAbortedWhileCallersAreRefused) {
   ASSERT_EQ(AddBurnDevice(u"E:"), VX_OK);
   EXPECT_EQ(Abort(), VX_NOT_ALLOWED);
 
-  std::latch started{1};
-  auto owned = std::make_unique<HoldingJob>(started);
-  HoldingJob& job = *owned;
-  ASSERT_EQ(Engine().StartJob(std::move(owned)), VX_OK);
-  started.wait();
+  // The job runs on the first burn device and holds both.
+  enginejobs::JobEnds ends;
+  auto probe = std::make_shared<jobtest::Probe>();
+  const auto both = NewSDK::DeviceChoice::Index(-1);
+  ASSERT_EQ(enginejobs::StartTaskJob(Engine(), enginejobs::UntilAborted(probe),
+                                     NewSDK::DeviceChoice::Index(0), &both),
+            VX_OK);
+  probe->WaitUntilStarted();
 
   std::vector<std::thread> callers;
   for (int t = 0; t < 3; ++t) {
@@ -199,7 +183,7 @@ TEST(DeviceJobs, AJobHoldingDrivesIsAbortedWhileCallersAreRefused) {
   for (auto& caller : callers) caller.join();
 
   EXPECT_EQ(Abort(), VX_OK);
-  job.Join();
+  ends.WaitFor(1);
   EXPECT_EQ(Abort(), VX_NOT_ALLOWED);
   uint8_t ready = 0;
   EXPECT_EQ(IsDeviceReady(0, &ready), VX_OK);

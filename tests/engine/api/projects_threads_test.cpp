@@ -6,10 +6,9 @@
 #include <fstream>
 
 #include "api/pravik.h"
-#include "core/threads.h"
-#include "platform/clock.h"
+#include "engine_jobs.h"
+#include "simulated_drives.h"
 #include "vxdata.h"
-#include "waiting_job.h"
 
 namespace {
 
@@ -21,12 +20,14 @@ TEST(ProjectsDuringAJob, ChangesAreRefusedOptionsGoOn) {
   std::ofstream(dir / "a.txt") << "a";
   const std::u16string source = (dir / "a.txt").u16string();
   const std::u16string options = (dir / "o.xml").u16string();
+  simdrives::SimulatedDrives drives;
+  drives.AddDisc("a", "cd-r");
   ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
   ASSERT_EQ(SaveOptionsToFile(options.c_str()), VX_OK);
 
-  auto owned = std::make_unique<WaitingJob>();
-  WaitingJob& job = *owned;
-  ASSERT_EQ(NewSDK::GetEngineInstance()->StartJob(std::move(owned)), VX_OK);
+  enginejobs::JobEnds ends;
+  ASSERT_EQ(enginejobs::StartTaskJob(*NewSDK::GetEngineInstance(), enginejobs::UntilAborted()),
+            VX_OK);
 
   TAddFileData add{};
   add.SourceFilePath = source.c_str();
@@ -56,7 +57,7 @@ TEST(ProjectsDuringAJob, ChangesAreRefusedOptionsGoOn) {
   EXPECT_EQ(type, VX_PROJECT_DATA);
 
   EXPECT_EQ(Abort(), VX_OK);
-  job.Join();
+  ends.WaitFor(1);
   EXPECT_EQ(AddFile(&add), VX_OK);
   EXPECT_EQ(DeInitialize(), VX_OK);
   fs::remove_all(dir);

@@ -19,6 +19,7 @@
 #include "devices/capabilities.h"
 #include "devices/cd_text_reader.h"
 #include "devices/device_source.h"
+#include "jobs/threaded_job.h"
 #include "projects/project.h"
 #include "vxdata.h"
 
@@ -38,7 +39,9 @@ class DeviceChoice {
   std::variant<int32_t, KWideString> which_;
 };
 
-class Pravik final : public IImageDeviceFactory, public DrvLib::IDeviceSource {
+class Pravik final : public IImageDeviceFactory,
+                     public DrvLib::IDeviceSource,
+                     public Projects::IThreadedJobCallback {
  public:
   Pravik();
   ~Pravik() override;
@@ -57,12 +60,27 @@ class Pravik final : public IImageDeviceFactory, public DrvLib::IDeviceSource {
   // The caller runs on the callback thread or on the job's thread.
   bool IsEngineThread() const;
 
-  // Runs `job` as the engine's one running job; it holds the engine lock only briefly, at its
-  // start and at its end. VX_BUSY_BURNING while another job runs, VX_NOT_ALLOWED when the
-  // engine is not initialised, VX_GENERAL_ERROR when its thread could not be made. The
-  // engine keeps the job until the next one starts or the engine shuts down, which asks it to
-  // stop and joins it.
-  int32_t StartJob(std::unique_ptr<KThread> job);
+  // ---- Jobs -------------------------------------------------------------------------------
+
+  // Runs `job` as the engine's one running job, holding the drives of `drives` (the devices
+  // the job's device stands for) so that the polling thread leaves them alone until it ends.
+  // VX_BUSY_BURNING while another job runs, VX_NOT_ALLOWED when the engine is not initialised,
+  // VX_GENERAL_ERROR when its thread could not be made; the job is gone then and the engine is
+  // free. The job holds the engine lock only briefly, at its start and at its end.
+  int32_t StartJob(std::unique_ptr<Projects::ThreadedJob> job, const DeviceChoice& drives);
+  // The same for a job made here from its device and tasks.
+  int32_t StartJob(std::unique_ptr<DrvLib::MMDevice> device,
+                   std::unique_ptr<Projects::TaskList> tasks, const DeviceChoice& drives);
+  // The running job's verify flag: VX_OK, or VX_NOT_ALLOWED when no job runs (the flag then
+  // reads 255).
+  int32_t SetVerify(bool verify);
+  int32_t GetVerify(uint8_t& verify) const;
+
+  // The job's reports, on its thread (Projects::IThreadedJobCallback). When a job is done it
+  // is no longer the running job, and then JobDone is posted: a JobDone callback may start the
+  // next job.
+  void OnJobStarted(Projects::ThreadedJob& job) override;
+  void OnJobDone(Projects::ThreadedJob& job) override;
 
   void SetForceFlag(bool force) { force_ = force; }
 
@@ -201,10 +219,15 @@ class Pravik final : public IImageDeviceFactory, public DrvLib::IDeviceSource {
   CallBacks callbacks_;
   // Holds the dispatcher, so it goes before it.
   std::unique_ptr<Projects::IProject> project_;  // guarded by lock_
-  std::unique_ptr<KThread> job_;                 // guarded by lock_
+  // The running job, and the one that ended last, whose thread is joined before the next one
+  // starts.
+  std::unique_ptr<Projects::ThreadedJob> job_;    // guarded by lock_
+  std::unique_ptr<Projects::ThreadedJob> ended_;  // guarded by lock_
   // Destroyed before the dispatcher; its polling thread ends then.
   DeviceManager devices_;
-  KWideString errorDeviceName_;  // guarded by lock_
+  // The drives the running job holds; let go before the manager goes.
+  DeviceManager::DriveHold jobDrives_;  // guarded by lock_
+  KWideString errorDeviceName_;         // guarded by lock_
   std::unique_ptr<CDTextUserInterface::CDTextProvider> cdText_;
   // Capability records by handle; a released handle keeps its place, so none is reused.
   std::vector<std::optional<DrvLib::DeviceCapabilities>> capabilityHandles_;  // guarded by lock_
