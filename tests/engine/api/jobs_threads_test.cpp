@@ -21,16 +21,12 @@
 
 namespace {
 
+using jobtest::Narrow;
+
 using NewSDK::DeviceChoice;
 using Lines = std::vector<std::string>;
 
 NewSDK::Pravik& Engine() { return *NewSDK::GetEngineInstance(); }
-
-std::string Narrow(const vx_char* text) {
-  std::string narrow;
-  for (; text && *text; ++text) narrow += static_cast<char>(*text);
-  return narrow;
-}
 
 std::string Text(int32_t code) { return Narrow(Engine().Texts().GetText(code).str().c_str()); }
 

@@ -21,16 +21,12 @@
 
 namespace {
 
+using jobtest::Narrow;
+
 using jobtest::SmallerDisc;
 
 constexpr uint32_t kImageBlocks = 1000;  // an ISO 9660 volume: its descriptor at sector 16
 constexpr uint32_t kSmallDisc = 4096;    // what a whole-disc overwrite is given to write
-
-std::string Narrow(const vx_char* text) {
-  std::string narrow;
-  for (; text && *text; ++text) narrow += static_cast<char>(*text);
-  return narrow;
-}
 
 class Erase : public DrvLib::SimulatedDrives {
  protected:
@@ -220,6 +216,7 @@ TEST_F(Erase, ARestrictedOverwriteDVDRWIsBlankedToo) {
 // erase waits for the drive: the erase fails with the drive's result, and the disc keeps what
 // it held.
 struct BlankFailure {
+  const char* name;
   const char* type;
   const char* faults;
   DrvLib::SenseCode sense;
@@ -239,8 +236,9 @@ TEST_P(FailedBlank, FailsTheErase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blank, FailedBlank,
-    ::testing::Values(BlankFailure{"cd-rw", "blank_error = true\n", {0x03, 0x51, 0x00}},
-                      BlankFailure{"cd-r", "", {0x05, 0x30, 0x00}}));
+    ::testing::Values(BlankFailure{"AtItsEnd", "cd-rw", "blank_error = true\n", {0x03, 0x51, 0x00}},
+                      BlankFailure{"AtOnce", "cd-r", "", {0x05, 0x30, 0x00}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Erase, AWriteErrorFailsTheEraseAndTheDriveIsRestored) {
   auto drive = Drive("dvd-ram", true, "write_error = 100\n", kSmallDisc);

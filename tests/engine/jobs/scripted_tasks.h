@@ -18,6 +18,13 @@
 
 namespace jobtest {
 
+// The ASCII text of an event, for comparing; null is empty.
+inline std::string Narrow(const char16_t* text) {
+  std::string narrow;
+  for (; text && *text; ++text) narrow += static_cast<char>(*text);
+  return narrow;
+}
+
 // Lines in the order they were added, from any thread.
 class Journal {
  public:

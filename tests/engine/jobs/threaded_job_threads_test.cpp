@@ -22,6 +22,7 @@
 namespace {
 
 using jobtest::Journal;
+using jobtest::Narrow;
 using jobtest::ScriptedTask;
 using jobtest::ScriptedVerifier;
 using jobtest::TaskScript;
@@ -88,12 +89,6 @@ class Jobs : public ::testing::Test {
         +[](void* user) { static_cast<Journal*>(user)->Add("StartVerify"); }, events_.get());
     callbacks_.Set<&R::jobDone>(
         +[](void* user) { static_cast<Journal*>(user)->Add("JobDone"); }, events_.get());
-  }
-
-  static std::string Narrow(const vx_char* text) {
-    std::string narrow;
-    for (; *text; ++text) narrow += static_cast<char>(*text);
-    return narrow;
   }
 
   std::unique_ptr<Projects::ThreadedJob> MakeJob(const Options& options,
