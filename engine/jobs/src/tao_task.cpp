@@ -156,10 +156,15 @@ void TAOTask::Close() {
       EstimateClosingSeconds(mediumCode_, GetSize(), firstWriteAddress_ == 0, writeSpeed_) * 1.5);
   if (estimate != 0) SetProgressGenerator(IntelligentProgressGenerator(estimate));
   // The places that readers look at first are pointed to the new session, but not to one
-  // whose data did not all reach the disc.
+  // whose data did not all reach the disc. A step that fails leaves the disc showing the
+  // session before: the write fails with it, and the disc is closed all the same.
   if (DataSent() && result_ == VX_OK) {
     for (auto& task : postBurnTasks_) {
-      if (const int32_t r = task->Run(device)) Logger().Printf(u"Post-burn step failed: %d", r);
+      if (const int32_t r = task->Run(device)) {
+        Logger().Printf(u"Post-burn step failed: %d", r);
+        SetResult(r);
+        break;
+      }
     }
   }
   FlushTrack();
