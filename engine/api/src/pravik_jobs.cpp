@@ -49,7 +49,7 @@ void Pravik::OnJobDone(Projects::ThreadedJob& job) {
     ended_ = std::move(job_);
     jobDrives_ = {};
   }
-  // The image project of the job goes here, once projects exist.
+  // The image project of an image burn or a disc copy is deleted here, once the engine has one.
   callbacks_.PostJobDone();
 }
 
