@@ -276,6 +276,33 @@ TEST(ISOBuilder, TimesCarryTheirZone) {
   }
 }
 
+// A fixed System Use block (video CD's CD-XA record) opens every record of both trees: the
+// node's own block, or zeros for a node without one.
+TEST(ISOBuilder, FixedSystemUseBlocks) {
+  auto root = EmptyRoot();
+  const std::vector<uint8_t> folder = {0, 0, 0, 0, 0x8D, 0x55, 'X', 'A', 0, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> file = {0, 0, 0, 0, 0x0D, 0x55, 'X', 'A', 1};
+  root->AddAttribute(ISOSystemUseAttrib::kKey, std::make_unique<ISOSystemUseAttrib>(folder));
+  AddFile(*root, u"plain", 1);
+  AddFile(*root, u"video", 1)
+      .AddAttribute(ISOSystemUseAttrib::kKey, std::make_unique<ISOSystemUseAttrib>(file));
+  ISOBuildOptions options;
+  options.systemUseLength = 14;
+  options.joliet = true;
+  const auto built = Build(*root, options);
+  std::vector<uint8_t> padded = file;
+  padded.resize(14);
+  for (const bool joliet : {false, true}) {
+    const auto records = RootRecords(*built, joliet);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].systemUse, folder);
+    EXPECT_EQ(records[1].systemUse, folder);
+    EXPECT_EQ(records[2].systemUse, std::vector<uint8_t>(14, 0));
+    EXPECT_EQ(records[3].systemUse, padded);
+    for (const auto& r : records) EXPECT_EQ(r.length % 2, 0);
+  }
+}
+
 class ISOBoot : public HostFolderTest {};
 
 TEST_F(ISOBoot, CatalogAndImage) {
