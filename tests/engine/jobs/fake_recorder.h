@@ -48,7 +48,8 @@ class FakeRecorder : public DrvLib::MMDevice {
   std::vector<Write> writes;
   std::vector<std::string> commands;
   int bufferReads = 0;
-  DrvLib::WriteParametersPage page{};
+  DrvLib::WriteParametersPage page{};              // as the recorder keeps it
+  std::vector<DrvLib::WriteParametersPage> pages;  // every page sent, in order
 
   const DrvLib::SenseData& GetSenseBuffer() const override { return sense_; }
   DrvLib::CommandStatus GetLastCommandStatus() const override { return status_; }
@@ -75,6 +76,7 @@ class FakeRecorder : public DrvLib::MMDevice {
   }
   bool SetWriteParams(const DrvLib::WriteParametersPage& p) override {
     commands.push_back("ModeSelect");
+    pages.push_back(p);
     page = p;
     if (!keepsTestBit) page[2] &= 0xEF;
     return Ok();

@@ -11,6 +11,7 @@
 #include "../devices/fake_disc_device.h"
 #include "core/crc16.h"
 #include "devices/sense.h"
+#include "filesystems/sector_map.h"
 #include "jobs/post_burn_tasks.h"
 #include "vxdata.h"
 
@@ -219,6 +220,46 @@ TEST(PostBurnTasks, TheFirstFailureFailsTheWrite) {
     EXPECT_EQ(tasks.Run(disc), DrvLib::SenseToResultCode(f.sense));
     EXPECT_LE(disc.writes.size(), 1u);  // nothing after the failure
   }
+}
+
+// The steps a project makes of its layout. A first session needs no copy of its start; an image
+// too small to hold an anchor gives a bare one and last sector 0, so the anchor 256 before the
+// end is always written. A later session's anchor is the builder's, and the anchor 256 before
+// the end stays where the image itself reaches it.
+TEST(PostBurnTasks, AreMadeFromTheLayout) {
+  FileSys::FileSysImage first;
+  EXPECT_EQ(Projects::CreateRewrite32Task(first), nullptr);
+  Disc bare(Medium::kBDRE, kBDSize);
+  EXPECT_EQ(Projects::CreateWriteAVDPs(first)->Run(bare), VX_OK);
+  EXPECT_EQ(bare.writes, (std::vector<Disc::Write>{{kBDSize - 32, 32}, {kBDSize - 288, 32}}));
+  for (const uint32_t address : {kBDSize - 1, kBDSize - 257}) {
+    AnchorVolumeDescriptorPointer anchor;
+    std::memcpy(&anchor, bare.Sector(static_cast<int32_t>(address)).data(), sizeof anchor);
+    EXPECT_EQ(anchor.tag.identifier, 2);
+    EXPECT_EQ(anchor.tag.version, 0);
+    EXPECT_EQ(anchor.tag.serialNumber, 1);
+    EXPECT_EQ(anchor.tag.location, address);
+    EXPECT_EQ(anchor.mainSequence.length, 0u);
+  }
+
+  FileSys::FileSysImage later;
+  later.SetStart(5000);
+  auto sector = FileSys::NewSector();
+  const AnchorVolumeDescriptorPointer built = BuilderAnchor();
+  std::memcpy(sector->data(), &built, sizeof built);
+  later.Write(5000 + 256, std::move(sector));
+  later.SetTailStart(kBDSize - 300);
+  later.ExtendImage2(100);  // the image ends at N - 201
+  Disc disc(Medium::kBDRE, kBDSize);
+  for (int32_t i = 0; i < 32; ++i) disc.sectors[5000 + i] = Pattern(static_cast<uint8_t>(i));
+  Projects::PostBurnTasks tasks;
+  tasks.Add(Projects::CreateRewrite32Task(later));
+  tasks.Add(Projects::CreateWriteAVDPs(later));
+  EXPECT_EQ(tasks.Run(disc), VX_OK);
+  EXPECT_EQ(disc.writes, (std::vector<Disc::Write>{{0, 32}, {256, 32}, {kBDSize - 32, 32}}));
+  EXPECT_EQ(disc.Sector(16), Pattern(16));
+  ExpectAnchor(disc, 256);
+  ExpectAnchor(disc, kBDSize - 1);
 }
 
 TEST(PostBurnTasks, RunInOrderAndSkipNone) {

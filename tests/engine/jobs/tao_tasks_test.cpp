@@ -2,6 +2,8 @@
 // medium, the buffer poll by speed, and what a test write leaves out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,66 @@ TEST_F(TAOTasks, EachMediumReservesFormatsAndClosesItsOwnWay) {
   EXPECT_EQ(Burn(bd, 100), VX_OK);
   EXPECT_NE(std::find(bd.commands.begin(), bd.commands.end(), "Write12"), bd.commands.end());
   EXPECT_EQ(std::find(bd.commands.begin(), bd.commands.end(), "Write10"), bd.commands.end());
+}
+
+// The write parameters page each medium is written with (bytes 2-5: BUFE, LS_V, test bit and
+// write type; multi-session, fixed packet and track mode; data block type; link size), over
+// the page the recorder gave, and whether power calibration is asked for.
+TEST_F(TAOTasks, EachMediumGetsItsWriteParameters) {
+  struct Case {
+    const char* name;
+    uint8_t medium;
+    bool testWrite, underrun, finalize;
+    std::array<uint8_t, 4> bytes;  // as given: the page stays as the recorder gave it
+    bool opc;
+  };
+  const std::array<uint8_t, 4> given{0x41, 0x3A, 0x0A, 0x07};
+  const Case cases[] = {
+      {"CD-R open", Code::kCDR, false, true, false, {0x41, 0xC4, 0x08, 0}, true},
+      // A test write never sets up a next session.
+      {"CD-R test write", Code::kCDR, true, false, false, {0x11, 0x04, 0x08, 0}, false},
+      {"CD-RW finalized", Code::kCDRW, false, false, true, {0x01, 0x04, 0x08, 0}, true},
+      // Finalized on an empty disc: disc at once, no fixed packets.
+      {"DVD-R finalized", Code::kDVDR, false, true, true, {0x42, 0x05, 0x08, 16}, true},
+      {"DVD-R open, test write", Code::kDVDR, true, false, false, {0x10, 0xE5, 0x08, 16}, false},
+      {"DVD-R DL layer jump", Code::kDVDRDL, false, false, false, {0x04, 0xE5, 0x08, 16}, true},
+      // No test writing and no underrun setting on DVD+R(W).
+      {"DVD+R open", Code::kDVDPlusR, true, true, false, {0x02, 0xC4, 0x08, 0}, false},
+      {"DVD+RW finalized", Code::kDVDPlusRW, false, true, true, {0x02, 0x04, 0x08, 0}, true},
+      {"DVD-RAM", Code::kDVDRAM, true, false, false, {0x60, 0xE5, 0x08, 16}, false},
+      // Underrun protection whether asked or not.
+      {"DVD-RW final", Code::kDVDRWSequential, false, false, true, {0x42, 0x05, 0x08, 16}, true},
+      {"DVD-RW test", Code::kDVDRWSequential, true, false, false, {0x70, 0xE5, 0x08, 16}, false},
+      {"DVD-RW restricted overwrite", Code::kDVDRWRestrictedOverwrite, false, true, false, given,
+       true},
+      {"BD-R", Code::kBDR, false, true, false, given, true},
+      {"BD-RE", Code::kBDRE, false, true, false, given, true},
+  };
+  for (const Case& c : cases) {
+    FakeRecorder recorder(c.medium);
+    recorder.discValidity = 0x03;                          // a DVD+RW formatted already
+    if (c.medium == Code::kBDRE) recorder.discStatus = 1;  // formatted, with data
+    // The page as read: what the task clears is set.
+    recorder.page.fill(0xEE);
+    std::copy(given.begin(), given.end(), recorder.page.begin() + 2);
+    recorder.page[2] |= 0x80;
+    recorder.page[4] |= 0xF0;
+    Projects::WriteTaskParams params;
+    params.testWrite = c.testWrite;
+    params.underrunProtection = c.underrun;
+    params.finalize = c.finalize;
+    params.performOPC = true;
+    EXPECT_EQ(Burn(recorder, 100, params), VX_OK) << c.name << "\n" << Log();
+    ASSERT_FALSE(recorder.pages.empty()) << c.name;
+    const DrvLib::WriteParametersPage& page = recorder.pages.front();
+    EXPECT_EQ((std::array<uint8_t, 4>{page[2], page[3], page[4], page[5]}), c.bytes) << c.name;
+    // Application code, session format and packet size cleared; the pause of a CD track.
+    EXPECT_TRUE(std::all_of(page.begin() + 6, page.begin() + 14, [](uint8_t b) { return b == 0; }))
+        << c.name;
+    EXPECT_EQ(page[14] << 8 | page[15], 150) << c.name;
+    EXPECT_EQ(std::count(recorder.commands.begin(), recorder.commands.end(), "OPC"), c.opc ? 1 : 0)
+        << c.name;
+  }
 }
 
 // Without a kept test bit nothing that would change the disc is sent, yet the whole stream is

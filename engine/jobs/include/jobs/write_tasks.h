@@ -24,8 +24,8 @@ inline constexpr int32_t kSessionAtOnce = 1;
 inline constexpr int32_t kRawDiscAtOnce = 2;
 }  // namespace WriteMethod
 
-// Run in order by a track-at-once task once its data is on the disc and before it closes the
-// medium; their failures do not change the task's result.
+// Run in order by a track-at-once task once all of its data is on the disc and before it
+// closes the medium; the first that fails ends them and fails the task with its code.
 using PostBurnTaskList = std::vector<std::unique_ptr<IPostBurnTask>>;
 
 // One track of a run of CD tracks written track at once.
