@@ -1,6 +1,7 @@
 #pragma once
-// A dispatcher that is driven by hand and records the InfoText and BurnFile events it
-// delivers, one line each ("InfoText 0 text", "BurnFile name"), and the log it writes.
+// A dispatcher that is driven by hand and records the InfoText, BurnFile and Finalize events it
+// delivers, one line each ("InfoText 0 text", "BurnFile name", "Finalize"), and the log it
+// writes.
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ class RecordedEvents {
         this);
     callbacks.Set<&Slots::burnFile>(
         +[](const vx_char* name, void* user) { Of(user).Add("BurnFile " + Text(name)); }, this);
+    callbacks.Set<&Slots::finalize>(
+        +[](void* user) { Of(user).Add("Finalize"); }, this);
   }
 
   // Delivers what is queued and answers every event recorded so far.

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "core/callbacks.h"
+#include "core/exception.h"
 #include "core/logger.h"
 #include "devices/medium_type.h"
 #include "devices/sense.h"
@@ -30,11 +33,16 @@ class LoopTask : public Projects::WriteTaskBase {
       : WriteTaskBase(std::move(cacher), params, callbacks), start_(start) {}
 
   int closes = 0, finishes = 0;
+  std::function<void()> onPrepare, onClose;  // may throw
 
  protected:
-  void Prepare() override { startAddress_ = firstWriteAddress_ = start_; }
+  void Prepare() override {
+    if (onPrepare) onPrepare();
+    startAddress_ = firstWriteAddress_ = start_;
+  }
   void Close() override {
     ++closes;
+    if (onClose) onClose();
     WaitForDeviceReady(30min);
   }
   void Finish() override { ++finishes; }
@@ -50,6 +58,8 @@ class BurnLoop : public ::testing::Test {
               Projects::WriteTaskParams params = {}, uint32_t start = 100) {
     cacher_ = cacher.get();
     task_ = std::make_unique<LoopTask>(std::move(cacher), params, callbacks, start);
+    task_->onPrepare = onPrepare_;
+    task_->onClose = onClose_;
     if (abortAtWrite_ >= 0) {
       recorder.onWrite = [this, n = 0]() mutable {
         if (n++ == abortAtWrite_) task_->Abort();
@@ -66,6 +76,7 @@ class BurnLoop : public ::testing::Test {
   FakeCacher* cacher_ = nullptr;
   std::unique_ptr<LoopTask> task_;
   int abortAtWrite_ = -1;
+  std::function<void()> onPrepare_, onClose_;
 };
 
 TEST_F(BurnLoop, EveryUnitOfTheStreamReachesTheRecorder) {
@@ -241,6 +252,17 @@ TEST_F(BurnLoop, WaitsForTheRecorderEndInTime) {
     EXPECT_NE(Log().find("Timeout waiting for device to become ready."), std::string::npos);
   }
   {
+    // Ready, but the disc cannot be asked about: the same time limit.
+    FakeRecorder recorder(Code::kDVDPlusR);
+    recorder.notReady = 2;
+    recorder.discInfoRefusals = -1;
+    const auto start = clock.Now();
+    EXPECT_EQ(Run(recorder, std::make_unique<FakeCacher>(Pattern(70))), VX_DEVICE_BUSY);
+    EXPECT_GE(clock.Now() - start, 30min);
+    EXPECT_NE(Log().find("Timeout reading disc information after device became ready."),
+              std::string::npos);
+  }
+  {
     // The close ran in the background and failed: the recorder says so when it is done.
     FakeRecorder recorder(Code::kDVDPlusR);
     recorder.notReady = 3;
@@ -291,6 +313,60 @@ TEST_F(BurnLoop, PacingFollowsTheRecordersBuffer) {
   EXPECT_EQ(Run(recorder, std::move(cacher)), VX_OK);
   EXPECT_NE(std::find(cacher_->pollIntervals.begin(), cacher_->pollIntervals.end(), 75u),
             cacher_->pollIntervals.end());
+}
+
+// Whatever prepare or close throws ends the task: a KException with its code, anything else
+// with 4 and its log line. The cacher is stopped on every path, and the burn was announced.
+TEST_F(BurnLoop, WhatIsThrownEndsTheTask) {
+  std::vector<std::string> infoTexts;
+  callbacks.Set<&CallBacks::Registrations::infoText>(
+      +[](const vx_char* text, int32_t level, void* user) {
+        static_cast<std::vector<std::string>*>(user)->push_back(std::to_string(level) + " " +
+                                                                platform::text::Utf16ToUtf8(text));
+      },
+      &infoTexts);
+  const std::function<void()> throwCode = [] { throw KException(VX_TOO_MUCH_DATA); };
+  const std::function<void()> throwStd = [] { throw std::runtime_error("no laser"); };
+  const std::function<void()> throwOther = [] { throw 7; };
+  struct Case {
+    const char* name;
+    std::function<void()> prepare, close;
+    int32_t result;
+    size_t packets;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"code in prepare", throwCode, {}, VX_TOO_MUCH_DATA, 0, ""},
+      {"standard in prepare",
+       throwStd,
+       {},
+       VX_GENERAL_ERROR,
+       0,
+       "Exception occured while burning: no laser"},
+      {"other in prepare", throwOther, {}, VX_GENERAL_ERROR, 0, "Unhandled exception"},
+      {"code in close", {}, throwCode, VX_TOO_MUCH_DATA, 3, ""},
+      {"standard in close",
+       {},
+       throwStd,
+       VX_GENERAL_ERROR,
+       3,
+       "Exception occured while burning: no laser"},
+  };
+  for (const Case& c : cases) {
+    log.Clear();
+    infoTexts.clear();
+    onPrepare_ = c.prepare;
+    onClose_ = c.close;
+    FakeRecorder recorder(Code::kDVDPlusR);
+    EXPECT_EQ(Run(recorder, std::make_unique<FakeCacher>(Pattern(70))), c.result) << c.name;
+    EXPECT_EQ(recorder.writes.size(), c.packets) << c.name;
+    EXPECT_EQ(cacher_->stops, 1) << c.name;
+    EXPECT_EQ(task_->HasWrittenMedium(), c.packets != 0) << c.name;
+    EXPECT_EQ(task_->finishes, 0) << c.name;
+    EXPECT_NE(Log().find(c.logged), std::string::npos) << c.name << Log();
+    callbacks.DeliverPass();
+    EXPECT_EQ(infoTexts, std::vector<std::string>{"0 Burning CD/DVD ..."}) << c.name;
+  }
 }
 
 TEST_F(BurnLoop, NoMediumEndsTheTaskBeforeAnything) {

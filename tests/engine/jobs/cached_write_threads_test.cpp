@@ -1,6 +1,7 @@
 // A write task over the data cacher and its worker thread: files of odd sizes, an empty one
-// and a pre-gap reach the recorder whole and in order, and a file that cannot be opened fails
-// the task once the disc is finished.
+// and a pre-gap reach the recorder whole and in order, the events of the burn come in their
+// order, a file that cannot be opened fails the task once the disc is finished, and a cache
+// that cannot be had fails it before anything is written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "../core/host_folder.h"
+#include "../filesystems/recorded_events.h"
 #include "core/callbacks.h"
 #include "core/fs_object.h"
 #include "core/logger.h"
@@ -38,6 +40,7 @@ class CachedWrite : public HostFolderTest {
     }
     nodes_.push_back(
         FileSys::NewFile(Host(name), FileSys::FileTimes(0, 0, 0), 0, static_cast<int64_t>(size)));
+    nodes_.back()->SetName(KWideString::FromUTF8(name));
     items_.Add(Projects::CreateWholeFileItem(*nodes_.back(), callbacks));
     if (!create) std::fill(bytes.begin(), bytes.end(), uint8_t{0});  // padded with zeros
     // Whole sectors; an empty file still takes one.
@@ -48,16 +51,21 @@ class CachedWrite : public HostFolderTest {
     items_.Add(Projects::CreatePregapItem(sectors, 2048));
     expected_.resize(expected_.size() + sectors * 2048, 0);
   }
-  int32_t Burn(DrvLib::MMDevice& device, uint8_t medium) {
-    auto cacher = Projects::CreateDataProjectCacher(4 * 65536, expected_.size(), items_, callbacks);
+  // One track-at-once task over the items, the only write task of its job.
+  int32_t Burn(DrvLib::MMDevice& device, uint8_t medium, uint64_t cacheBytes = 4 * 65536) {
+    auto cacher =
+        Projects::CreateDataProjectCacher(cacheBytes, expected_.size(), items_, callbacks);
     Projects::WriteTaskParams params;
     params.startAddress = 0;
-    auto task = Projects::CreateTAOTask(medium, std::move(cacher), params, callbacks);
-    return task->Run(device);
+    task_ = Projects::CreateTAOTask(medium, std::move(cacher), params, callbacks);
+    Projects::JobProgress progress(callbacks);
+    progress.AddTask(*task_);
+    return task_->Run(device);
   }
 
-  KLogger log;
-  CallBacks callbacks{log};
+  RecordedEvents events;
+  CallBacks& callbacks = events.callbacks;
+  std::unique_ptr<Projects::WriteTaskBase> task_;
   std::vector<std::unique_ptr<FileSys::FileImpl>> nodes_;
   BurnItemList items_;
   Bytes expected_;
@@ -89,6 +97,32 @@ TEST_F(CachedWrite, AFileThatCannotBeOpenedFailsTheFinishedDisc) {
   // The disc holds the stream with zeros in the file's place, and was closed.
   EXPECT_EQ(recorder.Written(), expected_);
   EXPECT_NE(std::find(recorder.commands.begin(), recorder.commands.end(), "Close 2"),
+            recorder.commands.end());
+}
+
+// The caller hears that the burn begins, then of each item as the cacher reaches it, then that
+// the disc is being closed.
+TEST_F(CachedWrite, TheBurnIsAnnouncedThenEachItemThenTheClosing) {
+  AddPregap(16);
+  AddFile("a.bin", 5000);
+  AddFile("empty.bin", 0);
+  AddFile("b.bin", 300000);
+  FakeRecorder recorder(DrvLib::MediumType::kDVDPlusR);
+  ASSERT_EQ(Burn(recorder, recorder.code), VX_OK);
+  EXPECT_EQ(events.Events(),
+            (std::vector<std::string>{"InfoText 0 Burning CD/DVD ...", "BurnFile pregap",
+                                      "BurnFile a.bin", "BurnFile empty.bin", "BurnFile b.bin",
+                                      "Finalize"}));
+}
+
+// CacheSize below two blocks: no cache, and the task fails before it touches the disc.
+TEST_F(CachedWrite, ACacheTooSmallFailsTheTaskBeforeItWrites) {
+  AddFile("a.bin", 5000);
+  FakeRecorder recorder(DrvLib::MediumType::kDVDPlusR);
+  EXPECT_EQ(Burn(recorder, recorder.code, 100000), VX_GENERAL_ERROR);
+  EXPECT_TRUE(recorder.writes.empty());
+  EXPECT_FALSE(task_->HasWrittenMedium());
+  EXPECT_EQ(std::find(recorder.commands.begin(), recorder.commands.end(), "Close 2"),
             recorder.commands.end());
 }
 

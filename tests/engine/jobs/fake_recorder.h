@@ -41,8 +41,9 @@ class FakeRecorder : public DrvLib::MMDevice {
   bool refuseCueSheet = false;
   int notReady = 0;  // TEST UNIT READY answers "in progress"; negative: for ever
   std::optional<DrvLib::SenseCode> deferredError;  // reported once the unit is ready again
-  std::function<void()> onNotReady;                // called at each "in progress"
-  std::function<void()> onWrite;                   // called at each write command
+  int discInfoRefusals = 0;  // READ DISC INFORMATION answers "in progress"; negative: for ever
+  std::function<void()> onNotReady;  // called at each "in progress"
+  std::function<void()> onWrite;     // called at each write command
 
   // What was sent.
   std::vector<Write> writes;
@@ -97,6 +98,10 @@ class FakeRecorder : public DrvLib::MMDevice {
   }
   bool ReadTOC(uint8_t, DrvLib::DataBuffer, uint8_t, bool, uint8_t) override { return Refuse(); }
   bool ReadDiscInformation(DrvLib::DiscStatusBlock& block) override {
+    if (discInfoRefusals != 0) {
+      if (discInfoRefusals > 0) --discInfoRefusals;
+      return Fail({0x02, 0x04, 0x07});
+    }
     block = DrvLib::DiscStatusBlock{};
     block.dataLength = 32;
     block.status = discStatus;
