@@ -160,6 +160,8 @@ enum {
   /* Sense texts that the engine also answers for faults of its own input. */
   VX_UNRECOVERED_READ_ERROR = 246,
   VX_COMMAND_SEQUENCE_ERROR = 325,
+  VX_PROGRAM_AREA_NOT_EMPTY = 326,
+  VX_NOT_WRITABLE_WITH_WRITE_METHOD = 459,
 
   /* Capability, image and marker errors. */
   VX_INVALID_HANDLE = 490,
