@@ -1392,4 +1392,64 @@ VX_API VxResult GetCompressEncrypt(TCompressEncryptData* data);
 VX_API VxResult SetDVDVideoOptions(const TDVDVideoOptionsData* options);
 VX_API VxResult GetDVDVideoOptions(TDVDVideoOptionsData* options);
 
+/* ---- Burning ------------------------------------------------------------------------ */
+
+/* The operations that write to a disc or an image file start a job and answer VX_OK as soon as
+ * it runs; its end comes as BurnDone (the text of the failure, none on success), then, where
+ * the data is verified, the verification events, then JobDone. Erasing adds EraseDone before
+ * BurnDone. All of them are refused with VX_BUSY_BURNING while a job runs, before anything
+ * else. A failure for a reason of the device (no medium, a disc that cannot be written, tasks
+ * that cannot be made for it, a session that does not close) makes it the device that
+ * GetErrorDeviceName names. */
+
+/* (busy) Burns the current compilation on the burn device (several selected ones as one
+ * device), or on the named one. A compilation is burned from a layout of its current tree
+ * made for that device and write method (Prepare): without one the layout is made again
+ * first, with Prepare's results. A rewritable disc that holds data is erased first while
+ * AutoErase is 1, unless the compilation continues one of its sessions. VX_NOT_ALLOWED without
+ * a compilation or a device; VX_NO_MEDIUM when the device is not ready within 5 s;
+ * VX_DISC_NOT_WRITABLE; VX_DISC_NOT_ERASABLE; VX_WRONG_MEDIUM for a medium the compilation
+ * cannot be written to. */
+VX_API VxResult Burn(void);
+VX_API VxResult DABurn(const vx_char* name);
+/* (busy) Burns an image file (whole 2048-byte sectors) unchanged from sector 0 as one
+ * track-at-once track, with the options of the record (WriteMethod, Finalize and
+ * EjectAfterBurn among the masked fields; a write method other than VX_WRITE_METHOD_TAO
+ * allows CDs only). The current compilation stays as it is. VX_BAD_PARAMETER for a null path
+ * or record; VX_INVALID_SOURCE_PATH when the file cannot be read; VX_PROGRAM_AREA_NOT_EMPTY
+ * for a used disc that is not erased first; VX_TOO_MUCH_DATA when it does not fit; then as
+ * Burn. */
+VX_API VxResult BurnISO(const vx_char* imagePath, const PravikProjectOptions* options);
+VX_API VxResult DABurnISOImage(const vx_char* name, const vx_char* imagePath,
+                               const PravikProjectOptions* options);
+/* (busy) Lays the current compilation out for the burn device, or the named one: VX_OK also
+ * when there is no such device. VX_NOT_ALLOWED without a compilation, or for an empty one;
+ * VX_NO_MEDIUM; VX_DISC_NOT_WRITABLE; VX_WRONG_MEDIUM; VX_TOO_MUCH_DATA when it does not fit
+ * the disc; VX_NESTING_TOO_DEEP, VX_FILE_TOO_BIG and the like for a tree the file system
+ * cannot hold. */
+VX_API VxResult Prepare(void);
+VX_API VxResult DAPrepare(const vx_char* name);
+/* (busy) Bytes of the image of the current compilation as the image recorder would write it,
+ * as a double (exact below 2^53). The compilation is laid out for that; Prepare's results. */
+VX_API VxResult GetImageSize(double* size);
+/* (busy) Erases the rewritable disc in the burn device, or the named one, quickly (quick, a
+ * boolean) or fully, and ejects it afterwards (eject, a boolean). EraseDone, BurnDone and
+ * JobDone follow. VX_NOT_ALLOWED without a device; VX_NO_MEDIUM; VX_DISC_NOT_ERASABLE. */
+VX_API VxResult Erase(int32_t quick, int32_t eject);
+VX_API VxResult DAErase(const vx_char* name, int32_t quick, int32_t eject);
+/* (busy) Closes the open session of the disc in a device (-1 the burn device, -2 the read
+ * device, 0 and up a selected burn device). VX_BAD_REQUEST for any other index,
+ * VX_NOT_ALLOWED without a device, VX_GENERAL_ERROR when the drive refuses. */
+VX_API VxResult CloseSession(int32_t index);
+VX_API VxResult DACloseSession(const vx_char* name);
+/* The file that the image recorder "#" writes (null: none). A path ending in ".cue" (any case)
+ * names the cue sheet: the recorder writes the BIN file of that name beside it. A file that
+ * exists already is never written over. VX_NOT_ALLOWED for a non-empty path without any ".",
+ * which is stored all the same. Allowed while a job runs; that job keeps its file. */
+VX_API VxResult SetImageFilePath(const vx_char* path);
+/* The stored path into buffer, whose capacity *length gives in units: it must exceed the
+ * path's length, else VX_BUFFER_TOO_SMALL with *length the units needed, terminator included.
+ * On success *length is the path's length. */
+VX_API VxResult GetImageFilePath(vx_char* buffer, int32_t* length);
+
 #endif /* QUILLMERE_VXDATA_H */

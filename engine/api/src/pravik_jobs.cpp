@@ -49,7 +49,8 @@ void Pravik::OnJobDone(Projects::ThreadedJob& job) {
     ended_ = std::move(job_);
     jobDrives_ = {};
   }
-  // The image project of an image burn or a disc copy is deleted here, once the engine has one.
+  // The project of an image burn: its job no longer reads it.
+  imageProject_.reset();
   callbacks_.PostJobDone();
 }
 

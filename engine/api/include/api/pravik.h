@@ -198,6 +198,27 @@ class Pravik final : public IImageDeviceFactory,
   // Gives `project` the tree of `session` of the disc in the burn device(s) to continue.
   int32_t ImportSession(Projects::IProject& project, int32_t session);
 
+  // ---- Burning (under the engine lock) ---------------------------------------------------
+
+  // Burns the current project on the burn device(s) or the named device.
+  int32_t Burn(const DeviceChoice& choice);
+  // Lays the current project out for the device: VX_OK also when there is none.
+  int32_t Prepare(const DeviceChoice& choice);
+  // Burns an image file, as a project of its own beside the current one.
+  int32_t BurnISO(const DeviceChoice& choice, const KWideString& imagePath,
+                  const PravikProjectOptions& options);
+  // Bytes of the current project's image as a new image file of the image recorder.
+  int32_t GetImageSize(double& size);
+  int32_t Erase(const DeviceChoice& choice, bool quick, bool eject);
+  int32_t CloseSession(const DeviceChoice& choice);
+  int32_t SetImageFilePath(const KWideString& path);
+  int32_t GetImageFilePath(vx_char* buffer, int32_t& length) const;
+  // The checks of the device and the medium, the layout where none stands for the device, the
+  // tasks of `project`, and the job that runs them: VX_OK once it runs, else why not.
+  int32_t StartBurn(Projects::IProject& project, const DeviceChoice& choice);
+  // `project` laid out for the device of `choice`: VX_OK also without such a device.
+  int32_t PrepareProject(Projects::IProject& project, const DeviceChoice& choice);
+
   CallBacks& Callbacks() { return callbacks_; }
   // The engine's texts and language; used without the engine lock.
   LanguageManager& Texts() { return callbacks_.Texts(); }
@@ -209,6 +230,12 @@ class Pravik final : public IImageDeviceFactory,
   // OpenChecked, and the drive is ready: else VX_NO_MEDIUM, after the drive's name became the
   // error device name where `nameOnFailure` says so.
   std::unique_ptr<DrvLib::MMDevice> OpenReady(const DeviceChoice& choice, bool nameOnFailure);
+  // The device of a burn, erase or layout; null when there is none.
+  std::unique_ptr<DrvLib::MMDevice> OpenJobDevice(const DeviceChoice& choice);
+  // `code`, after the device became the error device name.
+  int32_t FailOn(const DrvLib::MMDevice& device, int32_t code);
+  // The checks of the medium for a layout, then the layout.
+  int32_t PrepareOn(Projects::IProject& project, DrvLib::MMDevice& device);
   int32_t CheckSession(DrvLib::MMDevice* device, Projects::IProject& project, int32_t session,
                        bool conversionAllowed);
 
@@ -219,6 +246,8 @@ class Pravik final : public IImageDeviceFactory,
   CallBacks callbacks_;
   // Holds the dispatcher, so it goes before it.
   std::unique_ptr<Projects::IProject> project_;  // guarded by lock_
+  // The project of the image file that BurnISO burns; it goes when its job ends.
+  std::unique_ptr<Projects::IProject> imageProject_;  // guarded by lock_
   // The running job, and the one that ended last, whose thread is joined before the next one
   // starts.
   std::unique_ptr<Projects::ThreadedJob> job_;    // guarded by lock_

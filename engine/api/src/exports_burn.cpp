@@ -1,0 +1,69 @@
+// Burning: the current compilation, an image file, laying out, erasing, closing sessions and
+// the image recorder's output file. An index form and its DA twin differ only in how the
+// device is chosen.
+#include "api/frame.h"
+
+namespace {
+
+using NewSDK::DeviceChoice;
+
+const DeviceChoice kBurnDevices = DeviceChoice::Index(NewSDK::kBurnDevicesSelector);
+
+}  // namespace
+
+VX_API VxResult Burn(void) {
+  return api::Locked([&](NewSDK::Pravik& e) { return e.Burn(kBurnDevices); });
+}
+VX_API VxResult DABurn(const vx_char* name) {
+  return api::Locked([&](NewSDK::Pravik& e) { return e.Burn(api::ByName(name)); });
+}
+
+VX_API VxResult BurnISO(const vx_char* imagePath, const PravikProjectOptions* options) {
+  return api::Locked([&](NewSDK::Pravik& e) {
+    return e.BurnISO(kBurnDevices, api::Text(imagePath), api::Required(options));
+  });
+}
+VX_API VxResult DABurnISOImage(const vx_char* name, const vx_char* imagePath,
+                               const PravikProjectOptions* options) {
+  return api::Locked([&](NewSDK::Pravik& e) {
+    return e.BurnISO(api::ByName(name), api::Text(imagePath), api::Required(options));
+  });
+}
+
+VX_API VxResult Prepare(void) {
+  return api::Locked([&](NewSDK::Pravik& e) { return e.Prepare(kBurnDevices); });
+}
+VX_API VxResult DAPrepare(const vx_char* name) {
+  return api::Locked([&](NewSDK::Pravik& e) { return e.Prepare(api::ByName(name)); });
+}
+
+VX_API VxResult GetImageSize(double* size) {
+  return api::Locked([&](NewSDK::Pravik& e) { return e.GetImageSize(api::Required(size)); });
+}
+
+VX_API VxResult Erase(int32_t quick, int32_t eject) {
+  return api::Locked(
+      [&](NewSDK::Pravik& e) { return e.Erase(kBurnDevices, api::Flag(quick), api::Flag(eject)); });
+}
+VX_API VxResult DAErase(const vx_char* name, int32_t quick, int32_t eject) {
+  return api::Locked([&](NewSDK::Pravik& e) {
+    return e.Erase(api::ByName(name), api::Flag(quick), api::Flag(eject));
+  });
+}
+
+VX_API VxResult CloseSession(int32_t index) {
+  return api::Locked([&](NewSDK::Pravik& e) { return e.CloseSession(api::ByIndex(index)); });
+}
+VX_API VxResult DACloseSession(const vx_char* name) {
+  return api::Locked([&](NewSDK::Pravik& e) { return e.CloseSession(api::ByName(name)); });
+}
+
+VX_API VxResult SetImageFilePath(const vx_char* path) {
+  return api::Locked([&](NewSDK::Pravik& e) { return e.SetImageFilePath(KWideString(path)); });
+}
+VX_API VxResult GetImageFilePath(vx_char* buffer, int32_t* length) {
+  return api::Locked([&](NewSDK::Pravik& e) {
+    int32_t& capacity = api::Required(length);
+    return e.GetImageFilePath(&api::Required(buffer), capacity);
+  });
+}

@@ -1,0 +1,210 @@
+// The engine object's writing operations: burning the current compilation or an image file,
+// laying a compilation out for a device, erasing and closing sessions, and the image
+// recorder's output file. Each runs under the engine lock; a job that one of them starts runs
+// on after the call has returned.
+#include <algorithm>
+#include <chrono>
+
+#include "api/pravik.h"
+#include "core/exception.h"
+#include "devices/disc_id.h"
+#include "devices/medium_sizes.h"
+#include "devices/medium_type.h"
+#include "devices/sense.h"
+#include "devices/write_address.h"
+#include "jobs/erase_task.h"
+#include "jobs/task_list.h"
+#include "projects/data_project.h"
+#include "projects/image_project.h"
+#include "projects/project.h"
+
+namespace NewSDK {
+namespace {
+
+using namespace std::chrono_literals;
+using DrvLib::MMDevice;
+
+constexpr DrvLib::Milliseconds kReadyTimeout = 5000ms;
+// CLOSE TRACK/SESSION's close function for the session.
+constexpr uint8_t kCloseSession = 1;
+
+// Why a drive did not become ready: it answered BUSY, or it holds no medium.
+int32_t NotReadyResult(const MMDevice& device) {
+  return DrvLib::IsDeviceBusy(device) ? VX_DEVICE_BUSY : VX_NO_MEDIUM;
+}
+
+int32_t SenseResult(const MMDevice& device) {
+  return DrvLib::SenseToResultCode(device.GetSenseCode());
+}
+
+}  // namespace
+
+std::unique_ptr<MMDevice> Pravik::OpenJobDevice(const DeviceChoice& choice) {
+  if (const int32_t* selector = choice.selector()) return devices_.GetBurnDevice(*selector);
+  return devices_.OpenDevice(devices_.FindByName(*choice.name()));
+}
+
+int32_t Pravik::FailOn(const MMDevice& device, int32_t code) {
+  SetErrorDeviceName(device.GetName());
+  return code;
+}
+
+int32_t Pravik::PrepareOn(Projects::IProject& project, MMDevice& device) {
+  if (!device.TestUnitReady(kReadyTimeout)) return FailOn(device, NotReadyResult(device));
+  const uint8_t medium = device.GetMediumType();
+  if (medium == DrvLib::MediumType::kUnknown) return SenseResult(device);
+  const bool writable = device.IsMediumWritable();
+  if (!writable && !(DrvLib::IsRewritable(medium) && project.GetOptions().AutoErase == 1)) {
+    return FailOn(device, VX_DISC_NOT_WRITABLE);
+  }
+  if (const auto* multisession = dynamic_cast<const Projects::ISupportMultisession*>(&project);
+      multisession && multisession->HasImportedDisc()) {
+    // A continued session goes only onto the disc it was read from.
+    const auto inserted = DrvLib::GetDiscID(device);
+    if (!inserted || !inserted->Equals(*multisession->GetImportedDiscID())) return VX_NOT_ALLOWED;
+    if (!writable) return VX_DISC_NOT_WRITABLE;
+  }
+  if (!project.IsMediumSupported(medium)) return VX_WRONG_MEDIUM;
+  return project.PrepareForDevice(device);
+}
+
+int32_t Pravik::PrepareProject(Projects::IProject& project, const DeviceChoice& choice) {
+  auto device = OpenJobDevice(choice);
+  if (!device) return VX_OK;  // nothing to lay the project out for
+  return PrepareOn(project, *device);
+}
+
+int32_t Pravik::StartBurn(Projects::IProject& project, const DeviceChoice& choice) {
+  RefuseWhileBusy();
+  auto device = OpenJobDevice(choice);
+  if (!device) return VX_NOT_ALLOWED;
+  if (!device->TestUnitReady(kReadyTimeout)) return FailOn(*device, NotReadyResult(*device));
+  const uint8_t medium = device->GetMediumType();
+  const bool eraseFirst = DrvLib::IsRewritable(medium) && project.GetOptions().AutoErase == 1 &&
+                          !project.HasImportedDisc() && !DrvLib::IsMediumEmpty(*device);
+  const bool writable = device->IsMediumWritable();
+  if (!writable && !eraseFirst) return FailOn(*device, VX_DISC_NOT_WRITABLE);
+  if (eraseFirst && !device->IsMediumErasable()) return VX_DISC_NOT_ERASABLE;
+  if (!project.IsMediumSupported(medium)) return VX_WRONG_MEDIUM;
+  if (writable && eraseFirst) {
+    const KWideString* name = choice.name();
+    if (const int32_t result = name ? CheckSessionCompatibility(project, -1, true, *name)
+                                    : CheckSessionCompatibility(project, -1, true)) {
+      return result;
+    }
+  }
+  if (maxWriteSpeed_) {
+    uint32_t maximum = 0;
+    if (device->GetMaxWriteSpeed(maximum)) device->SetWriteSpeed(maximum);
+  }
+  uint32_t speed = 0;
+  if (!device->GetWriteSpeed(speed)) return SenseResult(*device);
+  // A compilation is burned only from a layout of its current tree made for this device and
+  // write method: one made for another device (the image recorder's, to tell the size) or
+  // before a change is made again here.
+  if (auto* data = dynamic_cast<Projects::DataProject*>(&project);
+      data && !data->IsPreparedFor(*device)) {
+    if (const int32_t result = PrepareOn(project, *device)) return result;
+  }
+  std::unique_ptr<Projects::TaskList> tasks;
+  if (const int32_t result = project.CreateWriteTasks(*device, tasks)) {
+    return FailOn(*device, result);
+  }
+  if (eraseFirst) {
+    Projects::EraseTaskParams erase;
+    erase.quick = true;
+    erase.speedKBs = speed;
+    erase.reportProgress = true;
+    tasks->AddTaskFront(Projects::CreateEraseTask(erase, callbacks_));
+  }
+  return StartJob(std::move(device), std::move(tasks), choice);
+}
+
+int32_t Pravik::Burn(const DeviceChoice& choice) {
+  Projects::IProject* project = GetProject();
+  if (!project) return VX_NOT_ALLOWED;
+  return StartBurn(*project, choice);
+}
+
+int32_t Pravik::Prepare(const DeviceChoice& choice) {
+  Projects::IProject* project = GetProject();
+  if (!project) return VX_NOT_ALLOWED;
+  RefuseWhileBusy();
+  return PrepareProject(*project, choice);
+}
+
+int32_t Pravik::BurnISO(const DeviceChoice& choice, const KWideString& imagePath,
+                        const PravikProjectOptions& options) {
+  RefuseWhileBusy();
+  imageProject_ = Projects::CreateImageProject(callbacks_);
+  if (const int32_t result = imageProject_->SetDefaultOptions()) return result;
+  if (const int32_t result = imageProject_->AddFileByPath(imagePath, {}, {}, 0)) {
+    return result;
+  }
+  imageProject_->SetOptions(options);
+  if (const int32_t result = PrepareProject(*imageProject_, choice)) return result;
+  return StartBurn(*imageProject_, choice);
+}
+
+int32_t Pravik::GetImageSize(double& size) {
+  Projects::IProject* project = GetProject();
+  if (!project) return VX_NOT_ALLOWED;
+  RefuseWhileBusy();
+  // The size is that of a new image: the layout is made for a blank image recorder of the
+  // project's medium, whether or not a file stands at the output path already.
+  auto recorder = CreateImageDevice(KWideString());
+  if (!recorder) return VX_NOT_ALLOWED;
+  if (const int32_t result = project->PrepareForDevice(*recorder)) return result;
+  size = static_cast<double>(project->GetImageSize());
+  return VX_OK;
+}
+
+int32_t Pravik::Erase(const DeviceChoice& choice, bool quick, bool eject) {
+  RefuseWhileBusy();
+  auto device = OpenJobDevice(choice);
+  if (!device) return VX_NOT_ALLOWED;
+  if (!device->TestUnitReady(kReadyTimeout)) return FailOn(*device, NotReadyResult(*device));
+  if (!device->IsMediumErasable()) return VX_DISC_NOT_ERASABLE;
+  if (maxWriteSpeed_) {
+    uint32_t maximum = 0;
+    if (device->GetMaxWriteSpeed(maximum)) device->SetWriteSpeed(maximum);
+  }
+  uint32_t speed = 0;
+  if (!device->GetWriteSpeed(speed)) return SenseResult(*device);
+  Projects::EraseTaskParams params;
+  params.quick = quick;
+  params.speedKBs = speed;
+  params.reportProgress = true;
+  auto task = Projects::CreateEraseTask(params, callbacks_);
+  if (!task) return VX_GENERAL_ERROR;
+  auto tasks = std::make_unique<Projects::TaskList>(eject, true, callbacks_);
+  tasks->AddTask(std::move(task));
+  return StartJob(std::move(device), std::move(tasks), choice);
+}
+
+int32_t Pravik::CloseSession(const DeviceChoice& choice) {
+  RefuseWhileBusy();
+  CheckIndex(choice);
+  auto device = OpenJobDevice(choice);
+  if (!device) return VX_NOT_ALLOWED;
+  if (device->CloseTrackSession(kCloseSession)) return VX_OK;
+  return FailOn(*device, VX_GENERAL_ERROR);
+}
+
+int32_t Pravik::SetImageFilePath(const KWideString& path) {
+  return devices_.SetImageFilePath(path) ? VX_OK : VX_NOT_ALLOWED;
+}
+
+int32_t Pravik::GetImageFilePath(vx_char* buffer, int32_t& length) const {
+  const KWideString& path = devices_.GetImageFilePath();
+  const int32_t units = path.GetLength();
+  if (units >= length) {
+    length = units + 1;
+    return VX_BUFFER_TOO_SMALL;
+  }
+  *std::copy(path.str().begin(), path.str().end(), buffer) = u'\0';
+  length = units;
+  return VX_OK;
+}
+
+}  // namespace NewSDK
