@@ -157,12 +157,12 @@ TEST_F(Projects, FileSystemRecordsOfAKindWithoutThem) {
   boot.SectorCount = 1;
   TCompressEncryptData compression{};
   TDVDVideoOptionsData dvd{};
-  // The data project lays nothing out yet and holds none of them.
-  EXPECT_EQ(SetISOInfoEx(&iso), VX_NOT_FOR_BURNER);
-  EXPECT_EQ(GetISOInfoEx(&iso), VX_NOT_FOR_BURNER);
+  // The data project holds the ISO 9660 records and none of the others.
+  EXPECT_EQ(GetISOInfoEx(&iso), VX_OK);
+  EXPECT_EQ(SetISOInfoEx(&iso), VX_OK);
   EXPECT_EQ(SetUDFOptions(&udf), VX_NOT_FOR_BURNER);
   EXPECT_EQ(GetUDFOptionsEx(&udfEx), VX_NOT_FOR_BURNER);
-  EXPECT_EQ(SetBootInfoEx(&boot), VX_NOT_FOR_BURNER);
+  EXPECT_EQ(SetBootInfoEx(&boot), VX_OK);
   EXPECT_EQ(SetCompressEncrypt(&compression), VX_NOT_FOR_BURNER);
   EXPECT_EQ(GetDVDVideoOptions(&dvd), VX_NOT_FOR_BURNER);
 

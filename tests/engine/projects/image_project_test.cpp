@@ -97,10 +97,10 @@ TEST_F(ImageProjectTest, WhatTheKindTakesAndRefuses) {
   EXPECT_EQ(project_.GetProjectType(), -1);
   EXPECT_EQ(project_.SetIgnoreFileExist(true), VX_NOT_FOR_PROJECT_TYPE);
   const PravikProjectOptions options = project_.GetOptions();
-  EXPECT_EQ(options.WriteMethod, VX_WRITE_METHOD_TAO);
+  EXPECT_EQ(int32_t{options.WriteMethod}, VX_WRITE_METHOD_TAO);
   EXPECT_EQ(options.Finalize, 1);
   EXPECT_EQ(options.EjectAfterBurn, 1);
-  EXPECT_EQ(options.CacheSize, 0x800000);
+  EXPECT_EQ(int32_t{options.CacheSize}, 0x800000);
   EXPECT_EQ(options.JolietFileSystem, 255);  // not its option
   EXPECT_EQ(options.VerifyAfterBurn, 255);
   for (const uint8_t medium : {Code::kCDROM, Code::kCDR, Code::kDVDR, Code::kDVDRAM,

@@ -1,0 +1,181 @@
+// The data disc's layout without a recorder: laid out for a blank image recorder, its burn
+// items streamed through their readers make an image that an independent reader extracts as
+// the tree; the session's size, the pad of short tracks, the pregap of session-at-once, the
+// limits of ISO 9660 and the options that clear or keep a layout.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <functional>
+
+#include "core/callbacks.h"
+#include "core/logger.h"
+#include "devices/image_recorders.h"
+#include "devices/medium_type.h"
+#include "platform/text.h"
+#include "projects/iso_project.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using DrvLib::MediumType::Code;
+
+class ISOProjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / ("iso-project-" + std::string(test->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "src");
+    ASSERT_EQ(project_.SetDefaultOptions(), VX_OK);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  KWideString Put(const std::string& name, const std::string& bytes) {
+    const fs::path path = dir_ / "src" / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return KWideString::FromHost(path.string());
+  }
+  void Add(const std::string& name, const std::string& bytes) {
+    ASSERT_EQ(project_.AddFile(project_.GetRoot(), Put(name, bytes), KWideString::FromHost(name),
+                               VX_SAVE_PATH_NONE),
+              VX_OK);
+  }
+  // A blank image recorder of the medium, writing nowhere yet.
+  std::unique_ptr<DrvLib::MMDevice> Recorder(uint8_t medium = Code::kCDRW) {
+    return DrvLib::CreateImageDevice(KWideString::FromHost((dir_ / "never.iso").string()), true,
+                                     medium, {});
+  }
+  // The burn items through their readers, one after another, into a file, each in whole
+  // sectors and at least one, as the cacher hands them on.
+  fs::path Stream() {
+    const fs::path out = dir_ / "streamed.iso";
+    std::ofstream file(out, std::ios::binary);
+    std::vector<uint8_t> buffer(65536);
+    for (const auto& item : project_.Image().Items()) {
+      auto reader = item->CreateReader(0);
+      if (!reader) continue;
+      uint64_t bytes = 0;
+      for (int64_t got; (got = reader->Read(buffer)) > 0; bytes += static_cast<uint64_t>(got)) {
+        file.write(reinterpret_cast<const char*>(buffer.data()), got);
+      }
+      const uint64_t padded = std::max<uint64_t>((bytes + 2047) / 2048, 1) * 2048;
+      file << std::string(padded - bytes, '\0');
+    }
+    return out;
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const auto& item : project_.Image().Items()) {
+      names.push_back(platform::text::Utf16ToUtf8(item->GetName()));
+    }
+    return names;
+  }
+  void SetOption(const std::function<void(PravikProjectOptions&)>& change) {
+    PravikProjectOptions options = project_.GetOptions();
+    change(options);
+    project_.SetOptions(options);
+  }
+
+  fs::path dir_;
+  KLogger log_;
+  CallBacks callbacks_{log_};
+  Projects::ISOProject project_{callbacks_};
+};
+
+TEST_F(ISOProjectTest, ItsBurnItemsStreamAnImageThatReadsAsTheTree) {
+  Add("b.txt", std::string(5000, 'b'));
+  Add("a.txt", "alpha");
+  ASSERT_EQ(project_.CreateDir(project_.GetRoot(), u"sub"), VX_OK);
+  ASSERT_EQ(project_.AddFile(*project_.GetRoot().FindDirectory(u"sub"), Put("c.bin", ""), u"c.bin",
+                             VX_SAVE_PATH_NONE),
+            VX_OK);
+  auto recorder = Recorder();
+  ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
+  EXPECT_TRUE(project_.IsPreparedFor(*recorder));
+  // The structures, then the files in the order of the layout, then the tail.
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{"file system", "a.txt", "b.txt", "c.bin", "file system"}));
+  const fs::path image = Stream();
+  EXPECT_EQ(fs::file_size(image), project_.GetImageSize());
+  const fs::path out = dir_ / "out";
+  const std::string command = "xorriso -osirrox on -indev '" + image.string() + "' -extract / '" +
+                              out.string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream b(out / "b.txt", std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(b), {}) == std::string(5000, 'b'));
+  EXPECT_EQ(fs::file_size(out / "a.txt"), 5u);
+  EXPECT_EQ(fs::file_size(out / "sub" / "c.bin"), 0u);
+}
+
+TEST_F(ISOProjectTest, SessionSizesPadAndPregap) {
+  Add("one", "1");
+  auto recorder = Recorder();
+  ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
+  const uint64_t plain = project_.GetImageSize();
+  EXPECT_LT(plain, 300u * 2048);
+
+  // A short track is padded to 300 sectors; one of 300 or more is not.
+  SetOption([](PravikProjectOptions& o) { o.PadDataTracks = 1; });
+  EXPECT_EQ(project_.GetImageSize(), 0u);  // the option cleared the layout
+  ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
+  EXPECT_EQ(project_.GetImageSize(), 300u * 2048);
+  EXPECT_EQ(fs::file_size(Stream()), 300u * 2048);
+  Add("big", std::string(300 * 2048, 'x'));
+  ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
+  EXPECT_EQ(project_.GetImageSize(), plain + 300u * 2048);
+
+  // Session-at-once streams two seconds of pregap ahead of the session.
+  SetOption([](PravikProjectOptions& o) { o.WriteMethod = VX_WRITE_METHOD_DAO; });
+  ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
+  EXPECT_EQ(Names().front(), "pregap");
+  EXPECT_EQ(fs::file_size(Stream()), project_.GetImageSize() + 150u * 2048);
+}
+
+TEST_F(ISOProjectTest, FilesAbove2GiBNeedLevel3AndDefaultsComeOnce) {
+  const fs::path large = dir_ / "src" / "large";
+  std::ofstream(large).close();
+  fs::resize_file(large, 0x80000001);  // sparse
+  const KWideString path = KWideString::FromHost(large.string());
+  EXPECT_EQ(project_.AddFile(project_.GetRoot(), path, u"large", 0), VX_FILE_TOO_BIG);
+  fs::resize_file(large, 0x80000000);
+  EXPECT_EQ(project_.AddFile(project_.GetRoot(), path, u"exact", 0), VX_OK);
+  fs::resize_file(large, 0x80000001);
+  TISOInfoExData info{};
+  ASSERT_EQ(project_.GetISOInfoEx(info), VX_OK);
+  info.Level = VX_ISO_LEVEL_3;
+  ASSERT_EQ(project_.SetISOInfoEx(info), VX_OK);
+  EXPECT_EQ(project_.AddFile(project_.GetRoot(), path, u"large", 0), VX_OK);
+
+  EXPECT_EQ(project_.SetDefaultOptions(), VX_NOT_ALLOWED);
+  TBootInfoExData boot{};
+  ASSERT_EQ(project_.GetBootInfoEx(boot), VX_OK);
+  EXPECT_EQ(std::u16string(boot.DeveloperID, 13), u"Harbelund Dev");
+  EXPECT_EQ(boot.BootIndicator, 1);
+  EXPECT_EQ(int32_t{boot.Emulation}, VX_BOOT_EMULATION_NONE);
+}
+
+TEST_F(ISOProjectTest, VolumeInformationClearsALayoutAndTheBootEntryDoesNot) {
+  Add("one", "1");
+  auto recorder = Recorder();
+  ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
+  TBootInfoExData boot{};
+  ASSERT_EQ(project_.GetBootInfoEx(boot), VX_OK);
+  ASSERT_EQ(project_.SetBootInfoEx(boot), VX_OK);
+  EXPECT_TRUE(project_.IsPreparedFor(*recorder));
+  TISOInfoExData info{};
+  ASSERT_EQ(project_.GetISOInfoEx(info), VX_OK);
+  ASSERT_EQ(project_.SetISOInfoEx(info), VX_OK);
+  EXPECT_FALSE(project_.IsPreparedFor(*recorder));
+  // An empty compilation is not laid out.
+  ASSERT_EQ(project_.ClearAll(), VX_OK);
+  EXPECT_EQ(project_.PrepareForDevice(*recorder), VX_NOT_ALLOWED);
+}
+
+}  // namespace
