@@ -1,0 +1,306 @@
+#pragma once
+// What the burn tests share: a host folder of awkward names and contents, the tree that a disc
+// or image holds as independent readers extract it, and the events of a job as a caller of the
+// C interface receives them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "vxdata.h"
+
+namespace burntest {
+
+namespace fs = std::filesystem;
+
+// UTF-8 host text as the engine takes it.
+inline std::u16string U16(std::string_view utf8) {
+  std::u16string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    uint32_t code = c;
+    size_t extra = 0;
+    if (c >= 0xF0) {
+      code = c & 0x07, extra = 3;
+    } else if (c >= 0xE0) {
+      code = c & 0x0F, extra = 2;
+    } else if (c >= 0xC0) {
+      code = c & 0x1F, extra = 1;
+    }
+    for (size_t k = 1; k <= extra && i + k < utf8.size(); ++k) {
+      code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    i += extra + 1;
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (code >> 10));
+      out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(code);
+    }
+  }
+  return out;
+}
+
+// The engine's text of a result code, as BurnDone carries it.
+inline std::u16string TextOf(int32_t code) {
+  vx_char buffer[512] = {};
+  int32_t length = 512;
+  if (GetText(code, buffer, &length) != VX_OK) return {};
+  return buffer;
+}
+
+// The caller's record with every field at its leave-unchanged marker.
+inline PravikProjectOptions UnchangedOptions() {
+  PravikProjectOptions options;
+  std::memset(&options, 0xFF, sizeof options);
+  std::memcpy(options.VolumeLabel, u"BS_NDEF", 8 * sizeof(vx_char));
+  std::memcpy(options.BootImage, u"BS_NDEF", 8 * sizeof(vx_char));
+  return options;
+}
+
+// A new data compilation of everything in a host folder, with the options that `adjust` makes
+// of the defaults (the disc is not ejected).
+inline VxResult CompileFolder(const fs::path& folder,
+                              const std::function<void(PravikProjectOptions&)>& adjust = {}) {
+  if (const VxResult result = CreateProject(VX_PROJECT_DATA, -1)) return result;
+  PravikProjectOptions options = UnchangedOptions();
+  options.EjectAfterBurn = 0;
+  if (adjust) adjust(options);
+  if (const VxResult result = SetOptions(&options)) return result;
+  const std::u16string source = U16(folder.string() + "/");
+  TAddDirData add{};
+  add.SourceDirPath = source.c_str();
+  add.DestinationPath = u"\\";
+  add.FileSpecification = u"*";
+  add.FileAttributes = 0x10 | 0x20;
+  add.Recursive = 1;
+  add.SavePath = VX_SAVE_PATH_NONE;
+  return AddDir(&add);
+}
+
+// Relative paths ("/"-separated, UTF-8) and their contents; nullopt stands for a folder.
+using Tree = std::map<std::string, std::optional<std::string>>;
+
+inline std::string Bytes(size_t size, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& b : bytes) b = static_cast<char>(random());
+  return bytes;
+}
+
+// Writes the tree under `root` (which must not exist yet).
+inline void WriteTree(const fs::path& root, const Tree& tree) {
+  fs::create_directories(root);
+  for (const auto& [path, content] : tree) {
+    const fs::path target = root / fs::path(path);
+    if (!content) {
+      fs::create_directories(target);
+      continue;
+    }
+    fs::create_directories(target.parent_path());
+    std::ofstream(target, std::ios::binary) << *content;
+  }
+}
+
+// What a folder of the host holds, in the form of Tree.
+inline Tree ReadTree(const fs::path& root) {
+  Tree tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string path = fs::relative(entry.path(), root).generic_string();
+    if (entry.is_directory()) {
+      tree[path] = std::nullopt;
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      tree[path] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return tree;
+}
+
+// A tree that puts a file system's naming and layout to the test: names that clash when case is
+// ignored, names too long for ISO 9660 and alike in their first eight characters, names beyond
+// ASCII, dot files and folders, empty files and folders, a folder whose records fill several
+// sectors, nesting, and contents of awkward lengths.
+inline Tree AwkwardTree() {
+  Tree tree;
+  uint32_t seed = 1;
+  const auto file = [&](const std::string& path, size_t size) { tree[path] = Bytes(size, seed++); };
+  file("Clash.txt", 10);
+  file("clash.TXT", 20);
+  file("longfilename_alpha.txt", 2049);
+  file("longfilename_beta.txt", 2048);
+  file("A name of sixty-four characters that Joliet still holds whole.xy", 5000);
+  file("Grüße aus Köln.txt", 1);
+  file("日本語のファイル名.dat", 70000);
+  file("Ελληνικά/κείμενο.txt", 300);
+  file(".hidden", 33);
+  file(".config/settings.ini", 44);
+  file("empty.bin", 0);
+  file("nested/a/b/c/d/e/deep.txt", 4096);
+  file("nested/a/zero", 0);
+  file("big/payload.bin", 300000);
+  tree["empty folder"] = std::nullopt;
+  tree["nested/a/b/hollow"] = std::nullopt;
+  for (int i = 0; i < 120; ++i) {
+    file("many/entry number " + std::to_string(i) + " of a folder of many.txt",
+         static_cast<size_t>(i * 37));
+  }
+  // Every folder a path passes through is a folder of the tree.
+  for (const auto& [path, content] : Tree(tree)) {
+    for (fs::path p = fs::path(path).parent_path(); !p.empty(); p = p.parent_path()) {
+      tree[p.generic_string()] = std::nullopt;
+    }
+  }
+  return tree;
+}
+
+// The tree as the compilation holds it after AddDir: of two names that differ only in case,
+// the one listed second is "New_" and its name.
+inline Tree CompiledTree(Tree tree) {
+  const auto node = tree.extract("clash.TXT");
+  tree["New_clash.TXT"] = node.mapped();
+  return tree;
+}
+
+// Extracts an ISO 9660 image (or a disc's user.img) with an independent reader: "xorriso" or
+// "7zz"; xorriso reads the session that starts at `session`. The folder is made anew.
+inline bool Extract(const std::string& tool, const fs::path& image, const fs::path& folder,
+                    uint32_t session = 0) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::string command = "LC_ALL=C.UTF-8 ";
+  if (tool == "xorriso") {
+    command += "xorriso -osirrox on -load sbsector " + std::to_string(session) + " -indev '" +
+               image.string() + "' -extract / '" + folder.string() + "' >/dev/null 2>&1";
+  } else {
+    command += "7zz x -y -o'" + folder.string() + "' '" + image.string() + "' >/dev/null 2>&1";
+  }
+  const bool ok = std::system(command.c_str()) == 0;
+  // Extracted files keep the image's read-only modes.
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+  }
+  return ok;
+}
+
+// The tree that both readers find in the image; with a later `session`, the one xorriso
+// finds in that session (7-Zip reads the first one only).
+inline void ExpectImageHolds(const fs::path& image, const Tree& expected, const fs::path& scratch,
+                             uint32_t session = 0) {
+  for (const std::string tool : {"xorriso", "7zz"}) {
+    if (session != 0 && tool != "xorriso") continue;
+    SCOPED_TRACE(tool);
+    const fs::path out = scratch / ("extract-" + tool);
+    ASSERT_TRUE(Extract(tool, image, out, session));
+    const Tree found = ReadTree(out);
+    std::vector<std::string> wrong;
+    for (const auto& [path, content] : expected) {
+      const auto it = found.find(path);
+      if (it == found.end()) {
+        wrong.push_back("missing: " + path);
+      } else if (it->second != content) {
+        wrong.push_back("differs: " + path);
+      }
+    }
+    for (const auto& [path, content] : found) {
+      if (!expected.contains(path)) wrong.push_back("unexpected: " + path);
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " entries, the first: " << wrong.front();
+    fs::remove_all(out);
+  }
+}
+
+// The events of jobs as the callbacks deliver them, in order.
+class JobEvents {
+ public:
+  struct End {
+    std::vector<std::string> order;  // "EraseDone", "BurnDone", "JobDone"
+    std::u16string burnDone;         // the text; empty on success
+    std::u16string eraseDone;
+    std::vector<std::u16string> burnFiles;
+    std::vector<std::u16string> infoTexts;
+  };
+
+  // Registers with the engine, which must exist.
+  void Register() {
+    SetBurnDoneEventCallback(&JobEvents::OnBurnDone, this);
+    SetEraseDoneEventCallback(&JobEvents::OnEraseDone, this);
+    SetJobDoneEventCallback(&JobEvents::OnJobDone, this);
+    SetBurnFileEventCallback(&JobEvents::OnBurnFile, this);
+    SetInfoTextEventCallback(&JobEvents::OnInfoText, VX_LEVEL_INFO, this);
+  }
+
+  // Waits for the next JobDone; what came since the last one.
+  End WaitForJobDone() {
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [&] { return done_ > taken_; });
+    ++taken_;
+    End end = std::move(current_);
+    current_ = End{};
+    return end;
+  }
+
+ private:
+  static void OnBurnDone(const vx_char* text, void* self) {
+    static_cast<JobEvents*>(self)->Add("BurnDone", [&](End& e) { e.burnDone = text ? text : u""; });
+  }
+  static void OnEraseDone(const vx_char* text, void* self) {
+    static_cast<JobEvents*>(self)->Add("EraseDone",
+                                       [&](End& e) { e.eraseDone = text ? text : u""; });
+  }
+  static void OnJobDone(void* self) {
+    auto& events = *static_cast<JobEvents*>(self);
+    std::lock_guard guard(events.lock_);
+    events.current_.order.emplace_back("JobDone");
+    ++events.done_;
+    events.changed_.notify_all();
+  }
+  static void OnBurnFile(const vx_char* name, void* self) {
+    auto& events = *static_cast<JobEvents*>(self);
+    std::lock_guard guard(events.lock_);
+    events.current_.burnFiles.emplace_back(name ? name : u"");
+  }
+  static void OnInfoText(const vx_char* text, int32_t, void* self) {
+    auto& events = *static_cast<JobEvents*>(self);
+    std::lock_guard guard(events.lock_);
+    events.current_.infoTexts.emplace_back(text ? text : u"");
+  }
+  template <typename F>
+  void Add(const char* what, F&& fill) {
+    std::lock_guard guard(lock_);
+    current_.order.emplace_back(what);
+    fill(current_);
+  }
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  End current_;
+  int done_ = 0;
+  int taken_ = 0;
+};
+
+// A scratch folder of the test's own.
+inline fs::path ScratchFolder(const std::string& what) {
+  static int counter = 0;
+  const fs::path path =
+      fs::temp_directory_path() / ("quillmere-burn-" + what + "-" + std::to_string(::getpid()) +
+                                   "-" + std::to_string(counter++));
+  fs::remove_all(path);
+  fs::create_directories(path);
+  return path;
+}
+
+}  // namespace burntest
