@@ -1,0 +1,307 @@
+// Builds ISO 9660 + Joliet + Rock Ridge images of three trees through the engine's C
+// interface, side by side with genisoimage and xorriso, and prints times, peak memory and
+// the ratios to the faster of the two.
+//
+//   iso_bench [--work FOLDER] [--only NAME] [--keep]
+//   iso_bench --engine TREE IMAGE      (one engine build, run as a child of the above)
+//
+// Each build is a child process of its own, so its peak memory is its own. The trees are read
+// once before the first build, so every build finds them in the page cache.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "vxdata.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// ---- Trees --------------------------------------------------------------------------------
+
+void WriteFile(const fs::path& path, uint64_t bytes, std::mt19937_64& random) {
+  std::ofstream out(path, std::ios::binary);
+  std::vector<uint64_t> chunk(1 << 17);
+  while (bytes > 0) {
+    for (auto& word : chunk) word = random();
+    const uint64_t n = std::min<uint64_t>(bytes, chunk.size() * sizeof(uint64_t));
+    out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(n));
+    bytes -= n;
+  }
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+void LargeFiles(const fs::path& root) {
+  std::mt19937_64 random(1);
+  for (int i = 0; i < 8; ++i)
+    WriteFile(root / ("part" + std::to_string(i) + ".bin"), uint64_t{256} << 20, random);
+}
+
+void ManySmallFiles(const fs::path& root) {
+  std::mt19937_64 random(2);
+  std::uniform_int_distribution<uint64_t> size(200, 6000);
+  for (int folder = 0; folder < 500; ++folder) {
+    const fs::path dir = root / ("folder" + std::to_string(folder));
+    fs::create_directories(dir);
+    for (int file = 0; file < 200; ++file)
+      WriteFile(dir / ("file" + std::to_string(file) + ".dat"), size(random), random);
+  }
+}
+
+void SimilarNames(const fs::path& root) {
+  std::mt19937_64 random(3);
+  std::uniform_int_distribution<uint64_t> size(200, 6000);
+  char name[64];
+  for (int file = 0; file < 50000; ++file) {
+    std::snprintf(name, sizeof name, "quarterly report %05d final version.txt", file);
+    WriteFile(root / name, size(random), random);
+  }
+}
+
+struct Work {
+  const char* name;
+  const char* title;
+  std::function<void(const fs::path&)> make;
+  uint64_t files;
+  double timeTarget;       // at most this times the faster peer; 0 for none
+  double memoryTargetMiB;  // 0 for none
+};
+
+// ---- Children -----------------------------------------------------------------------------
+
+struct Run {
+  double seconds = 0;
+  double peakMiB = 0;
+  int status = -1;
+};
+
+Run Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  Run run;
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+void WarmUp(const fs::path& tree) {
+  std::vector<char> buffer(1 << 20);
+  for (const auto& entry : fs::recursive_directory_iterator(tree)) {
+    if (!entry.is_regular_file()) continue;
+    const int fd = open(entry.path().c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    while (read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    close(fd);
+  }
+}
+
+// ---- The engine, through its C interface -------------------------------------------------
+
+struct JobEnd {
+  std::mutex lock;
+  std::condition_variable done;
+  bool finished = false;
+  std::u16string burnText;
+  bool burnDone = false;
+};
+
+std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+int Fail(const char* step, VxResult result) {
+  std::fprintf(stderr, "engine: %s answered %d\n", step, result);
+  return 1;
+}
+
+int EngineBuild(const fs::path& tree, const fs::path& image);
+
+// ---- Report -------------------------------------------------------------------------------
+
+void PrintRow(const char* tool, const Run& run, double faster, bool ours, const Work& work) {
+  std::printf("  %-12s %9.2f s %9.1f MiB", tool, run.seconds, run.peakMiB);
+  if (run.status != 0) {
+    std::printf("   failed (%d)\n", run.status);
+    return;
+  }
+  if (ours && faster > 0) {
+    const double ratio = run.seconds / faster;
+    std::printf("   %.2fx the faster peer", ratio);
+    if (work.timeTarget > 0) std::printf(" (target %.2fx)", work.timeTarget);
+    if (work.memoryTargetMiB > 0) std::printf(", memory target %.0f MiB", work.memoryTargetMiB);
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 3 && args[0] == "--engine") return EngineBuild(args[1], args[2]);
+
+  fs::path work = fs::temp_directory_path() / "quillmere-bench";
+  std::optional<std::string> only;
+  bool keep = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--work" && i + 1 < args.size()) {
+      work = args[++i];
+    } else if (args[i] == "--only" && i + 1 < args.size()) {
+      only = args[++i];
+    } else if (args[i] == "--keep") {
+      keep = true;
+    } else {
+      std::fprintf(stderr, "usage: iso_bench [--work FOLDER] [--only NAME] [--keep]\n");
+      return 2;
+    }
+  }
+  const std::string self = fs::canonical("/proc/self/exe").string();
+
+  const std::vector<Work> works = {
+      {"large", "2 GiB in 8 files", LargeFiles, 8, 1.0, 32},
+      {"small", "100,000 files of 0.2-6 KB in 500 folders", ManySmallFiles, 100000, 0.5, 130},
+      {"similar", "50,000 files with similar names in one folder", SimilarNames, 50000, 0, 0},
+  };
+
+  std::optional<double> smallPerFile;
+  int failures = 0;
+  for (const auto& w : works) {
+    if (only && *only != w.name) continue;
+    const fs::path tree = work / w.name / "tree";
+    const fs::path image = work / w.name / "image.iso";
+    if (!fs::exists(tree / ".complete")) {
+      std::printf("making the tree \"%s\"...\n", w.title);
+      fs::remove_all(tree);
+      fs::create_directories(tree);
+      w.make(tree);
+      std::ofstream(tree / ".complete");
+    }
+    fs::remove(tree / ".complete");  // not part of what is built
+    WarmUp(tree);
+
+    std::printf("%s\n", w.title);
+    const Run genisoimage =
+        Spawn({"genisoimage", "-quiet", "-J", "-R", "-V", "BENCH", "-o", image, tree});
+    fs::remove(image);
+    const Run xorriso = Spawn(
+        {"xorriso", "-as", "mkisofs", "-quiet", "-J", "-R", "-V", "BENCH", "-o", image, tree});
+    fs::remove(image);
+    const Run ours = Spawn({self, "--engine", tree, image});
+    fs::remove(image);
+    std::ofstream(tree / ".complete");
+
+    double faster = 0;
+    for (const Run* peer : {&genisoimage, &xorriso})
+      if (peer->status == 0 && (faster == 0 || peer->seconds < faster)) faster = peer->seconds;
+    PrintRow("genisoimage", genisoimage, faster, false, w);
+    PrintRow("xorriso", xorriso, faster, false, w);
+    PrintRow("quillmere", ours, faster, true, w);
+
+    if (ours.status != 0) ++failures;
+    const double perFile = ours.seconds / static_cast<double>(w.files);
+    if (std::string(w.name) == "small") smallPerFile = perFile;
+    if (std::string(w.name) == "similar" && smallPerFile)
+      std::printf("  per file %.1f us, %.2fx the 100,000-file tree's (target 1.50x)\n",
+                  perFile * 1e6, perFile / *smallPerFile);
+  }
+  if (!keep) fs::remove_all(work);
+  return failures == 0 ? 0 : 1;
+}
+
+namespace {
+
+int EngineBuild(const fs::path& tree, const fs::path& image) {
+  JobEnd end;
+  if (VxResult r = Initialize(VX_ASPI_INTERNAL, 1); r != VX_OK) return Fail("Initialize", r);
+  SetBurnDoneEventCallback(
+      +[](const vx_char* text, void* user) {
+        auto& e = *static_cast<JobEnd*>(user);
+        std::lock_guard guard(e.lock);
+        e.burnDone = true;
+        e.burnText = text ? text : u"";
+      },
+      &end);
+  SetJobDoneEventCallback(
+      +[](void* user) {
+        auto& e = *static_cast<JobEnd*>(user);
+        std::lock_guard guard(e.lock);
+        e.finished = true;
+        e.done.notify_all();
+      },
+      &end);
+  int status = 0;
+  if (VxResult r = CreateProject(VX_PROJECT_DATA, -1); r != VX_OK) {
+    status = Fail("CreateProject", r);
+  } else {
+    PravikProjectOptions options{};
+    GetOptions(&options);
+    options.JolietFileSystem = 1;
+    options.RockRidgeFileSystem = 1;
+    options.WriteMethod = VX_WRITE_METHOD_TAO;
+    options.VerifyAfterBurn = 0;
+    options.EjectAfterBurn = 0;
+    const std::u16string label = u"BENCH";
+    std::copy(label.begin(), label.end() + 1, options.VolumeLabel);
+    const std::u16string source = Wide(tree.string());
+    const std::u16string target = Wide(image.string());
+    TAddDirData dir{};
+    dir.SourceDirPath = source.c_str();
+    dir.DestinationPath = u"\\";
+    dir.FileSpecification = u"*";
+    dir.FileAttributes = 0x01 | 0x02 | 0x04 | 0x10 | 0x20;
+    dir.Recursive = 1;
+    dir.SavePath = VX_SAVE_PATH_NONE;
+    const auto step = [&](const char* name, VxResult result) {
+      if (result != VX_OK) status = Fail(name, result);
+      return result == VX_OK;
+    };
+    if (step("SetOptions", SetOptions(&options)) && step("AddDir", AddDir(&dir)) &&
+        step("SetImageFilePath", SetImageFilePath(target.c_str())) && step("Burn", Burn())) {
+      std::unique_lock guard(end.lock);
+      end.done.wait(guard, [&] { return end.finished; });
+      if (!end.burnDone || !end.burnText.empty()) {
+        std::fprintf(stderr, "engine: the burn failed\n");
+        status = 1;
+      }
+    }
+  }
+  DeInitialize();
+  return status;
+}
+
+}  // namespace
