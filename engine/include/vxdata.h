@@ -1182,11 +1182,11 @@ VX_STATIC_ASSERT(sizeof(TFileTimeExData) == 58, "TFileTimeExData is 58 bytes");
 /* Adds the entries of a host folder that match the mask into the destination folder (with
  * Recursive, a matching sub-folder with its entries, an empty one too; without, folders are
  * left out). Links are followed, never back into a folder being added. VX_INVALID_SOURCE_PATH
- * when the folder is missing or nothing in it matches (an empty folder with a mask that takes
- * every name is no error); VX_INVALID_DESTINATION_PATH for a destination that is no folder or
- * no valid path, or when a folder to be made from the source's path meets a file;
- * VX_BAD_PARAMETER for a SavePath above 2 or FileAttributes without any of the bits. A failure
- * part-way keeps what was added. */
+ * when the folder is missing or not named (an empty text names none), or nothing in it matches
+ * (an empty folder with a mask that takes every name is no error); VX_INVALID_DESTINATION_PATH
+ * for a destination that is no folder or no valid path, or when a folder to be made from the
+ * source's path meets a file; VX_BAD_PARAMETER for a SavePath above 2 or FileAttributes without
+ * any of the bits. A failure part-way keeps what was added. */
 VX_API VxResult AddDir(const TAddDirData* data);
 /* Adds a host file. VX_INVALID_SOURCE_PATH when it does not exist; VX_INVALID_DESTINATION_PATH
  * as for AddDir; VX_INVALID_FILE_NAME for a name "." or ".."; VX_BAD_PARAMETER for a SavePath

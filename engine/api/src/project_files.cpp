@@ -38,9 +38,12 @@ int64_t TimeOf(const TPackedDateTime& date) {
 
 int32_t AddDir(Projects::IProject& project, const TAddDirData& data) {
   KWideString source = TextOf(data.SourceDirPath);
+  // An empty text names no folder: with the separator added it would be the host's root, and
+  // a forgotten field would add the whole machine.
+  const bool named = !source.IsEmpty();
   if (!source.EndsWith(u"/")) source += kHostSeparator;
   const KPath destination = Destination(data.DestinationPath);
-  if (!KPath::IsValidSourcePath(source, true)) return VX_INVALID_SOURCE_PATH;
+  if (!named || !KPath::IsValidSourcePath(source, true)) return VX_INVALID_SOURCE_PATH;
   if (!KPath::IsValidDiscPath(destination)) return VX_INVALID_DESTINATION_PATH;
   if (!IsValidSavePath(data.SavePath)) return VX_BAD_PARAMETER;
   if ((data.FileAttributes & kFilterBits) == 0) return VX_BAD_PARAMETER;

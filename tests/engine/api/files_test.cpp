@@ -138,6 +138,13 @@ TEST_F(Files, AddFileChecksItsArguments) {
 TEST_F(Files, FoldersAndTheirChecks) {
   TAddDirData d{};
   const std::u16string src = (dir_ / "src").u16string();
+  d.FileAttributes = 0x20;
+  // No folder named is no folder, not the root of the host.
+  for (const char16_t* none : {static_cast<const char16_t*>(nullptr), u""}) {
+    d.SourceDirPath = none;
+    EXPECT_EQ(AddDir(&d), VX_INVALID_SOURCE_PATH);
+  }
+  EXPECT_TRUE(events.empty());
   d.SourceDirPath = src.c_str();
   d.Recursive = 1;
   for (int32_t filter : {0, 0x40}) {
