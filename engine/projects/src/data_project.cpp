@@ -108,7 +108,10 @@ int32_t DataProject::CreateDir(Directory& folder, const KWideString& name) {
   auto node = FileSys::NewDirectory(TimesFor(FileTimes()), FileSys::kAttributeDirectory);
   FSObject& child = folder.AddChild(name, std::move(node));
   lastCreated_ = child.AsDirectory();
-  if (auto* events = GetEvents()) events->OnCreateDir(name, name, KWideString(), KWideString());
+  // The name the folder has: a clash gives it the folder's prefix, as AddFile reports too. A
+  // copy, since the caller's function may change the tree.
+  const KWideString made = child.GetName();
+  if (auto* events = GetEvents()) events->OnCreateDir(made, made, KWideString(), KWideString());
   return VX_OK;
 }
 

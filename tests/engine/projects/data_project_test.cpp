@@ -226,6 +226,16 @@ TEST_F(DataProjectTree, AddDirMergesIntoAFolderOfTheSameName) {
   ASSERT_EQ(project.AddDir(root, Host("two") + u"/", u"*", 0x20, true, 0), VX_OK);
   EXPECT_EQ(Names(root), std::vector<std::string>{"sub/"});
   EXPECT_EQ(Names(Folder(u"\\sub")), (std::vector<std::string>{"a.txt", "b.txt"}));
+
+  // A file of the name: the folder is made beside it under the folder's clash rule, and the
+  // event names the folder as it was made.
+  project.ClearAll();
+  ASSERT_EQ(project.AddFile(root, Put("sub", 1), u"sub", 0), VX_OK);
+  events.clear();
+  ASSERT_EQ(project.AddDir(root, Host("one") + u"/", u"*", 0x20, true, 0), VX_OK);
+  EXPECT_EQ(Names(root), (std::vector<std::string>{"New_sub/", "sub"}));
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "CreateDir New_sub");
 }
 
 TEST_F(DataProjectTree, FileTimeOverrides) {
@@ -241,6 +251,21 @@ TEST_F(DataProjectTree, FileTimeOverrides) {
   const FileSys::FileTimes& got = project.GetRoot().FindFile(u"a.txt")->GetTimes();
   EXPECT_EQ(got.modification, 1000000000);
   EXPECT_EQ(got.access, status->accessTime);
+
+  // The AddFile event tells the access time: a file's as it was given, a part's its source's.
+  std::vector<double> told;
+  callbacks.Set<&Slots::addFile>(
+      +[](const vx_char*, const vx_char*, const vx_char*, const vx_char*, double time, double,
+          void* user) { static_cast<std::vector<double>*>(user)->push_back(time); },
+      &told);
+  times.UseAccess = 1;
+  times.Access = FileSys::MakePackedDate(1200000000);
+  project.SetFileTimeEx(times);
+  ASSERT_EQ(project.AddFile(project.GetRoot(), source, u"e.txt", 0), VX_OK);
+  ASSERT_EQ(project.AddFileEx(project.GetRoot(), source, u"p.txt", 0, 0, -1), VX_OK);
+  EXPECT_EQ(project.GetRoot().FindFile(u"p.txt")->GetTimes().access, 1200000000);
+  EXPECT_EQ(told, (std::vector<double>{1200000000.0, static_cast<double>(status->accessTime)}));
+  times.UseAccess = 0;
 
   times.UseCreation = times.UseAccess = 1;
   times.Creation = times.Access = times.Modification;
