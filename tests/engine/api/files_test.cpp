@@ -1,6 +1,7 @@
 // The compilation through the C interface: argument checks, paths, and the callbacks raised.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,22 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The records cross the library boundary: every field at its place.
+static_assert(offsetof(TAddDirData, FileAttributes) == 24);
+static_assert(offsetof(TAddDirData, Recursive) == 28);
+static_assert(offsetof(TAddDirData, SavePath) == 29);
+static_assert(offsetof(TAddFileData, VideoFile) == 24);
+static_assert(offsetof(TAddFileData, SavePath) == 25);
+static_assert(offsetof(TAddFileExData, SavePath) == 24);
+static_assert(offsetof(TAddFileExData, Offset) == 28);
+static_assert(offsetof(TAddFileExData, Length) == 36);
+static_assert(offsetof(TFileTimeExData, Creation) == 1);
+static_assert(offsetof(TFileTimeExData, UseModification) == 19);
+static_assert(offsetof(TFileTimeExData, Modification) == 20);
+static_assert(offsetof(TFileTimeExData, UseAccess) == 38);
+static_assert(offsetof(TFileTimeExData, Access) == 39);
+static_assert(offsetof(TFileTimeExData, Enabled) == 57);
 
 std::string U8(const vx_char* text) {
   std::string out;
@@ -101,7 +118,7 @@ TEST_F(Files, AddFileChecksItsArguments) {
       {"blanks to dot dot", a, u"", u"..  ", 0, VX_INVALID_FILE_NAME},
       {"missing source", Src("none"), u"", nullptr, 0, VX_INVALID_SOURCE_PATH},
       {"empty source", u"", u"", nullptr, 0, VX_INVALID_SOURCE_PATH},
-      {"save path 3", a, u"", nullptr, 3, VX_BAD_PARAMETER},
+      {"save path 3", Src("sub/b.txt"), u"\\logged", nullptr, 3, VX_BAD_PARAMETER},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,7 +139,8 @@ TEST_F(Files, AddFileChecksItsArguments) {
   ex.Offset = 4;
   EXPECT_EQ(AddFileEx(&ex), VX_OK);
 
-  // Trailing blanks of the name go; the log has the two lines of the call.
+  // Trailing blanks of the name go; the log has the two lines of each call, also of one
+  // refused for its arguments.
   EXPECT_EQ(Add(a, u"", u"n.txt  "), VX_OK);
   EXPECT_EQ(Remove(u"n.txt", u""), VX_OK);
   const std::u16string log = (dir_ / "log.txt").u16string();
@@ -133,6 +151,8 @@ TEST_F(Files, AddFileChecksItsArguments) {
   std::u16string text(bytes.str().size() / 2, u'\0');
   std::memcpy(text.data(), bytes.str().data(), text.size() * 2);
   EXPECT_NE(text.find(a + u"\r\n"), std::u16string::npos);
+  EXPECT_NE(text.find(Src("sub/b.txt") + u"\r\n"), std::u16string::npos);
+  EXPECT_NE(text.find(u" \\logged\r\n"), std::u16string::npos);
 }
 
 TEST_F(Files, FoldersAndTheirChecks) {

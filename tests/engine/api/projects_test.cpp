@@ -2,6 +2,7 @@
 // file-system option records.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,48 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The file-system records cross the library boundary: every field at its place.
+static_assert(offsetof(TISOInfoExData, ApplicationIdentifier) == 72);
+static_assert(offsetof(TISOInfoExData, BiblioIdentifier) == 328);
+static_assert(offsetof(TISOInfoExData, CopyrightFileIdentifier) == 400);
+static_assert(offsetof(TISOInfoExData, DataPreparerIdentifier) == 472);
+static_assert(offsetof(TISOInfoExData, PublisherIdentifier) == 728);
+static_assert(offsetof(TISOInfoExData, SetIdentifier) == 984);
+static_assert(offsetof(TISOInfoExData, SystemIdentifier) == 1240);
+static_assert(offsetof(TISOInfoExData, AddSuffix) == 1302);
+static_assert(offsetof(TISOInfoExData, Level) == 1303);
+static_assert(offsetof(TISOInfoExData, AllowManyDirectories) == 1307);
+static_assert(offsetof(TISOInfoExData, AllowLowercaseNames) == 1308);
+static_assert(offsetof(TISOInfoExData, AllowLongISO9660Names) == 1309);
+static_assert(offsetof(TISOInfoExData, AllowLongJolietNames) == 1310);
+static_assert(offsetof(TISOInfoExData, UseCreationDateTime) == 1311);
+static_assert(offsetof(TISOInfoExData, CreationDateTime) == 1312);
+static_assert(offsetof(TISOInfoExData, UseModificationDateTime) == 1330);
+static_assert(offsetof(TISOInfoExData, ModificationDateTime) == 1331);
+static_assert(offsetof(TISOInfoExData, UseExpirationDateTime) == 1349);
+static_assert(offsetof(TISOInfoExData, ExpirationDateTime) == 1350);
+static_assert(offsetof(TISOInfoExData, UseEffectiveDateTime) == 1368);
+static_assert(offsetof(TISOInfoExData, EffectiveDateTime) == 1369);
+static_assert(offsetof(TUDFOptionsData, PartitionType) == 4);
+static_assert(offsetof(TUDFOptionsData, WriteFileStreams) == 8);
+static_assert(offsetof(TUDFOptionsData, IsAvchdDisc) == 9);
+static_assert(offsetof(TUDFOptionsExData, Mask) == 4);
+static_assert(offsetof(TUDFOptionsExData, Version) == 8);
+static_assert(offsetof(TUDFOptionsExData, PartitionType) == 12);
+static_assert(offsetof(TUDFOptionsExData, WriteFileStreams) == 16);
+static_assert(offsetof(TUDFOptionsExData, IsAvchdDisc) == 17);
+static_assert(offsetof(TUDFOptionsExData, ImplementationID) == 18);
+static_assert(offsetof(TBootInfoExData, BootIndicator) == 48);
+static_assert(offsetof(TBootInfoExData, LoadSegment) == 49);
+static_assert(offsetof(TBootInfoExData, PlatformID) == 53);
+static_assert(offsetof(TBootInfoExData, Emulation) == 57);
+static_assert(offsetof(TBootInfoExData, SectorCount) == 61);
+static_assert(offsetof(TBootInfoExData, Reserved) == 65);
+static_assert(offsetof(TCompressEncryptData, CompressionLevel) == 1);
+static_assert(offsetof(TCompressEncryptData, Encryption) == 5);
+static_assert(offsetof(TCompressEncryptData, Password) == 6);
+static_assert(offsetof(TDVDVideoOptionsData, ForceUppercase) == 1);
 
 int32_t ProjectType() {
   int32_t type = -2;
@@ -106,6 +149,15 @@ TEST_F(Projects, SessionsOfTheDiscInTheBurnDevice) {
   ASSERT_EQ(SetBurnDevice(u"E:"), VX_OK);
   EXPECT_EQ(CreateProject(VX_PROJECT_DATA, 5), VX_BAD_PARAMETER);
   EXPECT_EQ(CreateProject(VX_PROJECT_DATA, -1), VX_OK);
+  // The session it holds cannot be read yet: neither taken for another kind's nor passed over,
+  // and the project in place stays.
+  PravikProjectOptions o = Options();
+  std::memcpy(o.VolumeLabel, u"Old", 4 * sizeof(vx_char));
+  ASSERT_EQ(SetOptions(&o), VX_OK);
+  for (int32_t session : {0, 1}) {
+    EXPECT_EQ(CreateProject(VX_PROJECT_DATA, session), VX_NOT_IMPLEMENTED) << session;
+  }
+  EXPECT_EQ(std::u16string(Options().VolumeLabel), u"Old");
 }
 
 TEST_F(Projects, OptionsThroughTheInterface) {

@@ -1,6 +1,7 @@
 // The options record through a project (masks and markers) and the options file.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,23 @@ namespace projects_test {
 namespace {
 
 using Projects::UnchangedOptions;
+
+// The record crosses the library boundary: every field at its place.
+static_assert(offsetof(PravikProjectOptions, WriteMethod) == 256);
+static_assert(offsetof(PravikProjectOptions, JolietFileSystem) == 260);
+static_assert(offsetof(PravikProjectOptions, Bootable) == 261);
+static_assert(offsetof(PravikProjectOptions, BootImage) == 262);
+static_assert(offsetof(PravikProjectOptions, Finalize) == 782);
+static_assert(offsetof(PravikProjectOptions, TestBurn) == 783);
+static_assert(offsetof(PravikProjectOptions, PerformOPC) == 784);
+static_assert(offsetof(PravikProjectOptions, VerifyAfterBurn) == 785);
+static_assert(offsetof(PravikProjectOptions, CacheSize) == 786);
+static_assert(offsetof(PravikProjectOptions, UnderrunProtection) == 790);
+static_assert(offsetof(PravikProjectOptions, EjectAfterBurn) == 791);
+static_assert(offsetof(PravikProjectOptions, AutoErase) == 792);
+static_assert(offsetof(PravikProjectOptions, RockRidgeFileSystem) == 793);
+static_assert(offsetof(PravikProjectOptions, NCopies) == 794);
+static_assert(offsetof(PravikProjectOptions, PadDataTracks) == 798);
 
 std::string Label(const PravikProjectOptions& o) { return U8(o.VolumeLabel); }
 
