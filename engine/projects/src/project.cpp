@@ -133,6 +133,12 @@ int32_t IProject::LoadOptionsFromFile(const KWideString& path) {
   return SetOptions(loaded);
 }
 
+void IProject::SetFileTimeEx(const TFileTimeExData& times) {
+  if (std::memcmp(&times, &fileTimes_, sizeof times) == 0) return;
+  fileTimes_ = times;
+  TreeChanged();
+}
+
 int32_t IProject::SetFileUserParam(const KWideString& path, int64_t value) {
   const int32_t result = SetFileUserParamByPath(path, value);
   if (result == VX_OK) TreeChanged();

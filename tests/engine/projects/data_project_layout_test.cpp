@@ -196,7 +196,15 @@ TEST_F(DataProjectLayout, EveryChangeThatShapesTheLayoutClearsThePreparedState) 
       {"verify", options([](auto& o) { o.VerifyAfterBurn = 1; }), false},
       {"same label", options([](auto& o) { std::copy_n(u"New", 4, o.VolumeLabel); }), false},
       {"ignore switch", [](TestProject& p) { p.SetIgnoreFileExist(true); }, false},
-      {"file times ahead", [](TestProject& p) { p.SetFileTimeEx(TFileTimeExData{}); }, false},
+      // The file-time defaults date the folders a layout writes, not only the nodes to come.
+      {"file times",
+       [](TestProject& p) {
+         TFileTimeExData times{};
+         times.Enabled = 1;
+         p.SetFileTimeEx(times);
+       },
+       true},
+      {"same file times", [](TestProject& p) { p.SetFileTimeEx(TFileTimeExData{}); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -110,7 +110,8 @@ class IProject : public FileSys::FileTree {
   int32_t SetOptions(const PravikProjectOptions& options);
 
   const TFileTimeExData& GetFileTimeEx() const { return fileTimes_; }
-  void SetFileTimeEx(const TFileTimeExData& times) { fileTimes_ = times; }
+  // The times of the entries made from now on; a layout dates its folders by them too.
+  void SetFileTimeEx(const TFileTimeExData& times);
 
   // The caller's value of an entry, which a comparison of files for their arrangement sees.
   int32_t SetFileUserParam(const KWideString& path, int64_t value);
@@ -124,7 +125,8 @@ class IProject : public FileSys::FileTree {
   const PravikProjectOptions& Options() const { return options_; }
   // After SetOptions changed the record; `before` is the record as it was.
   virtual void OptionsChanged(const PravikProjectOptions& before);
-  // After a change that the tree operations do not see (a caller's value of an entry).
+  // After a change that the tree operations do not see and that a layout shows (a caller's
+  // value of an entry, the file-time defaults).
   virtual void TreeChanged() {}
 
  private:
