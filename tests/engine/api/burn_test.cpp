@@ -109,6 +109,26 @@ TEST_F(Burning, ALayoutForTheImageRecorderIsNotBurnedOntoADisc) {
                    static_cast<uint32_t>(int32_t{session.StartLBA}));
 }
 
+// A CD that holds a session takes the next one session-at-once, from its next writable
+// address, with the next track number.
+TEST_F(Burning, ASecondSessionGoesOntoACDSessionAtOnce) {
+  StartEngine({"cd-r"});
+  const Tree first = {{"first.txt", Bytes(5000, 7)}};
+  const Tree second = {{"second.txt", Bytes(9000, 8)}};
+  WriteTree(scratch_ / "first", first);
+  WriteTree(scratch_ / "second", second);
+  ASSERT_EQ(CompileFolder(scratch_ / "first", [](PravikProjectOptions& o) { o.Finalize = 0; }),
+            VX_OK);
+  BurnAndWait();
+  Compile(scratch_ / "second", VX_WRITE_METHOD_DAO);
+  BurnAndWait();
+  TSessionInfo session{};
+  ASSERT_EQ(GetSessionInformation(-1, 2, &session), VX_OK);
+  ExpectImageHolds(DriveFolder("a") / "user.img", first, scratch_);
+  ExpectImageHolds(DriveFolder("a") / "user.img", second, scratch_,
+                   static_cast<uint32_t>(int32_t{session.StartLBA}));
+}
+
 struct Medium {
   const char* type;
   int32_t method;
