@@ -125,8 +125,10 @@ TEST(DevicePolling, EndsAtOnceWhenTheManagerGoes) {
   CommandCounts counts;
   auto manager = CountingManager(drives, counts);
   ASSERT_EQ(manager->SelectInterface(VX_ASPI_INTERNAL), VX_OK);
+  // Counted before the poller starts: its one pass may be over before the test looks again.
+  const int before = counts.Of(cd);
   manager->Init(false, nullptr);
-  counts.WaitFor(cd, counts.Of(cd) + 1);
+  counts.WaitFor(cd, before + 1);
   // The poller now waits for a second that never comes; only the stop request ends its wait.
   manager.reset();
 }
