@@ -249,9 +249,16 @@ TEST_F(BurnFaults, ABusyEngineRefusesTheNextJobAndFinishesItsOwn) {
   EXPECT_EQ(Burn(), VX_BUSY_BURNING);
   EXPECT_EQ(DABurn(u"E:"), VX_BUSY_BURNING);
   EXPECT_EQ(Prepare(), VX_BUSY_BURNING);
+  EXPECT_EQ(DAPrepare(u"E:"), VX_BUSY_BURNING);
+  EXPECT_EQ(Erase(1, 0), VX_BUSY_BURNING);
   EXPECT_EQ(DAErase(u"E:", 1, 0), VX_BUSY_BURNING);
+  EXPECT_EQ(CloseSession(5), VX_BUSY_BURNING);  // before the index is looked at
+  EXPECT_EQ(DACloseSession(u"E:"), VX_BUSY_BURNING);
   PravikProjectOptions options = UnchangedOptions();
+  EXPECT_EQ(BurnISO(u"/nonexistent.iso", &options), VX_BUSY_BURNING);
   EXPECT_EQ(DABurnISOImage(u"E:", u"/nonexistent.iso", &options), VX_BUSY_BURNING);
+  // The image recorder's file may change meanwhile; a job keeps the one it was made with.
+  EXPECT_EQ(SetImageFilePath(u"/elsewhere/later.iso"), VX_OK);
   double size = 0;
   EXPECT_EQ(GetImageSize(&size), VX_BUSY_BURNING);
   const JobEvents::End end = events_.WaitForJobDone();
