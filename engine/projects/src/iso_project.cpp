@@ -2,6 +2,7 @@
 #include "projects/iso_project.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/callbacks.h"
 #include "core/exception.h"
@@ -111,8 +112,10 @@ int32_t ISOProject::GetISOInfoEx(TISOInfoExData& record) const {
   return VX_OK;
 }
 
-// The boot entry is read when the session is laid out; setting it leaves a layout standing.
+// The boot catalog is written from the entry when the session is laid out: another entry
+// takes that layout away, so that no burn writes the one before; the same entry keeps it.
 int32_t ISOProject::SetBootInfoEx(const TBootInfoExData& info) {
+  if (std::memcmp(&bootInfo_, &info, sizeof info) != 0) ClearPrepared();
   bootInfo_ = info;
   return VX_OK;
 }

@@ -161,7 +161,7 @@ TEST_F(ISOProjectTest, FilesAbove2GiBNeedLevel3AndDefaultsComeOnce) {
   EXPECT_EQ(int32_t{boot.Emulation}, VX_BOOT_EMULATION_NONE);
 }
 
-TEST_F(ISOProjectTest, VolumeInformationClearsALayoutAndTheBootEntryDoesNot) {
+TEST_F(ISOProjectTest, VolumeInformationAndAnotherBootEntryClearALayout) {
   Add("one", "1");
   auto recorder = Recorder();
   ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
@@ -169,6 +169,11 @@ TEST_F(ISOProjectTest, VolumeInformationClearsALayoutAndTheBootEntryDoesNot) {
   ASSERT_EQ(project_.GetBootInfoEx(boot), VX_OK);
   ASSERT_EQ(project_.SetBootInfoEx(boot), VX_OK);
   EXPECT_TRUE(project_.IsPreparedFor(*recorder));
+  // The boot catalog is written from the entry: a burn must not take the one laid out before.
+  boot.Emulation = VX_BOOT_EMULATION_HARD_DISK;
+  ASSERT_EQ(project_.SetBootInfoEx(boot), VX_OK);
+  EXPECT_FALSE(project_.IsPreparedFor(*recorder));
+  ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
   TISOInfoExData info{};
   ASSERT_EQ(project_.GetISOInfoEx(info), VX_OK);
   ASSERT_EQ(project_.SetISOInfoEx(info), VX_OK);
