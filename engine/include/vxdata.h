@@ -1397,10 +1397,12 @@ VX_API VxResult GetDVDVideoOptions(TDVDVideoOptionsData* options);
 /* The operations that write to a disc or an image file start a job and answer VX_OK as soon as
  * it runs; its end comes as BurnDone (the text of the failure, none on success), then, where
  * the data is verified, the verification events, then JobDone. Erasing adds EraseDone before
- * BurnDone. All of them are refused with VX_BUSY_BURNING while a job runs, before anything
- * else. A failure for a reason of the device (no medium, a disc that cannot be written, tasks
- * that cannot be made for it, a session that does not close) makes it the device that
- * GetErrorDeviceName names. */
+ * BurnDone. All of them are refused with VX_BUSY_BURNING while a job runs, before a device or
+ * a file is looked at (Burn, Prepare and GetImageSize answer VX_NOT_ALLOWED first when there is
+ * no compilation). A failure for a reason of the device (no medium, a disc that cannot be
+ * written, tasks that cannot be made for it, a session that does not close) makes it the device
+ * that GetErrorDeviceName names; a drive that answers busy when asked whether it is ready gives
+ * VX_DEVICE_BUSY instead of VX_NO_MEDIUM. */
 
 /* (busy) Burns the current compilation on the burn device (several selected ones as one
  * device), or on the named one. A compilation is burned from a layout of its current tree
@@ -1443,7 +1445,9 @@ VX_API VxResult DAErase(const vx_char* name, int32_t quick, int32_t eject);
 VX_API VxResult CloseSession(int32_t index);
 VX_API VxResult DACloseSession(const vx_char* name);
 /* The file that the image recorder "#" writes (null: none). A path ending in ".cue" (any case)
- * names the cue sheet: the recorder writes the BIN file of that name beside it. A file that
+ * is stored with the extension "bin": the recorder writes that file, and the cue sheet of the
+ * given name beside it where the compilation makes a BIN image (a data compilation makes an
+ * image of 2048-byte sectors under the ".bin" name, without a cue sheet). A file that
  * exists already is never written over. VX_NOT_ALLOWED for a non-empty path without any ".",
  * which is stored all the same. Allowed while a job runs; that job keeps its file. */
 VX_API VxResult SetImageFilePath(const vx_char* path);
