@@ -11,6 +11,7 @@
 #include "core/exception.h"
 #include "core/file.h"
 #include "core/format.h"
+#include "core/local_files.h"
 #include "core/unique_name_generator.h"
 #include "filesystems/iso/iso9660.h"
 #include "filesystems/iso/name_rules.h"
@@ -269,9 +270,12 @@ ISOBuilder::Layout::Layout(Directory& root, const ISOBuildOptions& opts)
 void ISOBuilder::Layout::OpenBootImage() {
   if (!options.bootable) return;
   const KWideString path = WithoutMarker(options.bootImagePath);
-  // A disc asked to boot must boot: a missing image is an error, not a plain disc.
+  // A disc asked to boot must boot: a missing image is an error, not a plain disc. Only a file
+  // is an image: a folder has no bytes to read, and opening a pipe waits for a writer.
+  const auto status = StatFile(path);
   KFile file;
-  if (path.IsEmpty() || !file.Open(path, KFile::Mode::Read)) {
+  if (!status || status->kind != platform::files::Kind::File ||
+      !file.Open(path, KFile::Mode::Read)) {
     throw KException(VX_INVALID_SOURCE_PATH, u"The boot image cannot be opened: " + path);
   }
   bootBytes = file.GetSize();
@@ -811,7 +815,8 @@ void ISOBuilder::Layout::WriteBootCatalog(IImage& image) {
   initial.mediaType = static_cast<uint8_t>(entry.Emulation);
   initial.loadSegment = static_cast<uint16_t>(entry.LoadSegment);
   initial.systemType = 0;
-  initial.sectorCount = static_cast<uint16_t>(entry.SectorCount);
+  // The entry counts in 16 bits: a larger count loads as much as it can say.
+  initial.sectorCount = static_cast<uint16_t>(std::clamp<int32_t>(entry.SectorCount, 0, 0xFFFF));
   initial.loadRba = catalog + 1;
   std::memcpy(sector->data() + sizeof validation, &initial, sizeof initial);
   image.Write(catalog, std::move(sector));

@@ -2,6 +2,7 @@
 #include "filesystems/iso/iso_builder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -77,6 +78,8 @@ std::vector<isotest::ParsedPathRecord> PathTableOf(const Built& built, bool joli
 std::string Text(std::span<const uint8_t> field) { return {field.begin(), field.end()}; }
 
 TEST(ISOBuilder, DescriptorsOfAnEmptyTree) {
+  const auto emptyImage = std::filesystem::temp_directory_path() / "iso-builder-empty-boot.img";
+  std::ofstream{emptyImage};
   struct Case {
     bool joliet, boot;
     uint32_t descriptors;
@@ -87,7 +90,7 @@ TEST(ISOBuilder, DescriptorsOfAnEmptyTree) {
     options.volumeLabel = u"My Disc";
     options.joliet = c.joliet;
     options.bootable = c.boot;
-    options.bootImagePath = u"/dev/null";
+    options.bootImagePath = KWideString::FromHost(emptyImage.string());
     options.info.publisherIdentifier = u"BS_NDEF";
     options.info.systemIdentifier = u"linux";
     const auto built = Build(*root, options);
@@ -129,6 +132,7 @@ TEST(ISOBuilder, DescriptorsOfAnEmptyTree) {
       EXPECT_EQ(RootRecords(*built, true).size(), 2u);
     }
   }
+  std::filesystem::remove(emptyImage);
 }
 
 // Records never straddle a sector; one that ends on the boundary stays, and the measure
@@ -355,22 +359,29 @@ TEST_F(ISOBoot, CatalogAndImage) {
     EXPECT_EQ(image.Read(catalog + 1 + c.imageSectors), nullptr);
   }
 
-  // A developer id of its own, and a boot indicator other than 1.
+  // A developer id of its own, and a boot indicator other than 1. A sector count beyond what
+  // the entry holds loads as much as it can say, not the count's low 16 bits.
   auto root = EmptyRoot();
   ISOBuildOptions options;
   options.bootable = true;
   options.bootImagePath = Host("boot.img");
   std::copy_n(u"Dev\u00E9", 5, options.bootEntry.DeveloperID);
+  options.bootEntry.SectorCount = 0x10000;
   const auto built = Build(*root, options);
   const auto bytes =
       Bytes(built->image, As<BootRecordDescriptor>(Bytes(built->image, 17)).catalogSector.value());
   EXPECT_EQ(Text(std::span(bytes).subspan(4, 5)), std::string("Dev\xE9\0", 5));
   EXPECT_EQ(As<BootInitialEntry>(bytes, 32).bootIndicator, 0);
+  EXPECT_EQ(As<BootInitialEntry>(bytes, 32).sectorCount.value(), 0xFFFF);
 }
 
-// A disc asked to boot must boot: without its image the layout fails.
+// A disc asked to boot must boot: without its image the layout fails. Only a file is an
+// image: a folder has no bytes, and opening a pipe would wait for a writer.
 TEST_F(ISOBoot, AMissingImageFailsTheLayout) {
-  for (const KWideString& path : {Host("missing.img"), KWideString(), KWideString(u"BS_NDEF")}) {
+  std::filesystem::create_directory(dir_ / "folder.img");
+  ASSERT_EQ(mkfifo((dir_ / "pipe.img").c_str(), 0600), 0);
+  for (const KWideString& path : {Host("missing.img"), KWideString(), KWideString(u"BS_NDEF"),
+                                  Host("folder.img"), Host("pipe.img")}) {
     auto root = EmptyRoot();
     ISOBuildOptions options;
     options.bootable = true;

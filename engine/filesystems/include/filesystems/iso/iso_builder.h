@@ -88,7 +88,7 @@ class ISOBuilder {
  public:
   // Names and measures the tree (borrowed; it must not change while the builder lives).
   // KException 171 for a directory too deep, 172 for a file too large for the level,
-  // VX_INVALID_SOURCE_PATH when a boot image is asked for and cannot be opened, 146 when a
+  // VX_INVALID_SOURCE_PATH when a boot image is asked for and is no file that opens, 146 when a
   // directory numbered above 65535 has subdirectories (a path table names a parent in 16
   // bits), VX_BAD_PARAMETER for an ISO level other than 1-4.
   ISOBuilder(Directory& root, const ISOBuildOptions& options);
