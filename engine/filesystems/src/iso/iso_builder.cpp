@@ -816,7 +816,9 @@ void ISOBuilder::Layout::WriteBootCatalog(IImage& image) {
   initial.loadSegment = static_cast<uint16_t>(entry.LoadSegment);
   initial.systemType = 0;
   // The entry counts in 16 bits: a larger count loads as much as it can say.
-  initial.sectorCount = static_cast<uint16_t>(std::clamp<int32_t>(entry.SectorCount, 0, 0xFFFF));
+  // (Read by value: the record is packed, and clamp would bind its field to a reference.)
+  const int32_t sectorCount = entry.SectorCount;
+  initial.sectorCount = static_cast<uint16_t>(std::clamp<int32_t>(sectorCount, 0, 0xFFFF));
   initial.loadRba = catalog + 1;
   std::memcpy(sector->data() + sizeof validation, &initial, sizeof initial);
   image.Write(catalog, std::move(sector));
