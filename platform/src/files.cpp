@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,10 @@
 namespace platform::files {
 namespace {
 
+bool IsHiddenName(std::string_view name) {
+  return name.starts_with('.') && name != "." && name != "..";
+}
+
 Status ToStatus(const struct stat& st, std::string_view name) {
   Status s;
   s.kind = S_ISREG(st.st_mode) ? Kind::File : S_ISDIR(st.st_mode) ? Kind::Folder : Kind::Other;
@@ -25,7 +30,7 @@ Status ToStatus(const struct stat& st, std::string_view name) {
   s.accessTime = st.st_atim.tv_sec;
   s.creationTime = st.st_mtim.tv_sec;
   s.readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-  s.hidden = name.starts_with('.') && name != "." && name != "..";
+  s.hidden = IsHiddenName(name);
   s.device = static_cast<uint64_t>(st.st_dev);
   s.inode = static_cast<uint64_t>(st.st_ino);
   return s;
@@ -37,17 +42,31 @@ std::string_view LastComponent(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// Birth time where the kernel and file system keep one.
-void ApplyBirthTime(const std::string& path, Status& s) {
+// The status of `path` (relative to the folder `at`), links followed: one statx call gives
+// the kind, the size, the times with the birth time where the kernel and file system keep
+// one, and the identity. Where the kernel has no statx, a stat without the birth time.
+std::optional<Status> StatusAt(int at, const char* path, std::string_view name) {
 #ifdef STATX_BTIME
   struct statx stx {};
-  if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &stx) == 0 && (stx.stx_mask & STATX_BTIME)) {
-    s.creationTime = stx.stx_btime.tv_sec;
+  if (::statx(at, path, 0, STATX_BASIC_STATS | STATX_BTIME, &stx) == 0) {
+    const mode_t mode = stx.stx_mode;
+    Status s;
+    s.kind = S_ISREG(mode) ? Kind::File : S_ISDIR(mode) ? Kind::Folder : Kind::Other;
+    s.size = S_ISREG(mode) ? stx.stx_size : 0;
+    s.modificationTime = stx.stx_mtime.tv_sec;
+    s.accessTime = stx.stx_atime.tv_sec;
+    s.creationTime = (stx.stx_mask & STATX_BTIME) ? stx.stx_btime.tv_sec : stx.stx_mtime.tv_sec;
+    s.readOnly = (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    s.hidden = IsHiddenName(name);
+    s.device = static_cast<uint64_t>(makedev(stx.stx_dev_major, stx.stx_dev_minor));
+    s.inode = stx.stx_ino;
+    return s;
   }
-#else
-  (void)path;
-  (void)s;
+  if (errno != ENOSYS) return std::nullopt;
 #endif
+  struct stat st {};
+  if (::fstatat(at, path, &st, 0) != 0) return std::nullopt;
+  return ToStatus(st, name);
 }
 
 bool MatchFrom(std::u16string_view name, std::u16string_view mask) {
@@ -74,11 +93,8 @@ bool MatchFrom(std::u16string_view name, std::u16string_view mask) {
 }  // namespace
 
 std::optional<Status> GetStatus(const std::string& path) {
-  struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
-  Status s = ToStatus(st, LastComponent(path));
-  ApplyBirthTime(path, s);
-  return s;
+  if (path.empty()) return std::nullopt;
+  return StatusAt(AT_FDCWD, path.c_str(), LastComponent(path));
 }
 
 bool Exists(const std::string& path) { return GetStatus(path).has_value(); }
@@ -98,8 +114,7 @@ std::optional<std::vector<Entry>> ListFolder(const std::string& folder, std::u16
                                                 &::closedir);
   if (!dir) return std::nullopt;
   std::vector<Entry> entries;
-  std::string base = folder;
-  if (!base.empty() && base.back() != '/') base.push_back('/');
+  const bool everything = mask == u"*" || mask == u"*.*";
   for (;;) {
     // readdir answers null both at the end and on an error; only errno tells them apart.
     errno = 0;
@@ -110,10 +125,10 @@ std::optional<std::vector<Entry>> ListFolder(const std::string& folder, std::u16
     }
     const std::string_view name = d->d_name;
     if (name == "." || name == "..") continue;
-    if (!MatchesMask(text::HostToUtf16(name), mask)) continue;
-    auto status = GetStatus(base + std::string(name));
+    if (!everything && !MatchesMask(text::HostToUtf16(name), mask)) continue;
+    // Asked relative to the open folder: the kernel need not walk the folder's path again.
+    auto status = StatusAt(::dirfd(dir.get()), d->d_name, name);
     if (!status || status->kind == Kind::Other) continue;  // dangling links, pipes, devices
-    status->hidden = name.starts_with('.');
     entries.push_back(Entry{std::string(name), *status});
   }
   std::sort(entries.begin(), entries.end(),

@@ -47,6 +47,41 @@ TEST_F(Folder, ListsSortedWithDotFilesAndSkipsPipes) {
   EXPECT_FALSE(ListFolder((dir_ / "nothing").string()).has_value());
 }
 
+// A listed entry carries the status that asking for its path gives: links followed, the
+// identity of stat, the birth time where the file system keeps one.
+TEST_F(Folder, ListingGivesEachEntryTheStatusOfItsPath) {
+  std::ofstream(dir_ / "data.bin") << std::string(5000, 'x');
+  fs::create_directory(dir_ / "sub");
+  fs::create_symlink(dir_ / "data.bin", dir_ / "link");
+  fs::create_symlink(dir_ / "sub", dir_ / "folderlink");
+  const auto entries = ListFolder(dir_.string());
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries->size(), 4u);
+  for (const auto& entry : *entries) {
+    SCOPED_TRACE(entry.name);
+    const std::string path = (dir_ / entry.name).string();
+    const auto status = platform::files::GetStatus(path);
+    ASSERT_TRUE(status);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    for (const auto* s : {&entry.status, &*status}) {
+      EXPECT_EQ(s->device, static_cast<uint64_t>(st.st_dev));
+      EXPECT_EQ(s->inode, static_cast<uint64_t>(st.st_ino));
+      EXPECT_EQ(s->modificationTime, st.st_mtim.tv_sec);
+      EXPECT_EQ(s->accessTime, st.st_atim.tv_sec);
+      EXPECT_LE(s->creationTime, s->modificationTime);
+      EXPECT_FALSE(s->readOnly);
+      EXPECT_FALSE(s->hidden);
+    }
+    EXPECT_EQ(entry.status.kind, status->kind);
+    EXPECT_EQ(entry.status.size, status->size);
+    EXPECT_EQ(entry.status.creationTime, status->creationTime);
+    const bool folder = S_ISDIR(st.st_mode);
+    EXPECT_EQ(status->kind, folder ? platform::files::Kind::Folder : platform::files::Kind::File);
+    EXPECT_EQ(status->size, folder ? 0u : 5000u);
+  }
+}
+
 TEST_F(Folder, MakeFolderMakesOneLevel) {
   const std::string one = (dir_ / "one").string();
   EXPECT_TRUE(platform::files::MakeFolder(one));

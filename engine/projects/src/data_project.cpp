@@ -146,24 +146,39 @@ DataProject::Directory* DataProject::MakeDestinationDirs(Directory& folder,
 
 int32_t DataProject::AddFile(Directory& folder, const KWideString& sourcePath,
                              const KWideString& name, int32_t savePath) {
-  return AddSource(folder, sourcePath, name, savePath, std::nullopt);
+  const auto status = StatFile(sourcePath);
+  if (!status) {
+    ClearPrepared();
+    return VX_INVALID_SOURCE_PATH;
+  }
+  return AddHostFile(folder, sourcePath, name, savePath, *status);
+}
+
+int32_t DataProject::AddHostFile(Directory& folder, const KWideString& sourcePath,
+                                 const KWideString& name, int32_t savePath,
+                                 const platform::files::Status& status) {
+  return AddSource(folder, sourcePath, name, savePath, status, std::nullopt);
 }
 
 int32_t DataProject::AddFileEx(Directory& folder, const KWideString& sourcePath,
                                const KWideString& name, int32_t savePath, int64_t offset,
                                int64_t length) {
-  return AddSource(folder, sourcePath, name, savePath, SourcePart{offset, length});
+  const auto status = StatFile(sourcePath);
+  if (!status) {
+    ClearPrepared();
+    return VX_INVALID_SOURCE_PATH;
+  }
+  return AddSource(folder, sourcePath, name, savePath, *status, SourcePart{offset, length});
 }
 
 int32_t DataProject::AddSource(Directory& folder, const KWideString& sourcePath,
                                const KWideString& name, int32_t savePath,
+                               const platform::files::Status& status,
                                const std::optional<SourcePart>& part) {
   ClearPrepared();
   // Only a file has data to burn: a folder, a device or a pipe given as a source is refused
   // before anything is made for it.
-  const auto source = StatFile(sourcePath);
-  if (!source || source->kind != platform::files::Kind::File) return VX_INVALID_SOURCE_PATH;
-  const platform::files::Status& status = *source;
+  if (status.kind != platform::files::Kind::File) return VX_INVALID_SOURCE_PATH;
   Directory* target = &folder;
   if (savePath != VX_SAVE_PATH_NONE) {
     target = MakeDestinationDirs(folder, ExtractFilePath(sourcePath), savePath);
@@ -234,7 +249,9 @@ int32_t DataProject::AddFolderEntries(Directory& folder, const KWideString& sour
     const KWideString hostName = KWideString::FromHost(entry.name);
     const KWideString path = sourceFolder + hostName;
     if (entry.status.kind != platform::files::Kind::Folder) {
-      if (const int32_t result = AddFile(folder, path, DiscNameOf(hostName), VX_SAVE_PATH_NONE)) {
+      // The listing told what the file is: the host is not asked again.
+      if (const int32_t result =
+              AddHostFile(folder, path, DiscNameOf(hostName), VX_SAVE_PATH_NONE, entry.status)) {
         return result;
       }
       continue;

@@ -67,13 +67,13 @@ ISOProject::ISOProject(CallBacks& callbacks) : DataProject(callbacks) {
 
 ISOProject::~ISOProject() = default;
 
-int32_t ISOProject::AddFile(Directory& folder, const KWideString& sourcePath,
-                            const KWideString& name, int32_t savePath) {
-  if (info_.isoLevel != VX_ISO_LEVEL_3) {
-    const auto status = StatFile(sourcePath);
-    if (status && status->size > kLargestSingleExtentFile) return VX_FILE_TOO_BIG;
+int32_t ISOProject::AddHostFile(Directory& folder, const KWideString& sourcePath,
+                                const KWideString& name, int32_t savePath,
+                                const platform::files::Status& status) {
+  if (info_.isoLevel != VX_ISO_LEVEL_3 && status.size > kLargestSingleExtentFile) {
+    return VX_FILE_TOO_BIG;
   }
-  return DataProject::AddFile(folder, sourcePath, name, savePath);
+  return DataProject::AddHostFile(folder, sourcePath, name, savePath, status);
 }
 
 int32_t ISOProject::SetDefaultOptions() {

@@ -144,6 +144,9 @@ TEST_F(ISOProjectTest, FilesAbove2GiBNeedLevel3AndDefaultsComeOnce) {
   fs::resize_file(large, 0x80000001);  // sparse
   const KWideString path = KWideString::FromHost(large.string());
   EXPECT_EQ(project_.AddFile(project_.GetRoot(), path, u"large", 0), VX_FILE_TOO_BIG);
+  // A folder's files are held to the same rule.
+  const KWideString folder = KWideString::FromHost((dir_ / "src").string() + "/");
+  EXPECT_EQ(project_.AddDir(project_.GetRoot(), folder, u"*", 0x20, false, 0), VX_FILE_TOO_BIG);
   fs::resize_file(large, 0x80000000);
   EXPECT_EQ(project_.AddFile(project_.GetRoot(), path, u"exact", 0), VX_OK);
   fs::resize_file(large, 0x80000001);

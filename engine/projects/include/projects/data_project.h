@@ -21,6 +21,7 @@
 #include "jobs/task.h"
 #include "jobs/task_list.h"
 #include "jobs/write_task_params.h"
+#include "platform/files.h"
 #include "projects/project.h"
 
 namespace Projects {
@@ -65,6 +66,11 @@ class DataProject : public IProject, public ISupportMultisession {
                     const KWideString& newName) override;
   int32_t AddFile(Directory& folder, const KWideString& sourcePath, const KWideString& name,
                   int32_t savePath) override;
+  // AddFile of a source whose status is known (AddFile asks for it; a folder's listing gives it
+  // for the entries AddDir adds). A kind that refuses some sources refuses them here.
+  virtual int32_t AddHostFile(Directory& folder, const KWideString& sourcePath,
+                              const KWideString& name, int32_t savePath,
+                              const platform::files::Status& status);
   // A negative `length` means up to the end of the source.
   int32_t AddFileEx(Directory& folder, const KWideString& sourcePath, const KWideString& name,
                     int32_t savePath, int64_t offset, int64_t length) override;
@@ -160,7 +166,8 @@ class DataProject : public IProject, public ISupportMultisession {
   };
   // A file of the host, whole or a part of it.
   int32_t AddSource(Directory& folder, const KWideString& sourcePath, const KWideString& name,
-                    int32_t savePath, const std::optional<SourcePart>& part);
+                    int32_t savePath, const platform::files::Status& status,
+                    const std::optional<SourcePart>& part);
   // A new folder through CreateDir, and the node it added; null when CreateDir refused.
   Directory* AddFolder(Directory& folder, const KWideString& name);
   int32_t AddFolderEntries(Directory& folder, const KWideString& sourceFolder,

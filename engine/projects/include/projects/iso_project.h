@@ -22,8 +22,8 @@ class ISOProject final : public DataProject, public ISupportISOInfoEx, public IS
   ~ISOProject() override;
 
   // A source above 2 GiB is VX_FILE_TOO_BIG unless the ISO level is 3.
-  int32_t AddFile(Directory& folder, const KWideString& sourcePath, const KWideString& name,
-                  int32_t savePath) override;
+  int32_t AddHostFile(Directory& folder, const KWideString& sourcePath, const KWideString& name,
+                      int32_t savePath, const platform::files::Status& status) override;
 
   // Once: the data project's defaults, a boot entry that boots without emulation, and the
   // volume's preparer and publisher texts. A second call answers VX_NOT_ALLOWED.
