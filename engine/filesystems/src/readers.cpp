@@ -40,7 +40,10 @@ int64_t KFileReader::Read(std::span<uint8_t> buffer) {
       buffer.first(static_cast<size_t>(std::min<uint64_t>(buffer.size(), remaining_)));
   remaining_ -= want.size();
   if (!file_.IsOpen()) return Zeros(want);
-  const std::optional<size_t> got = file_.Read(want);
+  // The source is streamed in order into the caller's buffer: straight from the file, without
+  // the read-ahead that serves small reads (the file was opened or positioned just before, so
+  // none is held).
+  const std::optional<size_t> got = file_.GetHandle()->Read(want);
   if (!got) return kReadError;
   if (*got < want.size()) {
     // The file ended before its length: it shrank since the layout. The rest comes as zeros.
