@@ -64,7 +64,14 @@ class DataProjectCacher final : public ICacher, private KThread {
 
   // Under lock_: the read block when the consumer may have it, else an empty block.
   CacheBlock HandOut();
+  // Under lock_: HandOut would give a block (it asks nothing of the worker).
+  bool CanHandOut() const;
   float FillRatio() const;
+  // Under lock_: what the waiting consumer waits for holds now.
+  bool ConsumerSatisfied() const;
+
+  // What the consumer waits for, so that the worker wakes it only once that holds.
+  enum class Awaited { Nothing, Data, Fill };
 
   const uint64_t cacheBytes_;
   const uint64_t totalBytes_;
@@ -80,6 +87,9 @@ class DataProjectCacher final : public ICacher, private KThread {
   CacheBlockRing ring_;
   bool sealRequested_ = false;  // the consumer waits for the block being filled
   bool handedOut_ = false;      // GetBlock gave the read block since the last release
+  Awaited awaited_ = Awaited::Nothing;
+  float awaitedFill_ = 0;
+  uint64_t awaitedUnit_ = 0;  // the unit the worker waits for space for; 0 while it does not
 
   uint32_t address_ = 0;  // the worker's
   std::atomic<uint32_t> pollMs_{kDefaultPollMs};
@@ -148,31 +158,58 @@ CacheBlock DataProjectCacher::HandOut() {
   return {block.data, block.units, block.unitSize};
 }
 
+bool DataProjectCacher::CanHandOut() const {
+  if (ring_.GetBlockCount() == 0 || ring_.ReadBlock().units == 0) return false;
+  return ring_.IsReadBlockSealed() || finished_;
+}
+
+bool DataProjectCacher::ConsumerSatisfied() const {
+  switch (awaited_) {
+    case Awaited::Data:
+      return CanHandOut();
+    case Awaited::Fill:
+      return FillRatio() >= awaitedFill_;
+    case Awaited::Nothing:
+      break;
+  }
+  return false;
+}
+
 CacheBlock DataProjectCacher::GetBlock() {
   std::lock_guard guard(lock_);
   return HandOut();
 }
 
 void DataProjectCacher::ReleaseBlock(const CacheBlock& block) {
+  bool wake = false;
   {
     std::lock_guard guard(lock_);
     if (!handedOut_ || block.units == 0) return;
     handedOut_ = false;
     ring_.Consume(std::min(block.units, ring_.ReadBlock().units));
+    // Only a worker that waits for space, and only once it has some.
+    wake = awaitedUnit_ != 0 && ring_.CanOffer(awaitedUnit_);
   }
-  spaceFreed_.notify_all();
+  if (wake) spaceFreed_.notify_all();
 }
 
 bool DataProjectCacher::WaitForData(platform::Duration timeout) {
   std::unique_lock guard(lock_);
-  return platform::GetClock().WaitFor(dataAdded_, guard, timeout,
-                                      [&] { return finished_ || HandOut().units > 0; });
+  awaited_ = Awaited::Data;
+  const bool result = platform::GetClock().WaitFor(
+      dataAdded_, guard, timeout, [&] { return finished_ || HandOut().units > 0; });
+  awaited_ = Awaited::Nothing;
+  return result;
 }
 
 bool DataProjectCacher::WaitForFill(float ratio, platform::Duration timeout) {
   std::unique_lock guard(lock_);
-  return platform::GetClock().WaitFor(dataAdded_, guard, timeout,
-                                      [&] { return finished_ || FillRatio() >= ratio; });
+  awaited_ = Awaited::Fill;
+  awaitedFill_ = ratio;
+  const bool result = platform::GetClock().WaitFor(
+      dataAdded_, guard, timeout, [&] { return finished_ || FillRatio() >= ratio; });
+  awaited_ = Awaited::Nothing;
+  return result;
 }
 
 // ---- The worker
@@ -248,11 +285,16 @@ std::span<uint8_t> DataProjectCacher::WaitForSpace(uint64_t unit) {
   std::unique_lock guard(lock_);
   for (;;) {
     if (abort_) return {};
-    if (sealRequested_) MoveOnForConsumer();
+    if (sealRequested_) {
+      MoveOnForConsumer();
+      if (ConsumerSatisfied()) dataAdded_.notify_all();
+    }
     const std::span<uint8_t> space = ring_.GetWriteSpace(unit);
     if (!space.empty()) return space;
+    awaitedUnit_ = unit;
     platform::GetClock().WaitFor(spaceFreed_, guard, std::chrono::milliseconds(pollMs_.load()),
                                  [&] { return abort_ || ring_.CanOffer(unit); });
+    awaitedUnit_ = 0;
   }
 }
 
@@ -262,13 +304,16 @@ void DataProjectCacher::MoveOnForConsumer() {
 }
 
 void DataProjectCacher::Commit(uint64_t units) {
+  bool wake = false;
   {
     std::lock_guard guard(lock_);
     ring_.Commit(units);
     address_ += static_cast<uint32_t>(units);
     if (sealRequested_) MoveOnForConsumer();
+    // A commit that leaves the consumer still waiting wakes nobody.
+    wake = ConsumerSatisfied();
   }
-  dataAdded_.notify_all();
+  if (wake) dataAdded_.notify_all();
 }
 
 bool DataProjectCacher::PutZeros(uint64_t units, uint64_t unit) {
