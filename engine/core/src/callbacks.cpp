@@ -158,7 +158,7 @@ void CallBacks::Deliver(const EraseDone& event) {
 void CallBacks::Deliver(const BurnFile& event) {
   const auto callback = Get<&Registrations::burnFile>();
   if (callback.function) callback.function(event.fileName.GetWide(), callback.userData);
-  logger_.Line(u"Burning " + event.fileName);
+  logger_.Line(1, u"Burning ", event.fileName);
 }
 
 void CallBacks::Deliver(const Finalize&) {
@@ -335,7 +335,7 @@ void CallBacks::OnAddFile(const KWideString& fullPath, const KWideString& joliet
                       udfName.GetWide(), static_cast<double>(time), static_cast<double>(size),
                       callback.userData);
   }
-  logger_.Line(u"AddFile : " + fullPath);
+  logger_.Line(1, u"AddFile : ", fullPath);
 }
 
 void CallBacks::OnCreateDir(const KWideString& fullName, const KWideString& jolietName,

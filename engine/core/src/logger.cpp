@@ -33,9 +33,71 @@ const MachineNames& FindMachine(std::string_view machine) {
   return kMachines.back();
 }
 
+// A chunk of the log text holds at least this many bytes.
+constexpr size_t kChunkBytes = size_t{1} << 20;
+
+bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
+
+// UTF-16 as UTF-8, a surrogate that is not half of a pair encoded like any other unit.
+void AppendUtf8(std::string& out, std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char32_t unit = text[i];
+    if (unit < 0x80) {
+      out += static_cast<char>(unit);
+    } else if (unit < 0x800) {
+      out += static_cast<char>(0xC0 | (unit >> 6));
+      out += static_cast<char>(0x80 | (unit & 0x3F));
+    } else if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      const char32_t code = 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00);
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (unit >> 12));
+      out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+  }
+}
+
+// The reverse of AppendUtf8, for the bytes it made.
+void AppendUtf16(std::u16string& out, std::string_view bytes) {
+  const auto at = [&](size_t i) { return static_cast<char32_t>(static_cast<uint8_t>(bytes[i])); };
+  for (size_t i = 0; i < bytes.size();) {
+    const char32_t lead = at(i);
+    if (lead < 0x80) {
+      out += static_cast<char16_t>(lead);
+      i += 1;
+    } else if (lead < 0xE0) {
+      out += static_cast<char16_t>(((lead & 0x1F) << 6) | (at(i + 1) & 0x3F));
+      i += 2;
+    } else if (lead < 0xF0) {
+      out += static_cast<char16_t>(((lead & 0x0F) << 12) | ((at(i + 1) & 0x3F) << 6) |
+                                   (at(i + 2) & 0x3F));
+      i += 3;
+    } else {
+      const char32_t code = (((lead & 0x07) << 18) | ((at(i + 1) & 0x3F) << 12) |
+                             ((at(i + 2) & 0x3F) << 6) | (at(i + 3) & 0x3F)) -
+                            0x10000;
+      out += static_cast<char16_t>(0xD800 + (code >> 10));
+      out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+      i += 4;
+    }
+  }
+}
+
 }  // namespace
 
 // ---- ILogger ----------------------------------------------------------------------------
+
+void ILogger::Line(int32_t level, std::u16string_view head, std::u16string_view text) {
+  if (level < GetLevel()) return;
+  std::u16string line(head);
+  line += text;
+  Line(level, line);
+}
 
 void ILogger::NameValue(int32_t level, std::u16string_view name, std::u16string_view value) {
   if (level < GetLevel()) return;
@@ -78,12 +140,17 @@ KLogger& KLogger::Instance() {
 
 void KLogger::Clear() {
   std::lock_guard guard(lock_);
-  text_.clear();
+  chunks_.clear();
 }
 
 std::u16string KLogger::Contents() const {
   std::lock_guard guard(lock_);
-  return text_;
+  size_t bytes = 0;
+  for (const std::string& chunk : chunks_) bytes += chunk.size();
+  std::u16string text;
+  text.reserve(bytes);
+  for (const std::string& chunk : chunks_) AppendUtf16(text, chunk);
+  return text;
 }
 
 int32_t KLogger::SaveToFile(const KWideString& path) {
@@ -92,10 +159,14 @@ int32_t KLogger::SaveToFile(const KWideString& path) {
   std::vector<uint8_t> bytes;
   {
     std::lock_guard guard(lock_);
-    bytes.reserve(text_.size() * 2);
-    for (const char16_t unit : text_) {
-      bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
-      bytes.push_back(static_cast<uint8_t>(unit >> 8));
+    std::u16string text;
+    for (const std::string& chunk : chunks_) {
+      text.clear();
+      AppendUtf16(text, chunk);
+      for (const char16_t unit : text) {
+        bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(unit >> 8));
+      }
     }
   }
   const bool written = file->Write(bytes);
@@ -128,15 +199,33 @@ void KLogger::Line(int32_t level, std::u16string_view text) {
   Append(text);
 }
 
-void KLogger::Append(std::u16string_view text) {
+void KLogger::Line(int32_t level, std::u16string_view head, std::u16string_view text) {
+  if (level < GetLevel()) return;
+  std::lock_guard guard(lock_);
+  Append(head, text);
+}
+
+void KLogger::Append(std::u16string_view head, std::u16string_view text) {
+  line_.clear();
   if (blocks_.empty()) {
-    const platform::LocalTime now = platform::GetLocalTime();
-    text_ += core::Format(u"%02d:%02d:%02d ", now.hour, now.minute, now.second).str();
+    // Lines come many to a second: the time is written out once a second.
+    const int64_t time = platform::UnixTimeNow();
+    if (time != stampTime_) {
+      const platform::LocalTime now = platform::ToLocalTime(time);
+      stamp_ = core::Format(u"%02d:%02d:%02d ", now.hour, now.minute, now.second).str();
+      stampTime_ = time;
+    }
+    AppendUtf8(line_, stamp_);
   } else {
-    text_.append(blocks_.size(), u'\t');
+    line_.append(blocks_.size(), '\t');
   }
-  text_ += text;
-  text_ += u"\r\n";
+  AppendUtf8(line_, head);
+  AppendUtf8(line_, text);
+  line_ += "\r\n";
+  if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < line_.size()) {
+    chunks_.emplace_back().reserve(std::max(kChunkBytes, line_.size()));
+  }
+  chunks_.back() += line_;
 }
 
 void KLogger::WriteSystemInformation() {

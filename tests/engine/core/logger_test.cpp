@@ -133,6 +133,32 @@ TEST_F(SaveToFile, WritesTheWholeLogAsUtf16LeEachTime) {
   EXPECT_LT(first.size(), Read("second.log").size());
 }
 
+// Every UTF-16 text comes back unit for unit, surrogates that are no pair among them, however
+// long the log grows; a line of two parts reads as one.
+TEST_F(SaveToFile, TheLogKeepsEveryUnitOfEveryLine) {
+  std::u16string longLine;
+  for (int i = 0; i < 300000; ++i) longLine += u"a\u00e9\u4e2d\U0001F4BF\xDC80"[i % 6];
+  const std::vector<std::u16string> texts = {
+      u"plain",     u"Gr\u00f6\u00dfe \u20ac", u"\U0001F4BF disc", u"\xD800x", u"\xDC80\xDCFF",
+      u"end\xDBFF", u"\xDC00\xD800\xDFFF",     longLine,           u"",        longLine + longLine};
+  KLogger log;
+  std::u16string expected;
+  {
+    KLogBlock block(log, u"Block");  // lines in a block carry no time
+    for (const auto& text : texts) {
+      log.Line(text);
+      expected += u"\t" + text + u"\r\n";
+    }
+    log.Line(1, u"AddFile : ", u"\xDBFF/x");
+    expected += u"\tAddFile : \xDBFF/x\r\n";
+  }
+  const std::u16string contents = log.Contents();
+  const size_t first = contents.find(u"\r\n") + 2;
+  EXPECT_EQ(contents.substr(first) == expected, true);
+  ASSERT_EQ(log.SaveToFile(Path("units.log")), VX_OK);
+  EXPECT_EQ(Read("units.log") == Utf16Le(contents), true);
+}
+
 TEST_F(SaveToFile, AFileThatCannotBeCreatedGives139AndKeepsTheLog) {
   KLogger log;
   log.Line(u"kept");

@@ -41,6 +41,8 @@ class ILogger {
   // One line: outside blocks with the time, inside with the block's indentation.
   virtual void Line(int32_t level, std::u16string_view text) = 0;
   void Line(std::u16string_view text) { Line(1, text); }
+  // One line of `head` followed by `text`, put together only when the log keeps it.
+  virtual void Line(int32_t level, std::u16string_view head, std::u16string_view text);
 
   // "name : value", the value as given, as "%f" or as "%i".
   void NameValue(int32_t level, std::u16string_view name, std::u16string_view value);
@@ -113,6 +115,7 @@ class KLogger final : public ILogger {
   bool BeginBlock(int32_t level, std::u16string_view title) override;
   void EndBlock(int32_t level) override;
   void Line(int32_t level, std::u16string_view text) override;
+  void Line(int32_t level, std::u16string_view head, std::u16string_view text) override;
   int32_t GetLevel() const override { return level_.load(std::memory_order_relaxed); }
   void SetLevel(int32_t level) override { level_.store(level, std::memory_order_relaxed); }
 
@@ -122,11 +125,18 @@ class KLogger final : public ILogger {
   std::u16string Contents() const;
 
  private:
-  // Under lock_: the time or the indentation, the text, and "\r\n".
-  void Append(std::u16string_view text);
+  // Under lock_: the time or the indentation, the head, the text, and "\r\n".
+  void Append(std::u16string_view head, std::u16string_view text = {});
 
   mutable std::recursive_mutex lock_;
-  std::u16string text_;
+  // The text as UTF-8 (a lone surrogate as the three bytes of its code, so that every unit
+  // comes back as it was logged) in chunks that are filled and never moved: a long log takes
+  // about half the memory of UTF-16 and grows without copying what it holds.
+  std::vector<std::string> chunks_;
+  std::string line_;  // the line being added
+  // The time of the last line outside a block, and its text.
+  int64_t stampTime_ = INT64_MIN;
+  std::u16string stamp_;
   // The levels of the open blocks, innermost last; only their owner touches them.
   std::vector<int32_t> blocks_;
   std::atomic<std::thread::id> owner_{};
