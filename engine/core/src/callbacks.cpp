@@ -101,11 +101,15 @@ void CallBacks::Pass(bool withProgress) {
 }
 
 void CallBacks::Post(Event event) {
+  bool first = false;
   {
     std::lock_guard guard(lock_);
+    first = queue_.empty();
     queue_.push_back(std::move(event));
   }
-  Wake();
+  // Events joining a queue that is not empty go out with the pass the first one woke: the
+  // thread takes the queue only after its wake-up, so none is left behind.
+  if (first) Wake();
 }
 
 // ---- Queued events ----------------------------------------------------------------------

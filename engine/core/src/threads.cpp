@@ -77,15 +77,21 @@ bool KThread::IsCurrent() const {
 void KThread::Wake() {
   {
     std::lock_guard guard(wakeLock_);
+    // A wake-up already pending ends the next wait as it is; a thread that does not wait
+    // finds the flag when it does.
+    if (woken_) return;
     woken_ = true;
+    if (!waiting_) return;
   }
   wakeCondition_.notify_all();
 }
 
 bool KThread::WaitForWake(platform::TimePoint deadline) {
   std::unique_lock lock(wakeLock_);
+  waiting_ = true;
   const bool woken =
       platform::GetClock().WaitUntil(wakeCondition_, lock, deadline, [this] { return woken_; });
+  waiting_ = false;
   woken_ = false;
   return woken;
 }

@@ -85,7 +85,8 @@ class KThread {
   std::atomic<bool> stopRequested_{false};
   std::mutex wakeLock_;
   std::condition_variable wakeCondition_;
-  bool woken_ = false;  // guarded by wakeLock_
+  bool woken_ = false;    // guarded by wakeLock_
+  bool waiting_ = false;  // in WaitForWake; guarded by wakeLock_
 };
 
 // A lock, plain or recursive. The engine lock, the dispatcher, the log and the device manager
