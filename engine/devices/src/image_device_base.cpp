@@ -10,6 +10,9 @@
 namespace DrvLib {
 namespace {
 
+// The system is asked to write the image back to its storage after every this many bytes.
+constexpr uint64_t kWriteBackBytes = uint64_t{8} << 20;
+
 // MMC-6 7.5: the write parameters page of a fresh recorder: page 05h of 38h bytes, buffer
 // underrun free recording and track at once, track mode 5, Mode 1 data blocks, and an audio
 // pause of 150 sectors.
@@ -80,6 +83,8 @@ bool ImageDeviceBase::OpenImage(uint32_t mode) {
 
 bool ImageDeviceBase::CloseImage() {
   openMode_ = kClosed;
+  unsyncedStart_ = UINT64_MAX;
+  unsyncedEnd_ = 0;
   return file_.Close();
 }
 
@@ -92,6 +97,13 @@ bool ImageDeviceBase::EnsureWritable() {
 bool ImageDeviceBase::WriteAt(uint64_t offset, ConstDataBuffer data) {
   auto* handle = file_.GetHandle();
   if (!handle || !handle->WriteAt(offset, data)) return Fail(ImageSense::kWriteError);
+  unsyncedStart_ = std::min(unsyncedStart_, offset);
+  unsyncedEnd_ = std::max(unsyncedEnd_, offset + data.size());
+  if (unsyncedEnd_ - unsyncedStart_ >= kWriteBackBytes) {
+    handle->StartWriteBack(unsyncedStart_, unsyncedEnd_ - unsyncedStart_);
+    unsyncedStart_ = UINT64_MAX;
+    unsyncedEnd_ = 0;
+  }
   return true;
 }
 
