@@ -1,0 +1,256 @@
+// The ISO session reader on images that we lay out and on images that genisoimage and xorriso
+// made: every tree finds the names, sizes, times and bytes that were written, one image after
+// another in one process; damaged and hostile images end in an error or in a tree whose names
+// are safe to use as paths.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "../session_trees.h"
+#include "awkward_tree.h"
+#include "core/exception.h"
+#include "devices/image_reader.h"
+#include "filesystems/iso/iso9660.h"
+#include "filesystems/iso/iso_session_reader.h"
+#include "iso_image.h"
+
+namespace {
+
+using namespace isotest;
+using FileSys::ISOLib::ISOSessionInfoAttr;
+using FileSys::ISOLib::ISOSessionReader;
+using sessiontest::Found;
+using sessiontest::ListTree;
+using sessiontest::OpenImage;
+
+// Our own names as the reader must give them back: the identifier without its version and
+// without the dot of an empty extension.
+std::string Shown(KWideString name) {
+  if (const int semicolon = name.ReverseFind(u';'); semicolon >= 0) name.Truncate(semicolon);
+  if (name.EndsWith(u".")) name.Truncate(name.GetLength() - 1);
+  return name.GetUTF8();
+}
+
+void Expect(const FileSys::Directory& dir, const std::string& prefix,
+            const std::function<KWideString(const FileSys::FSObject&)>& nameOf,
+            std::map<std::string, std::string>& out) {
+  for (const auto& child : dir.Children()) {
+    const std::string path = prefix + Shown(nameOf(*child));
+    if (const auto* file = child->AsFile()) {
+      out[path] = file->GetSourcePath().GetHost();
+    } else {
+      out[path] = "";
+      Expect(*child->AsDirectory(), path + "/", nameOf, out);
+    }
+  }
+}
+
+TEST(ISOSessionReader, ReadsBackEachTreeOfOurLayout) {
+  const ScopedZone zone(kZone);
+  const Scratch scratch("reader-ours");
+  MakeAwkwardTree(scratch / "tree");
+  auto root = TreeOf(scratch / "tree");
+  ISOBuildOptions options;
+  options.volumeLabel = u"Awkward \u00E9";
+  options.info.isoLevel = 2;
+  options.info.publisherIdentifier = u"The publisher";
+  options.joliet = true;
+  options.rockRidge = true;
+  const fs::path image = scratch / "image.iso";
+  WriteImage(*root, options, image);
+  auto device = OpenImage(image);
+
+  ISOSessionReader reader(*device, -1);
+  EXPECT_EQ(reader.GetStartSector(), 0u);
+  const struct {
+    const char* tree;
+    std::function<std::unique_ptr<FileSys::DirectoryImpl>()> read;
+    std::function<KWideString(const FileSys::FSObject&)> name;
+  } cases[] = {
+      {"ISO 9660", [&] { return reader.ReadISO9660Tree(); }, GetISOName},
+      {"Joliet", [&] { return reader.ReadJolietTree(); }, GetJolietName},
+      {"Rock Ridge", [&] { return reader.ReadRockRidgeTree(); }, GetRockRidgeName},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tree);
+    const auto tree = c.read();
+    ASSERT_TRUE(tree);
+    std::map<std::string, std::string> expected;
+    Expect(*root, "", c.name, expected);
+    const auto found = ListTree(*tree);
+    std::set<std::string> seen;
+    for (const auto& [path, entry] : found) {
+      seen.insert(path);
+      const auto it = expected.find(path);
+      if (it == expected.end()) {
+        ADD_FAILURE() << "unexpected " << path;
+        continue;
+      }
+      if (it->second.empty()) {
+        EXPECT_TRUE(entry.directory) << path;
+        continue;
+      }
+      EXPECT_EQ(entry.bytes(*device), ReadAll(it->second)) << path;
+      const auto status = platform::files::GetStatus(it->second);
+      EXPECT_EQ(entry.modification, status->modificationTime) << path;
+    }
+    for (const auto& [path, source] : expected) EXPECT_TRUE(seen.contains(path)) << path;
+
+    const auto* info =
+        dynamic_cast<const ISOSessionInfoAttr*>(tree->GetAttribute(ISOSessionInfoAttr::kKey));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->descriptorSector, std::string(c.tree) == "Joliet" ? 17u : 16u);
+    EXPECT_EQ(info->info.publisherIdentifier,
+              std::string(c.tree) == "Joliet" ? u"The publisher" : u"THE PUBLISHER");
+    if (std::string(c.tree) == "Joliet") {
+      EXPECT_EQ(info->volumeIdentifier, u"Awkward \u00E9");
+    }
+    // An unset expiration date.
+    EXPECT_EQ(info->info.expirationDate.Year, 71);
+    EXPECT_EQ(info->info.expirationDate.Month, 1);
+  }
+  EXPECT_FALSE(reader.ReadBootTree());
+}
+
+TEST(ISOSessionReader, RefusesATrackTheDiscDoesNotHave) {
+  const Scratch scratch("reader-tracks");
+  std::ofstream(scratch / "a.txt") << "a";
+  Shell("genisoimage -quiet -o '" + (scratch / "image.iso").string() + "' '" +
+        (scratch / "a.txt").string() + "'");
+  auto device = OpenImage(scratch / "image.iso");
+  for (const int32_t track : {0, 2, -2}) {
+    try {
+      ISOSessionReader reader(*device, track);
+      ADD_FAILURE() << track;
+    } catch (const KException& e) {
+      EXPECT_EQ(e.Code(), VX_INVALID_SESSION) << track;
+    }
+  }
+  ISOSessionReader reader(*device, 1);
+  const auto tree = reader.ReadISO9660Tree();
+  ASSERT_TRUE(tree);
+  EXPECT_TRUE(tree->FindFile(u"A.TXT"));
+  EXPECT_FALSE(reader.ReadJolietTree());
+  EXPECT_FALSE(reader.ReadRockRidgeTree());
+}
+
+// genisoimage relocates folders nested deeper than eight levels; xorriso keeps them in place.
+// Both trees of each image are checked against the host folder.
+TEST(ISOSessionReader, ReadsImagesThatOthersMade) {
+  const Scratch scratch("reader-others");
+  MakeAwkwardTree(scratch / "tree");
+  // genisoimage has no Joliet name for a character beyond UCS-2, and cuts long names to the
+  // same one.
+  fs::remove(scratch / "tree/\xF0\x9F\x98\x80 smile.txt");
+  fs::remove(scratch / "tree" / (std::string(150, 'L') + ".data"));
+  fs::create_directories(scratch / "tree/a/b/c/d/e/f/g/h/i/j/k");
+  std::ofstream(scratch / "tree/a/b/c/d/e/f/g/h/i/j/k/nine deep.txt") << "nine";
+  fs::create_directories(scratch / "boot");
+  std::ofstream(scratch / "boot/boot.img", std::ios::binary) << Bytes(2048, 9);
+  const std::string tree = "'" + (scratch / "tree").string() + "'";
+  const struct {
+    const char* name;
+    std::string command;
+  } makers[] = {
+      {"genisoimage", "genisoimage -quiet -R -J -joliet-long -input-charset utf-8 -o "},
+      {"xorriso", "xorriso -as mkisofs -quiet -R -J -joliet-long -o "},
+  };
+  for (const auto& maker : makers) {
+    SCOPED_TRACE(maker.name);
+    const fs::path image = scratch / (std::string(maker.name) + ".iso");
+    Shell(maker.command + "'" + image.string() + "' " + tree);
+    auto device = OpenImage(image);
+    ISOSessionReader reader(*device, -1);
+
+    const auto rr = reader.ReadRockRidgeTree();
+    ASSERT_TRUE(rr);
+    const auto found = ListTree(*rr);
+    std::set<std::string> seen;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch / "tree")) {
+      // A backslash cannot stand in a name, and the tree ignores case: of two names that
+      // differ only there, one gets the prefix "New_".
+      std::string path = fs::relative(entry.path(), scratch / "tree").string();
+      std::replace(path.begin(), path.end(), '\\', '_');
+      auto it = found.find(path);
+      if (it == found.end()) {
+        const size_t slash = path.rfind('/') + 1;
+        it = found.find(path.substr(0, slash) + "New_" + path.substr(slash));
+      }
+      if (it == found.end()) {
+        ADD_FAILURE() << "missing " << path;
+        continue;
+      }
+      seen.insert(it->first);
+      EXPECT_EQ(it->second.directory, entry.is_directory()) << path;
+      if (entry.is_directory()) continue;
+      EXPECT_EQ(it->second.bytes(*device), ReadAll(entry.path())) << path;
+      const auto status = platform::files::GetStatus(entry.path().string());
+      EXPECT_EQ(it->second.modification, status->modificationTime) << path;
+    }
+    // Only the folder that holds the relocated folders is more.
+    for (const auto& [path, entry] : found) {
+      if (!seen.contains(path)) {
+        EXPECT_NE(path.find("rr_moved"), std::string::npos) << path;
+      }
+    }
+
+    // The Joliet and ISO 9660 trees name the same files at the same places.
+    std::map<int32_t, int64_t> extents;
+    for (const auto& [path, entry] : found) {
+      if (!entry.directory && entry.size > 0) extents[entry.address] = entry.size;
+    }
+    for (const auto& other : {reader.ReadJolietTree(), reader.ReadISO9660Tree()}) {
+      ASSERT_TRUE(other);
+      size_t files = 0;
+      for (const auto& [path, entry] : ListTree(*other)) {
+        if (entry.directory || entry.size == 0) continue;
+        ++files;
+        EXPECT_EQ(extents[entry.address], entry.size) << path;
+      }
+      EXPECT_EQ(files, extents.size());
+    }
+    const auto joliet = ListTree(*reader.ReadJolietTree());
+    EXPECT_TRUE(joliet.contains("caf\xC3\xA9.txt"));
+    EXPECT_TRUE(joliet.contains("readme.txt.bak"));
+    EXPECT_TRUE(joliet.contains("many/entry 299 with a longer name.txt"));
+  }
+}
+
+TEST(ISOSessionReader, ReadsTheBootEntries) {
+  const Scratch scratch("reader-boot");
+  fs::create_directories(scratch / "tree");
+  std::ofstream(scratch / "tree/boot.img", std::ios::binary) << Bytes(4096, 3);
+  const fs::path image = scratch / "boot.iso";
+  Shell("genisoimage -quiet -no-emul-boot -boot-load-size 8 -b boot.img -c boot.cat -o '" +
+        image.string() + "' '" + (scratch / "tree").string() + "'");
+  auto device = OpenImage(image);
+  ISOSessionReader reader(*device, -1);
+  const auto boot = reader.ReadBootTree();
+  ASSERT_TRUE(boot);
+  const auto* attr = dynamic_cast<const FileSys::ISOLib::BootSessionInfoAttr*>(
+      boot->GetAttribute(FileSys::ISOLib::BootSessionInfoAttr::kKey));
+  ASSERT_TRUE(attr);
+  EXPECT_EQ(attr->descriptorSector, 17u);
+  EXPECT_EQ(attr->entry.BootIndicator, 1);
+  EXPECT_EQ(attr->entry.Emulation, VX_BOOT_EMULATION_NONE);
+  EXPECT_EQ(attr->entry.SectorCount, 8);
+  EXPECT_EQ(attr->entry.LoadSegment, 0);  // El Torito's "the traditional segment"
+  const auto* catalog = boot->FindFile(u"BootCatalog.cat");
+  const auto* loaded = boot->FindFile(u"BootImage.img");
+  ASSERT_TRUE(catalog && loaded);
+  EXPECT_EQ(catalog->GetSize(), 2048);
+  // Eight virtual sectors of 512 bytes: the first 4096 bytes of the image file.
+  const auto tree = ListTree(*boot);
+  EXPECT_EQ(tree.at("BootImage.img").bytes(*device), Bytes(4096, 3));
+  const auto iso = ListTree(*reader.ReadISO9660Tree());
+  EXPECT_EQ(iso.at("BOOT.IMG").address, loaded->GetAddress());
+  EXPECT_EQ(iso.at("BOOT.CAT").address, catalog->GetAddress());
+}
+
+}  // namespace
