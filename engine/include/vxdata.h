@@ -548,6 +548,65 @@ enum { VX_IMAGE_FORMAT_ISO = 1, VX_IMAGE_FORMAT_CUE_BIN = 2 };
 VX_API VxResult GetPossibleImageFormats(uint16_t* formats);
 VX_API VxResult DAGetPossibleImageFormats(const vx_char* name, uint16_t* formats);
 
+/* ---- Disc to image ------------------------------------------------------------------ */
+
+#pragma pack(push, 1)
+
+/* How a disc read copes with sectors that do not read. */
+typedef struct TReadErrorCorrectionData {
+  /* Non-zero: the drive retries, and a block that fails is read again sector by sector. Zero:
+   * the first block that fails ends the read. */
+  uint8_t ErrorCorrection;
+  /* With ErrorCorrection: a sector that stays unreadable is written as zeros and the read goes
+   * on (and counts it); zero: such a sector ends the read. */
+  uint8_t BlankBadSectors;
+  uint8_t HardwareRetryCount; /* the drive's retries; at most 20 are used */
+  uint8_t SoftwareRetryCount; /* further attempts at a sector that failed */
+  uint8_t Reserved[24];
+} TReadErrorCorrectionData;
+VX_STATIC_ASSERT(sizeof(TReadErrorCorrectionData) == 28, "TReadErrorCorrectionData is 28 bytes");
+
+/* What CreateImage makes of the disc in a drive. */
+typedef struct TImageCreateData {
+  vx_char ImageFile[260]; /* the image to write; at most 259 units and a terminator */
+  /* The error list, a text file to which every sector or range of sectors that did not read is
+   * appended as a line "first - last" or "sector"; empty: no list. */
+  vx_char ErrorListFile[260];
+  int16_t ImageFormat;    /* VX_IMAGE_FORMAT_CUE_BIN: whole 2352-byte sectors and a cue sheet
+                             beside the image; any other value: 2048-byte user data (ISO) */
+  int32_t SectorsPerRead; /* sectors compared at a time when the image is verified, 1 to 27 */
+  uint8_t FullCapacity;   /* non-zero: the medium's whole capacity; zero: what is recorded */
+  TReadErrorCorrectionData ReadErrorCorrection;
+  uint8_t Reserved[1099];
+} TImageCreateData;
+VX_STATIC_ASSERT(sizeof(TImageCreateData) == 2174, "TImageCreateData is 2174 bytes");
+
+#pragma pack(pop)
+
+/* CreateImage's mode: bits. */
+enum { VX_IMAGE_CREATE_COPY = 1, VX_IMAGE_CREATE_VERIFY = 2 };
+
+/* (busy) Reads the disc in the read device (the first form) or in the named drive into an
+ * image file, as a job. With VX_IMAGE_CREATE_COPY the disc is read into ImageFile: the
+ * recorded sectors (all of the capacity with FullCapacity), as 2048-byte user data or, for
+ * VX_IMAGE_FORMAT_CUE_BIN, as whole 2352-byte sectors with a cue sheet of the first session's
+ * tracks beside the image (its name with the extension ".cue"). With VX_IMAGE_CREATE_VERIFY
+ * the image is then compared with the disc SectorsPerRead sectors at a time: StartVerify,
+ * VerifySector for each step (the last sector of the disc, and the two run-out sectors that
+ * end a CD's track, are always good), VerifyDone with the number of steps that differed or
+ * did not read. Progress tells sectors, not bytes.
+ *
+ * The job ends with the text of its failure in BurnDone: VX_GENERAL_ERROR for SectorsPerRead
+ * outside 1 to 27 or an image file that cannot be made or read, VX_NOT_READY for a drive that
+ * does not become ready, VX_WRITE_ERROR when the image cannot be written (a full disk),
+ * VX_UNRECOVERED_READ_ERROR for a sector that does not read unless ErrorCorrection and
+ * BlankBadSectors are both on, VX_ABORTED_BY_USER. A copy that fails or is aborted removes the
+ * files that it made. Only the low byte of mode counts; with neither bit the job does nothing.
+ * VX_NOT_ALLOWED without a device; VX_BAD_PARAMETER for a null record; VX_NO_MEDIUM when the
+ * drive is not ready within 5 s. */
+VX_API VxResult CreateImage(const TImageCreateData* data, int32_t mode);
+VX_API VxResult DACreateImage(const vx_char* name, const TImageCreateData* data, uint8_t mode);
+
 /* ---- Texts and language ------------------------------------------------------------- */
 
 /* Every result code is also the id of a text; a few more ids name progress lines, whose

@@ -8,6 +8,7 @@ namespace {
 using NewSDK::DeviceChoice;
 
 const DeviceChoice kBurnDevices = DeviceChoice::Index(NewSDK::kBurnDevicesSelector);
+const DeviceChoice kReadDevice = DeviceChoice::Index(NewSDK::kReadDeviceSelector);
 
 }  // namespace
 
@@ -56,6 +57,17 @@ VX_API VxResult CloseSession(int32_t index) {
 }
 VX_API VxResult DACloseSession(const vx_char* name) {
   return api::Locked([&](NewSDK::Pravik& e) { return e.CloseSession(api::ByName(name)); });
+}
+
+VX_API VxResult CreateImage(const TImageCreateData* data, int32_t mode) {
+  return api::Locked([&](NewSDK::Pravik& e) {
+    return e.CreateImage(kReadDevice, api::Required(data), static_cast<uint8_t>(mode));
+  });
+}
+VX_API VxResult DACreateImage(const vx_char* name, const TImageCreateData* data, uint8_t mode) {
+  return api::Locked([&](NewSDK::Pravik& e) {
+    return e.CreateImage(api::ByName(name), api::Required(data), mode);
+  });
 }
 
 VX_API VxResult SetImageFilePath(const vx_char* path) {

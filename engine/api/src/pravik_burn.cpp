@@ -13,6 +13,7 @@
 #include "devices/sense.h"
 #include "devices/write_address.h"
 #include "jobs/erase_task.h"
+#include "jobs/image_create_task.h"
 #include "jobs/task_list.h"
 #include "projects/data_project.h"
 #include "projects/image_project.h"
@@ -189,6 +190,20 @@ int32_t Pravik::CloseSession(const DeviceChoice& choice) {
   if (!device) return VX_NOT_ALLOWED;
   if (device->CloseTrackSession(kCloseSession)) return VX_OK;
   return FailOn(*device, VX_GENERAL_ERROR);
+}
+
+int32_t Pravik::CreateImage(const DeviceChoice& choice, const TImageCreateData& record,
+                            uint8_t mode) {
+  RefuseWhileBusy();
+  auto device = OpenJobDevice(choice);
+  if (!device) return VX_NOT_ALLOWED;
+  if (!device->TestUnitReady(kReadyTimeout)) return VX_NO_MEDIUM;
+  auto task = Projects::CreateImageCreateTask(record, callbacks_, mode);
+  if (!task) return VX_GENERAL_ERROR;
+  // Reading changes nothing: the job neither verifies a write nor ejects.
+  auto tasks = std::make_unique<Projects::TaskList>(true, true, callbacks_);
+  tasks->AddTask(std::move(task));
+  return StartJob(std::move(device), std::move(tasks), choice);
 }
 
 int32_t Pravik::SetImageFilePath(const KWideString& path) {

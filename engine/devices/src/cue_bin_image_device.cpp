@@ -27,13 +27,6 @@ MSFTime PositionOf(const DAOCueSheetEntry& entry) {
 
 constexpr uint8_t kMode1DataForm = 0x10;
 
-KWideString CuePathOf(const KWideString& imagePath) {
-  const int dot = imagePath.ReverseFind(u'.');
-  const int slash = imagePath.ReverseFind(u'/');
-  if (dot < 0 || dot < slash) return imagePath + u".cue";
-  return imagePath.Left(dot) + u".cue";
-}
-
 }  // namespace
 
 CueBinImageDevice::CueBinImageDevice(KWideString imagePath, bool newImage)
@@ -44,7 +37,7 @@ CueBinImageDevice::CueBinImageDevice(KWideString imagePath, bool newImage)
   sheet_.files.push_back(std::move(bin));
 }
 
-KWideString CueBinImageDevice::GetCueSheetPath() const { return CuePathOf(GetImagePath()); }
+KWideString CueBinImageDevice::GetCueSheetPath() const { return CueSheetPathFor(GetImagePath()); }
 
 CueSheetTrack& CueBinImageDevice::AddTrack(CueTrackType type) {
   return Bin().tracks.emplace_back(type);

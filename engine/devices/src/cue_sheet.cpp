@@ -17,3 +17,11 @@ int32_t CueSheetTrack::GetSectorSize() const {
   }
   return 2352;
 }
+
+KWideString CueSheetPathFor(const KWideString& imagePath) {
+  // Only a dot of the file's own name starts an extension, not one of a folder's.
+  const int dot = imagePath.ReverseFind(u'.');
+  const int slash = imagePath.ReverseFind(u'/');
+  if (dot < 0 || dot < slash) return imagePath + u".cue";
+  return imagePath.Left(dot) + u".cue";
+}

@@ -14,6 +14,7 @@
 #include "filesystems/burn_items.h"
 #include "filesystems/iso/iso9660.h"
 #include "filesystems/iso/iso_builder.h"
+#include "jobs/verifiers.h"
 
 namespace Projects {
 namespace {
@@ -211,9 +212,10 @@ void ISOProject::BuildBurnItems(const FileList& files) {
 }
 
 std::unique_ptr<IVerifier> ISOProject::CreateVerifier() {
-  // Data that was written is read back by a verifier of the file system; until there is one,
-  // a burn with VerifyAfterBurn is not verified.
-  return nullptr;
+  // The files are reported under the names of the tree that a reader of the disc sees first.
+  const auto names =
+      Options().JolietFileSystem != 0 ? VerifiedNames::Joliet : VerifiedNames::ISO9660;
+  return CreateDataVerifier(GetRoot(), names, Callbacks());
 }
 
 }  // namespace Projects

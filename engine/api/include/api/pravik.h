@@ -211,6 +211,8 @@ class Pravik final : public IImageDeviceFactory,
   int32_t GetImageSize(double& size);
   int32_t Erase(const DeviceChoice& choice, bool quick, bool eject);
   int32_t CloseSession(const DeviceChoice& choice);
+  // Reads the disc of the read device, or of the named one, into an image file as a job.
+  int32_t CreateImage(const DeviceChoice& choice, const TImageCreateData& record, uint8_t mode);
   int32_t SetImageFilePath(const KWideString& path);
   int32_t GetImageFilePath(vx_char* buffer, int32_t& length) const;
   // The checks of the device and the medium, the layout where none stands for the device, the

@@ -70,6 +70,10 @@ struct CueSheet {
   friend bool operator==(const CueSheet&, const CueSheet&) = default;
 };
 
+// The cue sheet beside an image file: its name with the extension ".cue" in place of its own
+// (added when it has none).
+KWideString CueSheetPathFor(const KWideString& imagePath);
+
 namespace CueSheetParser {
 
 // Reads the sheet at a host path. FILE names are resolved against the sheet's folder only;

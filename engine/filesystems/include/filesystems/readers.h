@@ -33,6 +33,19 @@ struct CachedAttr final : IAttribute {
 
 namespace Projects {
 
+// A file node that holds a part of its source: the byte offset at which its data begins (its
+// size is the part's length).
+struct PartialFileAttr final : FileSys::IAttribute {
+  static constexpr FileSys::AttributeKey kKey{"PartialFileAttr"};
+
+  explicit PartialFileAttr(uint64_t start) : offset(start) {}
+  std::unique_ptr<FileSys::IAttribute> Clone() const override {
+    return std::make_unique<PartialFileAttr>(*this);
+  }
+
+  uint64_t offset;
+};
+
 // Bytes in memory that it does not own.
 class KMemReader final : public IReader {
  public:

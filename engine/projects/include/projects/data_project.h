@@ -17,6 +17,7 @@
 #include "core/fs_object.h"
 #include "core/wide_string.h"
 #include "filesystems/burn_item.h"
+#include "filesystems/readers.h"
 #include "filesystems/sector_map.h"
 #include "jobs/task.h"
 #include "jobs/task_list.h"
@@ -25,19 +26,6 @@
 #include "projects/project.h"
 
 namespace Projects {
-
-// A file node that holds a part of its source: the byte offset at which its data begins (its
-// size is the part's length).
-struct PartialFileAttr final : FileSys::IAttribute {
-  static constexpr FileSys::AttributeKey kKey{"PartialFileAttr"};
-
-  explicit PartialFileAttr(uint64_t start) : offset(start) {}
-  std::unique_ptr<FileSys::IAttribute> Clone() const override {
-    return std::make_unique<PartialFileAttr>(*this);
-  }
-
-  uint64_t offset;
-};
 
 // What a layout was made for.
 struct LayoutTarget {

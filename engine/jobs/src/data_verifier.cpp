@@ -1,0 +1,271 @@
+// Projects::DataVerifier: every file of a data compilation read back from the written disc
+// and compared with its source.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <vector>
+
+#include "core/callbacks.h"
+#include "core/exception.h"
+#include "core/file.h"
+#include "devices/device_identity.h"
+#include "devices/disc_reader.h"
+#include "devices/mm_device.h"
+#include "filesystems/iso/iso_builder.h"
+#include "filesystems/readers.h"
+#include "jobs/result_text.h"
+#include "jobs/verifiers.h"
+
+namespace Projects {
+namespace {
+
+using namespace std::chrono_literals;
+using DrvLib::MMDevice;
+using FileSys::Directory;
+using FileSys::File;
+
+constexpr DrvLib::Milliseconds kReadyTimeout = 5000ms;
+constexpr size_t kStepBytes = 32 * 1024;
+constexpr uint32_t kSectorBytes = 2048;
+constexpr uint8_t kHardwareRetries = 20;
+// The image recorder writes a file, which is not read back.
+constexpr std::u16string_view kImageRecorderName = u"#:";
+
+// A file's bytes from its sectors on the disc. A sector that stays unreadable arrives as zeros,
+// as the disc reader delivers it, but makes the read an error.
+class LaidOutFileReader final : public IReader, public DrvLib::IReadErrorsCallBacks {
+ public:
+  LaidOutFileReader(MMDevice& device, const File& file)
+      : remaining_(static_cast<uint64_t>(std::max<int64_t>(file.GetSize(), 0))) {
+    if (remaining_ == 0) return;
+    DrvLib::ReadErrorParams params;
+    params.ErrorCorrection = 1;
+    params.BlankBadSectors = 1;
+    params.HardwareRetryCount = kHardwareRetries;
+    const uint64_t sectors = (remaining_ + kSectorBytes - 1) / kSectorBytes;
+    if (file.GetAddress() < 0 || sectors > UINT32_MAX) throw KException(VX_GENERAL_ERROR);
+    reader_ = std::make_unique<DrvLib::DiscReader>(
+        &device, static_cast<uint32_t>(file.GetAddress()), static_cast<uint32_t>(sectors),
+        kSectorBytes, params, this);
+    block_.resize(size_t{reader_->MaxSectorsPerRead()} * kSectorBytes);
+  }
+
+  int64_t Read(std::span<uint8_t> buffer) override {
+    size_t copied = 0;
+    while (copied < buffer.size() && remaining_ > 0) {
+      if (held_.empty() && !Fill()) return copied > 0 ? static_cast<int64_t>(copied) : kReadError;
+      const size_t n =
+          std::min({buffer.size() - copied, held_.size(), static_cast<size_t>(remaining_)});
+      std::copy_n(held_.begin(), n, buffer.begin() + static_cast<ptrdiff_t>(copied));
+      held_ = held_.subspan(n);
+      copied += n;
+      remaining_ -= n;
+    }
+    return static_cast<int64_t>(copied);
+  }
+  uint32_t GetBlockSize() const override { return kSectorBytes; }
+  int32_t GetError() const override { return error_; }
+
+ private:
+  bool Fill() {
+    uint32_t read = 0;
+    if (!reader_->Read(block_, reader_->MaxSectorsPerRead(), read) || read == 0) {
+      error_ = VX_UNRECOVERED_READ_ERROR;
+      return false;
+    }
+    held_ = std::span(block_).first(size_t{read} * kSectorBytes);
+    return true;
+  }
+  void OnReadErrors(uint32_t, uint32_t) override { error_ = VX_UNRECOVERED_READ_ERROR; }
+  void OnReadError(uint32_t) override { error_ = VX_UNRECOVERED_READ_ERROR; }
+
+  uint64_t remaining_;
+  std::unique_ptr<DrvLib::DiscReader> reader_;
+  std::vector<uint8_t> block_;
+  std::span<uint8_t> held_;
+  int32_t error_ = VX_OK;
+};
+
+KWideString NameOnDisc(const FileSys::FSObject& node, VerifiedNames names) {
+  switch (names) {
+    case VerifiedNames::ISO9660:
+      return FileSys::ISOLib::GetISOName(node);
+    case VerifiedNames::Joliet:
+      return FileSys::ISOLib::GetJolietName(node);
+    case VerifiedNames::UDF:
+      // A UDF tree names every node as the compilation does.
+      return node.GetName();
+  }
+  throw KException(VX_GENERAL_ERROR, u"invalid file system code");
+}
+
+// The bytes the verification reads from the sources.
+uint64_t SourceBytes(const Directory& folder) {
+  uint64_t bytes = 0;
+  for (const auto& child : folder.Children()) {
+    if (const Directory* sub = child->AsDirectory()) {
+      bytes += SourceBytes(*sub);
+    } else if (!child->AsFile()->HasNoSourcePath()) {
+      bytes += static_cast<uint64_t>(std::max<int64_t>(child->GetSize(), 0));
+    }
+  }
+  return bytes;
+}
+
+class DataVerifier final : public IVerifier {
+ public:
+  DataVerifier(const Directory& root, VerifiedNames names, CallBacks& callbacks,
+               WrittenFileOpener opener)
+      : root_(root),
+        names_(names),
+        callbacks_(callbacks),
+        opener_(std::move(opener)),
+        total_(SourceBytes(root)) {}
+
+  bool Run(MMDevice& written) override {
+    callbacks_.PostStartVerify();
+    written.LockMedium(true);
+    CollectDevices(written);
+    if (!devices_.empty()) {
+      source_.resize(kStepBytes);
+      disc_.resize(kStepBytes);
+      WalkFolder(root_, u"\\");
+      source_ = {};
+      disc_ = {};
+    }
+    written.LockMedium(false);
+    callbacks_.PostVerifyDone(errors_);
+    return errors_ == 0 && !abort_;
+  }
+
+  void Abort() override { abort_ = true; }
+
+ private:
+  void Error(const KWideString& name, int32_t text) {
+    callbacks_.PostVerifyError(name, ResultText(callbacks_.Texts(), text));
+    ++errors_;
+  }
+
+  void CollectDevices(MMDevice& written) {
+    std::vector<MMDevice*> all;
+    if (auto* set = dynamic_cast<DrvLib::IMultiDevice*>(&written)) {
+      for (size_t i = 0; i < set->GetCount(); ++i) all.push_back(&set->GetDevice(i));
+    } else {
+      all.push_back(&written);
+    }
+    for (MMDevice* device : all) {
+      const KWideString name = device->GetIdentity().displayName;
+      if (name.str() == kImageRecorderName) continue;
+      if (device->TestUnitReady(kReadyTimeout)) {
+        devices_.push_back(device);
+      } else {
+        Error(name, VX_BURNED_FILE_UNREADABLE);
+      }
+    }
+  }
+
+  // The files first, then the folders, each in the folder's order.
+  void WalkFolder(const Directory& folder, const KWideString& path) {
+    for (const auto& child : folder.Children()) {
+      if (abort_) return;
+      if (const File* file = child->AsFile()) CompareFile(*file, path + NameOnDisc(*file, names_));
+    }
+    for (const auto& child : folder.Children()) {
+      if (abort_) return;
+      if (const Directory* sub = child->AsDirectory()) {
+        WalkFolder(*sub, path + NameOnDisc(*sub, names_) + u"\\");
+      }
+    }
+  }
+
+  struct Copy {
+    KWideString name;  // the device's name and the disc path
+    std::unique_ptr<IReader> reader;
+  };
+
+  void CompareFile(const File& file, const KWideString& path) {
+    // Taken over from an earlier session, or made in memory: nothing to compare with.
+    if (file.HasNoSourcePath()) return;
+    KFile source(file.GetSourcePath(), KFile::Mode::Read);
+    const auto* part =
+        dynamic_cast<const PartialFileAttr*>(file.GetAttribute(PartialFileAttr::kKey));
+    if (!source.IsOpen() ||
+        (part && !source.Seek(static_cast<int64_t>(part->offset), SeekOrigin::Begin))) {
+      Error(file.GetSourcePath(), VX_SOURCE_UNREADABLE);
+      return;
+    }
+    std::vector<Copy> copies;
+    for (MMDevice* device : devices_) {
+      Copy copy{device->GetIdentity().displayName + path, nullptr};
+      callbacks_.PostVerifyFile(copy.name);
+      try {
+        copy.reader = opener_(*device, file);
+      } catch (const KException&) {
+        Error(copy.name, VX_BURNED_FILE_DIFFERS);
+        continue;
+      }
+      copies.push_back(std::move(copy));
+    }
+    std::sort(copies.begin(), copies.end(),
+              [](const Copy& a, const Copy& b) { return a.name.str() < b.name.str(); });
+    // The node's size is what was written: a source that grew since is compared up to it.
+    uint64_t left = static_cast<uint64_t>(std::max<int64_t>(file.GetSize(), 0));
+    while (!copies.empty()) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(left, kStepBytes));
+      const auto read =
+          want > 0 ? source.Read(std::span(source_).first(want)) : std::optional<size_t>(0);
+      if (!read) {
+        Error(file.GetSourcePath(), VX_SOURCE_UNREADABLE);
+        return;
+      }
+      const auto from = std::span(source_).first(*read);
+      left -= *read;
+      verified_ += *read;
+      for (auto it = copies.begin(); it != copies.end();) {
+        // At the source's end each copy must end too: one byte more is a difference.
+        const auto into = std::span(disc_).first(*read > 0 ? *read : 1);
+        const int64_t got = it->reader->Read(into);
+        const bool same = *read > 0 ? got == static_cast<int64_t>(*read) &&
+                                          std::equal(from.begin(), from.end(), into.begin())
+                                    : got == 0;
+        if (same && it->reader->GetError() == VX_OK) {
+          ++it;
+          continue;
+        }
+        Error(it->name, VX_BURNED_FILE_DIFFERS);
+        it = copies.erase(it);
+      }
+      if (abort_) return;
+      callbacks_.SetProgress(total_ == 0 ? 1.0f
+                                         : static_cast<float>(static_cast<double>(verified_) /
+                                                              static_cast<double>(total_)),
+                             0, 0, static_cast<double>(verified_), static_cast<double>(total_));
+      if (*read == 0) return;
+    }
+  }
+
+  const Directory& root_;
+  const VerifiedNames names_;
+  CallBacks& callbacks_;
+  const WrittenFileOpener opener_;
+  const uint64_t total_;
+  uint64_t verified_ = 0;
+  int32_t errors_ = 0;
+  std::atomic<bool> abort_{false};
+  std::vector<MMDevice*> devices_;
+  std::vector<uint8_t> source_;
+  std::vector<uint8_t> disc_;
+};
+
+}  // namespace
+
+std::unique_ptr<IReader> OpenLaidOutFile(MMDevice& device, const File& file) {
+  return std::make_unique<LaidOutFileReader>(device, file);
+}
+
+std::unique_ptr<IVerifier> CreateDataVerifier(const Directory& root, VerifiedNames names,
+                                              CallBacks& callbacks, WrittenFileOpener opener) {
+  return std::make_unique<DataVerifier>(root, names, callbacks, std::move(opener));
+}
+
+}  // namespace Projects
