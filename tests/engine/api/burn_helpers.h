@@ -232,6 +232,12 @@ class JobEvents {
     std::u16string eraseDone;
     std::vector<std::u16string> burnFiles;
     std::vector<std::u16string> infoTexts;
+    // The verification: the files, the errors ("name: text"), the steps that were not good,
+    // and VerifyDone's count (-1 when it did not come).
+    std::vector<std::u16string> verifyFiles;
+    std::vector<std::u16string> verifyErrors;
+    std::vector<double> badSectors;
+    int32_t verifyErrorCount = -1;
   };
 
   // Registers with the engine, which must exist.
@@ -241,6 +247,11 @@ class JobEvents {
     SetJobDoneEventCallback(&JobEvents::OnJobDone, this);
     SetBurnFileEventCallback(&JobEvents::OnBurnFile, this);
     SetInfoTextEventCallback(&JobEvents::OnInfoText, VX_LEVEL_INFO, this);
+    SetStartVerifyEventCallback(&JobEvents::OnStartVerify, this);
+    SetVerifyFileEventCallback(&JobEvents::OnVerifyFile, this);
+    SetVerifyErrorEventCallback(&JobEvents::OnVerifyError, this);
+    SetVerifySectorEventCallback(&JobEvents::OnVerifySector, this);
+    SetVerifyDoneEventCallback(&JobEvents::OnVerifyDone, this);
   }
 
   // Waits for the next JobDone; what came since the last one.
@@ -277,6 +288,30 @@ class JobEvents {
     auto& events = *static_cast<JobEvents*>(self);
     std::lock_guard guard(events.lock_);
     events.current_.infoTexts.emplace_back(text ? text : u"");
+  }
+  static void OnStartVerify(void* self) {
+    static_cast<JobEvents*>(self)->Add("StartVerify", [](End&) {});
+  }
+  static void OnVerifyFile(const vx_char* name, void* self) {
+    static_cast<JobEvents*>(self)->Update([&](End& e) { e.verifyFiles.emplace_back(name); });
+  }
+  static void OnVerifyError(const vx_char* name, const vx_char* text, void* self) {
+    static_cast<JobEvents*>(self)->Update([&](End& e) {
+      e.verifyErrors.push_back(std::u16string(name) + u": " + std::u16string(text));
+    });
+  }
+  static void OnVerifySector(double sector, double, uint8_t good, void* self) {
+    static_cast<JobEvents*>(self)->Update([&](End& e) {
+      if (!good) e.badSectors.push_back(sector);
+    });
+  }
+  static void OnVerifyDone(int32_t errors, void* self) {
+    static_cast<JobEvents*>(self)->Add("VerifyDone", [&](End& e) { e.verifyErrorCount = errors; });
+  }
+  template <typename F>
+  void Update(F&& fill) {
+    std::lock_guard guard(lock_);
+    fill(current_);
   }
   template <typename F>
   void Add(const char* what, F&& fill) {
