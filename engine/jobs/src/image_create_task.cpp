@@ -37,13 +37,6 @@ constexpr uint32_t kUserSector = 2048;
 constexpr uint32_t kRawSector = 2352;
 constexpr int32_t kMaxSectorsPerStep = 27;  // 27 whole sectors fit one 64 KiB transfer
 
-// The text of a record's path field: up to its terminator, or the whole field without one.
-template <size_t N>
-KWideString FieldText(const vx_char (&field)[N]) {
-  const auto end = std::find(field, field + N, u'\0');
-  return KWideString(std::u16string_view(field, static_cast<size_t>(end - field)));
-}
-
 DrvLib::ReadErrorParams ToReadErrorParams(const TReadErrorCorrectionData& data) {
   DrvLib::ReadErrorParams params;
   params.ErrorCorrection = data.ErrorCorrection;

@@ -32,13 +32,6 @@ constexpr uint32_t kPregapSectors = 150;
 // With PadDataTracks a track has at least this many sectors.
 constexpr uint32_t kShortestPaddedTrack = 300;
 
-// The text of an options field: up to its terminator, or the whole field without one.
-template <size_t N>
-KWideString FieldText(const vx_char (&field)[N]) {
-  const auto end = std::find(field, field + N, u'\0');
-  return KWideString(std::u16string_view(field, static_cast<size_t>(end - field)));
-}
-
 template <size_t N>
 void SetField(vx_char (&field)[N], std::u16string_view text) {
   std::fill_n(field, N, u'\0');

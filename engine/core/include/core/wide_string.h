@@ -1,6 +1,7 @@
 #pragma once
 // KWideString: the engine's string. UTF-16 text with the small set of operations that the
 // engine's code is written against; conversions to the byte forms go through platform/text.
+#include <algorithm>
 #include <compare>
 #include <cstdint>
 #include <string>
@@ -113,6 +114,15 @@ class KWideString {
  private:
   std::u16string text_;
 };
+
+// The text of a fixed field of a record: up to its terminator, or the whole field without one.
+inline KWideString FieldText(std::u16string_view field) {
+  return KWideString(field.substr(0, std::min(field.find(u'\0'), field.size())));
+}
+template <size_t N>
+KWideString FieldText(const char16_t (&field)[N]) {
+  return FieldText(std::u16string_view(field, N));
+}
 
 template <>
 struct std::hash<KWideString> {
