@@ -23,6 +23,7 @@ class StreamDirectory final : public IAttribute {
   std::unique_ptr<IAttribute> Clone() const override;
 
   const Directory& GetStreams() const { return *streams_; }
+  Directory& GetStreams() { return *streams_; }
 
  private:
   std::unique_ptr<Directory> streams_;

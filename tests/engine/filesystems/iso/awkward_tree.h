@@ -56,15 +56,17 @@ class Scratch {
   fs::path dir_;
 };
 
-// Runs a shell command; its output, with a failure when it did not exit with 0.
-inline std::string Shell(const std::string& command) {
+// Runs a shell command; its output, with a failure when it did not exit with `expected`.
+inline std::string ShellStatus(const std::string& command, int expected) {
   const fs::path out = fs::temp_directory_path() / ("iso-readers-out-" + std::to_string(getpid()));
   const int status = std::system((command + " >'" + out.string() + "' 2>&1").c_str());
   std::string text = ReadAll(out);
   fs::remove(out);
-  EXPECT_EQ(status, 0) << command << "\n" << text;
+  EXPECT_EQ(status, expected << 8) << command << "\n" << text;
   return text;
 }
+
+inline std::string Shell(const std::string& command) { return ShellStatus(command, 0); }
 
 // Names that collide once converted, case, long and non-ASCII names, dot files, empty files
 // and folders, a directory of many sectors, odd characters and deep folders.

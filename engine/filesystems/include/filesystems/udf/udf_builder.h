@@ -1,0 +1,151 @@
+#pragma once
+// FileSys::UDFLib::UDFBuilder lays one session's UDF file system out over a file tree, from
+// UDF 1.02 to 2.60: the volume recognition sequence, the two volume descriptor sequences, the
+// integrity sequence, the anchors, the file set descriptor, an entry for every directory, file
+// and named stream, the identifier streams of the directories and the structures of the
+// partition kind. It writes them into a sector map; file data reaches the disc through the
+// project's burn items, at the sectors AssignFiles gives.
+//
+// One builder serves one layout pass: create it (names, unique ids and every structure's place
+// are settled then), SetVRSLocation, AddStreamDirectories, AssignFiles, Build. Failures are
+// KException: VX_INVALID_UDF_VERSION for an unknown partition kind, VX_GENERAL_ERROR with a
+// text for what a partition or an entry cannot hold.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/fs_object.h"
+#include "core/wide_string.h"
+#include "filesystems/extent_list.h"
+#include "filesystems/sector_map.h"
+#include "filesystems/udf/ecma167.h"
+#include "filesystems/udf/udf_entries.h"
+#include "filesystems/udf/udf_partitions.h"
+#include "vxdata.h"
+
+namespace FileSys::UDFLib {
+
+struct AllocAttributes;
+
+struct UDFBuilderParams {
+  struct Date {
+    bool use = false;
+    TPackedDateTime date{};
+  };
+  // The recording time of the volume, when both it and `datesOn` are set.
+  Date creation;
+  bool datesOn = false;
+  TUDFOptionsExData options{};
+  KWideString volumeLabel;
+  // Names and d-strings in 16-bit OSTA Compressed Unicode; without, ASCII with "_".
+  bool sixteenBitNames = true;
+  uint8_t partitionContentsFlags = 0;
+  uint16_t icbFlags = 0;
+  // Sectors the first session keeps free for another file system after sector 257.
+  uint32_t reservedBlocks = 0;
+  uint32_t accessType = kAccessReadOnly;
+  bool metadataBitmap = false;
+};
+
+// What the builder settled for a node.
+struct UDFBuildAttribs final : IAttribute {
+  static constexpr AttributeKey kKey{"UDFBuildAttributes"};
+
+  // The parent and the allocation link are the tree's, not the copy's.
+  std::unique_ptr<IAttribute> Clone() const override {
+    auto copy = std::make_unique<UDFBuildAttribs>(*this);
+    copy->parent = nullptr;
+    copy->alloc = nullptr;
+    return copy;
+  }
+
+  KWideString name;
+  uint64_t uniqueId = 0;
+  LbAddr entry{};
+  // A file's data, a directory's identifier stream.
+  ExtentList extents;
+  // The data of an imported file whose old entry embedded it.
+  std::vector<uint8_t> embedded;
+  // For a stream directory the file that owns it, for a stream its stream directory.
+  FSObject* parent = nullptr;
+  AllocAttributes* alloc = nullptr;
+};
+
+UDFBuildAttribs& GetUDFBuildAttribs(FSObject& node);
+// The name the last layout gave the node; empty when it has none.
+KWideString GetUDFName(const FSObject& node);
+
+class UDFBuilder {
+ public:
+  // Settles names, unique ids and the place of every structure. The tree and the image must
+  // not change until the builder is gone.
+  UDFBuilder(Directory& root, IImage& image, const UDFBuilderParams& params);
+  ~UDFBuilder();
+  UDFBuilder(const UDFBuilder&) = delete;
+  UDFBuilder& operator=(const UDFBuilder&) = delete;
+
+  // The first sector of the volume recognition sequence (16 by default).
+  void SetVRSLocation(uint32_t sector) { vrsSector_ = sector; }
+  // Gives each file its data, contiguous in the list's order, and its first sector. Answers
+  // the first sector after the session's data.
+  uint32_t AssignFiles(const std::vector<File*>& files);
+  // Appends every named stream of the tree, when streams are written, so that AssignFiles
+  // gives them data.
+  void AddStreamDirectories(std::vector<File*>& files);
+  // Writes every structure of the session into the image.
+  // Keeps `sectors` free after the files (the pad of a short track), so that the structures
+  // written after the data follow it.
+  void Pad(uint32_t sectors);
+  void Build();
+  uint32_t GetUsedLength() const { return main_->GetUsedLength(); }
+  // The allocator's next sector: before AssignFiles, the first sector of the files' data.
+  uint32_t GetNextSector() const { return allocator_.GetNext(); }
+
+ private:
+  void NameTree(Directory& directory);
+  void NameStreams(FSObject& owner, UDFBuildAttribs& ownerAttribs);
+  void ImportedExtents(File& file, UDFBuildAttribs& attribs);
+  void PlaceDirectory(Directory& directory);
+  void PlaceEntry(FSObject& node);
+  void WriteDirectory(Directory& directory);
+  enum class EntryKind { Directory, File, Stream, StreamDirectory };
+  void WriteEntry(FSObject& node, EntryKind kind);
+  void WriteIdentifiers(Directory& directory, bool streamDirectory);
+  void WriteStreams(FSObject& owner);
+  void WriteRecognition();
+  void WriteFileSet();
+  void WriteVolumeSequence(uint32_t first);
+  void WriteIntegrity();
+  void WriteAnchor(uint32_t sector);
+  void Put(uint32_t sector, SectorPtr data);
+  // The stream directory of a node when streams are written and it has one.
+  Directory* ActiveStreams(FSObject& node);
+  uint32_t DirectorySize(const Directory& directory) const;
+
+  Directory& root_;
+  IImage& image_;
+  UDFBuilderParams params_;
+  uint16_t revision_;
+  uint32_t start_;
+  StdImageAllocator allocator_;
+  std::unique_ptr<PhysicalPartition> physical_;
+  std::unique_ptr<IPartition> second_;
+  IPartition* main_;
+  IPartition* directories_;
+  UDFEntryConfig config_;
+  std::string implementation_;
+  std::unique_ptr<IFileEntryBuilder> entries_;
+  uint64_t nextUniqueId_ = 53;
+  uint32_t vrsSector_ = 16;
+  LbAddr fileSet_{};
+  uint32_t fileSetBlocks_;
+  uint32_t directoryCount_ = 1;
+  uint32_t fileCount_ = 0;
+  int64_t now_ = 0;
+};
+
+// As a project makes one.
+std::unique_ptr<UDFBuilder> CreateUDFBuilder(Directory& root, IImage& image,
+                                             const UDFBuilderParams& params);
+
+}  // namespace FileSys::UDFLib
