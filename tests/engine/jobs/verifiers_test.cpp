@@ -16,6 +16,8 @@
 #include "core/logger.h"
 #include "devices/medium_type.h"
 #include "filesystems/readers.h"
+#include "filesystems/stored/blowfish.h"
+#include "filesystems/stored/stored_layout.h"
 #include "jobs/verifiers.h"
 #include "platform/text.h"
 
@@ -277,6 +279,67 @@ TEST_F(DataVerifierTest, SourcesAndRecordersThatFail) {
   EXPECT_TRUE(CreateDataVerifier(root_, VerifiedNames::ISO9660, third.callbacks)->Run(image));
   EXPECT_EQ(third.Lines(), (std::vector<std::string>{"StartVerify", "VerifyDone 0"}));
   EXPECT_EQ(image.commands, 0);
+}
+
+// Files stored compressed, encrypted or both are compared as their own bytes, decoded from
+// the disc: empty, incompressible and compressible ones pass, and one flipped stored byte is
+// one error.
+TEST_F(DataVerifierTest, StoredFilesAreDecodedBeforeTheyAreCompared) {
+  const std::vector<uint8_t> key = PasswordKey(u"secret");
+  std::vector<std::string> contents{std::string(), std::string(50000, 'q'),
+                                    std::string(20000, '\0')};
+  for (size_t k = 0; k < contents[2].size(); ++k)
+    contents[2][k] = static_cast<char>(k * 2654435761u >> 13);
+  for (const StoredLayout layout :
+       {StoredLayout::Compressed, StoredLayout::Encrypted, StoredLayout::CompressedEncrypted}) {
+    for (const bool flip : {false, true}) {
+      SCOPED_TRACE(static_cast<int>(layout) * 10 + flip);
+      MemoryDisc disc(Medium::kDVDPlusR, 200);
+      FileSys::DirectoryImpl root{FileSys::FileTimes{}, 0};
+      int32_t sector = 10;
+      int32_t incompressible = 0;
+      for (size_t i = 0; i < contents.size(); ++i) {
+        incompressible = sector;
+        const std::string& content = contents[i];
+        const auto path = folder_ / ("stored" + std::to_string(i));
+        std::ofstream(path, std::ios::binary) << content;
+        const auto bytes =
+            std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size());
+        auto plain = std::make_unique<KMemReader>(bytes);
+        auto stored = layout == StoredLayout::Compressed
+                          ? CreateCompressReader(nullptr, std::move(plain), 6)
+                      : layout == StoredLayout::Encrypted
+                          ? CreateEncryptReader(nullptr, std::move(plain), key)
+                          : CreateCompressEncryptReader(nullptr, std::move(plain), 6, key);
+        std::vector<uint8_t> written;
+        std::vector<uint8_t> buffer(4096);
+        for (int64_t got; (got = stored->Read(buffer)) > 0;) {
+          written.insert(written.end(), buffer.begin(), buffer.begin() + got);
+        }
+        auto node = std::make_unique<FileSys::FileImpl>(KWideString::FromHost(path.string()),
+                                                        FileSys::FileTimes{}, 0,
+                                                        static_cast<int64_t>(content.size()));
+        node->SetAddress(sector);
+        GetSizeOnDiscAttr(*node).size = written.size();
+        for (size_t at = 0; at < written.size(); at += 2048) {
+          auto& target = disc.sectors[sector++];
+          target.assign(2048, 0);
+          std::copy(written.begin() + static_cast<ptrdiff_t>(at),
+                    written.begin() + static_cast<ptrdiff_t>(std::min(at + 2048, written.size())),
+                    target.begin());
+        }
+        ++sector;
+        root.AddChild(KWideString::FromHost("stored" + std::to_string(i)), std::move(node));
+      }
+      // Inside the incompressible file, whose bytes every layout keeps in its stream.
+      if (flip) disc.sectors[incompressible][1000] ^= 0x04;
+      VerifyEvents events;
+      auto verifier = CreateDataVerifier(root, VerifiedNames::ISO9660, events.callbacks,
+                                         OpenStoredFiles(layout, key));
+      EXPECT_EQ(verifier->Run(disc), !flip);
+      EXPECT_EQ(events.Lines().back(), flip ? "VerifyDone 1" : "VerifyDone 0");
+    }
+  }
 }
 
 }  // namespace
