@@ -319,11 +319,6 @@ std::optional<uint64_t> File::Size() const {
 
 bool File::Truncate(uint64_t size) { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
 
-void File::StartWriteBack(uint64_t offset, uint64_t length) {
-  ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length),
-                    SYNC_FILE_RANGE_WRITE);
-}
-
 bool File::Flush() { return ::fsync(fd_) == 0 || errno == EINVAL || errno == EROFS; }
 
 bool File::Close() {

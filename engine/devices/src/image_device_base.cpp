@@ -10,9 +10,6 @@
 namespace DrvLib {
 namespace {
 
-// The system is asked to write the image back to its storage after every this many bytes.
-constexpr uint64_t kWriteBackBytes = uint64_t{8} << 20;
-
 // MMC-6 7.5: the write parameters page of a fresh recorder: page 05h of 38h bytes, buffer
 // underrun free recording and track at once, track mode 5, Mode 1 data blocks, and an audio
 // pause of 150 sectors.
@@ -83,8 +80,6 @@ bool ImageDeviceBase::OpenImage(uint32_t mode) {
 
 bool ImageDeviceBase::CloseImage() {
   openMode_ = kClosed;
-  unsyncedStart_ = UINT64_MAX;
-  unsyncedEnd_ = 0;
   return file_.Close();
 }
 
@@ -97,13 +92,6 @@ bool ImageDeviceBase::EnsureWritable() {
 bool ImageDeviceBase::WriteAt(uint64_t offset, ConstDataBuffer data) {
   auto* handle = file_.GetHandle();
   if (!handle || !handle->WriteAt(offset, data)) return Fail(ImageSense::kWriteError);
-  unsyncedStart_ = std::min(unsyncedStart_, offset);
-  unsyncedEnd_ = std::max(unsyncedEnd_, offset + data.size());
-  if (unsyncedEnd_ - unsyncedStart_ >= kWriteBackBytes) {
-    handle->StartWriteBack(unsyncedStart_, unsyncedEnd_ - unsyncedStart_);
-    unsyncedStart_ = UINT64_MAX;
-    unsyncedEnd_ = 0;
-  }
   return true;
 }
 
@@ -172,10 +160,11 @@ bool ImageDeviceBase::ReadBufferCapacity(BufferCapacity& capacity) {
   return Ok();
 }
 
-bool ImageDeviceBase::FlushCache(Milliseconds, bool) {
-  if (openMode_ == kForWriting && !file_.Flush()) return Fail(ImageSense::kWriteError);
-  return Ok();
-}
+// The file holds no cache of its own: every write reached it, or failed, as it was made, and
+// the close at the end of the session reports the rest. Like any program that writes a file,
+// the recorder leaves it to the system to carry the file to its storage; waiting for that here
+// would hold the job for as long as the disk takes to store gigabytes.
+bool ImageDeviceBase::FlushCache(Milliseconds, bool) { return Ok(); }
 
 bool ImageDeviceBase::Read10(int32_t lba, uint16_t count, DataBuffer buffer) {
   if (newImage_) {

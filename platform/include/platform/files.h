@@ -92,9 +92,6 @@ class File {
   std::optional<uint64_t> Position() const;
   std::optional<uint64_t> Size() const;
   bool Truncate(uint64_t size);
-  // Has the system begin writing the range to its storage now, without waiting for it, so
-  // that a later Flush has less left to wait for. Best effort: nothing is reported.
-  void StartWriteBack(uint64_t offset, uint64_t length);
   // Waits until everything written is on the storage device.
   bool Flush();
   // Closes and reports whether everything written reached the file.

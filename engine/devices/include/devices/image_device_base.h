@@ -142,11 +142,6 @@ class ImageDeviceBase : public MMDevice {
   bool newImage_;
 
  private:
-  // The range written since the system was last asked to write back: an image of gigabytes
-  // is on its way to the storage while it is being written, so SYNCHRONIZE CACHE, which waits
-  // for all of it, finds little left.
-  uint64_t unsyncedStart_ = UINT64_MAX;
-  uint64_t unsyncedEnd_ = 0;
   uint32_t openMode_ = kClosed;
   WriteParametersPage writeParams_{};
   SenseData sense_{};
