@@ -9,7 +9,8 @@ bool CacheBlockRing::Allocate(uint64_t blocks) {
   Clear();
   for (; blocks >= 2; blocks /= 2) {
     // Not value-initialised: pages are touched only as the worker fills them.
-    memory_.reset(new (std::nothrow) uint8_t[blocks * kBlockBytes]);
+    memory_.reset(
+        static_cast<uint8_t*>(::operator new[](blocks* kBlockBytes, kAlignment, std::nothrow)));
     if (memory_) break;
   }
   if (!memory_) return false;

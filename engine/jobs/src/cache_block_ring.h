@@ -4,6 +4,7 @@
 // block; the write index never moves onto the read index. Not locked: the cacher guards it.
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -55,7 +56,13 @@ class CacheBlockRing {
   size_t Next(size_t index) const { return (index + 1) % blocks_.size(); }
   bool IsFull(const Block& block) const;
 
-  std::unique_ptr<uint8_t[]> memory_;
+  // Page-aligned: the system copies file pages into the blocks and out of them again, and it
+  // does so fastest when every block starts on a page of its own.
+  static constexpr std::align_val_t kAlignment{4096};
+  struct AlignedDelete {
+    void operator()(uint8_t* memory) const { ::operator delete[](memory, kAlignment); }
+  };
+  std::unique_ptr<uint8_t[], AlignedDelete> memory_;
   std::vector<Block> blocks_;
   size_t write_ = 0;
   size_t read_ = 0;
