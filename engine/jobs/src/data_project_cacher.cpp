@@ -21,6 +21,8 @@ namespace {
 
 constexpr uint64_t kDataUnit = 2048;
 constexpr uint32_t kDefaultPollMs = 10;
+// A worker that waits for space is woken once this part of the ring is free.
+constexpr uint64_t kWakeDivisor = 4;
 
 }  // namespace
 
@@ -69,6 +71,8 @@ class DataProjectCacher final : public ICacher, private KThread {
   float FillRatio() const;
   // Under lock_: what the waiting consumer waits for holds now.
   bool ConsumerSatisfied() const;
+  // Under lock_: the worker waits for space and is to be woken now.
+  bool WorkerMayGoOn(bool consumerWaits) const;
 
   // What the consumer waits for, so that the worker wakes it only once that holds.
   enum class Awaited { Nothing, Data, Fill };
@@ -187,15 +191,25 @@ void DataProjectCacher::ReleaseBlock(const CacheBlock& block) {
     if (!handedOut_ || block.units == 0) return;
     handedOut_ = false;
     ring_.Consume(std::min(block.units, ring_.ReadBlock().units));
-    // Only a worker that waits for space, and only once it has some.
-    wake = awaitedUnit_ != 0 && ring_.CanOffer(awaitedUnit_);
+    wake = WorkerMayGoOn(false);
   }
   if (wake) spaceFreed_.notify_all();
+}
+
+bool DataProjectCacher::WorkerMayGoOn(bool consumerWaits) const {
+  // Only a worker that waits for space, and only once it has some.
+  if (awaitedUnit_ == 0 || !ring_.CanOffer(awaitedUnit_)) return false;
+  // A worker woken for every block that is given back reads one block at each wake-up; woken
+  // once a quarter of the ring is free, it fills that quarter in one go. A consumer that is
+  // about to wait for data lets it go on whatever room there is.
+  const uint64_t capacity = ring_.GetCapacityBytes();
+  return consumerWaits || capacity - ring_.GetFilledBytes() >= capacity / kWakeDivisor;
 }
 
 bool DataProjectCacher::WaitForData(platform::Duration timeout) {
   std::unique_lock guard(lock_);
   awaited_ = Awaited::Data;
+  if (WorkerMayGoOn(true)) spaceFreed_.notify_all();
   const bool result = platform::GetClock().WaitFor(
       dataAdded_, guard, timeout, [&] { return finished_ || HandOut().units > 0; });
   awaited_ = Awaited::Nothing;

@@ -402,6 +402,27 @@ TEST_F(Cacher, StopEndsAWorkerThatWaitsForRoom) {
   EXPECT_EQ(cacher->GetFillRatio(), 0.0f);
 }
 
+// A worker that waits for room is woken by what the consumer does, not by its poll interval
+// (100 s here): by releases once enough is free, else by the consumer's wait for data. Rings of
+// a few blocks, whole and piecemeal releases.
+TEST_F(Cacher, AWorkerThatWaitsForRoomIsWokenByTheConsumer) {
+  const Script script{.unit = 2048, .bytes = (3 << 20) + 1000};
+  Add(script);
+  for (const uint64_t blocks : {2, 3, 8}) {
+    for (const uint64_t most : {uint64_t{32}, uint64_t{5}}) {
+      auto cacher = Make(blocks * 65536);
+      cacher->SetPollInterval(100000);
+      cacher->Start(0);
+      Received received;
+      Drain(*cacher, received, [&](uint64_t units) { return std::min(units, most); });
+      cacher->Stop();
+      Received expected;
+      Expect(expected, script, 0);
+      EXPECT_EQ(received.bytes, expected.bytes) << blocks << " blocks, " << most << " units";
+    }
+  }
+}
+
 // Mixed unit sizes through a small ring, the consumer releasing random parts of its blocks:
 // the stream comes out whole and in order, and 2048-byte units go out in whole blocks except
 // before another unit size and at the end.
