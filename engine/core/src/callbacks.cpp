@@ -44,6 +44,7 @@ void CallBacks::Stop() {
   KThread::Stop();
   std::lock_guard guard(lock_);
   queue_.clear();
+  wakeRequested_ = false;
   pending_ = 0;
 }
 
@@ -80,6 +81,7 @@ void CallBacks::Pass(bool withProgress) {
   {
     std::lock_guard guard(lock_);
     events.swap(queue_);
+    wakeRequested_ = false;
     withProgress = withProgress || std::any_of(events.begin(), events.end(), [](const Event& e) {
                      return std::holds_alternative<BurnDone>(e) ||
                             std::holds_alternative<EraseDone>(e) ||
@@ -101,15 +103,22 @@ void CallBacks::Pass(bool withProgress) {
 }
 
 void CallBacks::Post(Event event) {
-  bool first = false;
+  // A job raises one of these for every file or sector: they wait for the next pass, or go
+  // with an event that wakes the thread, in their order all the same. Waking the thread for
+  // each would cost the job's threads more than the work they report.
+  const bool routine = std::holds_alternative<BurnFile>(event) ||
+                       std::holds_alternative<VerifyFile>(event) ||
+                       std::holds_alternative<VerifySector>(event);
+  bool wake = false;
   {
     std::lock_guard guard(lock_);
-    first = queue_.empty();
     queue_.push_back(std::move(event));
+    wake = !routine && !wakeRequested_;
+    if (wake) wakeRequested_ = true;
   }
-  // Events joining a queue that is not empty go out with the pass the first one woke: the
-  // thread takes the queue only after its wake-up, so none is left behind.
-  if (first) Wake();
+  // Events that join the queue after a wake-up go out with the pass it brings: the thread
+  // takes the queue only after its wake-up, so none is left behind.
+  if (wake) Wake();
 }
 
 // ---- Queued events ----------------------------------------------------------------------

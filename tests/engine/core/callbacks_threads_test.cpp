@@ -55,15 +55,22 @@ class DispatcherThread : public ::testing::Test {
   Seen seen;
 };
 
-// Records Process (as its percentage) and BurnFile calls in `seen`.
-void RecordProcessAndBurnFile(CallBacks& callbacks, Seen& seen) {
+// Records Process (as its percentage), InfoText, BurnFile, VerifyFile and VerifySector calls
+// in `seen`.
+void RecordProcessAndEvents(CallBacks& callbacks, Seen& seen) {
   callbacks.Set<&Slots::process>(
       +[](float percent, float, float, double, double, void* user) {
         Seen::Of(user).Add("Process " + std::to_string(static_cast<int>(percent)));
       },
       &seen);
+  callbacks.Set<&Slots::infoText>(
+      +[](const vx_char*, int32_t, void* user) { Seen::Of(user).Add("InfoText"); }, &seen);
   callbacks.Set<&Slots::burnFile>(
       +[](const vx_char*, void* user) { Seen::Of(user).Add("BurnFile"); }, &seen);
+  callbacks.Set<&Slots::verifyFile>(
+      +[](const vx_char*, void* user) { Seen::Of(user).Add("VerifyFile"); }, &seen);
+  callbacks.Set<&Slots::verifySector>(
+      +[](double, double, uint8_t, void* user) { Seen::Of(user).Add("VerifySector"); }, &seen);
 }
 
 TEST_F(DispatcherThread, EventsAreDeliveredAtOnceAndAJobsEndAfterTheProgressBeforeIt) {
@@ -71,16 +78,46 @@ TEST_F(DispatcherThread, EventsAreDeliveredAtOnceAndAJobsEndAfterTheProgressBefo
   FrozenClock frozen;
   platform::ScopedClock installed(frozen);
   ASSERT_TRUE(callbacks.Start());
-  RecordProcessAndBurnFile(callbacks, seen);
+  RecordProcessAndEvents(callbacks, seen);
   callbacks.Set<&Slots::jobDone>(
       +[](void* user) { Seen::Of(user).Add("JobDone"); }, &seen);
   callbacks.SetProgress(0.5f, 0, 0, 0, 0);
-  callbacks.PostBurnFile(u"a");
-  EXPECT_EQ(seen.WaitFor(1), std::vector<std::string>{"BurnFile"});  // no pass was due
+  callbacks.PostInfoText(u"a", 0);
+  EXPECT_EQ(seen.WaitFor(1), std::vector<std::string>{"InfoText"});  // no pass was due
   callbacks.PostJobDone();
   const auto calls = seen.WaitFor(3);
   callbacks.Stop();  // while its clock is still there
-  EXPECT_EQ(calls, (std::vector<std::string>{"BurnFile", "Process 50", "JobDone"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"InfoText", "Process 50", "JobDone"}));
+}
+
+// The events a job raises for every file or sector do not wake the thread: with a clock at
+// which no pass is ever due they go out with the next event that does, in their order.
+TEST_F(DispatcherThread, PerFileEventsGoOutWithTheNextWakingEventInOrder) {
+  callbacks.Stop();
+  FrozenClock frozen;
+  platform::ScopedClock installed(frozen);
+  ASSERT_TRUE(callbacks.Start());
+  RecordProcessAndEvents(callbacks, seen);
+  callbacks.PostBurnFile(u"a");
+  callbacks.PostVerifySector(1, 2, true);
+  callbacks.PostVerifyFile(u"a");
+  callbacks.PostInfoText(u"b", 0);
+  EXPECT_EQ(seen.WaitFor(4),
+            (std::vector<std::string>{"BurnFile", "VerifySector", "VerifyFile", "InfoText"}));
+  // Once that pass took the queue, the next waking event brings the next ones.
+  callbacks.PostBurnFile(u"c");
+  callbacks.PostInfoText(u"d", 0);
+  const auto calls = seen.WaitFor(6);
+  callbacks.Stop();
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + 4, calls.end()),
+            (std::vector<std::string>{"BurnFile", "InfoText"}));
+}
+
+// With the real clock they come with the next pass, without any other event.
+TEST_F(DispatcherThread, PerFileEventsAloneComeWithTheNextPass) {
+  RecordProcessAndEvents(callbacks, seen);
+  callbacks.PostBurnFile(u"a");
+  EXPECT_EQ(seen.WaitFor(1), std::vector<std::string>{"BurnFile"});
 }
 
 // However many events wake the thread, progress goes out only when a pass is due, or with a
@@ -90,13 +127,13 @@ TEST_F(DispatcherThread, EventsDoNotMultiplyProgressCalls) {
   FrozenClock frozen;
   platform::ScopedClock installed(frozen);
   ASSERT_TRUE(callbacks.Start());
-  RecordProcessAndBurnFile(callbacks, seen);
+  RecordProcessAndEvents(callbacks, seen);
   callbacks.Set<&Slots::burnDone>(
       +[](const vx_char*, void* user) { Seen::Of(user).Add("BurnDone"); }, &seen);
   constexpr size_t kEvents = 200;
   for (size_t i = 1; i <= kEvents; ++i) {
     callbacks.SetProgress(static_cast<float>(i) / kEvents, 0, 0, 0, 0);
-    callbacks.PostBurnFile(u"a");
+    callbacks.PostInfoText(u"a", 0);
     seen.WaitFor(i);  // each event is its own pass
   }
   callbacks.PostBurnDone(u"");

@@ -93,7 +93,9 @@ class CallBacks final : private KThread, public FileSys::ITreeEvents {
   void ResetCallbacks();
 
   // ---- Queued events, delivered in order by the callback thread. An empty error text means
-  // success and reaches the caller as a null pointer.
+  // success and reaches the caller as a null pointer. BurnFile, VerifyFile and VerifySector
+  // wait for the next pass (at most kPassInterval) or for a later event; the others wake the
+  // thread at once.
   void PostInfoText(const KWideString& text, int32_t level);
   void PostBurnDone(const KWideString& errorText);
   void PostEraseDone(const KWideString& errorText);
@@ -136,10 +138,10 @@ class CallBacks final : private KThread, public FileSys::ITreeEvents {
   void DeliverPass() { Pass(true); }
 
  private:
-  // The callback thread runs a pass as soon as events are queued, so that a job's end is not
-  // held back, but hands over progress at most once every kPassInterval: the pending progress
-  // waits for its time unless the pass carries a job's end, which must come after the last
-  // values stored before it.
+  // The callback thread runs a pass as soon as an event that wakes it is queued, so that a
+  // job's end is not held back, but hands over progress at most once every kPassInterval: the
+  // pending progress waits for its time unless the pass carries a job's end, which must come after
+  // the last values stored before it.
   void Pass(bool withProgress);
   struct InfoText {
     KWideString text;
@@ -227,6 +229,8 @@ class CallBacks final : private KThread, public FileSys::ITreeEvents {
   // them, never while a callback or the log runs.
   std::mutex lock_;
   std::deque<Event> queue_;
+  // A wake-up was asked for since the thread last took the queue.
+  bool wakeRequested_ = false;
   uint32_t pending_ = 0;
   ProcessValues process_;
   AudioDecoderValues audioDecoder_;
