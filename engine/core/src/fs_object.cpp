@@ -374,7 +374,10 @@ void DirectoryImpl::Settle() const {
     // Merge from the back: each pending child finds its place by binary search and the
     // settled children after it move up as one block, so a settle costs k log n comparisons
     // and one pass of moves, however often lookups interleave with additions.
-    std::sort(pending_.begin(), pending_.end(), NameBefore);
+    // Children mostly come in name order already (a folder's listing is sorted).
+    if (!std::is_sorted(pending_.begin(), pending_.end(), NameBefore)) {
+      std::sort(pending_.begin(), pending_.end(), NameBefore);
+    }
     auto settledEnd = static_cast<std::ptrdiff_t>(children_.size());
     children_.resize(children_.size() + pending_.size());
     const auto first = children_.begin();

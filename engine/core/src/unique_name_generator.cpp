@@ -10,6 +10,8 @@ namespace FileSys {
 namespace {
 
 constexpr size_t kShortBase = 8;
+// The names of a generator are kept in chunks of this many units.
+constexpr size_t kChunkUnits = 16384;
 
 size_t Limit(int64_t value) { return value > 0 ? static_cast<size_t>(value) : 0; }
 
@@ -48,11 +50,23 @@ void FitTotal(std::u16string_view& base, std::u16string_view& extension, size_t 
 }  // namespace
 
 bool UniqueNameGenerator::IsUnused(std::u16string_view name) const {
-  return !taken_.contains(std::u16string(name));
+  return !taken_.contains(name);
+}
+
+std::u16string_view UniqueNameGenerator::Keep(std::u16string_view name) {
+  if (chunks_.empty() || name.size() > chunkSize_ - chunkUsed_) {
+    chunkSize_ = std::max(kChunkUnits, name.size());
+    chunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(chunkSize_));
+    chunkUsed_ = 0;
+  }
+  char16_t* at = chunks_.back().get() + chunkUsed_;
+  std::copy(name.begin(), name.end(), at);
+  chunkUsed_ += name.size();
+  return {at, name.size()};
 }
 
 KWideString UniqueNameGenerator::Take(std::u16string name) {
-  taken_.insert(name);
+  taken_.insert(Keep(name));
   return KWideString(std::move(name));
 }
 

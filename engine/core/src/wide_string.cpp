@@ -147,6 +147,7 @@ KWideString& KWideString::TrimRight(char16_t c) {
 int KWideString::CompareNoCase(std::u16string_view other) const {
   const size_t n = std::min(text_.size(), other.size());
   for (size_t i = 0; i < n; ++i) {
+    if (text_[i] == other[i]) continue;
     const int a = platform::text::ToUpper(text_[i]);
     const int b = platform::text::ToUpper(other[i]);
     if (a != b) return a - b;

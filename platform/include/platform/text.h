@@ -30,7 +30,12 @@ std::string Utf16ToHost(std::u16string_view text);
 std::u16string DecodeHostText(std::string_view bytes);
 
 // Simple one-to-one case mapping for Latin, Greek and Cyrillic letters; other units unchanged.
-char16_t ToUpper(char16_t c);
+// Names are compared and hashed unit by unit through it, so ASCII is mapped inline.
+char16_t ToUpperBeyondAscii(char16_t c);
+inline char16_t ToUpper(char16_t c) {
+  if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
+  return ToUpperBeyondAscii(c);
+}
 char16_t ToLower(char16_t c);
 // The white space of the wide classification: tab to carriage return, blank and the
 // Unicode spaces of the Basic Multilingual Plane.

@@ -143,6 +143,8 @@ TEST(UniqueNameGenerator, ManySimilarNamesStayUniqueAndWithinTheRule) {
       ASSERT_TRUE(seen.insert(made.str()).second) << made.GetUTF8() << " given twice";
       ASSERT_FALSE(generator.IsUnused(made));
     }
+    // Every name given stays taken, however many were kept after it.
+    for (const std::u16string& name : seen) ASSERT_FALSE(generator.IsUnused(name));
   }
 }
 

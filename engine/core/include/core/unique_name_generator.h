@@ -1,10 +1,12 @@
 #pragma once
 // Cuts names to the length rules of a disc name space and makes them unique within one folder.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "core/wide_string.h"
 
@@ -35,6 +37,8 @@ class UniqueNameGenerator {
  public:
   UniqueNameGenerator(NamingRule fileRule, NamingRule directoryRule)
       : fileRule_(fileRule), directoryRule_(directoryRule) {}
+  // Room for about `names` names, so that a large folder does not grow the table step by step.
+  void Reserve(size_t names) { taken_.reserve(names); }
 
   KWideString MakeFileName(std::u16string_view name) { return Make(name, fileRule_); }
   KWideString MakeDirectoryName(std::u16string_view name) { return Make(name, directoryRule_); }
@@ -47,9 +51,16 @@ class UniqueNameGenerator {
                        const NamingRule& rule, bool shortNames);
   KWideString Take(std::u16string name);
 
+  // A copy of `name` that lives as long as the generator.
+  std::u16string_view Keep(std::u16string_view name);
+
   NamingRule fileRule_;
   NamingRule directoryRule_;
-  std::unordered_set<std::u16string> taken_;
+  // The names given, kept in chunks that never move: one allocation serves many names.
+  std::vector<std::unique_ptr<char16_t[]>> chunks_;
+  size_t chunkSize_ = 0;
+  size_t chunkUsed_ = 0;
+  std::unordered_set<std::u16string_view> taken_;
   // The next number to try for each cut stem, extension and number width.
   std::unordered_map<std::u16string, uint64_t> next_;
 };

@@ -316,6 +316,9 @@ void ISOBuilder::Layout::NameChildren(uint32_t index) {
   Directory& directory = *dirs[index].node;
   const int32_t depth = dirs[index].depth + 1;
   const auto children = directory.Children();
+  isoNames.Reserve(children.size());
+  if (options.joliet) jolietNames.Reserve(children.size());
+  if (options.rockRidge) rockRidgeNames.Reserve(children.size());
 
   std::vector<Record> records;
   std::vector<Record> jolietRecords;
