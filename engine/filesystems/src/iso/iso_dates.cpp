@@ -20,7 +20,8 @@ uint8_t OffsetSteps(int utcOffsetMinutes) {
 }  // namespace
 
 RecordingDate DateConverter::Recording(int64_t unixSeconds) {
-  if (haveLast_ && unixSeconds == lastSeconds_) return last_;
+  Converted& slot = kept_[static_cast<uint64_t>(unixSeconds) % kKept];
+  if (slot.valid && slot.seconds == unixSeconds) return slot.date;
   RecordingDate date{};
   const auto local = platform::TryToLocalTime(unixSeconds);
   if (local && local->year >= 1900 && local->year <= 1900 + 255) {
@@ -29,9 +30,7 @@ RecordingDate DateConverter::Recording(int64_t unixSeconds) {
             static_cast<uint8_t>(local->minute),      static_cast<uint8_t>(local->second),
             OffsetSteps(local->utcOffsetMinutes)};
   }
-  haveLast_ = true;
-  lastSeconds_ = unixSeconds;
-  last_ = date;
+  slot = {unixSeconds, date, true};
   return date;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Moments as ISO 9660 writes them: the local time of the machine's zone with that zone's
 // offset from Greenwich at that moment.
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -18,10 +19,15 @@ class DateConverter {
   static VolumeDate UnspecifiedVolume();
 
  private:
-  // Conversions are costly and a tree's files often share their times.
-  int64_t lastSeconds_ = 0;
-  RecordingDate last_{};
-  bool haveLast_ = false;
+  // Conversions are costly and a tree's files often share their times. A record asks for
+  // several times of a node in turn, so a few recent moments are kept, by their low bits.
+  struct Converted {
+    int64_t seconds = 0;
+    RecordingDate date{};
+    bool valid = false;
+  };
+  static constexpr size_t kKept = 64;
+  std::array<Converted, kKept> kept_{};
 };
 
 // The moment a packed local date names; nothing for a date that names none (month 0).
