@@ -14,6 +14,9 @@
 #include "filesystems/burn_items.h"
 #include "filesystems/iso/iso9660.h"
 #include "filesystems/iso/iso_builder.h"
+#include "filesystems/stored/blowfish.h"
+#include "filesystems/stored/compress_encrypt_item.h"
+#include "filesystems/stored/stored_layout.h"
 #include "jobs/verifiers.h"
 
 namespace Projects {
@@ -31,6 +34,16 @@ constexpr uint8_t kMode1DataBlock = 8;
 constexpr uint32_t kPregapSectors = 150;
 // With PadDataTracks a track has at least this many sectors.
 constexpr uint32_t kShortestPaddedTrack = 300;
+// The files' session of a compressed disc begins with the marker and 31 zero sectors; on a
+// rewritable DVD the room for the structures is rounded up to whole blocks of this many.
+constexpr uint32_t kMarkerArea = 32;
+constexpr std::string_view kMarker = "PRAVIK";
+constexpr uint8_t kEncryptedFlag = 'e';
+constexpr uint8_t kCompressedFlag = 'c';
+
+uint64_t SectorsOf(uint64_t bytes) {
+  return (bytes + FileSys::kSectorSize - 1) / FileSys::kSectorSize;
+}
 
 template <size_t N>
 void SetField(vx_char (&field)[N], std::u16string_view text) {
@@ -133,8 +146,13 @@ ISOBuildOptions ISOProject::BuildOptions() const {
   return build;
 }
 
-void ISOProject::Layout(uint32_t start) {
-  FileSys::FileSysImage& image = Image();
+uint32_t ISOProject::MeasureHead() const {
+  const ISOBuilder builder(const_cast<Directory&>(GetRoot()), BuildOptions());
+  return FileSys::ISOLib::kSystemAreaSectors + builder.GetVolumeDescriptorCount() +
+         builder.GetPathTableSectors() + builder.GetDirectorySectors();
+}
+
+uint32_t ISOProject::Layout(FileSys::FileSysImage& image, uint32_t start, bool withFiles) {
   image.SetStart(start);
   ISOBuilder builder(GetRoot(), BuildOptions());
   const uint32_t descriptors = builder.GetVolumeDescriptorCount();
@@ -150,17 +168,29 @@ void ISOProject::Layout(uint32_t start) {
   builder.SetDirectoryStart(pathTableStart + pathTables);
   builder.SetVolumeSpace(0, start + imageSectors_);
   image.SetTailStart(int64_t{start} + imageSectors_);
-  FileList files;
-  CollectFiles(files, GetRoot());
-  AssignAddresses(files, start + head);
   image.ExtendImage(head);
-  BuildBurnItems(files);
+  if (withFiles) {
+    FileList files;
+    CollectFiles(files, GetRoot());
+    AssignAddresses(files, start + head);
+    BuildBurnItems(image, files);
+  }
   builder.WriteToImage(image);
+  return head;
+}
+
+void ISOProject::WriteMarker(FileSys::FileSysImage& image) const {
+  FileSys::SectorPtr sector = FileSys::NewSector();
+  std::copy(kMarker.begin(), kMarker.end(), sector->begin());
+  (*sector)[6] = encrypt_ ? kEncryptedFlag : 0;
+  (*sector)[7] = compress_ ? kCompressedFlag : 0;
+  image.Write(image.GetStart(), std::move(sector), true);
 }
 
 int32_t ISOProject::PrepareForDevice(DrvLib::MMDevice& device) {
   if (const int32_t result = DataProject::PrepareForDevice(device)) return result;
   Image().Clear();
+  filesImage_.Clear();
   imageSectors_ = 0;
   const PravikProjectOptions& options = Options();
   const uint8_t medium = device.GetMediumType();
@@ -174,7 +204,13 @@ int32_t ISOProject::PrepareForDevice(DrvLib::MMDevice& device) {
       return result;
     }
   }
-  Layout(start);
+  if (compress_) {
+    if (const int32_t result = PrepareCompressed(device, medium, start)) return result;
+    SetPrepared(device, medium);
+    return VX_OK;
+  }
+  Layout(Image(), start, true);
+  if (encrypt_) WriteMarker(Image());
   if (options.WriteMethod != VX_WRITE_METHOD_TAO) {
     Image().Items().AddFront(CreatePregapItem(kPregapSectors, FileSys::kSectorSize));
   }
@@ -188,8 +224,106 @@ int32_t ISOProject::PrepareForDevice(DrvLib::MMDevice& device) {
   return VX_OK;
 }
 
+int32_t ISOProject::PrepareCompressed(DrvLib::MMDevice& device, uint8_t medium, uint32_t start) {
+  FileList files;
+  CollectFiles(files, GetRoot());
+  uint32_t room = kMarkerArea;
+  if (DrvLib::IsDVD(medium) && DrvLib::IsRewritable(medium)) {
+    // The structures go over room that the files' session leaves for them.
+    const uint32_t head = Layout(filesImage_, start, false);
+    room = (head + kMarkerArea - 1) / kMarkerArea * kMarkerArea;
+  } else {
+    filesImage_.SetStart(start);
+  }
+  filesImage_.ExtendImage(room);
+  const uint64_t fileSectors = AssignAddresses(files, start + room);
+  imageSectors_ = static_cast<uint32_t>(std::min<uint64_t>(room + fileSectors, 0xFFFFFFFFu));
+  filesImage_.SetTailStart(FileSys::FileSysImage::kNoTail);
+  WriteMarker(filesImage_);
+  BuildBurnItems(filesImage_, files);
+  // How much the files take is known only once they are compressed; what cannot fit even if
+  // each took one sector is refused now, the rest when the burn reaches the disc's end.
+  const uint64_t least = uint64_t{room} + files.size() + MeasureHead();
+  const uint32_t capacity =
+      start != 0 ? DrvLib::GetMediumFreeSize(device) : DrvLib::GetMediumSize(device);
+  if (capacity != FileSys::IImage::kUnknownSize && capacity < least) return VX_TOO_MUCH_DATA;
+  return VX_OK;
+}
+
+int32_t ISOProject::LayoutStructuresSession(DrvLib::MMDevice& device, uint32_t start) {
+  // The directories are built with the sizes the files have on the disc.
+  FileList files;
+  CollectFiles(files, GetRoot());
+  std::vector<int64_t> sizes;
+  sizes.reserve(files.size());
+  uint64_t filesEnd = 0;
+  for (File* file : files) {
+    sizes.push_back(file->GetSize());
+    auto* stored = dynamic_cast<SizeOnDiscAttr*>(file->GetAttribute(SizeOnDiscAttr::kKey));
+    if (!stored) {
+      // Never written: the file has no data on the disc.
+      stored = &GetSizeOnDiscAttr(*file);
+      file->SetAddress(0);
+    }
+    file->SetSize(static_cast<int64_t>(stored->size));
+    if (stored->size != 0) {
+      filesEnd =
+          std::max(filesEnd, uint64_t(uint32_t(file->GetAddress())) + SectorsOf(stored->size));
+    }
+  }
+  const auto restore = [&] {
+    for (size_t i = 0; i < files.size(); ++i) {
+      files[i]->SetSize(sizes[i]);
+      files[i]->RemoveAttribute(SizeOnDiscAttr::kKey);
+    }
+  };
+  int32_t result = VX_OK;
+  try {
+    const uint32_t room = filesImage_.GetHeadSize();
+    const bool overRoom = start == filesImage_.GetStart() && filesEnd > start;
+    FileSys::FileSysImage& image = Image();
+    image.Clear();
+    image.SetStart(start);
+    ISOBuilder builder(GetRoot(), BuildOptions());
+    const uint32_t descriptors = builder.GetVolumeDescriptorCount();
+    const uint32_t pathTables = builder.GetPathTableSectors();
+    const uint32_t head = FileSys::ISOLib::kSystemAreaSectors + descriptors + pathTables +
+                          builder.GetDirectorySectors();
+    const uint32_t sectors = std::max(head, room);
+    // The volume reaches to its last sector, be that a file's or the structures' own.
+    const uint64_t volumeEnd = std::max<uint64_t>(uint64_t{start} + sectors, filesEnd);
+    const uint32_t capacity = DrvLib::GetMediumSize(device);
+    if ((overRoom && head > room) || volumeEnd > 0xFFFFFFFFu ||
+        (capacity != FileSys::IImage::kUnknownSize && capacity != 0 &&
+         uint64_t{start} + sectors > capacity)) {
+      result = VX_TOO_MUCH_DATA;
+    } else {
+      const uint32_t pathTableStart = start + FileSys::ISOLib::kSystemAreaSectors + descriptors;
+      builder.SetPathTableStart(pathTableStart);
+      builder.SetDirectoryStart(pathTableStart + pathTables);
+      builder.SetVolumeSpace(0, static_cast<uint32_t>(volumeEnd));
+      image.ExtendImage(sectors);
+      image.SetTailStart(int64_t{start} + sectors);
+      WriteMarker(image);
+      BuildBurnItems(image, {});
+      builder.WriteToImage(image);
+    }
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  return result;
+}
+
 std::unique_ptr<IBurnItem> ISOProject::CreateFileItem(const File& file) {
   const auto* part = dynamic_cast<const PartialFileAttr*>(file.GetAttribute(PartialFileAttr::kKey));
+  if (IsStored()) {
+    // The project owns its tree's nodes; the item records where the file went and its size.
+    return std::make_unique<CompressEncryptItem>(const_cast<File&>(file), Callbacks(),
+                                                 part ? part->offset : 0, compress_, level_,
+                                                 encrypt_, PasswordKey(password_));
+  }
   if (part) {
     return CreateFilePartItem(file, Callbacks(), part->offset,
                               static_cast<uint64_t>(file.GetSize()));
@@ -197,11 +331,33 @@ std::unique_ptr<IBurnItem> ISOProject::CreateFileItem(const File& file) {
   return CreateWholeFileItem(file, Callbacks());
 }
 
-void ISOProject::BuildBurnItems(const FileList& files) {
-  BurnItemList& items = Image().Items();
-  items.Add(CreateFileSysItem(Image(), FileSysItem::Area::Head));
-  for (const File* file : files) items.Add(CreateFileItem(*file));
-  items.Add(CreateFileSysItem(Image(), FileSysItem::Area::Tail));
+void ISOProject::BuildBurnItems(FileSys::FileSysImage& image, const FileList& files) {
+  DataProject::BuildBurnItems(image, files, 0);
+}
+
+int32_t ISOProject::SetCompressEncrypt(const TCompressEncryptData& data) {
+  ClearPrepared();
+  if (data.Compression != kUnchangedByte) {
+    compress_ = data.Compression != 0;
+    level_ = std::clamp(data.CompressionLevel, 0, 9);
+  }
+  if (data.Encryption != kUnchangedByte) {
+    encrypt_ = data.Encryption != 0;
+    password_ = KWideString::FromAnsi(data.Password ? std::string_view(data.Password) : "");
+  }
+  return VX_OK;
+}
+
+int32_t ISOProject::GetCompressEncrypt(TCompressEncryptData& data) const {
+  data.Compression = compress_ ? 1 : 0;
+  data.CompressionLevel = level_;
+  data.Encryption = encrypt_ ? 1 : 0;
+  data.Password = nullptr;
+  return VX_OK;
+}
+
+uint8_t ISOProject::GetImageMediumType() const {
+  return compress_ ? DrvLib::MediumType::kDVDPlusRW : DrvLib::MediumType::kCDRW;
 }
 
 std::unique_ptr<IVerifier> ISOProject::CreateVerifier() {

@@ -1,8 +1,14 @@
-// The data disc's write tasks: track-at-once on every medium, session-at-once on a CD.
+// The data disc's write tasks: track-at-once on every medium, session-at-once on a CD, and the
+// three tasks of a compressed disc.
+#include "core/callbacks.h"
+#include "core/exception.h"
+#include "core/logger.h"
 #include "core/msf_time.h"
 #include "devices/dao_cue_sheet.h"
 #include "devices/disc_blocks.h"
+#include "devices/medium_sizes.h"
 #include "devices/medium_type.h"
+#include "devices/write_address.h"
 #include "jobs/cacher.h"
 #include "jobs/post_burn_tasks.h"
 #include "jobs/task_list.h"
@@ -20,6 +26,49 @@ constexpr uint8_t kMode1Form = 0x10;
 constexpr uint8_t kGeneratedMode1Form = 0x14;
 // Addresses of a cue sheet are absolute times, two seconds ahead of the logical sectors.
 constexpr int32_t kAddressOffset = 150;
+// What a compressed disc keeps free behind its files' session for the session of its
+// structures: on a CD its lead-out, the next lead-in and pregap (03:02:02), on a DVD that is
+// written session after session a little room for the session's borders.
+constexpr uint64_t kCDSessionGap = 13652;
+constexpr uint64_t kDVDSessionGap = 64;
+// The readiness wait before the structures are laid out.
+constexpr DrvLib::Milliseconds kReadyTotal{10000};
+constexpr DrvLib::Milliseconds kReadyStep{5000};
+
+// Lays out the session of a compressed disc's structures, at the next writable address unless
+// it is given, once its files are on the disc.
+class Prepare2ndSessionTask final : public ITask {
+ public:
+  Prepare2ndSessionTask(ISOProject& project, int32_t start, ILogger& logger)
+      : project_(project), start_(start), logger_(logger) {}
+
+  int32_t Run(DrvLib::MMDevice& device) override {
+    device.WaitForReady(kReadyTotal, kReadyStep);
+    uint32_t start = static_cast<uint32_t>(start_);
+    if (start_ == WriteTaskParams::kNextWritableAddress) {
+      if (const int32_t result = DrvLib::GetNextWritableAddress(device, start, logger_)) {
+        return result;
+      }
+    }
+    try {
+      return project_.LayoutStructuresSession(device, start);
+    } catch (const KException& e) {
+      return e.Code();
+    }
+  }
+  bool HasWrittenMedium() const override { return false; }
+  uint64_t GetSize() const override { return 0; }
+  void Abort() override {}
+
+ private:
+  ISOProject& project_;
+  int32_t start_;
+  ILogger& logger_;
+};
+
+bool IsRewritableDVD(uint8_t medium) {
+  return DrvLib::IsDVD(medium) && DrvLib::IsRewritable(medium);
+}
 
 DAOCueSheetEntry PositionEntry(uint8_t track, uint8_t index, uint8_t form, MSFTime time) {
   DAOCueSheetEntry entry(kDataTrackControl, track, index, form, 0);
@@ -41,6 +90,7 @@ uint8_t NewTrackNumber(DrvLib::MMDevice& device, uint32_t start) {
 
 int32_t ISOProject::CreateTAOTasks(DrvLib::MMDevice& device, TaskList& tasks,
                                    const WriteTaskParams& params) {
+  if (compress_) return CreateCompressedTasks(device, tasks, params);
   PostBurnTaskList postBurn;
   if (auto rewrite = CreateRewrite32Task(Image())) postBurn.push_back(std::move(rewrite));
   auto cacher = CreateDataProjectCacher(static_cast<uint64_t>(Options().CacheSize), GetImageSize(),
@@ -52,9 +102,57 @@ int32_t ISOProject::CreateTAOTasks(DrvLib::MMDevice& device, TaskList& tasks,
   return VX_OK;
 }
 
+int32_t ISOProject::CreateCompressedTasks(DrvLib::MMDevice& device, TaskList& tasks,
+                                          const WriteTaskParams& params) {
+  const uint8_t medium = device.GetMediumType();
+  const bool overRoom = IsRewritableDVD(medium);
+  // The files' session ends where the structures' session still fits behind it. Computed
+  // wide: a disc whose size is not known (an image file) sets no limit, one too small for the
+  // structures fails now.
+  const uint64_t head = MeasureHead();
+  const uint64_t capacity = DrvLib::GetMediumSize(device);
+  WriteTaskParams files = params;
+  files.startAddress = static_cast<int32_t>(filesImage_.GetStart());
+  files.finalize = false;
+  files.close = false;
+  if (capacity != 0 && capacity != FileSys::IImage::kUnknownSize) {
+    const uint64_t reserved = overRoom               ? 0
+                              : DrvLib::IsCD(medium) ? head + kCDSessionGap
+                                                     : head + kDVDSessionGap;
+    if (capacity <= reserved) return VX_TOO_MUCH_DATA;
+    files.endAddressLimit = static_cast<uint32_t>(
+        std::min<uint64_t>(capacity - reserved, WriteTaskParams::kNoLimit - 1));
+  }
+  auto filesCacher = CreateDataProjectCacher(static_cast<uint64_t>(Options().CacheSize),
+                                             GetImageSize(), filesImage_.Items(), Callbacks());
+  auto filesTask = CreateTAOTask(medium, std::move(filesCacher), files, Callbacks());
+  if (!filesTask) return VX_MEDIUM_NOT_SUPPORTED;
+
+  // On a rewritable DVD the structures go over the room at the start of the files' session
+  // (where the disc was written from when the burn erases it first); elsewhere they follow as
+  // a session of their own.
+  const int32_t second = overRoom ? static_cast<int32_t>(filesImage_.GetStart())
+                                  : WriteTaskParams::kNextWritableAddress;
+  WriteTaskParams structures = params;
+  structures.startAddress = second;
+  PostBurnTaskList postBurn;
+  if (auto rewrite = CreateRewrite32Task(filesImage_)) postBurn.push_back(std::move(rewrite));
+  const uint64_t structureBytes =
+      std::max<uint64_t>(head, filesImage_.GetHeadSize()) * FileSys::kSectorSize;
+  auto cacher = CreateDataProjectCacher(static_cast<uint64_t>(Options().CacheSize), structureBytes,
+                                        Image().Items(), Callbacks());
+  auto structuresTask =
+      CreateTAOTask(medium, std::move(cacher), structures, Callbacks(), std::move(postBurn));
+  if (!structuresTask) return VX_MEDIUM_NOT_SUPPORTED;
+  tasks.AddTask(std::move(filesTask));
+  tasks.AddTask(std::make_unique<Prepare2ndSessionTask>(*this, second, Callbacks().GetLogger()));
+  tasks.AddTask(std::move(structuresTask));
+  return VX_OK;
+}
+
 int32_t ISOProject::CreateDAOTasks(DrvLib::MMDevice& device, TaskList& tasks,
                                    const WriteTaskParams& params) {
-  if (!DrvLib::IsCD(device.GetMediumType())) return VX_NOT_ALLOWED;
+  if (compress_ || !DrvLib::IsCD(device.GetMediumType())) return VX_NOT_ALLOWED;
   const uint32_t start = Image().GetStart();
   const uint8_t track = NewTrackNumber(device, start);
   const auto at = [](int64_t sector) { return MSFTime(static_cast<int32_t>(sector), 0); };

@@ -7,6 +7,14 @@
 // A layout (PrepareForDevice) puts the file system's structures into the project's sector
 // map and gives every file its sectors right after them, in the order of CollectFiles; the
 // burn items are the structures, then one item per file in that order, then the tail.
+//
+// Files may be stored compressed, encrypted or both (filesystems/stored). Such a disc begins
+// with the marker sector ("PRAVIK", 'e' when encrypted, 'c' when compressed). Encrypted alone,
+// a file keeps its length and the session is laid out as any other. Compressed, a file's size
+// is known only once it is written, so the burn has three tasks: the files' session (the
+// marker and the files, behind room for the structures on a rewritable DVD), then the
+// structures laid out with the stored sizes, then their session: on a rewritable DVD over the
+// room left for them, elsewhere as a session of their own at the next writable address.
 #include <cstdint>
 #include <memory>
 
@@ -16,7 +24,10 @@
 
 namespace Projects {
 
-class ISOProject final : public DataProject, public ISupportISOInfoEx, public ISupportBootInfoEx {
+class ISOProject final : public DataProject,
+                         public ISupportISOInfoEx,
+                         public ISupportBootInfoEx,
+                         public ISupportCompressEncrypt {
  public:
   explicit ISOProject(CallBacks& callbacks);
   ~ISOProject() override;
@@ -41,6 +52,16 @@ class ISOProject final : public DataProject, public ISupportISOInfoEx, public IS
   int32_t GetISOInfoEx(TISOInfoExData& record) const override;
   int32_t SetBootInfoEx(const TBootInfoExData& info) override;
   int32_t GetBootInfoEx(TBootInfoExData& info) const override;
+  int32_t SetCompressEncrypt(const TCompressEncryptData& data) override;
+  int32_t GetCompressEncrypt(TCompressEncryptData& data) const override;
+  // The image recorder writes a compressed disc as a DVD+RW, whose structures go over the room
+  // the files' session left for them.
+  uint8_t GetImageMediumType() const override;
+
+  // The session of the structures, at `start`, once the compressed files were written: the
+  // directories give every file its stored size. VX_TOO_MUCH_DATA when the session does not
+  // fit the disc (or, on a rewritable DVD, the room left for it).
+  int32_t LayoutStructuresSession(DrvLib::MMDevice& device, uint32_t start);
 
  protected:
   int32_t CreateTAOTasks(DrvLib::MMDevice& device, TaskList& tasks,
@@ -51,18 +72,34 @@ class ISOProject final : public DataProject, public ISupportISOInfoEx, public IS
   std::unique_ptr<IVerifier> CreateVerifier() override;
 
  private:
-  // The session at `start`: the structures into the sector map, the files' sectors after
-  // them, the burn items.
-  void Layout(uint32_t start);
+  // The session at `start` in `image`: the structures into its head; with `withFiles` the
+  // files' sectors after them and the burn items. Answers the head's sectors.
+  uint32_t Layout(FileSys::FileSysImage& image, uint32_t start, bool withFiles);
+  // The sectors of the structures of the tree as it stands, laid out nowhere.
+  uint32_t MeasureHead() const;
   FileSys::ISOLib::ISOBuildOptions BuildOptions() const;
   // The head item, one item per file in `files`' order, the tail item.
-  void BuildBurnItems(const FileList& files);
-  std::unique_ptr<IBurnItem> CreateFileItem(const File& file);
+  void BuildBurnItems(FileSys::FileSysImage& image, const FileList& files);
+  std::unique_ptr<IBurnItem> CreateFileItem(const File& file) override;
+  // The marker sector at the start of the image's session.
+  void WriteMarker(FileSys::FileSysImage& image) const;
+  bool IsStored() const { return compress_ || encrypt_; }
+  // The compressed layout of PrepareForDevice: the files' session in filesImage_.
+  int32_t PrepareCompressed(DrvLib::MMDevice& device, uint8_t medium, uint32_t start);
+  int32_t CreateCompressedTasks(DrvLib::MMDevice& device, TaskList& tasks,
+                                const WriteTaskParams& params);
 
   FileSys::ISOLib::ISOInfoEx info_;
   TBootInfoExData bootInfo_{};
   uint32_t imageSectors_ = 0;  // of the last layout, the pad included
   bool defaultsApplied_ = false;
+
+  bool compress_ = false;
+  int32_t level_ = 5;
+  bool encrypt_ = false;
+  KWideString password_;
+  // With compression: the files' session, written first.
+  FileSys::FileSysImage filesImage_;
 };
 
 }  // namespace Projects

@@ -1,0 +1,170 @@
+// Data discs whose files are stored compressed, encrypted or both, burned through the C
+// interface into an image file through "#" and onto simulated discs: the disc carries the
+// marker that the signature check reads, an independent reader finds every file in the last
+// session's directories with its stored bytes, and the decoder turns those back into the
+// files, the empty and the incompressible ones among them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "burn_helpers.h"
+#include "devices/image_reader.h"
+#include "filesystems/stored/blowfish.h"
+#include "filesystems/stored/stored_file_decoder.h"
+#include "simulated_drives.h"
+#include "vxdata.h"
+
+namespace {
+
+using namespace burntest;
+using Projects::StoredLayout;
+
+struct Case {
+  const char* target;  // "#" for the image recorder, else a simulated disc
+  StoredLayout layout;
+};
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name = info.param.target[0] == '#' ? "image" : info.param.target;
+  for (char& c : name) {
+    if (c == '-') c = '_';
+    if (c == '+') c = 'P';
+  }
+  switch (info.param.layout) {
+    case StoredLayout::Compressed:
+      return name + "_compressed";
+    case StoredLayout::Encrypted:
+      return name + "_encrypted";
+    case StoredLayout::CompressedEncrypted:
+      return name + "_both";
+    case StoredLayout::Plain:
+      break;
+  }
+  return name + "_plain";
+}
+
+constexpr char kPassword[] = "s\xE9same";  // "sésame" in Windows-1252
+
+// Empty, incompressible, compressible and uneven files, in folders.
+Tree StoredTree() {
+  std::string text;
+  while (text.size() < 150000) text += "Every line of this text is like the one before it.\n";
+  Tree tree = {{"empty.bin", std::string()},           {"noise.bin", Bytes(70001, 5)},
+               {"one byte", std::string("x")},         {"docs/text.txt", text},
+               {"docs/exact.bin", Bytes(8192 * 2, 6)}, {"docs/deeper/last.dat", Bytes(3000, 7)}};
+  tree["docs"] = std::nullopt;
+  tree["docs/deeper"] = std::nullopt;
+  return tree;
+}
+
+class StoredFiles : public simdrives::WithDrives<::testing::TestWithParam<Case>> {
+ protected:
+  void SetUp() override { scratch_ = ScratchFolder("stored"); }
+  void TearDown() override {
+    simdrives::WithDrives<::testing::TestWithParam<Case>>::TearDown();
+    fs::remove_all(scratch_);
+  }
+
+  fs::path scratch_;
+};
+
+// What the signature check answers for a layout.
+int32_t SignatureOf(StoredLayout layout) {
+  return layout == StoredLayout::Encrypted ? 1 : layout == StoredLayout::Compressed ? 2 : 3;
+}
+
+TEST_P(StoredFiles, BurnedFilesDecodeToTheirSources) {
+  const Case c = GetParam();
+  const bool image = c.target[0] == '#';
+  if (image) {
+    Start({}, true);
+  } else {
+    Start({c.target});
+  }
+  JobEvents events;
+  events.Register();
+  const Tree tree = StoredTree();
+  WriteTree(scratch_ / "tree", tree);
+  const fs::path imagePath = scratch_ / "stored.iso";
+  if (image) {
+    ASSERT_EQ(SetImageFilePath(U16(imagePath.string()).c_str()), VX_OK);
+  }
+  ASSERT_EQ(CompileFolder(scratch_ / "tree", [](PravikProjectOptions& o) { o.Finalize = 0; }),
+            VX_OK);
+  TCompressEncryptData stored{};
+  stored.Compression = Projects::IsCompressed(c.layout) ? 1 : 0;
+  stored.CompressionLevel = 6;
+  stored.Encryption = Projects::IsEncrypted(c.layout) ? 1 : 0;
+  stored.Password = kPassword;
+  ASSERT_EQ(SetCompressEncrypt(&stored), VX_OK);
+  ASSERT_EQ(Prepare(), VX_OK);
+  ASSERT_EQ(Burn(), VX_OK);
+  const JobEvents::End end = events.WaitForJobDone();
+  EXPECT_EQ(end.order, (std::vector<std::string>{"BurnDone", "JobDone"}));
+  ASSERT_EQ(end.burnDone, u"");
+
+  // The image file, or what the simulated drive recorded, and the session of the directories.
+  const fs::path disc = image ? imagePath : fs::path(drives_.path()) / "a" / "user.img";
+  uint32_t session = 0;
+  if (!image) {
+    TSessionInfo info{};
+    int32_t count = 0;
+    do {
+      ASSERT_EQ(GetSessionInformation(-1, ++count, &info), VX_OK);
+    } while (info.LastSession != 1);
+    session = static_cast<uint32_t>(int32_t{info.StartLBA});
+    // Compressed: the files' session, then one of the structures, except on a DVD+RW, which
+    // holds one session written over.
+    const bool twoSessions = Projects::IsCompressed(c.layout) && std::string(c.target) != "dvd+rw";
+    EXPECT_EQ(count, twoSessions ? 2 : 1);
+  }
+  DrvLib::VDImageDevice reader(KWideString::FromHost(disc.string()), false);
+  EXPECT_EQ(reader.CheckSignature(), SignatureOf(c.layout));
+
+  const fs::path out = scratch_ / "extracted";
+  ASSERT_TRUE(Extract("xorriso", disc, out, session));
+  const Tree found = ReadTree(out);
+  const std::vector<uint8_t> key = Projects::PasswordKey(KWideString::FromAnsi(kPassword));
+  for (const auto& [path, content] : tree) {
+    SCOPED_TRACE(path);
+    const auto it = found.find(path);
+    ASSERT_NE(it, found.end());
+    if (!content) continue;
+    const std::string& bytes = *it->second;
+    if (!Projects::IsCompressed(c.layout)) {
+      EXPECT_EQ(bytes.size(), content->size());
+    }
+    Projects::MemoryStoredSource source(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    Projects::StoredFileDecoder decoder(
+        source, Projects::StoredLayoutFromSignature(reader.CheckSignature()), key);
+    ASSERT_EQ(decoder.Open(), VX_OK);
+    EXPECT_EQ(decoder.GetFileSize(), content->size());
+    std::string decoded;
+    std::vector<uint8_t> buffer(10000);
+    for (int64_t got; (got = decoder.Read(buffer)) > 0;) {
+      decoded.append(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(got));
+    }
+    EXPECT_EQ(decoder.GetError(), VX_OK);
+    EXPECT_TRUE(decoded == *content);
+  }
+  EXPECT_EQ(found.size(), tree.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(ImageAndDiscs, StoredFiles,
+                         ::testing::Values(Case{"#", StoredLayout::Compressed},
+                                           Case{"#", StoredLayout::Encrypted},
+                                           Case{"#", StoredLayout::CompressedEncrypted},
+                                           Case{"cd-r", StoredLayout::Compressed},
+                                           Case{"cd-r", StoredLayout::CompressedEncrypted},
+                                           Case{"cd-r", StoredLayout::Encrypted},
+                                           Case{"dvd+r", StoredLayout::CompressedEncrypted},
+                                           Case{"dvd+rw", StoredLayout::Compressed},
+                                           Case{"dvd+rw", StoredLayout::CompressedEncrypted},
+                                           Case{"bd-r", StoredLayout::Compressed}),
+                         CaseName);
+
+}  // namespace
