@@ -16,6 +16,7 @@
 #include "filesystems/iso/iso_builder.h"
 #include "filesystems/stored/blowfish.h"
 #include "filesystems/stored/compress_encrypt_item.h"
+#include "filesystems/stored/stored_file_decoder.h"
 #include "filesystems/stored/stored_layout.h"
 #include "jobs/verifiers.h"
 
@@ -191,6 +192,7 @@ int32_t ISOProject::PrepareForDevice(DrvLib::MMDevice& device) {
   if (const int32_t result = DataProject::PrepareForDevice(device)) return result;
   Image().Clear();
   filesImage_.Clear();
+  storedSizes_.clear();
   imageSectors_ = 0;
   const PravikProjectOptions& options = Options();
   const uint8_t medium = device.GetMediumType();
@@ -273,6 +275,7 @@ int32_t ISOProject::LayoutStructuresSession(DrvLib::MMDevice& device, uint32_t s
   }
   const auto restore = [&] {
     for (size_t i = 0; i < files.size(); ++i) {
+      storedSizes_[files[i]] = static_cast<uint64_t>(std::max<int64_t>(files[i]->GetSize(), 0));
       files[i]->SetSize(sizes[i]);
       files[i]->RemoveAttribute(SizeOnDiscAttr::kKey);
     }
@@ -364,7 +367,24 @@ std::unique_ptr<IVerifier> ISOProject::CreateVerifier() {
   // The files are reported under the names of the tree that a reader of the disc sees first.
   const auto names =
       Options().JolietFileSystem != 0 ? VerifiedNames::Joliet : VerifiedNames::ISO9660;
-  return CreateDataVerifier(GetRoot(), names, Callbacks());
+  if (!IsStored()) return CreateDataVerifier(GetRoot(), names, Callbacks());
+  // The files are read back through the decoder: what is compared is what they were.
+  const StoredLayout layout = compress_ && encrypt_ ? StoredLayout::CompressedEncrypted
+                              : compress_           ? StoredLayout::Compressed
+                                                    : StoredLayout::Encrypted;
+  WrittenFileOpener opener = [this, layout, key = PasswordKey(password_)](
+                                 DrvLib::MMDevice& device,
+                                 const File& file) -> std::unique_ptr<IReader> {
+    uint64_t stored = static_cast<uint64_t>(std::max<int64_t>(file.GetSize(), 0));
+    if (compress_) {
+      const auto found = storedSizes_.find(&file);
+      stored = found != storedSizes_.end() ? found->second : 0;
+    }
+    const auto first = static_cast<uint32_t>(std::max(file.GetAddress(), 0));
+    return CreateStoredFileReader(std::make_unique<DiscStoredSource>(device, first, stored), layout,
+                                  key);
+  };
+  return CreateDataVerifier(GetRoot(), names, Callbacks(), std::move(opener));
 }
 
 }  // namespace Projects

@@ -92,7 +92,11 @@ TEST_P(StoredFiles, BurnedFilesDecodeToTheirSources) {
   if (image) {
     ASSERT_EQ(SetImageFilePath(U16(imagePath.string()).c_str()), VX_OK);
   }
-  ASSERT_EQ(CompileFolder(scratch_ / "tree", [](PravikProjectOptions& o) { o.Finalize = 0; }),
+  ASSERT_EQ(CompileFolder(scratch_ / "tree",
+                          [](PravikProjectOptions& o) {
+                            o.Finalize = 0;
+                            o.VerifyAfterBurn = 1;
+                          }),
             VX_OK);
   TCompressEncryptData stored{};
   stored.Compression = Projects::IsCompressed(c.layout) ? 1 : 0;
@@ -103,8 +107,12 @@ TEST_P(StoredFiles, BurnedFilesDecodeToTheirSources) {
   ASSERT_EQ(Prepare(), VX_OK);
   ASSERT_EQ(Burn(), VX_OK);
   const JobEvents::End end = events.WaitForJobDone();
-  EXPECT_EQ(end.order, (std::vector<std::string>{"BurnDone", "JobDone"}));
   ASSERT_EQ(end.burnDone, u"");
+  // A disc is verified after the burn, through the decoder; an image file is not read back.
+  EXPECT_EQ(end.order,
+            (std::vector<std::string>{"BurnDone", "StartVerify", "VerifyDone", "JobDone"}));
+  EXPECT_EQ(end.verifyErrorCount, 0);
+  EXPECT_EQ(end.verifyFiles.size(), image ? 0u : 6u);
 
   // The image file, or what the simulated drive recorded, and the session of the directories.
   const fs::path disc = image ? imagePath : fs::path(drives_.path()) / "a" / "user.img";
@@ -152,6 +160,35 @@ TEST_P(StoredFiles, BurnedFilesDecodeToTheirSources) {
     EXPECT_TRUE(decoded == *content);
   }
   EXPECT_EQ(found.size(), tree.size());
+}
+
+// A compressed file one of whose sectors does not read back is one verification error; the
+// others pass.
+TEST(StoredFilesVerified, AnUnreadableSectorFailsTheOneFileItLiesIn) {
+  simdrives::SimulatedDrives drives;
+  // The files' session holds the marker's 32 sectors, then the root's files in name order:
+  // "empty.bin" at 32 and the 70001 incompressible bytes of "noise.bin" from 33 on.
+  drives.Add("a", "[disc]\ntype = cd-r\n[faults]\nunreadable = 40\n");
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  const fs::path scratch = ScratchFolder("stored-unreadable");
+  JobEvents events;
+  events.Register();
+  WriteTree(scratch / "tree", StoredTree());
+  ASSERT_EQ(CompileFolder(scratch / "tree", [](PravikProjectOptions& o) { o.VerifyAfterBurn = 1; }),
+            VX_OK);
+  TCompressEncryptData stored{};
+  stored.Compression = 1;
+  stored.CompressionLevel = 1;
+  stored.Encryption = 0;
+  ASSERT_EQ(SetCompressEncrypt(&stored), VX_OK);
+  ASSERT_EQ(Burn(), VX_OK);
+  const JobEvents::End end = events.WaitForJobDone();
+  EXPECT_EQ(end.burnDone, u"");
+  EXPECT_EQ(end.verifyErrorCount, 1);
+  ASSERT_EQ(end.verifyErrors.size(), 1u);
+  EXPECT_NE(end.verifyErrors[0].find(u"noise.bin"), std::u16string::npos);
+  DeInitialize();
+  fs::remove_all(scratch);
 }
 
 INSTANTIATE_TEST_SUITE_P(ImageAndDiscs, StoredFiles,

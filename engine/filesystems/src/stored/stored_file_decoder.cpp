@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "filesystems/reader.h"
+#include "devices/mm_device.h"
 #include "filesystems/stored/stored_layout.h"
 #include "vxdata.h"
 
@@ -28,6 +28,34 @@ StoredLayout StoredLayoutFromSignature(int32_t signature) {
 bool MemoryStoredSource::ReadAt(uint64_t offset, std::span<uint8_t> out) {
   if (offset > bytes_.size() || out.size() > bytes_.size() - offset) return false;
   std::memcpy(out.data(), bytes_.data() + offset, out.size());
+  return true;
+}
+
+bool DiscStoredSource::ReadAt(uint64_t offset, std::span<uint8_t> out) {
+  constexpr uint64_t kSector = 2048;
+  constexpr uint64_t kRun = 32;
+  if (offset > size_ || out.size() > size_ - offset) return false;
+  while (!out.empty()) {
+    const uint64_t sector = offset / kSector;
+    const uint64_t heldSectors = held_.size() / kSector;
+    if (held_.empty() || sector < heldFrom_ || sector >= heldFrom_ + heldSectors) {
+      const uint64_t count = std::min(kRun, (size_ + kSector - 1) / kSector - sector);
+      if (uint64_t{first_} + sector + count > INT32_MAX) return false;
+      held_.clear();
+      std::vector<uint8_t> run(count * kSector);
+      if (!device_.Read10(static_cast<int32_t>(first_ + sector), static_cast<uint16_t>(count),
+                          run)) {
+        return false;
+      }
+      held_ = std::move(run);
+      heldFrom_ = sector;
+    }
+    const size_t at = static_cast<size_t>(offset - heldFrom_ * kSector);
+    const size_t n = std::min(out.size(), held_.size() - at);
+    std::memcpy(out.data(), held_.data() + at, n);
+    out = out.subspan(n);
+    offset += n;
+  }
   return true;
 }
 
@@ -169,6 +197,34 @@ int64_t StoredFileDecoder::Read(std::span<uint8_t> out) {
   }
   delivered_ += done;
   return static_cast<int64_t>(done);
+}
+
+namespace {
+
+class StoredFileReader final : public IReader {
+ public:
+  StoredFileReader(std::unique_ptr<IStoredFileSource> source, StoredLayout layout,
+                   std::span<const uint8_t> key)
+      : source_(std::move(source)), decoder_(*source_, layout, key) {
+    opened_ = decoder_.Open();
+  }
+  int64_t Read(std::span<uint8_t> buffer) override {
+    return opened_ == VX_OK ? decoder_.Read(buffer) : kReadError;
+  }
+  uint32_t GetBlockSize() const override { return kCipherBlockBytes; }
+  int32_t GetError() const override { return opened_ != VX_OK ? opened_ : decoder_.GetError(); }
+
+ private:
+  std::unique_ptr<IStoredFileSource> source_;
+  StoredFileDecoder decoder_;
+  int32_t opened_ = VX_OK;
+};
+
+}  // namespace
+
+std::unique_ptr<IReader> CreateStoredFileReader(std::unique_ptr<IStoredFileSource> source,
+                                                StoredLayout layout, std::span<const uint8_t> key) {
+  return std::make_unique<StoredFileReader>(std::move(source), layout, key);
 }
 
 }  // namespace Projects

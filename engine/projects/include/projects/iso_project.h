@@ -17,6 +17,7 @@
 // room left for them, elsewhere as a session of their own at the next writable address.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "filesystems/iso/iso_info.h"
 #include "projects/data_project.h"
@@ -98,8 +99,10 @@ class ISOProject final : public DataProject,
   int32_t level_ = 5;
   bool encrypt_ = false;
   KWideString password_;
-  // With compression: the files' session, written first.
+  // With compression: the files' session, written first, and the sizes the files took on the
+  // disc, for the verification after the burn.
   FileSys::FileSysImage filesImage_;
+  std::unordered_map<const File*, uint64_t> storedSizes_;
 };
 
 }  // namespace Projects

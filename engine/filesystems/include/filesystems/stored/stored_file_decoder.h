@@ -18,10 +18,16 @@
 //     ...
 //   }
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "filesystems/reader.h"
 #include "filesystems/stored/blowfish.h"
+
+namespace DrvLib {
+class MMDevice;
+}
 
 namespace Projects {
 
@@ -57,6 +63,24 @@ class MemoryStoredSource final : public IStoredFileSource {
 
  private:
   std::span<const uint8_t> bytes_;
+};
+
+// Stored bytes in one run of 2048-byte sectors of a disc from `firstSector`, read with READ (10)
+// up to 32 sectors at a time. A sector that does not read fails the read: nothing is taken for
+// zeros. The device is borrowed.
+class DiscStoredSource final : public IStoredFileSource {
+ public:
+  DiscStoredSource(DrvLib::MMDevice& device, uint32_t firstSector, uint64_t size)
+      : device_(device), first_(firstSector), size_(size) {}
+  uint64_t GetSize() const override { return size_; }
+  bool ReadAt(uint64_t offset, std::span<uint8_t> out) override;
+
+ private:
+  DrvLib::MMDevice& device_;
+  uint32_t first_;
+  uint64_t size_;
+  uint64_t heldFrom_ = 0;  // the first sector held, counted from first_
+  std::vector<uint8_t> held_;
 };
 
 class StoredFileDecoder {
@@ -118,5 +142,11 @@ class StoredFileDecoder {
   BlockCache dataCache_;
   BlockCache indexCache_;
 };
+
+// The file's own bytes as a reader, for those who read files as streams (the verification of
+// a burned disc): Read gives kReadError once the decoder fails or could not open the stored
+// file, and GetError its code then. Owns the source.
+std::unique_ptr<IReader> CreateStoredFileReader(std::unique_ptr<IStoredFileSource> source,
+                                                StoredLayout layout, std::span<const uint8_t> key);
 
 }  // namespace Projects
