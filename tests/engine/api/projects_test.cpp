@@ -209,13 +209,17 @@ TEST_F(Projects, FileSystemRecordsOfAKindWithoutThem) {
   boot.SectorCount = 1;
   TCompressEncryptData compression{};
   TDVDVideoOptionsData dvd{};
-  // The data project holds the ISO 9660 records and none of the others.
+  // The data project holds the ISO 9660 records, the boot entry and the compression and
+  // encryption, and none of the others.
   EXPECT_EQ(GetISOInfoEx(&iso), VX_OK);
   EXPECT_EQ(SetISOInfoEx(&iso), VX_OK);
   EXPECT_EQ(SetUDFOptions(&udf), VX_NOT_FOR_BURNER);
   EXPECT_EQ(GetUDFOptionsEx(&udfEx), VX_NOT_FOR_BURNER);
   EXPECT_EQ(SetBootInfoEx(&boot), VX_OK);
-  EXPECT_EQ(SetCompressEncrypt(&compression), VX_NOT_FOR_BURNER);
+  EXPECT_EQ(SetCompressEncrypt(&compression), VX_OK);
+  compression.Password = "x";
+  EXPECT_EQ(GetCompressEncrypt(&compression), VX_OK);
+  EXPECT_EQ(compression.Password, nullptr);
   EXPECT_EQ(GetDVDVideoOptions(&dvd), VX_NOT_FOR_BURNER);
 
   // Argument checks come first.
@@ -229,7 +233,7 @@ TEST_F(Projects, FileSystemRecordsOfAKindWithoutThem) {
   compression.Password = nullptr;
   EXPECT_EQ(SetCompressEncrypt(&compression), VX_EMPTY_PASSWORD);
   compression.Encryption = 255;
-  EXPECT_EQ(SetCompressEncrypt(&compression), VX_NOT_FOR_BURNER);
+  EXPECT_EQ(SetCompressEncrypt(&compression), VX_OK);
   EXPECT_EQ(SetISOInfoEx(nullptr), VX_BAD_PARAMETER);
   struct Case {
     int32_t emulation, segment, platform, sectors;
