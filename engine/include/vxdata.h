@@ -1515,4 +1515,189 @@ VX_API VxResult SetImageFilePath(const vx_char* path);
  * On success *length is the path's length. */
 VX_API VxResult GetImageFilePath(vx_char* buffer, int32_t* length);
 
+/* ---- Reading discs: sessions, folders and files ------------------------------------- */
+
+/* A session of a disc (or of the image behind the image recorder "#"), or the current
+ * compilation, is read through handles: OpenDiskSession gives a session handle, OpenDirectory
+ * a handle of one of its folders, ReadDirectory its entries. Handles are the engine's; a handle
+ * stays unique while its session is held and is never a pointer. A handle whose session or
+ * folder has gone (the compilation was replaced, the folder removed) names nothing: the
+ * exports answer VX_BAD_PARAMETER for it. A session is tied to the drive and the disc it was
+ * read from: a handle kept across a change of disc never shows the old disc's tree again.
+ *
+ * fileSystem of OpenDiskSession, a bit set; where several are set the first of this order
+ * wins: UDF, Rock Ridge, Joliet, ISO 9660, boot. None: the first tree found of UDF, Rock
+ * Ridge, Joliet and ISO 9660. */
+enum {
+  VX_SESSION_FS_ISO9660 = 1,
+  VX_SESSION_FS_JOLIET = 2,
+  VX_SESSION_FS_UDF = 4,
+  VX_SESSION_FS_BOOT = 8, /* the El Torito catalogue and boot image as two files */
+  VX_SESSION_FS_ROCK_RIDGE = 16
+};
+
+/* (busy) Opens session `session` of the disc in a device (-1 the burn device, -2 the read
+ * device, 0 and up a selected burn device): -1 the last session that holds data, 0 the
+ * current compilation, n session n. VX_OK and *session 0 when the disc holds no tree of that
+ * kind, or no session at all. VX_BAD_PARAMETER without session; VX_NOT_ALLOWED without a
+ * device, or for session 0 without a compilation; VX_INVALID_SESSION for a session the disc
+ * does not hold. Opening the same session of the same disc again gives the same handle, which
+ * then needs one more CloseDiskSession. */
+VX_API VxResult OpenDiskSession(int32_t index, int32_t session, uint64_t* handle,
+                                int32_t fileSystem);
+VX_API VxResult DAOpenDiskSession(const vx_char* name, int32_t session, uint64_t* handle,
+                                  int32_t fileSystem);
+/* Drops one opening of a session; the last one closes it and its folders. VX_OK also for a
+ * handle that names no session; VX_BAD_PARAMETER for 0. */
+VX_API VxResult CloseDiskSession(uint64_t session);
+/* (busy) A folder of an open session by its path (null, "" or "\": the root itself; case is
+ * ignored, a leading and a trailing "\" too). The root's handle is the session handle.
+ * VX_BAD_PARAMETER without directory, for a handle that names no session, and for a path
+ * that names no folder. */
+VX_API VxResult OpenDirectory(uint64_t session, const vx_char* path, uint64_t* directory);
+/* Drops one opening of a folder. VX_OK also for a handle that names none; VX_BAD_PARAMETER
+ * for 0. */
+VX_API VxResult CloseDirectory(uint64_t directory);
+/* (busy) Entry `index` of an open folder, in the folder's order (by name).
+ * VX_BAD_PARAMETER without entry or for a folder that is not open;
+ * VX_INVALID_DIRECTORY_INDEX for an index below 0 or not below the number of entries. */
+VX_API VxResult ReadDirectory(uint64_t directory, int32_t index, TFileEntryData* entry);
+/* (busy) The entry at path in the current compilation. VX_BAD_PARAMETER without path or entry,
+ * VX_NOT_ALLOWED without a compilation, VX_INVALID_SOURCE_PATH when nothing has the path. */
+VX_API VxResult GetFileEntry(const vx_char* path, TFileEntryData* entry);
+
+#pragma pack(push, 1)
+
+/* What an ISO 9660, Joliet or Rock Ridge session tells of its volume. */
+typedef struct TISOVolumeInfoData {
+  vx_char VolumeLabel[128];
+  int32_t VolumeDescriptorAddress; /* the sector of the descriptor the tree was read from */
+  int32_t VolumeSize;              /* sectors */
+  int32_t RootAddress;
+  int32_t PathTableAddress; /* the little-endian path table */
+  int32_t PathTableSize;    /* bytes */
+  TPackedDateTime RecordingDate;
+  /* The descriptor's identifiers and dates; level 1, every switch and use flag 0. */
+  TISOInfoExData ISOInfo;
+} TISOVolumeInfoData;
+VX_STATIC_ASSERT(sizeof(TISOVolumeInfoData) == 1681, "TISOVolumeInfoData is 1681 bytes");
+
+/* What a UDF session tells of its volume; a structure the volume lacks reads 0. */
+typedef struct TUDFVolumeInfoData {
+  vx_char VolumeLabel[128]; /* the logical volume identifier */
+  vx_char Preparer[128];    /* the primary volume descriptor's implementation identifier */
+  int32_t Version;          /* the revision as read: 0x0250 for 2.50 */
+  int32_t PartitionType;    /* VX_UDF_PHYSICAL, VX_UDF_VIRTUAL or VX_UDF_SPARABLE */
+  int32_t MVDSAddress;
+  int32_t RVDSAddress;
+  int32_t RootAddress;
+  int32_t RootFEAddress;
+  int32_t PartitionAddress;
+  int32_t PartitionLength; /* sectors */
+  int32_t LVDAddress;
+  int32_t PVDAddress;
+  int32_t FSDAddress;
+  int32_t VATAddress;
+  int32_t MetadataAddress;
+  int32_t SparingAddress;
+  int32_t FileCount;
+  int32_t DirCount;
+  TPackedDateTime RecordingDate;
+} TUDFVolumeInfoData;
+VX_STATIC_ASSERT(sizeof(TUDFVolumeInfoData) == 594, "TUDFVolumeInfoData is 594 bytes");
+
+/* The boot catalogue of a session opened with VX_SESSION_FS_BOOT. */
+typedef struct TBootVolumeInfoData {
+  int32_t VolumeDescriptorAddress; /* the boot record's sector */
+  vx_char DeveloperID[24];
+  uint8_t BootIndicator; /* 1: bootable */
+  int32_t LoadSegment;
+  int32_t PlatformID;
+  int32_t Emulation;
+  int32_t SectorCount;
+} TBootVolumeInfoData;
+VX_STATIC_ASSERT(sizeof(TBootVolumeInfoData) == 69, "TBootVolumeInfoData is 69 bytes");
+
+/* One run of a file's bytes on the medium. */
+typedef struct TFileExtentData {
+  int32_t Location; /* the first sector */
+  int32_t Length;   /* bytes */
+} TFileExtentData;
+VX_STATIC_ASSERT(sizeof(TFileExtentData) == 8, "TFileExtentData is 8 bytes");
+
+/* Where a file lies: 3 bytes and then ExtentCount extents of 8 bytes. */
+typedef struct TFileAllocationTableData {
+  /* Where the file's data lies inside its UDF file entry, else 0. */
+  int16_t EmbeddedFileOffset;
+  uint8_t ExtentCount; /* the low 8 bits of the number of extents; all of them follow */
+  TFileExtentData Extents[1];
+} TFileAllocationTableData;
+VX_STATIC_ASSERT(sizeof(TFileAllocationTableData) == 11, "3 bytes and one extent");
+
+#pragma pack(pop)
+
+/* (busy) The volume of an open or closed session by its session handle. VX_BAD_PARAMETER
+ * without info or for a handle that is no session; VX_NOT_ALLOWED when the tree the session
+ * was read as has no such volume (a session read as UDF has no ISO volume and the other way
+ * round; a boot volume only for VX_SESSION_FS_BOOT). */
+VX_API VxResult GetISOVolumeInformation(uint64_t session, TISOVolumeInfoData* info);
+VX_API VxResult GetUDFVolumeInformation(uint64_t session, TUDFVolumeInfoData* info);
+VX_API VxResult GetBootVolumeInformation(uint64_t session, TBootVolumeInfoData* info);
+/* (busy) The extents of the file `name` (a path below the session or open folder). *size
+ * gives the record's bytes; VX_BUFFER_TOO_SMALL when table is null or *size is below
+ * 3 + 8 x extents, with *size then set to that. VX_BAD_PARAMETER without name or size, for an
+ * unknown handle or a name that names no file; VX_INVALID_PATH for an empty file name (a name
+ * that ends in "\"). A run longer than 1073739776 bytes is given as several extents. */
+VX_API VxResult GetFileAllocationTable(uint64_t handle, const vx_char* name,
+                                       TFileAllocationTableData* table, int32_t* size);
+
+/* (busy) Up to size bytes of the file `name` (a path below the session or open folder) from
+ * offset into buffer; *read (may be null) gets the bytes read, 0 at or beyond the end, -1
+ * when nothing could be read. VX_BAD_PARAMETER without handle, name or buffer, for a size of
+ * 0 or below, a negative offset, an unknown handle or a name that names no file;
+ * VX_INVALID_PATH for an empty file name; VX_NOT_ALLOWED without a read device. */
+VX_API VxResult ReadFileContents(uint64_t handle, const vx_char* name, int64_t offset,
+                                 void* buffer, int32_t size, int32_t* read);
+VX_API VxResult DAReadFileContents(const vx_char* deviceName, uint64_t handle,
+                                   const vx_char* name, int64_t offset, void* buffer,
+                                   int32_t size, int32_t* read);
+/* (busy) count sectors from startSector into buffer, which holds bufferSize bytes. A readMode
+ * whose low byte is 2 reads a CD's whole 2352-byte sectors; anything else, or any other
+ * medium, the 2048 user bytes. VX_NO_MEDIUM when the drive is not ready; VX_NOT_ALLOWED
+ * without a device, buffer or bufferSize, or for sectors beyond the medium; VX_BAD_PARAMETER
+ * for a negative start, count or bufferSize; VX_BUFFER_TOO_SMALL when the buffer cannot hold
+ * count sectors (nothing is written); VX_GENERAL_ERROR when the medium's size is unknown. A
+ * read that fails clears the buffer and answers the drive's reason. */
+VX_API VxResult ReadSectors(int32_t index, int32_t startSector, int32_t count, int32_t readMode,
+                            void* buffer, int32_t bufferSize);
+VX_API VxResult DAReadSectors(const vx_char* name, int32_t startSector, int32_t count,
+                              int32_t readMode, void* buffer, int32_t bufferSize);
+/* (busy, job) Copies the file or folder `name` (a path below the session or open folder; ""
+ * the folder itself) into the local folder targetPath, which is made where missing: a folder
+ * with everything below it. Nothing is ever written outside targetPath, nor through a link
+ * found below it. A file stored compressed or encrypted by the engine is given back as it was
+ * before; password is the one it was encrypted with (null: none). ImportFile and ImportFileEx
+ * read through the read device and need exactly one burn device. The job reports each file
+ * through BurnFile and ends with its result in JobDone: VX_UNRECOVERED_READ_ERROR when a
+ * sector could not be read (its bytes are zeros in the copy, and the rest was still copied),
+ * VX_INVALID_PATH when a file cannot be written. VX_BAD_PARAMETER without name or target, for
+ * an unknown handle; VX_INVALID_PATH for a target with * " ? < > or |. */
+VX_API VxResult ImportFile(uint64_t handle, const vx_char* name, const vx_char* targetPath);
+VX_API VxResult ImportFileEx(uint64_t handle, const vx_char* name, const vx_char* targetPath,
+                             const vx_char* password);
+VX_API VxResult DAImportFile(const vx_char* deviceName, uint64_t handle, const vx_char* name,
+                             const vx_char* targetPath);
+VX_API VxResult DAImportFileEx(const vx_char* deviceName, uint64_t handle, const vx_char* name,
+                               const vx_char* targetPath, const vx_char* password);
+/* (busy, job) Reads back every sector of the file, or of each file below the folder, `path`
+ * (below the session or open folder): VerifyFile for each file, VerifyError "Reading error"
+ * for each file with a sector that could not be read, and VerifyDone with their number. Both
+ * need exactly one burn device. */
+VX_API VxResult VerifyFile(uint64_t handle, const vx_char* path);
+VX_API VxResult DAVerifyFile(const vx_char* deviceName, uint64_t handle, const vx_char* path);
+/* (busy) Whether the disc carries the engine's compression and encryption marker: 1
+ * encrypted, 2 compressed, 3 both, VX_MARKER_WITHOUT_FLAGS, or VX_NO_MARKER for a plain disc. */
+VX_API VxResult CheckSignature(void);
+VX_API VxResult DACheckSignature(const vx_char* deviceName);
+
 #endif /* QUILLMERE_VXDATA_H */

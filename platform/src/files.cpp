@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <utility>
 
 #include "platform/text.h"
 
@@ -326,6 +327,73 @@ bool File::Close() {
   const int fd = fd_;
   fd_ = -1;
   return ::close(fd) == 0;
+}
+
+
+// ---- Folder ------------------------------------------------------------------------------
+
+namespace {
+
+timespec TimeSpec(int64_t seconds) {
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(seconds);
+  return t;
+}
+
+}  // namespace
+
+Folder::~Folder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Folder::Folder(Folder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+bool Folder::IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+std::optional<Folder> Folder::OpenOrMake(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+  if (!IsFolder(path) && !MakeFolders(path)) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  return Folder(fd);
+}
+
+std::optional<Folder> Folder::MakeSub(const std::string& name) const {
+  if (fd_ < 0 || !IsPlainName(name)) return std::nullopt;
+  if (::mkdirat(fd_, name.c_str(), 0777) != 0 && errno != EEXIST) return std::nullopt;
+  // O_NOFOLLOW: a link of that name, made by anyone meanwhile, is refused, not entered.
+  const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  return Folder(fd);
+}
+
+std::optional<File> Folder::CreateFile(const std::string& name) const {
+  if (fd_ < 0 || !IsPlainName(name)) return std::nullopt;
+  const int fd =
+      ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return std::nullopt;
+  return File(fd);
+}
+
+bool Folder::SetTimes(int64_t modificationTime, int64_t accessTime) const {
+  const timespec times[2] = {TimeSpec(accessTime), TimeSpec(modificationTime)};
+  return fd_ >= 0 && ::futimens(fd_, times) == 0;
+}
+
+bool SetTimes(File& file, int64_t modificationTime, int64_t accessTime) {
+  const timespec times[2] = {TimeSpec(accessTime), TimeSpec(modificationTime)};
+  return file.fd_ >= 0 && ::futimens(file.fd_, times) == 0;
 }
 
 }  // namespace platform::files

@@ -78,15 +78,6 @@ VX_API VxResult DirExists(const vx_char* path) {
   });
 }
 
-VX_API VxResult GetNumberOfFiles(uint64_t directory, int32_t* count) {
-  return api::Locked([&](Pravik&) {
-    if (directory == 0) throw KException(VX_BAD_PARAMETER);
-    api::Required(count);
-    // No session of a disc is open, so no handle names a folder.
-    return VX_BAD_REQUEST;
-  });
-}
-
 VX_API VxResult SetFileAttr(const vx_char* path, int32_t attributes) {
   return Change(
       [&](IProject& p) { return NewSDK::files::SetFileAttr(p, PathOrRoot(path), attributes); });

@@ -109,6 +109,7 @@ int32_t Pravik::Shutdown() {
   {
     // No job reads it any more; it goes before the dispatcher it reports to stops.
     KScopedLock lock(lock_);
+    sessions_.Clear();
     project_.reset();
   }
   callbacks_.Stop();

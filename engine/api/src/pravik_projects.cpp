@@ -54,6 +54,7 @@ int32_t Pravik::CreateProject(int32_t type, int32_t session) {
     if (const int32_t result = ImportSession(*project, session)) return result;
   }
   // Built and checked whole before the old one goes, so a failure leaves the old one current.
+  if (project_) sessions_.ForgetProject(*project_);
   project_ = std::move(project);
   return VX_OK;
 }
@@ -61,6 +62,7 @@ int32_t Pravik::CreateProject(int32_t type, int32_t session) {
 int32_t Pravik::DeleteProject() {
   KScopedLock lock(lock_);
   RefuseWhileBusy();
+  if (project_) sessions_.ForgetProject(*project_);
   project_.reset();
   return VX_OK;
 }

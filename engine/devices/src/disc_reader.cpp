@@ -141,6 +141,12 @@ bool DiscReader::Read(std::span<uint8_t> buffer, uint16_t count, uint32_t& read)
   return true;
 }
 
+bool DiscReader::Seek(uint32_t sector) {
+  if (sector < start_ || sector - start_ >= count_) return false;
+  current_ = sector;
+  return true;
+}
+
 std::unique_ptr<IDiscReader> DiscReaderFactory::Create(MMDevice* device, uint32_t start,
                                                        uint32_t count, uint32_t sectorSize,
                                                        const ReadErrorParams& params,

@@ -98,8 +98,45 @@ class File {
   bool Close();
 
  private:
+  friend class Folder;
+  friend bool SetTimes(File& file, int64_t modificationTime, int64_t accessTime);
   explicit File(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
+
+// An open folder, through which files and folders are made beneath it and nowhere else: a
+// name is one component (not empty, not "." or "..", no "/"), and a link found below the
+// folder is never followed, so that names from outside cannot lead out of it.
+class Folder {
+ public:
+  Folder() = default;
+  ~Folder();
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&& other) noexcept;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  // The folder at `path` (links in the path itself are followed: it is the caller's own);
+  // missing folders on the way are made.
+  static std::optional<Folder> OpenOrMake(const std::string& path);
+  // A name that may be made beneath a folder.
+  static bool IsPlainName(std::string_view name);
+
+  // The sub-folder `name`, made when missing; nothing when the name is not plain, or names a
+  // link or anything but a folder.
+  std::optional<Folder> MakeSub(const std::string& name) const;
+  // Creates or truncates the file `name` for writing; nothing when the name is not plain or
+  // names a link.
+  std::optional<File> CreateFile(const std::string& name) const;
+  // The times of this folder itself (seconds since 1970 UTC).
+  bool SetTimes(int64_t modificationTime, int64_t accessTime) const;
+
+ private:
+  explicit Folder(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+// Sets the times of an open file.
+bool SetTimes(File& file, int64_t modificationTime, int64_t accessTime);
 
 }  // namespace platform::files

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api/device_manager.h"
+#include "api/disc_sessions.h"
 #include "core/callbacks.h"
 #include "core/language_manager.h"
 #include "core/logger.h"
@@ -198,6 +199,26 @@ class Pravik final : public IImageDeviceFactory,
   // Gives `project` the tree of `session` of the disc in the burn device(s) to continue.
   int32_t ImportSession(Projects::IProject& project, int32_t session);
 
+  // ---- Reading discs (under the engine lock) ----------------------------------------------
+
+  DiscSessionHandles& Sessions() { return sessions_; }
+  // Session 0 (the current project), -1 (the disc's last) or n of the disc in the device of
+  // the choice; `handle` 0 when there is no such tree.
+  int32_t OpenDiskSession(const DeviceChoice& choice, int32_t session, uint64_t& handle,
+                          int32_t fileSystem);
+  int32_t OpenDiscSession(DrvLib::MMDevice& device, int32_t session, SessionTreeKind kind,
+                          uint64_t& handle);
+  int32_t ReadFileContents(const DeviceChoice& choice, uint64_t handle, const KWideString& name,
+                           int64_t offset, void* buffer, int32_t size, int32_t* read);
+  int32_t ReadSectors(const DeviceChoice& choice, int32_t start, int32_t count, int32_t mode,
+                      void* buffer, int32_t bufferSize);
+  // `oneBurnDevice`: refused unless exactly one burn device is selected.
+  int32_t ImportFile(const DeviceChoice& choice, bool oneBurnDevice, uint64_t handle,
+                     const KWideString& name, const KWideString& target,
+                     const KWideString& password);
+  int32_t VerifyFile(const DeviceChoice& choice, uint64_t handle, const KWideString& path);
+  int32_t CheckSignature(const DeviceChoice& choice);
+
   // ---- Burning (under the engine lock) ---------------------------------------------------
 
   // Burns the current project on the burn device(s) or the named device.
@@ -254,6 +275,9 @@ class Pravik final : public IImageDeviceFactory,
   // starts.
   std::unique_ptr<Projects::ThreadedJob> job_;    // guarded by lock_
   std::unique_ptr<Projects::ThreadedJob> ended_;  // guarded by lock_
+  // The sessions and folders that callers read; they hold trees of discs and point into the
+  // current project, so they are told when it goes.
+  DiscSessionHandles sessions_;  // guarded by lock_
   // Destroyed before the dispatcher; its polling thread ends then.
   DeviceManager devices_;
   // The drives the running job holds; let go before the manager goes.

@@ -64,6 +64,9 @@ class DiscReader final : public IDiscReader {
   bool Read(std::span<uint8_t> buffer, uint16_t count, uint32_t& read) override;
 
   uint16_t MaxSectorsPerRead() const { return maxPerRead_; }
+  // Goes on at `sector`, inside the run the reader was made for, so that one reader (and one
+  // change of the drive's recovery page) serves many short runs. False outside the run.
+  bool Seek(uint32_t sector);
 
  private:
   void SetUpErrorRecovery();

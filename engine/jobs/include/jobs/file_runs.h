@@ -1,0 +1,43 @@
+#pragma once
+// Where the bytes of a file read from a disc lie, as the import and verification tasks read
+// them: runs of sectors, in file order.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/fs_object.h"
+
+namespace DrvLib {
+class MMDevice;
+}
+
+namespace Projects {
+
+struct FileRun {
+  uint32_t start = 0;   // the first sector
+  uint64_t bytes = 0;   // of the file's data in this run
+  bool sparse = false;  // recorded nowhere: zeros, never read
+};
+
+struct FileRuns {
+  std::vector<FileRun> runs;
+  // Where the file's first byte lies in its first sector: non-zero only for data kept inside
+  // a UDF file entry.
+  uint32_t embeddedOffset = 0;
+  // The sectors that run `index` takes on the disc (0 for a sparse one).
+  uint64_t RunSectors(size_t index) const;
+  uint64_t Sectors() const;
+};
+
+inline constexpr uint32_t kUserDataBytes = 2048;
+
+// The runs of a file node: one contiguous run from its address over its size.
+FileRuns GetFileRuns(const FileSys::File& file);
+
+// Reads bytes of a file of a disc from `offset` into `into` (cut at the file's end): the bytes
+// read, or -1 when a sector of them could not be read.
+int64_t ReadFileBytes(DrvLib::MMDevice& device, const FileSys::File& file, uint64_t offset,
+                      std::span<uint8_t> into);
+
+}  // namespace Projects

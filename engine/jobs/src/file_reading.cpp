@@ -1,0 +1,128 @@
+#include "file_reading.h"
+
+#include <algorithm>
+
+#include "devices/mm_device.h"
+
+namespace Projects {
+namespace {
+
+// Error correction on, bad sectors as zeros, 20 retries in the drive, none of our own.
+DrvLib::ReadErrorParams RecoveringReads() {
+  DrvLib::ReadErrorParams params;
+  params.ErrorCorrection = 1;
+  params.BlankBadSectors = 1;
+  params.HardwareRetryCount = 20;
+  params.SoftwareRetryCount = 0;
+  return params;
+}
+
+}  // namespace
+
+std::vector<TreeStep> WalkTree(const FileSys::FSObject& root) {
+  std::vector<TreeStep> steps;
+  if (root.IsFile()) {
+    steps.push_back({TreeStep::kFile, &root});
+    return steps;
+  }
+  // Without recursion: a tree from a disc may nest deeper than the stack would take.
+  struct Level {
+    const FileSys::Directory* folder;
+    size_t next;
+  };
+  std::vector<Level> stack{{root.AsDirectory(), 0}};
+  steps.push_back({TreeStep::kEnter, &root});
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    const auto children = level.folder->Children();
+    if (level.next >= children.size()) {
+      steps.push_back({TreeStep::kLeave, level.folder});
+      stack.pop_back();
+      continue;
+    }
+    const FileSys::FSObject& child = *children[level.next++];
+    if (const FileSys::Directory* sub = child.AsDirectory()) {
+      steps.push_back({TreeStep::kEnter, sub});
+      stack.push_back({sub, 0});
+    } else {
+      steps.push_back({TreeStep::kFile, &child});
+    }
+  }
+  return steps;
+}
+
+SectorSource::SectorSource(DrvLib::MMDevice& device)
+    : buffer_(size_t{kSectorsPerRead} * kUserDataBytes) {
+  DrvLib::Capacity capacity{};
+  if (device.ReadCapacity(capacity)) sectors_ = uint64_t{capacity.lastBlock} + 1;
+  // One reader for the whole medium, moved from run to run: the drive's recovery page is set
+  // once for the job, not once for every file.
+  if (sectors_ > 0) {
+    reader_ = std::make_unique<DrvLib::DiscReader>(&device, 0, static_cast<uint32_t>(sectors_),
+                                                   kUserDataBytes, RecoveringReads(), this);
+  }
+}
+
+bool SectorSource::ReadStep(uint32_t sector, uint16_t count, std::span<uint8_t> into) {
+  std::fill(into.begin(), into.end(), uint8_t{0});
+  // The part of the step that lies on the medium.
+  const uint64_t inside =
+      sector >= sectors_ ? 0 : std::min<uint64_t>(count, sectors_ - sector);
+  unreadable_ += count - inside;
+  if (inside == 0) return false;
+  uint32_t read = 0;
+  if (!reader_->Seek(sector) ||
+      !reader_->Read(into, static_cast<uint16_t>(inside), read) || read != inside) {
+    // The reader gave up (the disc is gone, or the drive failed the read outright): what it
+    // did not deliver is zeros, and unreadable.
+    std::fill(into.begin(), into.end(), uint8_t{0});
+    unreadable_ += inside;
+    return false;
+  }
+  return inside == count;
+}
+
+int64_t ReadFileBytes(DrvLib::MMDevice& device, const FileSys::File& file, uint64_t offset,
+                      std::span<uint8_t> into) {
+  const auto size = static_cast<uint64_t>(std::max<int64_t>(file.GetSize(), 0));
+  if (offset >= size || into.empty()) return 0;
+  const uint64_t wanted = std::min<uint64_t>(into.size(), size - offset);
+  const FileRuns runs = GetFileRuns(file);
+  SectorSource source(device);
+  uint64_t copied = 0;
+  uint64_t runStart = 0;  // the file offset of the run
+  for (size_t i = 0; i < runs.runs.size() && copied < wanted; ++i) {
+    const FileRun& run = runs.runs[i];
+    const uint64_t runEnd = runStart + run.bytes;
+    const uint64_t position = offset + copied;
+    if (position >= runEnd) {
+      runStart = runEnd;
+      continue;
+    }
+    const uint64_t take = std::min(wanted - copied, runEnd - position);
+    if (run.sparse) {
+      std::fill_n(into.begin() + static_cast<ptrdiff_t>(copied), take, uint8_t{0});
+    } else {
+      // Bytes of the run as the disc holds them: the embedded offset first.
+      const uint64_t from = (i == 0 ? runs.embeddedOffset : 0) + (position - runStart);
+      const uint64_t first = from / kUserDataBytes;
+      const uint64_t last = (from + take - 1) / kUserDataBytes;
+      uint64_t skip = from % kUserDataBytes;
+      uint64_t left = take;
+      source.ReadRun(static_cast<uint32_t>(run.start + first), last - first + 1,
+                     [&](std::span<const uint8_t> data) {
+                       const uint64_t n = std::min<uint64_t>(data.size() - skip, left);
+                       std::copy_n(data.begin() + static_cast<ptrdiff_t>(skip), n,
+                                   into.begin() + static_cast<ptrdiff_t>(copied + take - left));
+                       left -= n;
+                       skip = 0;
+                       return left > 0;
+                     });
+    }
+    copied += take;
+    runStart = runEnd;
+  }
+  return source.Unreadable() > 0 ? -1 : static_cast<int64_t>(copied);
+}
+
+}  // namespace Projects

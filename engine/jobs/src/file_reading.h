@@ -1,0 +1,68 @@
+#pragma once
+// What the import and verification tasks share: the files of a tree in the order they are
+// read, and one disc reader for all of them.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "core/fs_object.h"
+#include "devices/disc_reader.h"
+#include "jobs/file_runs.h"
+
+namespace Projects {
+
+// A step of a walk over a tree: a folder is entered, a file is read, a folder is left.
+struct TreeStep {
+  enum Kind { kEnter, kFile, kLeave };
+  Kind kind;
+  const FileSys::FSObject* node;
+};
+
+// The walk, depth first in each folder's order; a file alone is one step.
+std::vector<TreeStep> WalkTree(const FileSys::FSObject& root);
+
+// Reads runs of sectors from anywhere on the medium through one disc reader with error
+// correction: a sector that stays unreadable comes as zeros and is counted.
+class SectorSource final : public DrvLib::IReadErrorsCallBacks {
+ public:
+  static constexpr uint16_t kSectorsPerRead = 32;
+
+  // Throws what the disc reader throws when the medium's size cannot be had.
+  explicit SectorSource(DrvLib::MMDevice& device);
+
+  // Reads `count` sectors from `start` in steps of kSectorsPerRead, handing each step to
+  // `take` (false stops). Sectors beyond the medium, and those of a read that failed
+  // outright, come as zeros and count as unreadable.
+  template <typename Take>
+  bool ReadRun(uint32_t start, uint64_t count, Take&& take);
+
+  uint64_t Unreadable() const { return unreadable_.load(std::memory_order_relaxed); }
+
+  void OnReadErrors(uint32_t, uint32_t count) override { unreadable_ += count; }
+  void OnReadError(uint32_t) override { ++unreadable_; }
+
+ private:
+  bool ReadStep(uint32_t sector, uint16_t count, std::span<uint8_t> into);
+
+  uint64_t sectors_ = 0;  // on the medium
+  std::unique_ptr<DrvLib::DiscReader> reader_;
+  std::vector<uint8_t> buffer_;
+  std::atomic<uint64_t> unreadable_{0};
+};
+
+template <typename Take>
+bool SectorSource::ReadRun(uint32_t start, uint64_t count, Take&& take) {
+  uint64_t done = 0;
+  while (done < count) {
+    const auto step = static_cast<uint16_t>(std::min<uint64_t>(kSectorsPerRead, count - done));
+    const auto into = std::span(buffer_).first(size_t{step} * kUserDataBytes);
+    ReadStep(static_cast<uint32_t>(start + done), step, into);
+    if (!take(std::span<const uint8_t>(into))) return false;
+    done += step;
+  }
+  return true;
+}
+
+}  // namespace Projects

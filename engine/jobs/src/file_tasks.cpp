@@ -1,0 +1,347 @@
+// The import of files of a disc session into a local folder, and their verification.
+#include "jobs/file_tasks.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include "core/exception.h"
+#include "core/threads.h"
+#include "devices/mm_device.h"
+#include "file_reading.h"
+#include "platform/files.h"
+#include "vxdata.h"
+
+namespace Projects {
+namespace {
+
+using namespace std::chrono_literals;
+using FileSys::FSObject;
+namespace files = platform::files;
+
+constexpr DrvLib::Milliseconds kReadyTimeout = 5000ms;
+// The producer runs this far ahead of the writes.
+constexpr size_t kRingBytes = 0x1400000;
+constexpr size_t kConsumeBytes = 65536;
+
+uint64_t TotalBytes(const FSObject& node) {
+  if (const auto* folder = node.AsDirectory()) {
+    return static_cast<uint64_t>(std::max<int64_t>(folder->GetTotalFileSize(true), 0));
+  }
+  return static_cast<uint64_t>(std::max<int64_t>(node.GetSize(), 0));
+}
+
+// The read speed for the job: the current one, or the drive's highest when it tells none.
+void SetReadSpeed(DrvLib::MMDevice& device) {
+  uint32_t speed = 0;
+  if (!device.GetReadSpeed(speed) || speed == 0) device.GetMaxReadSpeed(speed);
+  if (speed != 0) device.SetReadSpeed(speed);
+}
+
+// ---- Import --------------------------------------------------------------------------------
+
+// Reads the sectors of every file of the walk, in order, into the ring.
+class ImportProducer final : public KThread {
+ public:
+  ImportProducer(SectorSource& source, const std::vector<FileRuns>& files, KCircularBuffer& ring)
+      : source_(source), files_(files), ring_(ring) {}
+  ~ImportProducer() override { Stop(); }
+
+ protected:
+  void Run() override {
+    static const std::vector<uint8_t> zeros(SectorSource::kSectorsPerRead * kUserDataBytes);
+    for (const FileRuns& file : files_) {
+      for (size_t i = 0; i < file.runs.size(); ++i) {
+        const FileRun& run = file.runs[i];
+        const bool more = run.sparse ? true : source_.ReadRun(run.start, file.RunSectors(i),
+                                                              [&](std::span<const uint8_t> data) {
+                                                                return ring_.Write(data.data(),
+                                                                                   data.size());
+                                                              });
+        if (!more) return;  // the ring was aborted
+      }
+    }
+    ring_.SetEndOfData();
+  }
+  void OnStopRequested() override { ring_.Abort(); }
+
+ private:
+  SectorSource& source_;
+  const std::vector<FileRuns>& files_;
+  KCircularBuffer& ring_;
+};
+
+class ImportFileTask final : public ITask {
+ public:
+  ImportFileTask(ImportFileRequest request, CallBacks& callbacks)
+      : request_(std::move(request)), callbacks_(callbacks) {}
+
+  int32_t Run(DrvLib::MMDevice& device) override {
+    try {
+      return Import(device);
+    } catch (const KException& e) {
+      return e.Code();
+    } catch (...) {
+      return VX_UNKNOWN_ERROR;
+    }
+  }
+  bool HasWrittenMedium() const override { return false; }
+  uint64_t GetSize() const override { return 0; }
+  void Abort() override {
+    aborted_ = true;
+    ring_.Abort();
+  }
+
+ private:
+  int32_t Import(DrvLib::MMDevice& device);
+  // Takes one file's sectors from the ring into the open file; false when the ring ended.
+  bool Consume(const FileRuns& runs, uint64_t size, files::File& target, bool& writeFailed);
+  void Report() {
+    const auto total = static_cast<double>(total_);
+    callbacks_.SetProgress(total_ ? static_cast<float>(written_ / total) : 1.0f, 0, 0, written_,
+                           total);
+  }
+
+  ImportFileRequest request_;
+  CallBacks& callbacks_;
+  std::atomic<bool> aborted_{false};
+  KCircularBuffer ring_;
+  uint64_t total_ = 0;
+  double written_ = 0;
+  std::vector<uint8_t> block_ = std::vector<uint8_t>(kConsumeBytes);
+};
+
+int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
+  if (!device.TestUnitReady(kReadyTimeout)) return VX_NO_MEDIUM;
+  if (!request_.source.Node()) return VX_INVALID_SOURCE_PATH;
+  const FSObject& source = *request_.source.Node();
+  total_ = TotalBytes(source);
+  callbacks_.SetProgress(0, 0, 0, 0, static_cast<double>(total_));
+
+  // Once for the job: what the disc holds, the speed, the ring, the reader and its thread.
+  const int32_t marker = device.CheckSignature();
+  if (marker == 1 || marker == 2 || marker == 3) {
+    // Data the engine stored compressed or encrypted is not given back by this engine yet;
+    // copying its stored form would pass it off as the files.
+    return VX_NOT_IMPLEMENTED;
+  }
+  SetReadSpeed(device);
+
+  const std::vector<TreeStep> steps = WalkTree(source);
+  std::vector<FileRuns> runs;
+  for (const TreeStep& step : steps) {
+    if (step.kind == TreeStep::kFile) runs.push_back(GetFileRuns(*step.node->AsFile()));
+  }
+  auto destination = files::Folder::OpenOrMake(request_.destination.GetHost());
+  if (!destination) return VX_INVALID_PATH;
+
+  ring_.Allocate(kRingBytes);
+  SectorSource sectors(device);
+  ImportProducer producer(sectors, runs, ring_);
+  if (!producer.Start(KThreadAttributes().SetPriority(KThreadPriority::High))) {
+    return VX_GENERAL_ERROR;
+  }
+
+  std::vector<files::Folder> folders;
+  folders.push_back(std::move(*destination));
+  int32_t result = VX_OK;
+  size_t fileIndex = 0;
+  for (const TreeStep& step : steps) {
+    if (aborted_) break;
+    const FSObject& node = *step.node;
+    if (&node == &source && node.GetName().IsEmpty()) {
+      // A session's root: its entries go straight into the destination.
+      continue;
+    }
+    if (step.kind == TreeStep::kEnter) {
+      auto sub = folders.back().MakeSub(LocalName(node.GetName()));
+      if (!sub) {
+        result = VX_INVALID_PATH;
+        break;
+      }
+      folders.push_back(std::move(*sub));
+    } else if (step.kind == TreeStep::kLeave) {
+      // After the children, whose writes would change them.
+      folders.back().SetTimes(node.GetTimes().modification, node.GetTimes().access);
+      folders.pop_back();
+    } else {
+      const FileRuns& fileRuns = runs[fileIndex++];
+      auto target = folders.back().CreateFile(LocalName(node.GetName()));
+      if (!target) {
+        result = VX_INVALID_PATH;
+        break;
+      }
+      callbacks_.PostBurnFile(request_.source.SessionPath(node));
+      bool writeFailed = false;
+      const auto size = static_cast<uint64_t>(std::max<int64_t>(node.GetSize(), 0));
+      if (!Consume(fileRuns, size, *target, writeFailed)) {
+        if (!aborted_) result = VX_GENERAL_ERROR;
+        break;
+      }
+      files::SetTimes(*target, node.GetTimes().modification, node.GetTimes().access);
+      if (writeFailed || !target->Close()) {
+        result = VX_GENERAL_ERROR;
+        break;
+      }
+    }
+  }
+  ring_.Abort();
+  producer.Join();
+  if (aborted_) return VX_ABORTED_BY_USER;
+  if (result != VX_OK) return result;
+  // Every file was delivered whole, with zeros where the disc could not be read: that is
+  // said at the end, not taken for success.
+  return sectors.Unreadable() > 0 ? VX_UNRECOVERED_READ_ERROR : VX_OK;
+}
+
+bool ImportFileTask::Consume(const FileRuns& runs, uint64_t size, files::File& target,
+                             bool& writeFailed) {
+  uint64_t left = size;
+  for (size_t i = 0; i < runs.runs.size(); ++i) {
+    const FileRun& run = runs.runs[i];
+    uint64_t skip = i == 0 ? runs.embeddedOffset : 0;
+    uint64_t wanted = std::min(run.bytes, left);
+    if (run.sparse) {
+      std::fill(block_.begin(), block_.end(), uint8_t{0});
+      for (uint64_t done = 0; done < wanted;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(block_.size(), wanted - done));
+        if (!writeFailed && !target.Write(std::span(block_).first(n))) writeFailed = true;
+        done += n;
+      }
+    } else {
+      uint64_t stream = runs.RunSectors(i) * kUserDataBytes;
+      while (stream > 0) {
+        if (aborted_) return false;
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(block_.size(), stream));
+        if (ring_.Read(block_.data(), n, true) != static_cast<int32_t>(n)) return false;
+        stream -= n;
+        const uint64_t from = std::min<uint64_t>(skip, n);
+        skip -= from;
+        const auto useful = static_cast<size_t>(std::min<uint64_t>(n - from, wanted));
+        if (useful > 0 && !writeFailed &&
+            !target.Write(std::span(block_).subspan(static_cast<size_t>(from), useful))) {
+          writeFailed = true;
+        }
+        wanted -= useful;
+        left -= useful;
+        written_ += static_cast<double>(useful);
+      }
+      Report();
+      continue;
+    }
+    left -= wanted;
+    written_ += static_cast<double>(wanted);
+  }
+  Report();
+  return true;
+}
+
+// ---- Verification ------------------------------------------------------------------------
+
+class VerifyFileTask final : public ITask {
+ public:
+  VerifyFileTask(VerifyFileRequest request, CallBacks& callbacks)
+      : request_(std::move(request)), callbacks_(callbacks) {}
+
+  int32_t Run(DrvLib::MMDevice& device) override {
+    if (!device.TestUnitReady(kReadyTimeout)) return VX_NO_MEDIUM;
+    if (!request_.source.Node()) return VX_INVALID_SOURCE_PATH;
+    int32_t result = VX_OK;
+    try {
+      result = Verify(device);
+    } catch (const KException& e) {
+      result = e.Code();
+    } catch (...) {
+      result = VX_UNKNOWN_ERROR;
+    }
+    callbacks_.PostVerifyDone(errors_);
+    return result;
+  }
+  bool HasWrittenMedium() const override { return false; }
+  uint64_t GetSize() const override { return 0; }
+  void Abort() override { aborted_ = true; }
+
+ private:
+  int32_t Verify(DrvLib::MMDevice& device);
+
+  VerifyFileRequest request_;
+  CallBacks& callbacks_;
+  std::atomic<bool> aborted_{false};
+  int32_t errors_ = 0;
+};
+
+int32_t VerifyFileTask::Verify(DrvLib::MMDevice& device) {
+  const FSObject& source = *request_.source.Node();
+  const uint64_t total = TotalBytes(source);
+  callbacks_.SetProgress(0, 0, 0, 0, static_cast<double>(total));
+  SetReadSpeed(device);
+  std::optional<SectorSource> sectors;
+  double done = 0;
+  for (const TreeStep& step : WalkTree(source)) {
+    if (step.kind != TreeStep::kFile) continue;
+    if (aborted_) return VX_ABORTED_BY_USER;
+    const FSObject& file = *step.node;
+    callbacks_.PostVerifyFile(request_.source.SessionPath(file));
+    const auto size = static_cast<uint64_t>(std::max<int64_t>(file.GetSize(), 0));
+    const FileRuns runs = GetFileRuns(*file.AsFile());
+    if (runs.Sectors() > 0 && !sectors) sectors.emplace(device);
+    // Every run of the file is read, and a sector that could not be read is an error of the
+    // file even though the reader gave zeros for it.
+    const uint64_t before = sectors ? sectors->Unreadable() : 0;
+    uint64_t left = size;
+    for (size_t i = 0; i < runs.runs.size() && !aborted_; ++i) {
+      if (runs.runs[i].sparse) continue;
+      sectors->ReadRun(runs.runs[i].start, runs.RunSectors(i), [&](std::span<const uint8_t> data) {
+        const uint64_t counted = std::min<uint64_t>(data.size(), left);
+        left -= counted;
+        done += static_cast<double>(counted);
+        callbacks_.SetProgress(total ? static_cast<float>(done / static_cast<double>(total)) : 1,
+                               0, 0, done, static_cast<double>(total));
+        return !aborted_;
+      });
+    }
+    if (aborted_) return VX_ABORTED_BY_USER;
+    if (sectors && sectors->Unreadable() != before) {
+      ++errors_;
+      callbacks_.PostVerifyError(request_.source.SessionPath(file), u"Reading error");
+    }
+  }
+  if (total == 0) callbacks_.SetProgress(1, 0, 0, 0, 0);
+  return VX_OK;
+}
+
+}  // namespace
+
+NodeCopy::NodeCopy(const FSObject& node) : holder_(FileSys::NewDirectory({}, 0)) {
+  const FileSys::Directory* parent = node.GetParent();
+  prefix_ = parent ? parent->GetPath() : KWideString();
+  holder_->AddChild(node.GetName(), node.Clone());
+}
+
+const FSObject* NodeCopy::Node() const { return holder_ ? holder_->ChildAt(0) : nullptr; }
+
+KWideString NodeCopy::SessionPath(const FSObject& node) const {
+  // The copy's own path starts with the holder's ""; the session's parent path replaces it.
+  const KWideString own = node.GetPath();
+  return prefix_.IsEmpty() ? own : prefix_ + own.Mid(1);
+}
+
+std::string LocalName(const KWideString& name) {
+  std::string local = name.GetHost();
+  std::replace(local.begin(), local.end(), '/', '_');
+  std::replace(local.begin(), local.end(), '\0', '_');
+  if (!files::Folder::IsPlainName(local)) return "_";
+  return local;
+}
+
+std::unique_ptr<ITask> CreateImportFileTask(ImportFileRequest request, CallBacks& callbacks) {
+  return std::make_unique<ImportFileTask>(std::move(request), callbacks);
+}
+
+std::unique_ptr<ITask> CreateVerifyFileTask(VerifyFileRequest request, CallBacks& callbacks) {
+  return std::make_unique<VerifyFileTask>(std::move(request), callbacks);
+}
+
+}  // namespace Projects
