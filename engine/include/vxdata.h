@@ -1656,11 +1656,10 @@ VX_API VxResult GetFileAllocationTable(uint64_t handle, const vx_char* name,
  * when nothing could be read. VX_BAD_PARAMETER without handle, name or buffer, for a size of
  * 0 or below, a negative offset, an unknown handle or a name that names no file;
  * VX_INVALID_PATH for an empty file name; VX_NOT_ALLOWED without a read device. */
-VX_API VxResult ReadFileContents(uint64_t handle, const vx_char* name, int64_t offset,
-                                 void* buffer, int32_t size, int32_t* read);
-VX_API VxResult DAReadFileContents(const vx_char* deviceName, uint64_t handle,
-                                   const vx_char* name, int64_t offset, void* buffer,
-                                   int32_t size, int32_t* read);
+VX_API VxResult ReadFileContents(uint64_t handle, const vx_char* name, int64_t offset, void* buffer,
+                                 int32_t size, int32_t* read);
+VX_API VxResult DAReadFileContents(const vx_char* deviceName, uint64_t handle, const vx_char* name,
+                                   int64_t offset, void* buffer, int32_t size, int32_t* read);
 /* (busy) count sectors from startSector into buffer, which holds bufferSize bytes. A readMode
  * whose low byte is 2 reads a CD's whole 2352-byte sectors; anything else, or any other
  * medium, the 2048 user bytes. VX_NO_MEDIUM when the drive is not ready; VX_NOT_ALLOWED
@@ -1680,8 +1679,10 @@ VX_API VxResult DAReadSectors(const vx_char* name, int32_t startSector, int32_t 
  * read through the read device and need exactly one burn device. The job reports each file
  * through BurnFile and ends with its result in JobDone: VX_UNRECOVERED_READ_ERROR when a
  * sector could not be read (its bytes are zeros in the copy, and the rest was still copied),
- * VX_INVALID_PATH when a file cannot be written. VX_BAD_PARAMETER without name or target, for
- * an unknown handle; VX_INVALID_PATH for a target with * " ? < > or |. */
+ * VX_INVALID_PATH when a file or folder cannot be made, VX_INVALID_SOURCE_PATH when the name
+ * names nothing, VX_NOT_IMPLEMENTED for a disc the engine stored compressed or encrypted.
+ * VX_BAD_PARAMETER without name or target, for an unknown handle; VX_INVALID_PATH for an empty
+ * target. The session gains no opening by an import. */
 VX_API VxResult ImportFile(uint64_t handle, const vx_char* name, const vx_char* targetPath);
 VX_API VxResult ImportFileEx(uint64_t handle, const vx_char* name, const vx_char* targetPath,
                              const vx_char* password);

@@ -23,8 +23,9 @@ const Directory* Walk(const Directory* from, const std::vector<KWideString>& pat
 }
 
 bool SamePath(const std::vector<KWideString>& a, const std::vector<KWideString>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const KWideString& x, const KWideString& y) { return x.CompareNoCase(y) == 0; });
+  return std::equal(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](const KWideString& x, const KWideString& y) { return x.CompareNoCase(y) == 0; });
 }
 
 bool SameDisc(const DiscOrigin& a, const DiscOrigin& b) {

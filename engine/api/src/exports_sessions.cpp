@@ -33,9 +33,8 @@ VX_API VxResult OpenDiskSession(int32_t index, int32_t session, uint64_t* handle
 
 VX_API VxResult DAOpenDiskSession(const vx_char* name, int32_t session, uint64_t* handle,
                                   int32_t fileSystem) {
-  return api::Unlocked([&](Pravik&) {
-    return OpenSession(api::ByName(name), session, handle, fileSystem);
-  });
+  return api::Unlocked(
+      [&](Pravik&) { return OpenSession(api::ByName(name), session, handle, fileSystem); });
 }
 
 VX_API VxResult CloseDiskSession(uint64_t session) {
@@ -147,17 +146,16 @@ VX_API VxResult GetFileAllocationTable(uint64_t handle, const vx_char* name,
   });
 }
 
-VX_API VxResult ReadFileContents(uint64_t handle, const vx_char* name, int64_t offset,
-                                 void* buffer, int32_t size, int32_t* read) {
+VX_API VxResult ReadFileContents(uint64_t handle, const vx_char* name, int64_t offset, void* buffer,
+                                 int32_t size, int32_t* read) {
   return api::Locked([&](Pravik& e) {
     if (handle == 0 || !buffer || size == 0) return VxResult{VX_BAD_PARAMETER};
     return e.ReadFileContents(ReadDevice(), handle, api::Text(name), offset, buffer, size, read);
   });
 }
 
-VX_API VxResult DAReadFileContents(const vx_char* deviceName, uint64_t handle,
-                                   const vx_char* name, int64_t offset, void* buffer,
-                                   int32_t size, int32_t* read) {
+VX_API VxResult DAReadFileContents(const vx_char* deviceName, uint64_t handle, const vx_char* name,
+                                   int64_t offset, void* buffer, int32_t size, int32_t* read) {
   return api::Locked([&](Pravik& e) {
     if (handle == 0 || !buffer || size == 0) return VxResult{VX_BAD_PARAMETER};
     const auto device = api::ByName(deviceName);

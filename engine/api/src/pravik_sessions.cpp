@@ -61,7 +61,8 @@ int32_t Pravik::OpenDiscSession(MMDevice& device, int32_t session, SessionTreeKi
   }
   // The session belongs to this drive and this disc: another disc, even in the same drive,
   // is read anew.
-  DiscOrigin origin{device.GetName(), std::shared_ptr<const DrvLib::IDiscID>(DrvLib::GetDiscID(device))};
+  DiscOrigin origin{device.GetName(),
+                    std::shared_ptr<const DrvLib::IDiscID>(DrvLib::GetDiscID(device))};
   return sessions_.OpenDiscSession(
       origin, session, kind,
       [&](SessionTreeKind& found, std::unique_ptr<FileSys::Directory>& tree) {
@@ -78,9 +79,9 @@ int32_t Pravik::ReadFileContents(const DeviceChoice& choice, uint64_t handle,
   const auto device = OpenDevice(choice);
   const FileSys::FSObject* node = nullptr;
   if (const int32_t result = sessions_.Resolve(handle, name, true, node)) return result;
-  const int64_t got = Projects::ReadFileBytes(
-      *device, *node->AsFile(), static_cast<uint64_t>(offset),
-      std::span(static_cast<uint8_t*>(buffer), static_cast<size_t>(size)));
+  const int64_t got =
+      Projects::ReadFileBytes(*device, *node->AsFile(), static_cast<uint64_t>(offset),
+                              std::span(static_cast<uint8_t*>(buffer), static_cast<size_t>(size)));
   if (read) *read = static_cast<int32_t>(got);
   return VX_OK;
 }
@@ -111,9 +112,10 @@ int32_t Pravik::ReadSectors(const DeviceChoice& choice, int32_t start, int32_t c
   for (int32_t done = 0; done < count;) {
     const auto n = static_cast<uint16_t>(std::min<int32_t>(sector.perRead, count - done));
     const auto into = std::span(out + size_t(done) * sector.bytes, size_t{n} * sector.bytes);
-    const bool good = sector.bytes == kRawCD.bytes
-                          ? device->ReadCD(start + done, n, kReadCDAllMainData, kSubChannelNone, into)
-                          : device->Read10(start + done, n, into);
+    const bool good =
+        sector.bytes == kRawCD.bytes
+            ? device->ReadCD(start + done, n, kReadCDAllMainData, kSubChannelNone, into)
+            : device->Read10(start + done, n, into);
     if (!good) {
       std::memset(buffer, 0, static_cast<size_t>(bufferSize));
       return SenseResult(*device);
@@ -135,7 +137,8 @@ int32_t Pravik::ImportFile(const DeviceChoice& choice, bool oneBurnDevice, uint6
   Projects::ImportFileRequest request;
   const FileSys::FSObject* node = nullptr;
   // A name that names nothing is the job's to report.
-  if (sessions_.Resolve(handle, name, false, node) == VX_OK) request.source = Projects::NodeCopy(*node);
+  if (sessions_.Resolve(handle, name, false, node) == VX_OK)
+    request.source = Projects::NodeCopy(*node);
   request.destination = target;
   request.password = password;
   auto tasks = std::make_unique<Projects::TaskList>(false, false, callbacks_);
@@ -150,7 +153,8 @@ int32_t Pravik::VerifyFile(const DeviceChoice& choice, uint64_t handle, const KW
   if (!sessions_.FolderOf(handle)) return VX_BAD_PARAMETER;
   Projects::VerifyFileRequest request;
   const FileSys::FSObject* node = nullptr;
-  if (sessions_.Resolve(handle, path, false, node) == VX_OK) request.source = Projects::NodeCopy(*node);
+  if (sessions_.Resolve(handle, path, false, node) == VX_OK)
+    request.source = Projects::NodeCopy(*node);
   auto tasks = std::make_unique<Projects::TaskList>(false, false, callbacks_);
   tasks->AddTask(Projects::CreateVerifyFileTask(std::move(request), callbacks_));
   return StartJob(std::move(device), std::move(tasks), choice);

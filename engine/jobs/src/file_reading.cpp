@@ -66,13 +66,12 @@ SectorSource::SectorSource(DrvLib::MMDevice& device)
 bool SectorSource::ReadStep(uint32_t sector, uint16_t count, std::span<uint8_t> into) {
   std::fill(into.begin(), into.end(), uint8_t{0});
   // The part of the step that lies on the medium.
-  const uint64_t inside =
-      sector >= sectors_ ? 0 : std::min<uint64_t>(count, sectors_ - sector);
+  const uint64_t inside = sector >= sectors_ ? 0 : std::min<uint64_t>(count, sectors_ - sector);
   unreadable_ += count - inside;
   if (inside == 0) return false;
   uint32_t read = 0;
-  if (!reader_->Seek(sector) ||
-      !reader_->Read(into, static_cast<uint16_t>(inside), read) || read != inside) {
+  if (!reader_->Seek(sector) || !reader_->Read(into, static_cast<uint16_t>(inside), read) ||
+      read != inside) {
     // The reader gave up (the disc is gone, or the drive failed the read outright): what it
     // did not deliver is zeros, and unreadable.
     std::fill(into.begin(), into.end(), uint8_t{0});

@@ -55,11 +55,12 @@ class ImportProducer final : public KThread {
     for (const FileRuns& file : files_) {
       for (size_t i = 0; i < file.runs.size(); ++i) {
         const FileRun& run = file.runs[i];
-        const bool more = run.sparse ? true : source_.ReadRun(run.start, file.RunSectors(i),
-                                                              [&](std::span<const uint8_t> data) {
-                                                                return ring_.Write(data.data(),
-                                                                                   data.size());
-                                                              });
+        const bool more = run.sparse
+                              ? true
+                              : source_.ReadRun(run.start, file.RunSectors(i),
+                                                [&](std::span<const uint8_t> data) {
+                                                  return ring_.Write(data.data(), data.size());
+                                                });
         if (!more) return;  // the ring was aborted
       }
     }
@@ -297,8 +298,8 @@ int32_t VerifyFileTask::Verify(DrvLib::MMDevice& device) {
         const uint64_t counted = std::min<uint64_t>(data.size(), left);
         left -= counted;
         done += static_cast<double>(counted);
-        callbacks_.SetProgress(total ? static_cast<float>(done / static_cast<double>(total)) : 1,
-                               0, 0, done, static_cast<double>(total));
+        callbacks_.SetProgress(total ? static_cast<float>(done / static_cast<double>(total)) : 1, 0,
+                               0, done, static_cast<double>(total));
         return !aborted_;
       });
     }
@@ -314,18 +315,23 @@ int32_t VerifyFileTask::Verify(DrvLib::MMDevice& device) {
 
 }  // namespace
 
-NodeCopy::NodeCopy(const FSObject& node) : holder_(FileSys::NewDirectory({}, 0)) {
-  const FileSys::Directory* parent = node.GetParent();
-  prefix_ = parent ? parent->GetPath() : KWideString();
+NodeCopy::NodeCopy(const FSObject& node)
+    : holder_(FileSys::NewDirectory({}, 0)), path_(node.GetPath()) {
   holder_->AddChild(node.GetName(), node.Clone());
 }
 
 const FSObject* NodeCopy::Node() const { return holder_ ? holder_->ChildAt(0) : nullptr; }
 
 KWideString NodeCopy::SessionPath(const FSObject& node) const {
-  // The copy's own path starts with the holder's ""; the session's parent path replaces it.
-  const KWideString own = node.GetPath();
-  return prefix_.IsEmpty() ? own : prefix_ + own.Mid(1);
+  // The names below the copied node, after the node's own path in the session.
+  std::vector<const FSObject*> chain;
+  for (const FSObject* n = &node; n && n != Node(); n = n->GetParent()) chain.push_back(n);
+  KWideString path = path_;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    path += u'\\';
+    path += (*it)->GetName();
+  }
+  return path;
 }
 
 std::string LocalName(const KWideString& name) {

@@ -23,7 +23,7 @@ class NodeCopy {
 
  private:
   std::unique_ptr<FileSys::Directory> holder_;
-  KWideString prefix_;
+  KWideString path_;  // of the copied node in the session
 };
 
 struct ImportFileRequest {

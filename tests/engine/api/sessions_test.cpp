@@ -1,0 +1,264 @@
+// Reading back through the C interface: session and folder handles over the compilation, and
+// the import, verification and sector reads of a disc the test burned first. The compilation
+// knows where its files went on the disc, so its own session reads them back from the drive.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "burn_helpers.h"
+#include "simulated_drives.h"
+#include "vxdata.h"
+
+namespace {
+
+using namespace burntest;
+
+// The verification events of a job.
+struct VerifyEvents {
+  std::mutex lock;
+  std::vector<std::u16string> files, errors;
+  std::vector<int32_t> done;
+
+  void Register() {
+    SetVerifyFileEventCallback(
+        [](const vx_char* name, void* self) {
+          auto& e = *static_cast<VerifyEvents*>(self);
+          std::lock_guard guard(e.lock);
+          e.files.emplace_back(name);
+        },
+        this);
+    SetVerifyErrorEventCallback(
+        [](const vx_char* name, const vx_char*, void* self) {
+          auto& e = *static_cast<VerifyEvents*>(self);
+          std::lock_guard guard(e.lock);
+          e.errors.emplace_back(name);
+        },
+        this);
+    SetVerifyDoneEventCallback(
+        [](int32_t count, void* self) {
+          auto& e = *static_cast<VerifyEvents*>(self);
+          std::lock_guard guard(e.lock);
+          e.done.push_back(count);
+        },
+        this);
+  }
+};
+
+std::u16string Name(const TFileEntryData& entry) { return entry.FileName; }
+
+class Sessions : public simdrives::WithDrives<> {
+ protected:
+  void SetUp() override { scratch_ = ScratchFolder("sessions"); }
+  void TearDown() override {
+    simdrives::WithDrives<>::TearDown();
+    fs::remove_all(scratch_);
+  }
+
+  // A DVD+R drive (with `faults` in its drive.ini) that the engine burns `tree` onto; the
+  // compilation stays current.
+  void BurnOntoDisc(const Tree& tree, const std::string& faults = "") {
+    drives_.Add("a", "[disc]\ntype = dvd+r\n" + faults);
+    ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+    events_.Register();
+    verify_.Register();
+    ASSERT_EQ(SetBurnDevice(u"D:"), VX_OK);
+    ASSERT_EQ(SetReadDevice(u"D:"), VX_OK);
+    WriteTree(scratch_ / "tree", tree);
+    ASSERT_EQ(CompileFolder(scratch_ / "tree"), VX_OK);
+    ASSERT_EQ(Burn(), VX_OK);
+    ASSERT_EQ(events_.WaitForJobDone().burnDone, u"");
+  }
+
+  // The compilation's session, read through the read device.
+  uint64_t OpenCompilation() {
+    uint64_t session = 0;
+    EXPECT_EQ(OpenDiskSession(-2, 0, &session, 0), VX_OK);
+    EXPECT_NE(session, 0u);
+    return session;
+  }
+
+  JobEvents events_;
+  VerifyEvents verify_;
+  fs::path scratch_;
+};
+
+TEST_F(Sessions, FoldersOfTheCompilationAreReadThroughHandlesThatNeverDangle) {
+  Start({"dvd+r"});
+  WriteTree(scratch_ / "tree", {{"b.txt", "bb"}, {"Sub/a.txt", "a"}, {"Sub/z/y.txt", "y"}});
+  ASSERT_EQ(CompileFolder(scratch_ / "tree"), VX_OK);
+
+  uint64_t session = 0;
+  ASSERT_EQ(OpenDiskSession(-1, 0, &session, 0), VX_OK);
+  uint64_t again = 0;
+  ASSERT_EQ(OpenDiskSession(-1, 0, &again, 0), VX_OK);
+  EXPECT_EQ(again, session);
+
+  TFileEntryData entry;
+  // The root counts as a folder only once it is opened as one.
+  EXPECT_EQ(ReadDirectory(session, 0, &entry), VX_BAD_PARAMETER);
+  uint64_t root = 0;
+  ASSERT_EQ(OpenDirectory(session, nullptr, &root), VX_OK);
+  EXPECT_EQ(root, session);
+  int32_t count = 0;
+  ASSERT_EQ(GetNumberOfFiles(root, &count), VX_OK);
+  EXPECT_EQ(count, 2);
+  ASSERT_EQ(ReadDirectory(root, 0, &entry), VX_OK);
+  EXPECT_EQ(Name(entry), u"b.txt");
+  ASSERT_EQ(ReadDirectory(root, 1, &entry), VX_OK);
+  EXPECT_EQ(Name(entry), u"Sub");
+  EXPECT_EQ(entry.Attrib & 0x10, 0x10);
+  for (int32_t index : {-1, 2})
+    EXPECT_EQ(ReadDirectory(root, index, &entry), VX_INVALID_DIRECTORY_INDEX);
+
+  for (const char16_t* path : {u"Sub", u"\\SUB", u"sub\\"}) {
+    uint64_t sub = 0;
+    ASSERT_EQ(OpenDirectory(session, path, &sub), VX_OK);
+    ASSERT_EQ(ReadDirectory(sub, 0, &entry), VX_OK);
+    EXPECT_EQ(Name(entry), u"a.txt");
+  }
+  uint64_t sub = 0, deep = 0;
+  ASSERT_EQ(OpenDirectory(session, u"Sub", &sub), VX_OK);
+  ASSERT_EQ(OpenDirectory(session, u"Sub\\z", &deep), VX_OK);
+  uint64_t none = 0;
+  EXPECT_EQ(OpenDirectory(session, u"b.txt", &none), VX_BAD_PARAMETER);
+  EXPECT_EQ(OpenDirectory(session, u"nowhere", &none), VX_BAD_PARAMETER);
+
+  // Where a file lies: a file of the compilation has no sectors before a layout, and a name
+  // ending in "\" names no file.
+  int32_t size = 0;
+  EXPECT_EQ(GetFileAllocationTable(sub, u"a.txt", nullptr, &size), VX_BUFFER_TOO_SMALL);
+  EXPECT_EQ(size, 3 + 8);
+  EXPECT_EQ(GetFileAllocationTable(session, u"Sub\\", nullptr, &size), VX_INVALID_PATH);
+  EXPECT_EQ(GetFileAllocationTable(session, u"Sub\\none", nullptr, &size), VX_BAD_PARAMETER);
+
+  // The folder goes from the compilation: its handle names nothing any more.
+  TDirPathData remove{};
+  remove.Path = u"\\Sub";
+  ASSERT_EQ(RemoveDir(&remove), VX_OK);
+  EXPECT_EQ(ReadDirectory(deep, 0, &entry), VX_BAD_PARAMETER);
+  EXPECT_EQ(GetNumberOfFiles(deep, &count), VX_BAD_REQUEST);
+  ASSERT_EQ(ReadDirectory(root, 0, &entry), VX_OK);
+
+  // The compilation goes: so do its session and every folder of it.
+  ASSERT_EQ(CreateProject(VX_PROJECT_DATA, -1), VX_OK);
+  EXPECT_EQ(ReadDirectory(root, 0, &entry), VX_BAD_PARAMETER);
+  EXPECT_EQ(OpenDirectory(session, nullptr, &root), VX_BAD_PARAMETER);
+  EXPECT_EQ(CloseDiskSession(session), VX_OK);
+  EXPECT_EQ(CloseDirectory(12345), VX_OK);
+  EXPECT_EQ(CloseDiskSession(0), VX_BAD_PARAMETER);
+}
+
+TEST_F(Sessions, ClosingTheLastReferenceClosesTheFolders) {
+  Start({});
+  uint64_t session = 0, again = 0, root = 0;
+  ASSERT_EQ(OpenDiskSession(-1, 0, &session, 0), VX_OK);
+  ASSERT_EQ(OpenDiskSession(-1, 0, &again, 0), VX_OK);
+  ASSERT_EQ(OpenDirectory(session, u"\\", &root), VX_OK);
+  int32_t count = -1;
+  ASSERT_EQ(CloseDiskSession(session), VX_OK);
+  EXPECT_EQ(GetNumberOfFiles(root, &count), VX_OK);
+  ASSERT_EQ(CloseDiskSession(session), VX_OK);
+  EXPECT_EQ(GetNumberOfFiles(root, &count), VX_BAD_REQUEST);
+}
+
+TEST_F(Sessions, AnImportGivesBackEveryFileAndFolderOfTheDisc) {
+  const Tree tree = AwkwardTree();
+  BurnOntoDisc(tree);
+  const uint64_t session = OpenCompilation();
+  const fs::path target = scratch_ / "imported";
+  ASSERT_EQ(ImportFile(session, u"", U16(target.string()).c_str()), VX_OK);
+  const JobEvents::End end = events_.WaitForJobDone();
+  EXPECT_EQ(end.burnDone, u"");
+  EXPECT_EQ(ReadTree(target), CompiledTree(tree));
+  EXPECT_EQ(end.burnFiles.size(), 134u);
+  EXPECT_EQ(end.burnFiles.front(), u"\\\\.config\\settings.ini");
+
+  // One file, and one folder by its path, into a folder that is made for it.
+  const fs::path one = scratch_ / "one" / "made";
+  ASSERT_EQ(ImportFile(session, u"nested\\a\\b\\c", U16(one.string()).c_str()), VX_OK);
+  EXPECT_EQ(events_.WaitForJobDone().burnDone, u"");
+  EXPECT_EQ(ReadTree(one), (Tree{{"c", std::nullopt},
+                                 {"c/d", std::nullopt},
+                                 {"c/d/e", std::nullopt},
+                                 {"c/d/e/deep.txt", tree.at("nested/a/b/c/d/e/deep.txt")}}));
+  // The session still counts one opening: the import took none of its own.
+  ASSERT_EQ(CloseDiskSession(session), VX_OK);
+  uint64_t root = 0;
+  EXPECT_EQ(OpenDirectory(session, nullptr, &root), VX_OK);
+  // A name that names nothing is the job's to report.
+  ASSERT_EQ(ImportFile(session, u"none", U16(one.string()).c_str()), VX_OK);
+  EXPECT_EQ(events_.WaitForJobDone().burnDone, TextOf(VX_INVALID_SOURCE_PATH));
+  EXPECT_EQ(ImportFile(12345, u"none", U16(one.string()).c_str()), VX_BAD_PARAMETER);
+}
+
+TEST_F(Sessions, AnImportWritesNothingOutsideItsFolderNorThroughALinkBelowIt) {
+  BurnOntoDisc({{"dir/inner.txt", "inner"}, {"file.txt", "file"}});
+  const uint64_t session = OpenCompilation();
+  const fs::path target = scratch_ / "target";
+  const fs::path outside = scratch_ / "outside";
+  fs::create_directories(target);
+  fs::create_directories(outside);
+  fs::create_directory_symlink(outside, target / "dir");
+  fs::create_symlink(outside / "file.txt", target / "file.txt");
+
+  for (const char16_t* name : {u"dir", u"file.txt"}) {
+    SCOPED_TRACE(std::string(name, name + 3));
+    ASSERT_EQ(ImportFile(session, name, U16(target.string()).c_str()), VX_OK);
+    EXPECT_EQ(events_.WaitForJobDone().burnDone, TextOf(VX_INVALID_PATH));
+  }
+  EXPECT_TRUE(fs::is_empty(outside));
+}
+
+TEST_F(Sessions, AnUnreadableSectorIsDeliveredAsZerosAndEndsTheImportWithAReadError) {
+  // The disc's files follow its structures; a sector well inside the large file fails.
+  const Tree tree = {{"big.bin", Bytes(600000, 3)}, {"small.txt", "small"}};
+  BurnOntoDisc(tree, "[faults]\nunreadable = 150\n");
+  const uint64_t session = OpenCompilation();
+  int32_t size = 64;
+  std::vector<uint8_t> record(size);
+  auto* table = reinterpret_cast<TFileAllocationTableData*>(record.data());
+  ASSERT_EQ(GetFileAllocationTable(session, u"big.bin", table, &size), VX_OK);
+  ASSERT_EQ(table->ExtentCount, 1);
+  const int32_t first = table->Extents[0].Location;
+  ASSERT_LT(first, 150);
+  ASSERT_GT(first + 600000 / 2048, 150);
+
+  const fs::path target = scratch_ / "imported";
+  ASSERT_EQ(ImportFile(session, u"", U16(target.string()).c_str()), VX_OK);
+  EXPECT_EQ(events_.WaitForJobDone().burnDone, TextOf(VX_UNRECOVERED_READ_ERROR));
+  Tree expected = tree;
+  std::string& big = *expected["big.bin"];
+  std::fill_n(big.begin() + (150 - first) * 2048, 2048, '\0');
+  EXPECT_EQ(ReadTree(target), expected);
+
+  // The verification counts the one file with the sector, and only that one.
+  ASSERT_EQ(VerifyFile(session, u""), VX_OK);
+  events_.WaitForJobDone();
+  std::lock_guard guard(verify_.lock);
+  EXPECT_EQ(verify_.files, (std::vector<std::u16string>{u"\\\\big.bin", u"\\\\small.txt"}));
+  EXPECT_EQ(verify_.errors, std::vector<std::u16string>{u"\\\\big.bin"});
+  EXPECT_EQ(verify_.done, std::vector<int32_t>{1});
+}
+
+TEST_F(Sessions, ReadSectorsNeverWritesPastTheBuffer) {
+  BurnOntoDisc({{"file.txt", "file"}});
+  std::vector<uint8_t> buffer(3 * 2048 + 1, 0xAA);
+  EXPECT_EQ(ReadSectors(-2, 16, 3, 0, buffer.data(), 3 * 2048 - 1), VX_BUFFER_TOO_SMALL);
+  EXPECT_EQ(buffer[0], 0xAA);
+  EXPECT_EQ(ReadSectors(-2, -1, 1, 0, buffer.data(), 2048), VX_BAD_PARAMETER);
+  EXPECT_EQ(ReadSectors(-2, 16, -1, 0, buffer.data(), 2048), VX_BAD_PARAMETER);
+  EXPECT_EQ(ReadSectors(-2, 16, 1, 0, nullptr, 2048), VX_NOT_ALLOWED);
+  EXPECT_EQ(ReadSectors(-2, 16, 1, 0, buffer.data(), -5), VX_BAD_PARAMETER);
+  ASSERT_EQ(ReadSectors(-2, 16, 3, 0, buffer.data(), 3 * 2048), VX_OK);
+  EXPECT_EQ(std::memcmp(buffer.data() + 1, "CD001", 5), 0);
+  EXPECT_EQ(buffer[3 * 2048], 0xAA);
+  EXPECT_EQ(CheckSignature(), VX_NO_MARKER);
+}
+
+}  // namespace
