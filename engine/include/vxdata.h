@@ -1127,8 +1127,9 @@ enum {
  * hold; VX_WRONG_MEDIUM, VX_INCOMPATIBLE_SESSION, VX_COMPRESSION_CONFLICT or
  * VX_ENCRYPTION_CONFLICT when the session cannot be continued by the kind; VX_DEVICE_BUSY when
  * a session is to be continued without a burn device. A disc without a session, or no burn
- * device at all with session -1, is no error. The engine reads no file system of a disc yet:
- * continuing a session that the disc holds answers VX_NOT_IMPLEMENTED. */
+ * device at all with session -1, is no error. The continued session's files are the
+ * compilation's first tree; they stay where they are on the disc, and the burn refuses a disc
+ * other than the one they were read from. */
 VX_API VxResult CreateProject(int32_t type, int32_t session);
 /* (busy) Drops the current project. */
 VX_API VxResult DeleteProject(void);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "api/frame.h"
+#include "filesystems/iso/iso_session_reader.h"
 #include "jobs/file_runs.h"
 
 namespace {
@@ -92,24 +93,57 @@ VX_API VxResult GetNumberOfFiles(uint64_t directory, int32_t* count) {
   });
 }
 
-// The session readers do not yet tell what they learn of a volume: no tree carries it.
-VX_API VxResult GetISOVolumeInformation(uint64_t session, TISOVolumeInfoData* info) {
-  return api::Idle([&](Pravik& e) {
-    api::Required(info);
-    if (!e.Sessions().FindSessionRoot(session)) return VxResult{VX_BAD_PARAMETER};
-    return VxResult{VX_NOT_ALLOWED};
-  });
+// The volume information that the reader of a session's tree hung on its root; null without.
+template <typename Attribute>
+const Attribute* VolumeAttribute(Pravik& e, uint64_t session) {
+  const FileSys::Directory* root = e.Sessions().FindSessionRoot(session);
+  if (!root) throw KException(VX_BAD_PARAMETER);
+  return dynamic_cast<const Attribute*>(root->GetAttribute(Attribute::kKey));
 }
 
-VX_API VxResult GetUDFVolumeInformation(uint64_t session, TUDFVolumeInfoData* info) {
+// At most the field's units, zero-padded.
+template <size_t N>
+void CopyText(vx_char (&field)[N], const KWideString& text) {
+  std::memset(field, 0, sizeof field);
+  std::memcpy(field, text.GetWide(), std::min<size_t>(N, text.size()) * sizeof(vx_char));
+}
+
+VX_API VxResult GetISOVolumeInformation(uint64_t session, TISOVolumeInfoData* info) {
   return api::Idle([&](Pravik& e) {
-    api::Required(info);
-    if (!e.Sessions().FindSessionRoot(session)) return VxResult{VX_BAD_PARAMETER};
-    return VxResult{VX_NOT_ALLOWED};
+    auto& record = api::Required(info);
+    const auto* volume = VolumeAttribute<FileSys::ISOLib::ISOSessionInfoAttr>(e, session);
+    if (!volume) return VxResult{VX_NOT_ALLOWED};
+    std::memset(&record, 0, sizeof record);
+    CopyText(record.VolumeLabel, volume->volumeIdentifier);
+    record.VolumeDescriptorAddress = static_cast<int32_t>(volume->descriptorSector);
+    record.VolumeSize = static_cast<int32_t>(volume->volumeSpaceSize);
+    record.RootAddress = static_cast<int32_t>(volume->rootExtent);
+    record.PathTableAddress = static_cast<int32_t>(volume->typeLPathTable);
+    record.PathTableSize = static_cast<int32_t>(volume->pathTableSize);
+    record.RecordingDate = FileSys::MakePackedDate(volume->rootDate);
+    volume->info.ExportTo(record.ISOInfo);
+    return VxResult{VX_OK};
   });
 }
 
 VX_API VxResult GetBootVolumeInformation(uint64_t session, TBootVolumeInfoData* info) {
+  return api::Idle([&](Pravik& e) {
+    auto& record = api::Required(info);
+    const auto* boot = VolumeAttribute<FileSys::ISOLib::BootSessionInfoAttr>(e, session);
+    if (!boot) return VxResult{VX_NOT_ALLOWED};
+    record.VolumeDescriptorAddress = static_cast<int32_t>(boot->descriptorSector);
+    std::memcpy(record.DeveloperID, boot->entry.DeveloperID, sizeof record.DeveloperID);
+    record.BootIndicator = boot->entry.BootIndicator;
+    record.LoadSegment = boot->entry.LoadSegment;
+    record.PlatformID = boot->entry.PlatformID;
+    record.Emulation = boot->entry.Emulation;
+    record.SectorCount = boot->entry.SectorCount;
+    return VxResult{VX_OK};
+  });
+}
+
+// The UDF reader does not yet tell what it learns of a volume: no tree carries it.
+VX_API VxResult GetUDFVolumeInformation(uint64_t session, TUDFVolumeInfoData* info) {
   return api::Idle([&](Pravik& e) {
     api::Required(info);
     if (!e.Sessions().FindSessionRoot(session)) return VxResult{VX_BAD_PARAMETER};

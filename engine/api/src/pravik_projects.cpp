@@ -1,10 +1,13 @@
 // The current project: making and dropping it, and the session of a disc that it continues.
 #include "api/pravik.h"
 
+#include <array>
+
 #include "core/exception.h"
 #include "devices/disc_id.h"
 #include "devices/medium_type.h"
 #include "devices/tracks.h"
+#include "filesystems/iso/iso_session_reader.h"
 #include "projects/project_factory.h"
 #include "projects/support.h"
 
@@ -25,15 +28,19 @@ bool HasVirtualPartition(Projects::IProject& project) {
   return udf->GetUDFOptions(options) == VX_OK && options.PartitionType == VX_UDF_VIRTUAL;
 }
 
-// What the session's first track holds. The engine reads no file system of a disc yet, so a
-// session on the disc cannot be judged: VX_NOT_IMPLEMENTED.
-int32_t DetectSessionFileSystem(DrvLib::MMDevice&, int32_t, DrvLib::TrackFileSystems&) {
-  return VX_NOT_IMPLEMENTED;
-}
-
-// The tree of a session of the disc, for a project to continue: the same.
-int32_t ReadSessionTree(DrvLib::MMDevice&, int32_t, std::unique_ptr<FileSys::Directory>&) {
-  return VX_NOT_IMPLEMENTED;
+// What the session's first track holds: ISO 9660 where it has a primary volume descriptor,
+// with the compression and encryption of the engine's marker.
+int32_t DetectSessionFileSystem(DrvLib::MMDevice& device, int32_t track,
+                                DrvLib::TrackFileSystems& found) {
+  found = {};
+  FileSys::ISOLib::ISOSessionReader reader(device, track);
+  std::array<uint8_t, 2048> descriptor{};
+  if (!reader.FindVolumeDescriptor(1, descriptor)) return VX_OK;
+  found.kind = DrvLib::TrackFileSystems::kISO9660;
+  const int32_t marker = device.CheckSignature();
+  found.encrypted = marker == 1 || marker == 3;
+  found.compressed = marker == 2 || marker == 3;
+  return VX_OK;
 }
 
 }  // namespace
@@ -136,11 +143,15 @@ int32_t Pravik::ImportSession(Projects::IProject& project, int32_t session) {
   if (session == 0) session = sessions;
   if (session < 1 || session > sessions) return VX_GENERAL_ERROR;
 
-  std::unique_ptr<FileSys::Directory> root;
-  if (const int32_t result = ReadSessionTree(*device, session, root)) return result;
-  if (!root) return VX_OK;
+  uint64_t handle = 0;
+  if (const int32_t result =
+          OpenDiscSession(*device, session, SessionTreeKind::kAutomatic, handle)) {
+    return result;
+  }
+  if (handle == 0) return VX_OK;
   std::unique_ptr<DrvLib::IDiscID> disc = DrvLib::GetDiscID(*device);
-  const int32_t result = multisession->ImportSession(*root);
+  const int32_t result = multisession->ImportSession(*sessions_.FindSessionRoot(handle));
+  sessions_.CloseSession(handle);
   // A disc whose session is continued is never erased.
   PravikProjectOptions options = project.GetOptions();
   options.AutoErase = 0;

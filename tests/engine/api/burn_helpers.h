@@ -71,15 +71,8 @@ inline PravikProjectOptions UnchangedOptions() {
   return options;
 }
 
-// A new data compilation of everything in a host folder, with the options that `adjust` makes
-// of the defaults (the disc is not ejected).
-inline VxResult CompileFolder(const fs::path& folder,
-                              const std::function<void(PravikProjectOptions&)>& adjust = {}) {
-  if (const VxResult result = CreateProject(VX_PROJECT_DATA, -1)) return result;
-  PravikProjectOptions options = UnchangedOptions();
-  options.EjectAfterBurn = 0;
-  if (adjust) adjust(options);
-  if (const VxResult result = SetOptions(&options)) return result;
+// Adds everything in a host folder to the root of the current compilation.
+inline VxResult AddFolder(const fs::path& folder) {
   const std::u16string source = U16(folder.string() + "/");
   TAddDirData add{};
   add.SourceDirPath = source.c_str();
@@ -89,6 +82,18 @@ inline VxResult CompileFolder(const fs::path& folder,
   add.Recursive = 1;
   add.SavePath = VX_SAVE_PATH_NONE;
   return AddDir(&add);
+}
+
+// A new data compilation of everything in a host folder, with the options that `adjust` makes
+// of the defaults (the disc is not ejected).
+inline VxResult CompileFolder(const fs::path& folder,
+                              const std::function<void(PravikProjectOptions&)>& adjust = {}) {
+  if (const VxResult result = CreateProject(VX_PROJECT_DATA, -1)) return result;
+  PravikProjectOptions options = UnchangedOptions();
+  options.EjectAfterBurn = 0;
+  if (adjust) adjust(options);
+  if (const VxResult result = SetOptions(&options)) return result;
+  return AddFolder(folder);
 }
 
 // Relative paths ("/"-separated, UTF-8) and their contents; nullopt stands for a folder.

@@ -149,13 +149,13 @@ TEST_F(Projects, SessionsOfTheDiscInTheBurnDevice) {
   ASSERT_EQ(SetBurnDevice(u"E:"), VX_OK);
   EXPECT_EQ(CreateProject(VX_PROJECT_DATA, 5), VX_BAD_PARAMETER);
   EXPECT_EQ(CreateProject(VX_PROJECT_DATA, -1), VX_OK);
-  // The session it holds cannot be read yet: neither taken for another kind's nor passed over,
-  // and the project in place stays.
+  // The session it holds is no file system the engine knows: it is not continued, and the
+  // project in place stays.
   PravikProjectOptions o = Options();
   std::memcpy(o.VolumeLabel, u"Old", 4 * sizeof(vx_char));
   ASSERT_EQ(SetOptions(&o), VX_OK);
   for (int32_t session : {0, 1}) {
-    EXPECT_EQ(CreateProject(VX_PROJECT_DATA, session), VX_NOT_IMPLEMENTED) << session;
+    EXPECT_EQ(CreateProject(VX_PROJECT_DATA, session), VX_INCOMPATIBLE_SESSION) << session;
   }
   EXPECT_EQ(std::u16string(Options().VolumeLabel), u"Old");
 }

@@ -261,4 +261,75 @@ TEST_F(Sessions, ReadSectorsNeverWritesPastTheBuffer) {
   EXPECT_EQ(CheckSignature(), VX_NO_MARKER);
 }
 
+// A session continued onto a disc that holds one: the second session shows the files of both,
+// through our readers and an independent one.
+struct Continued {
+  const char* type;
+  int32_t method;
+};
+
+class ContinuedSession : public simdrives::WithDrives<::testing::TestWithParam<Continued>> {
+ protected:
+  void TearDown() override {
+    simdrives::WithDrives<::testing::TestWithParam<Continued>>::TearDown();
+    fs::remove_all(scratch_);
+  }
+
+  // Adds the host folder's contents to the current compilation and burns it, not closing the
+  // disc.
+  void AddAndBurn(const fs::path& folder) {
+    PravikProjectOptions options = UnchangedOptions();
+    options.EjectAfterBurn = 0;
+    options.Finalize = 0;
+    options.WriteMethod = GetParam().method;
+    ASSERT_EQ(SetOptions(&options), VX_OK);
+    ASSERT_EQ(AddFolder(folder), VX_OK);
+    ASSERT_EQ(Burn(), VX_OK);
+    ASSERT_EQ(events_.WaitForJobDone().burnDone, u"");
+  }
+
+  JobEvents events_;
+  fs::path scratch_ = ScratchFolder("continued");
+};
+
+TEST_P(ContinuedSession, ShowsTheFilesOfBothSessions) {
+  Start({GetParam().type});
+  events_.Register();
+  ASSERT_EQ(SetBurnDevice(u"D:"), VX_OK);
+  ASSERT_EQ(SetReadDevice(u"D:"), VX_OK);
+  const Tree first = {{"first.txt", Bytes(5000, 7)}, {"docs/kept.txt", Bytes(3000, 9)}};
+  const Tree second = {{"second.txt", Bytes(9000, 8)}, {"docs/added.txt", Bytes(100, 10)}};
+  WriteTree(scratch_ / "first", first);
+  WriteTree(scratch_ / "second", second);
+  ASSERT_EQ(CreateProject(VX_PROJECT_DATA, -1), VX_OK);
+  AddAndBurn(scratch_ / "first");
+  ASSERT_EQ(CreateProject(VX_PROJECT_DATA, 0), VX_OK);
+  AddAndBurn(scratch_ / "second");
+
+  Tree both = first;
+  both.merge(Tree(second));
+  both["docs"] = std::nullopt;
+  uint64_t session = 0;
+  ASSERT_EQ(OpenDiskSession(-2, -1, &session, 0), VX_OK);
+  ASSERT_NE(session, 0u);
+  const fs::path imported = scratch_ / "imported";
+  ASSERT_EQ(ImportFile(session, u"", U16(imported.string()).c_str()), VX_OK);
+  EXPECT_EQ(events_.WaitForJobDone().burnDone, u"");
+  EXPECT_EQ(ReadTree(imported), both);
+
+  TSessionInfo info{};
+  ASSERT_EQ(GetSessionInformation(-1, 2, &info), VX_OK);
+  ExpectImageHolds(fs::path(drives_.path()) / "a" / "user.img", both, scratch_,
+                   static_cast<uint32_t>(int32_t{info.StartLBA}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, ContinuedSession,
+                         ::testing::Values(Continued{"cd-r", VX_WRITE_METHOD_DAO},
+                                           Continued{"dvd+r", VX_WRITE_METHOD_TAO}),
+                         [](const auto& param) {
+                           std::string name = param.param.type;
+                           for (char& c : name) c = c == '-' ? '_' : c == '+' ? 'P' : c;
+                           return name;
+                         });
+
 }  // namespace
