@@ -107,6 +107,22 @@ constexpr std::array<char, 2> Signature(SUSPKind kind) {
 
 bool Is(const SUSPHeader& header, SUSPKind kind) { return header.signature == Signature(kind); }
 
+// The bytes of an area up to its last whole entry: a record's System Use area may end in a
+// pad byte, and an area in an ST entry or in bytes that are no entry.
+size_t EntriesLength(std::span<const uint8_t> area) {
+  const core::ByteView view(area);
+  size_t at = 0;
+  while (view.Holds(at, sizeof(SUSPHeader))) {
+    const auto header = view.read<SUSPHeader>(at);
+    if (header.length < sizeof(SUSPHeader) || !view.Holds(at, header.length) ||
+        Is(header, SUSPKind::kST)) {
+      break;
+    }
+    at += header.length;
+  }
+  return at;
+}
+
 // Seconds of a broken-down UTC date, or nothing when a field is out of range or the date does
 // not survive the calendar.
 std::optional<int64_t> CheckedUTC(int year, int month, int day, int hour, int minute, int second) {
@@ -635,6 +651,8 @@ void ISOSessionReader::FollowContinuations(std::vector<uint8_t>& bytes, size_t f
         bytes.resize(start);
         continue;
       }
+      // Areas follow one another whole entries only, so that the bytes walk as one.
+      bytes.resize(start + EntriesLength(std::span(bytes).subspan(start)));
       ranges.emplace_back(start, bytes.size());
     }
   }
@@ -710,7 +728,8 @@ bool ISOSessionReader::ReadSystemUse(uint32_t sector, uint32_t offset,
   if (start >= record.length) return false;
   const auto area = view.slice(offset + start, record.length - start);
   const size_t from = bytes.size();
-  bytes.insert(bytes.end(), area.bytes().begin(), area.bytes().end());
+  const auto entries = area.bytes().first(EntriesLength(area.bytes()));
+  bytes.insert(bytes.end(), entries.begin(), entries.end());
   FollowContinuations(bytes, from);
   return true;
 }
@@ -720,6 +739,7 @@ bool ISOSessionReader::ReadContinuation(uint32_t sector, uint32_t offset, uint32
   if (length > kMaxSystemUseBytes) return false;
   const size_t from = bytes.size();
   if (!ReadContinuationBytes(sector, offset, length, bytes)) return false;
+  bytes.resize(from + EntriesLength(std::span(bytes).subspan(from)));
   FollowContinuations(bytes, from);
   return true;
 }

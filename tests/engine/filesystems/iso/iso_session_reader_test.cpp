@@ -237,10 +237,10 @@ TEST(ISOSessionReader, ReadsTheBootEntries) {
       boot->GetAttribute(FileSys::ISOLib::BootSessionInfoAttr::kKey));
   ASSERT_TRUE(attr);
   EXPECT_EQ(attr->descriptorSector, 17u);
-  EXPECT_EQ(attr->entry.BootIndicator, 1);
-  EXPECT_EQ(attr->entry.Emulation, VX_BOOT_EMULATION_NONE);
-  EXPECT_EQ(attr->entry.SectorCount, 8);
-  EXPECT_EQ(attr->entry.LoadSegment, 0);  // El Torito's "the traditional segment"
+  EXPECT_EQ(+attr->entry.BootIndicator, 1);
+  EXPECT_EQ(+attr->entry.Emulation, VX_BOOT_EMULATION_NONE);
+  EXPECT_EQ(+attr->entry.SectorCount, 8);
+  EXPECT_EQ(+attr->entry.LoadSegment, 0);  // El Torito's "the traditional segment"
   const auto* catalog = boot->FindFile(u"BootCatalog.cat");
   const auto* loaded = boot->FindFile(u"BootImage.img");
   ASSERT_TRUE(catalog && loaded);
