@@ -25,11 +25,11 @@ void ExtentList::Append(const ExtentList& other) {
   for (const Extent& extent : other.extents_) {
     if (!extents_.empty()) {
       Extent& last = extents_.back();
-      const uint64_t merged = uint64_t{last.length} + extent.length;
-      if (last.length % kSector == 0 &&
-          uint64_t{last.start} + last.length / kSector == extent.start &&
+      const uint64_t merged = uint64_t{last.Bytes()} + extent.Bytes();
+      if (last.Type() == extent.Type() && last.Bytes() % kSector == 0 &&
+          uint64_t{last.start} + last.Bytes() / kSector == extent.start &&
           merged < kMaxExtentBytes) {
-        last.length = static_cast<uint32_t>(merged);
+        last.length = static_cast<uint32_t>(merged) | (last.Type() << Extent::kTypeShift);
         continue;
       }
     }
@@ -39,26 +39,26 @@ void ExtentList::Append(const ExtentList& other) {
 
 uint64_t ExtentList::GetTotalSize() const {
   uint64_t total = 0;
-  for (const Extent& extent : extents_) total += extent.length;
+  for (const Extent& extent : extents_) total += extent.Bytes();
   return total;
 }
 
 void ExtentList::SetSize(uint64_t bytes) {
-  uint64_t covered = 0;
-  for (const Extent& extent : extents_) covered += Sectors(extent.length) * kSector;
-  if (covered < bytes) throw KException(VX_GENERAL_ERROR);
   uint64_t total = GetTotalSize();
   if (total < bytes) {
-    // The last extent's sectors hold the rest: everything before it is whole sectors or the
-    // list covers less than it claims, which the check above refused.
+    // Only the last extent grows, and only into the rest of its own last sector: bytes beyond
+    // the sectors the list covers are nowhere.
+    const uint64_t room =
+        extents_.empty() ? 0 : Sectors(extents_.back().Bytes()) * kSector - extents_.back().Bytes();
+    if (bytes - total > room) throw KException(VX_GENERAL_ERROR);
     extents_.back().length += static_cast<uint32_t>(bytes - total);
     return;
   }
   while (total > bytes) {
     Extent& last = extents_.back();
     const uint64_t excess = total - bytes;
-    if (excess >= last.length) {
-      total -= last.length;
+    if (excess >= last.Bytes()) {
+      total -= last.Bytes();
       extents_.pop_back();
     } else {
       last.length -= static_cast<uint32_t>(excess);
