@@ -1,0 +1,152 @@
+// The UDF session reader on volumes that others made: genisoimage's UDF bridge with a tree
+// of files read back name by name and byte by byte through the disc file reader, and mkudffs
+// volumes of every revision and partition kind it makes, one after another in one process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../iso/awkward_tree.h"
+#include "../session_trees.h"
+#include "core/exception.h"
+#include "filesystems/disc_file_reader.h"
+#include "filesystems/udf/udf_session_reader.h"
+
+namespace {
+
+using namespace isotest;
+using FileSys::ReadUDFSessionTree;
+using FileSys::UDFLib::UDFSessionInfo;
+using sessiontest::ListTree;
+using sessiontest::OpenImage;
+
+std::string ReadThrough(DrvLib::MMDevice& device, const FileSys::File& file) {
+  FileSys::DiscFileReader reader(device, file);
+  std::string out;
+  std::vector<uint8_t> buffer(32 * 1024);
+  while (true) {
+    const int32_t got = reader.Read(buffer.data(), static_cast<uint32_t>(buffer.size()));
+    if (got <= 0) {
+      EXPECT_EQ(got, 0);
+      break;
+    }
+    out.append(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(got));
+  }
+  EXPECT_EQ(reader.GetUnreadableSectors(), 0u);
+  return out;
+}
+
+const UDFSessionInfo& InfoOf(const FileSys::Directory& root) {
+  const auto* info = dynamic_cast<const UDFSessionInfo*>(root.GetAttribute(UDFSessionInfo::kKey));
+  EXPECT_TRUE(info);
+  static const UDFSessionInfo none;
+  return info ? *info : none;
+}
+
+TEST(UDFSessionReader, ReadsTheBridgeOfGenisoimage) {
+  const Scratch scratch("udf-bridge");
+  const fs::path tree = scratch / "tree";
+  fs::create_directories(tree / "sub/deeper");
+  fs::create_directories(tree / "empty folder");
+  std::ofstream(tree / "a.txt") << "alpha";
+  std::ofstream(tree / "caf\xC3\xA9 au lait.txt") << Bytes(5000, 2);
+  std::ofstream(tree / "sub/deeper/big.bin", std::ios::binary) << Bytes(300000, 3);
+  std::ofstream(tree / "sub/empty.dat");
+  for (int i = 0; i < 120; ++i) {
+    std::ofstream(tree / ("sub/file number " + std::to_string(i) + ".txt")) << Bytes(i * 33, i);
+  }
+  const fs::path image = scratch / "bridge.iso";
+  Shell("genisoimage -quiet -udf -J -R -input-charset utf-8 -V Bridge -o '" + image.string() +
+        "' '" + tree.string() + "'");
+  auto device = OpenImage(image);
+  const auto root = ReadUDFSessionTree(*device, -1);
+  ASSERT_TRUE(root);
+  const auto found = ListTree(*root);
+  size_t seen = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(tree)) {
+    const std::string path = fs::relative(entry.path(), tree).string();
+    const auto it = found.find(path);
+    if (it == found.end()) {
+      ADD_FAILURE() << "missing " << path;
+      continue;
+    }
+    ++seen;
+    EXPECT_EQ(it->second.directory, entry.is_directory()) << path;
+    if (entry.is_directory()) continue;
+    EXPECT_EQ(ReadThrough(*device, *it->second.node->AsFile()), ReadAll(entry.path())) << path;
+    const auto status = platform::files::GetStatus(entry.path().string());
+    EXPECT_EQ(it->second.modification, status->modificationTime) << path;
+  }
+  EXPECT_EQ(seen, found.size());
+  const auto& info = InfoOf(*root);
+  EXPECT_EQ(info.revision, VX_UDF_102);
+  EXPECT_EQ(info.partitionKind, FileSys::UDFLib::kPartitionPhysical);
+  EXPECT_EQ(info.volumeLabel, u"Bridge");
+  EXPECT_NE(info.rootEntrySector, 0u);
+}
+
+TEST(UDFSessionReader, ReadsEveryKindOfVolumeThatMkudffsMakes) {
+  const Scratch scratch("udf-mkudffs");
+  using FileSys::UDFLib::PartitionKind;
+  const struct {
+    const char* revision;
+    const char* media;
+    uint16_t code;
+    PartitionKind kind;
+  } volumes[] = {
+      {"1.02", "hd", VX_UDF_102, FileSys::UDFLib::kPartitionPhysical},
+      {"1.50", "hd", VX_UDF_150, FileSys::UDFLib::kPartitionPhysical},
+      {"1.50", "cdrw", VX_UDF_150, FileSys::UDFLib::kPartitionSparable},
+      {"1.50", "cdr", VX_UDF_150, FileSys::UDFLib::kPartitionVirtual},
+      {"2.00", "dvdram", VX_UDF_200, FileSys::UDFLib::kPartitionPhysical},
+      {"2.00", "cdrw", VX_UDF_200, FileSys::UDFLib::kPartitionSparable},
+      {"2.01", "hd", VX_UDF_201, FileSys::UDFLib::kPartitionPhysical},
+      {"2.01", "cdr", VX_UDF_201, FileSys::UDFLib::kPartitionVirtual},
+      {"2.01", "cdrw", VX_UDF_201, FileSys::UDFLib::kPartitionSparable},
+      // mkudffs makes 2.50 and 2.60 only on write-once media, with a virtual partition.
+      {"2.50", "dvdr", VX_UDF_250, FileSys::UDFLib::kPartitionVirtual},
+      {"2.50", "bdr", VX_UDF_250, FileSys::UDFLib::kPartitionVirtual},
+      {"2.60", "cdr", VX_UDF_260, FileSys::UDFLib::kPartitionVirtual},
+      {"2.60", "bdr", VX_UDF_260, FileSys::UDFLib::kPartitionVirtual},
+  };
+  for (const auto& v : volumes) {
+    SCOPED_TRACE(std::string(v.revision) + " " + v.media);
+    const fs::path image = scratch / (std::string(v.revision) + v.media + ".iso");
+    Shell("mkudffs --new-file -b 2048 -m " + std::string(v.media) + " -r " + v.revision +
+          " -l 'Volume " + v.revision + "' '" + image.string() + "' 20000");
+    auto device = OpenImage(image);
+    const auto root = ReadUDFSessionTree(*device, -1);
+    ASSERT_TRUE(root);
+    const auto& info = InfoOf(*root);
+    EXPECT_EQ(info.revision, v.code);
+    EXPECT_EQ(info.partitionKind, v.kind);
+    EXPECT_EQ(info.volumeLabel, KWideString::FromAnsi(std::string("Volume ") + v.revision));
+    EXPECT_EQ(FileSys::UDFLib::FormatUDFRevision(info.revision), KWideString::FromAnsi(v.revision));
+    // Empty, but for the file that a 1.50 sparable volume keeps its spare packets in.
+    for (const auto& [path, entry] : ListTree(*root)) {
+      EXPECT_NE(path.find("Non-Allocatable Space"), std::string::npos) << path;
+    }
+    EXPECT_NE(info.rootDirectorySector, 0u);
+    EXPECT_EQ(info.vatSector != 0, v.kind == FileSys::UDFLib::kPartitionVirtual);
+  }
+}
+
+TEST(UDFSessionReader, RefusesATrackTheDiscDoesNotHave) {
+  const Scratch scratch("udf-tracks");
+  const fs::path image = scratch / "a.iso";
+  Shell("mkudffs --new-file -b 2048 -m hd '" + image.string() + "' 2000");
+  auto device = OpenImage(image);
+  for (const int32_t track : {0, 2}) {
+    try {
+      ReadUDFSessionTree(*device, track);
+      ADD_FAILURE() << track;
+    } catch (const KException& e) {
+      EXPECT_EQ(e.Code(), VX_INVALID_SESSION);
+    }
+  }
+  EXPECT_TRUE(ReadUDFSessionTree(*device, 1));
+  EXPECT_EQ(FileSys::UDFLib::FormatUDFRevision(0x0110), u"'unknown revision'");
+}
+
+}  // namespace
