@@ -10,6 +10,7 @@
 #include "devices/medium_info.h"
 #include "devices/track_isrc_indexes.h"
 #include "devices/tracks.h"
+#include "filesystems/session_content_probe.h"
 
 namespace NewSDK {
 
@@ -43,7 +44,8 @@ int32_t Pravik::GetSessionInformation(const DeviceChoice& choice, int32_t sessio
 int32_t Pravik::GetTrackInformation(const DeviceChoice& choice, int32_t track,
                                     TTrackInfoData& info) {
   const auto device = OpenReady(choice, true);
-  return DrvLib::GetTrackInformation(*device, track, info, DrvLib::TrackFlags::kAll, nullptr);
+  FileSys::SessionContentProbe probe;
+  return DrvLib::GetTrackInformation(*device, track, info, DrvLib::TrackFlags::kAll, &probe);
 }
 
 int32_t Pravik::GetTrackFormatEx(const DeviceChoice& choice, int32_t track, uint8_t& format) {
