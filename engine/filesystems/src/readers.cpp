@@ -24,7 +24,8 @@ int64_t Zeros(std::span<uint8_t> buffer) {
 
 int64_t KMemReader::Read(std::span<uint8_t> buffer) {
   const size_t count = std::min(buffer.size(), bytes_.size());
-  std::memcpy(buffer.data(), bytes_.data(), count);
+  // An empty file's span may have no data at all, which memcpy must not be handed.
+  if (count != 0) std::memcpy(buffer.data(), bytes_.data(), count);
   bytes_ = bytes_.subspan(count);
   return static_cast<int64_t>(count);
 }
