@@ -21,6 +21,7 @@
 #include "devices/tracks.h"
 #include "filesystems/disc_sectors.h"
 #include "filesystems/udf/ecma167.h"
+#include "filesystems/udf/udf_primitives.h"
 
 namespace FileSys::UDFLib {
 
@@ -128,27 +129,6 @@ KWideString DecodeDString(std::span<const uint8_t> field) {
   if (field.empty()) return {};
   const size_t used = std::min<size_t>(field.back(), field.size() - 1);
   return DecodeOSTA(field.first(used));
-}
-
-// 1/7.3: type 0 UTC, type 1 local time with its offset, else local time.
-int64_t StampToTime(const Timestamp& stamp) {
-  std::tm fields{};
-  fields.tm_year = stamp.year - 1900;
-  fields.tm_mon = stamp.month - 1;
-  fields.tm_mday = stamp.day;
-  fields.tm_hour = stamp.hour;
-  fields.tm_min = stamp.minute;
-  fields.tm_sec = stamp.second;
-  const unsigned type = stamp.typeAndZone >> 12;
-  auto zone = static_cast<int16_t>(stamp.typeAndZone & 0x0FFF);
-  if (zone & 0x0800) zone = static_cast<int16_t>(zone - 0x1000);
-  constexpr int16_t kZoneUnspecified = -2047;
-  if (type == 0) return MakeUTCTime(fields);
-  if (type == 1 && zone != kZoneUnspecified && zone >= -1440 && zone <= 1440) {
-    return MakeUTCTime(fields) - int64_t{zone} * 60;
-  }
-  fields.tm_isdst = -1;
-  return static_cast<int64_t>(std::mktime(&fields));
 }
 
 uint16_t Suffix(const EntityId& id) {
@@ -671,8 +651,8 @@ std::optional<Entry> Parser::ReadEntry(uint16_t partition, uint32_t block) {
     adLength = fe.allocationDescriptorsLength;
     entry.size = fe.informationLength;
     entry.uniqueId = fe.uniqueId;
-    const int64_t modified = StampToTime(fe.modificationTime);
-    entry.times = {modified, modified, StampToTime(fe.accessTime)};
+    const int64_t modified = UDFTimestampToTime(fe.modificationTime);
+    entry.times = {modified, modified, UDFTimestampToTime(fe.accessTime)};
   } else if (TagIs(view, kTagExtendedFileEntry)) {
     const auto efe = view.read<ExtendedFileEntry>(0);
     entry.extended = true;
@@ -682,8 +662,8 @@ std::optional<Entry> Parser::ReadEntry(uint16_t partition, uint32_t block) {
     adLength = efe.allocationDescriptorsLength;
     entry.size = efe.informationLength;
     entry.uniqueId = efe.uniqueId;
-    entry.times = {StampToTime(efe.creationTime), StampToTime(efe.modificationTime),
-                   StampToTime(efe.accessTime)};
+    entry.times = {UDFTimestampToTime(efe.creationTime), UDFTimestampToTime(efe.modificationTime),
+                   UDFTimestampToTime(efe.accessTime)};
   } else {
     return std::nullopt;
   }
@@ -1041,7 +1021,7 @@ std::unique_ptr<DirectoryImpl> Parser::Read(int32_t track) {
   info.partitionLength = partitions_.begin()->second.length;
   info.logicalVolumeDescriptorLocation = lvd.tag.location;
   info.primaryVolumeDescriptorLocation = primary_.tag.location;
-  info.recordingTime = MakePackedDate(StampToTime(primary_.recordingTime));
+  info.recordingTime = MakePackedDate(UDFTimestampToTime(primary_.recordingTime));
 
   root->AddAttribute(AllocAttributes::kKey, Allocation(*rootEntry));
   root->AddAttribute(DirectoryAllocAttr::kKey,

@@ -11,7 +11,9 @@
 #include "../session_trees.h"
 #include "core/exception.h"
 #include "filesystems/disc_file_reader.h"
+#include "filesystems/iso/iso_session_reader.h"
 #include "filesystems/udf/udf_session_reader.h"
+#include "udf_image.h"
 
 namespace {
 
@@ -132,6 +134,60 @@ TEST(UDFSessionReader, ReadsEveryKindOfVolumeThatMkudffsMakes) {
   }
 }
 
+// Our own volumes of every revision and partition kind, the metadata partitions of 2.50 and
+// 2.60 among them, read back one after another: names, bytes, times and what the volume says.
+TEST(UDFSessionReader, ReadsBackEveryKindOfOurLayout) {
+  const Scratch scratch("udf-ours");
+  MakeAwkwardTree(scratch / "tree");
+  const struct {
+    int32_t revision;
+    int32_t partition;
+  } kinds[] = {
+      {VX_UDF_102, VX_UDF_PHYSICAL}, {VX_UDF_150, VX_UDF_PHYSICAL}, {VX_UDF_150, VX_UDF_VIRTUAL},
+      {VX_UDF_150, VX_UDF_SPARABLE}, {VX_UDF_200, VX_UDF_PHYSICAL}, {VX_UDF_200, VX_UDF_VIRTUAL},
+      {VX_UDF_200, VX_UDF_SPARABLE}, {VX_UDF_201, VX_UDF_PHYSICAL}, {VX_UDF_201, VX_UDF_VIRTUAL},
+      {VX_UDF_201, VX_UDF_SPARABLE}, {VX_UDF_250, VX_UDF_PHYSICAL}, {VX_UDF_250, VX_UDF_VIRTUAL},
+      {VX_UDF_250, VX_UDF_SPARABLE}, {VX_UDF_260, VX_UDF_PHYSICAL}, {VX_UDF_260, VX_UDF_VIRTUAL},
+      {VX_UDF_260, VX_UDF_SPARABLE},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(testing::Message() << std::hex << kind.revision << " " << kind.partition);
+    auto source = TreeOf(scratch / "tree");
+    const fs::path image = scratch / "ours.iso";
+    udftest::WriteImage(*source, udftest::Params(kind.revision, kind.partition), image);
+    auto device = OpenImage(image);
+    const auto root = ReadUDFSessionTree(*device, -1);
+    ASSERT_TRUE(root);
+    const auto expected = udftest::ExpectedOf(*source);
+    const auto found = ListTree(*root);
+    EXPECT_EQ(found.size(), expected.size());
+    for (const auto& [path, host] : expected) {
+      const auto it = found.find(path);
+      if (it == found.end()) {
+        ADD_FAILURE() << "missing " << path;
+        continue;
+      }
+      if (host.empty()) {
+        EXPECT_TRUE(it->second.directory) << path;
+        continue;
+      }
+      EXPECT_EQ(ReadThrough(*device, *it->second.node->AsFile()), ReadAll(host)) << path;
+      EXPECT_EQ(it->second.modification, platform::files::GetStatus(host)->modificationTime)
+          << path;
+    }
+    const auto& info = InfoOf(*root);
+    EXPECT_EQ(info.revision, kind.revision);
+    const bool metadata = kind.revision >= VX_UDF_250 && kind.partition != VX_UDF_VIRTUAL;
+    EXPECT_EQ(info.partitionKind,
+              metadata ? uint16_t{FileSys::UDFLib::kPartitionMetadata} : kind.partition);
+    EXPECT_EQ(info.basePartitionKind, kind.partition);
+    EXPECT_EQ(info.volumeLabel, u"Quill UDF");
+    EXPECT_EQ(info.fileCount, 326u);
+    EXPECT_EQ(info.directoryCount, 13u);
+    EXPECT_EQ(bool(info.metadataFile), metadata);
+  }
+}
+
 TEST(UDFSessionReader, RefusesATrackTheDiscDoesNotHave) {
   const Scratch scratch("udf-tracks");
   const fs::path image = scratch / "a.iso";
@@ -147,6 +203,75 @@ TEST(UDFSessionReader, RefusesATrackTheDiscDoesNotHave) {
   }
   EXPECT_TRUE(ReadUDFSessionTree(*device, 1));
   EXPECT_EQ(FileSys::UDFLib::FormatUDFRevision(0x0110), u"'unknown revision'");
+}
+
+}  // namespace
+
+namespace {
+
+// A file of 5 GiB lies in several extents, in ISO 9660 (multi-extent records) as in UDF
+// (extents of at most 1 GiB): each reader gives one file, and the disc file reader finds the
+// bytes on either side of every extent's end. Source and images are sparse.
+TEST(SessionReadersLarge, AFileOf5GiBReadsBackWhole) {
+  const Scratch scratch("large-readers");
+  fs::create_directories(scratch / "tree");
+  const fs::path big = scratch / "tree" / "big.bin";
+  constexpr uint64_t kSize = uint64_t{5} << 30;
+  const std::pair<uint64_t, std::string> marks[] = {
+      {0, "first bytes"},
+      {0x3FFFF800 - 5, "across a UDF extent's end"},
+      {0x7FFFF800 - 5, "across an ISO extent's end"},
+      {kSize - 9, "last byte"},
+  };
+  {
+    std::ofstream out(big, std::ios::binary);
+    for (const auto& [at, text] : marks) {
+      out.seekp(static_cast<std::streamoff>(at));
+      out << text;
+    }
+  }
+  fs::resize_file(big, kSize);
+  const auto check = [&](DrvLib::MMDevice& device, const FileSys::Directory& root) {
+    const auto* file = root.FindFile(u"big.bin");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetSize(), static_cast<int64_t>(kSize));
+    FileSys::DiscFileReader reader(device, *file);
+    for (const auto& [at, text] : marks) {
+      std::string got(text.size(), '\0');
+      reader.Seek(static_cast<int64_t>(at));
+      ASSERT_EQ(
+          reader.Read(reinterpret_cast<uint8_t*>(got.data()), static_cast<uint32_t>(got.size())),
+          static_cast<int32_t>(text.size()));
+      EXPECT_EQ(got, text) << at;
+    }
+  };
+  {
+    SCOPED_TRACE("ISO 9660");
+    auto source = TreeOf(scratch / "tree");
+    ISOBuildOptions options;
+    options.info.isoLevel = 3;
+    options.joliet = true;
+    options.rockRidge = true;
+    const fs::path image = scratch / "big.iso";
+    isotest::WriteImage(*source, options, image);
+    auto device = OpenImage(image);
+    FileSys::ISOLib::ISOSessionReader reader(*device, -1);
+    check(*device, *reader.ReadRockRidgeTree());
+    check(*device, *reader.ReadJolietTree());
+    const auto iso = reader.ReadISO9660Tree();
+    EXPECT_EQ(iso->GetSize(), 1);
+    fs::remove(image);
+  }
+  {
+    SCOPED_TRACE("UDF");
+    auto source = TreeOf(scratch / "tree");
+    const fs::path image = scratch / "big-udf.iso";
+    udftest::WriteImage(*source, udftest::Params(VX_UDF_201, VX_UDF_PHYSICAL), image);
+    auto device = OpenImage(image);
+    const auto root = ReadUDFSessionTree(*device, -1);
+    ASSERT_TRUE(root);
+    check(*device, *root);
+  }
 }
 
 }  // namespace
