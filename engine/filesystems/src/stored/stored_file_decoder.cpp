@@ -27,7 +27,8 @@ StoredLayout StoredLayoutFromSignature(int32_t signature) {
 
 bool MemoryStoredSource::ReadAt(uint64_t offset, std::span<uint8_t> out) {
   if (offset > bytes_.size() || out.size() > bytes_.size() - offset) return false;
-  std::memcpy(out.data(), bytes_.data() + offset, out.size());
+  // An empty file's bytes may have no data at all, which memcpy must not be handed.
+  if (!out.empty()) std::memcpy(out.data(), bytes_.data() + offset, out.size());
   return true;
 }
 
