@@ -59,7 +59,9 @@ class SessionContentProbe : public testing::Test {
     return path;
   }
 
-  const Scratch scratch_{"probe"};
+  // One folder per test: ctest runs the tests of a suite side by side.
+  const Scratch scratch_{std::string("probe-") +
+                         testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
 TEST_F(SessionContentProbe, TellsTheFileSystemsOfImagesThatOthersMade) {

@@ -68,6 +68,8 @@ constexpr size_t kMaxChainLinks = 4096;
 // Sectors of one volume descriptor sequence read at most.
 constexpr uint32_t kMaxSequenceSectors = 4096;
 constexpr uint32_t kMaxDepth = 1000;
+// The metadata block bitmap covers the entries read in this many blocks at most (2 MiB).
+constexpr uint32_t kMaxBitmapBlocks = 1u << 24;
 // The VAT's entry may be followed by run-out or padding: it is sought this many sectors back
 // from the end of the session.
 constexpr uint32_t kVATSearch = 32;
@@ -621,7 +623,7 @@ bool Parser::ReadMetadata(PartitionMap& map) {
 std::optional<Entry> Parser::ReadEntry(uint16_t partition, uint32_t block) {
   const auto mapped = Map(partition, block);
   if (!mapped) return std::nullopt;
-  if (metadataMap_ >= 0 && partition == metadataMap_) {
+  if (metadataMap_ >= 0 && partition == metadataMap_ && block < kMaxBitmapBlocks) {
     auto& bitmap = info_->metadataBitmap;
     if (bitmap.size() <= block / 32) bitmap.resize(block / 32 + 1, 0xFFFFFFFF);
     bitmap[block / 32] &= ~(1u << (block % 32));
@@ -743,8 +745,8 @@ bool Parser::ReadAllocation(Entry& entry, core::ByteView area, uint16_t partitio
 std::optional<std::vector<uint8_t>> Parser::ReadData(const Entry& entry, uint64_t limit) {
   if (entry.allocation == kEmbedded) return entry.embedded;
   if (entry.size > limit) return std::nullopt;
+  // Grown by what is read, never by the size the entry claims.
   std::vector<uint8_t> bytes;
-  bytes.reserve(static_cast<size_t>(entry.size));
   for (size_t i = 0; i < entry.extents.size() && bytes.size() < entry.size; ++i) {
     const Extent& e = entry.extents[i];
     const uint64_t take = std::min<uint64_t>(e.Bytes(), entry.size - bytes.size());
@@ -849,9 +851,8 @@ void Parser::ReadDirectory(Directory& directory, const Entry& entry, uint32_t de
     const uint32_t block = fid.icb.location.block;
     auto child = ReadEntry(reference, block);
     int32_t attributes = (fid.characteristics & kHidden) ? 0x02 : 0;
-    const bool isDirectory = (fid.characteristics & kDirectory) && child &&
-                             child->fileType == kFileTypeDirectory &&
-                             visitedDirectories_.insert({reference, block}).second;
+    const bool isDirectory =
+        (fid.characteristics & kDirectory) && child && child->fileType == kFileTypeDirectory;
     if (!child) {
       auto node = NewFile(KWideString(), FileTimes(0, 0, 0), attributes, 0);
       directory.AddChild(std::move(name), std::move(node));
@@ -866,7 +867,11 @@ void Parser::ReadDirectory(Directory& directory, const Entry& entry, uint32_t de
                              static_cast<int32_t>(FirstSector(*child).value_or(child->sector)),
                              static_cast<uint32_t>(std::min<uint64_t>(child->size, UINT32_MAX))));
       auto& added = directory.AddChild(std::move(name), std::move(node));
-      children.push_back({added.AsDirectory(), std::move(*child)});
+      // A directory named a second time (a cycle, or a link the disc should not have) stays
+      // empty there.
+      if (visitedDirectories_.insert({reference, block}).second) {
+        children.push_back({added.AsDirectory(), std::move(*child)});
+      }
       continue;
     }
     auto node = NewFile(KWideString(), times, attributes,

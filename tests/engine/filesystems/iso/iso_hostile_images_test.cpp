@@ -113,7 +113,9 @@ class ISOHostileImages : public testing::Test {
     }
   }
 
-  const Scratch scratch_{"hostile"};
+  // One folder per test: ctest runs the tests of a suite side by side.
+  const Scratch scratch_{std::string("hostile-") +
+                         testing::UnitTest::GetInstance()->current_test_info()->name()};
   Image good_;
 };
 

@@ -111,7 +111,9 @@ class UDFHostileImages : public testing::Test {
 
   size_t Block(uint32_t block) const { return (partitionStart_ + size_t{block}) * kSector; }
 
-  const Scratch scratch_{"udf-hostile"};
+  // One folder per test: ctest runs the tests of a suite side by side.
+  const Scratch scratch_{std::string("udf-hostile-") +
+                         testing::UnitTest::GetInstance()->current_test_info()->name()};
   Volume good_;
   uint32_t partitionStart_ = 0;
 };
