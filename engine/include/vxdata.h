@@ -601,7 +601,8 @@ enum { VX_IMAGE_CREATE_COPY = 1, VX_IMAGE_CREATE_VERIFY = 2 };
  * does not become ready, VX_WRITE_ERROR when the image cannot be written (a full disk),
  * VX_UNRECOVERED_READ_ERROR for a sector that does not read unless ErrorCorrection and
  * BlankBadSectors are both on, VX_ABORTED_BY_USER. A copy that fails or is aborted removes the
- * files that it made. Only the low byte of mode counts; with neither bit the job does nothing.
+ * image and cue sheet that it created; a file that stood at their path before is left. Only
+ * the low byte of mode counts; with neither bit the job does nothing.
  * VX_NOT_ALLOWED without a device; VX_BAD_PARAMETER for a null record; VX_NO_MEDIUM when the
  * drive is not ready within 5 s. */
 VX_API VxResult CreateImage(const TImageCreateData* data, int32_t mode);

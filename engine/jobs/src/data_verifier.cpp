@@ -12,6 +12,7 @@
 #include "devices/disc_reader.h"
 #include "devices/mm_device.h"
 #include "filesystems/iso/iso_builder.h"
+#include "filesystems/udf/udf_builder.h"
 #include "filesystems/readers.h"
 #include "filesystems/stored/stored_layout.h"
 #include "jobs/result_text.h"
@@ -176,8 +177,7 @@ KWideString NameOnDisc(const FileSys::FSObject& node, VerifiedNames names) {
     case VerifiedNames::Joliet:
       return FileSys::ISOLib::GetJolietName(node);
     case VerifiedNames::UDF:
-      // A UDF tree names every node as the compilation does.
-      return node.GetName();
+      return FileSys::UDFLib::GetUDFName(node);
   }
   throw KException(VX_GENERAL_ERROR, u"invalid file system code");
 }

@@ -232,9 +232,10 @@ class ImageCreateTask final : public ITask {
     const uint32_t sectors = SectorsOf(device, params_.fullCapacity);
     SetReadSpeed();
 
+    const bool existed = platform::files::Exists(params_.imagePath.GetHost());
     KFile image(params_.imagePath, KFile::Mode::Create);
     if (!image.IsOpen()) throw KException(VX_GENERAL_ERROR);
-    imageCreated_ = true;
+    imageCreated_ = !existed;
     ring_.Allocate(kRingBytes);
     ImageCreateProducer producer(device, params_, sectors, sectorSize, ring_);
     if (!producer.Start()) throw KException(VX_GENERAL_ERROR);
@@ -290,7 +291,7 @@ class ImageCreateTask final : public ITask {
       track.indexes[1] = MSFTime(info.StartLBA, 0);
     }
     const KWideString path = CueSheetPathFor(params_.imagePath);
-    cueCreated_ = true;
+    cueCreated_ = !platform::files::Exists(path.GetHost());
     CueSheetWriter::Write(path, sheet, KWideString());
   }
 
@@ -322,7 +323,8 @@ class ImageCreateTask final : public ITask {
     callbacks_.PostVerifyDone(result.errors);
   }
 
-  // Only what this job made: an image named by the caller that it did not write is kept.
+  // Only what this job made: a file that stood at the path before (the caller's image, a
+  // device) is left where it is, whatever the job did to it.
   void RemoveCreatedFiles() {
     if (imageCreated_) platform::files::RemoveFile(params_.imagePath.GetHost());
     if (cueCreated_) platform::files::RemoveFile(CueSheetPathFor(params_.imagePath).GetHost());

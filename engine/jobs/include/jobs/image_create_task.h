@@ -8,7 +8,7 @@
 // copy with VX_UNRECOVERED_READ_ERROR, unless error correction and blanking of bad sectors
 // are both on, when it is written as zeros, counted (the device-buffer value of the progress)
 // and listed in the error list. Every write of the image is checked. A copy that fails or is
-// aborted removes the image and cue sheet that it made, and nothing else.
+// aborted removes the image and cue sheet that it created, and no file that stood there before.
 #include <cstdint>
 #include <memory>
 
