@@ -148,6 +148,7 @@ TEST_F(ImageCreation, AnUnreadableSector) {
   for (const bool correct : {false, true}) {
     SCOPED_TRACE(correct ? "not blanked" : "no error correction");
     fs::remove(list);
+    fs::remove(image);
     const JobEvents::End failed =
         Run(u"D:", Record(image, VX_IMAGE_FORMAT_ISO, correct, false, list), VX_IMAGE_CREATE_COPY);
     EXPECT_EQ(failed.burnDone, TextOf(VX_UNRECOVERED_READ_ERROR));
@@ -222,6 +223,29 @@ TEST_F(ImageCreation, VerificationAfterABurn) {
   EXPECT_EQ(spoilt.verifyErrorCount, 1);
   EXPECT_EQ(spoilt.verifyErrors,
             std::vector<std::u16string>{u"E:\\payload.bin: " + TextOf(VX_BURNED_FILE_DIFFERS)});
+}
+
+// A CD-R of two sessions: the BIN image holds every recorded sector, and its cue sheet only the
+// first session's track.
+TEST_F(ImageCreation, TheCueSheetListsTheFirstSessionOnly) {
+  drives_.AddDisc("a", "cd-r");
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  events_.Register();
+  for (int session = 0; session < 2; ++session) {
+    ASSERT_EQ(CompileFolder(scratch_ / "tree", [](PravikProjectOptions& o) { o.Finalize = 0; }),
+              VX_OK);
+    ASSERT_EQ(DABurn(u"D:"), VX_OK);
+    ASSERT_EQ(events_.WaitForJobDone().burnDone, u"");
+  }
+  TTrackInfoData second{};
+  ASSERT_EQ(DAGetTrackInformation(u"D:", 2, &second), VX_OK);
+  ASSERT_EQ(second.SessionNumber, 2);
+  const fs::path bin = scratch_ / "two.bin";
+  const JobEvents::End end = Run(u"D:", Record(bin, VX_IMAGE_FORMAT_CUE_BIN), VX_IMAGE_CREATE_COPY);
+  EXPECT_EQ(end.burnDone, u"");
+  EXPECT_EQ(fs::file_size(bin), uint64_t(second.StartLBA + second.Size) * 2352);
+  EXPECT_EQ(FileBytes(scratch_ / "two.cue"),
+            "FILE \"two.bin\" BINARY\r\n   TRACK 01 MODE1/2352\r\n   INDEX 01 00:00:00\r\n");
 }
 
 }  // namespace
