@@ -12,9 +12,9 @@
 #include "devices/disc_reader.h"
 #include "devices/mm_device.h"
 #include "filesystems/iso/iso_builder.h"
-#include "filesystems/udf/udf_builder.h"
 #include "filesystems/readers.h"
 #include "filesystems/stored/stored_layout.h"
+#include "filesystems/udf/udf_builder.h"
 #include "jobs/result_text.h"
 #include "jobs/verifiers.h"
 
