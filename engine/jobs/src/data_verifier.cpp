@@ -13,7 +13,6 @@
 #include "devices/mm_device.h"
 #include "filesystems/iso/iso_builder.h"
 #include "filesystems/readers.h"
-#include "filesystems/stored/stored_layout.h"
 #include "filesystems/udf/udf_builder.h"
 #include "jobs/result_text.h"
 #include "jobs/verifiers.h"
@@ -86,88 +85,6 @@ class LaidOutFileReader final : public IReader, public DrvLib::IReadErrorsCallBa
   std::vector<uint8_t> block_;
   std::span<uint8_t> held_;
   int32_t error_ = VX_OK;
-};
-
-// A stored stream on the disc, read where the decoder asks, a block of sectors at a time.
-class DiscStoredSource final : public IStoredFileSource {
- public:
-  DiscStoredSource(MMDevice& device, uint32_t address, uint64_t size)
-      : device_(device), address_(address), size_(size) {}
-
-  uint64_t GetSize() const override { return size_; }
-  bool ReadAt(uint64_t offset, std::span<uint8_t> out) override {
-    if (offset > size_ || out.size() > size_ - offset) return false;
-    while (!out.empty()) {
-      const uint64_t sector = offset / kSectorBytes;
-      const uint64_t block = sector / kBlockSectors;
-      if (block != held_ && !Load(block)) return false;
-      const uint64_t at = offset - block * kBlockSectors * kSectorBytes;
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(out.size(), bytes_.size() - at));
-      std::copy_n(bytes_.begin() + static_cast<ptrdiff_t>(at), n, out.begin());
-      out = out.subspan(n);
-      offset += n;
-    }
-    return true;
-  }
-
- private:
-  static constexpr uint32_t kBlockSectors = 32;
-
-  bool Load(uint64_t block) {
-    const uint64_t sectors = (size_ + kSectorBytes - 1) / kSectorBytes;
-    const auto count =
-        static_cast<uint16_t>(std::min<uint64_t>(kBlockSectors, sectors - block * kBlockSectors));
-    const uint64_t first = uint64_t{address_} + block * kBlockSectors;
-    if (first + count > INT32_MAX) return false;
-    bytes_.resize(size_t{count} * kSectorBytes);
-    held_ = UINT64_MAX;
-    if (!device_.Read10(static_cast<int32_t>(first), count, bytes_)) return false;
-    held_ = block;
-    return true;
-  }
-
-  MMDevice& device_;
-  uint32_t address_;
-  uint64_t size_;
-  std::vector<uint8_t> bytes_;
-  uint64_t held_ = UINT64_MAX;
-};
-
-// The file's own bytes, decoded from its stored stream; Open's refusal is an exception, a
-// fault on the way GetError.
-class DecodedFileReader final : public IReader {
- public:
-  DecodedFileReader(MMDevice& device, const File& file, StoredLayout layout,
-                    std::span<const uint8_t> key)
-      : source_(device, static_cast<uint32_t>(std::max(file.GetAddress(), 0)), StoredSize(file)),
-        decoder_(source_, layout, key) {
-    if (const int32_t result = decoder_.Open()) throw KException(result);
-    if (decoder_.GetFileSize() != static_cast<uint64_t>(std::max<int64_t>(file.GetSize(), 0))) {
-      throw KException(VX_GENERAL_ERROR);
-    }
-  }
-  int64_t Read(std::span<uint8_t> buffer) override {
-    size_t copied = 0;
-    while (copied < buffer.size()) {
-      const int64_t got = decoder_.Read(buffer.subspan(copied));
-      if (got < 0) return copied > 0 ? static_cast<int64_t>(copied) : kReadError;
-      if (got == 0) break;
-      copied += static_cast<size_t>(got);
-    }
-    return static_cast<int64_t>(copied);
-  }
-  uint32_t GetBlockSize() const override { return kSectorBytes; }
-  int32_t GetError() const override { return decoder_.GetError(); }
-
- private:
-  static uint64_t StoredSize(const File& file) {
-    const auto* stored =
-        dynamic_cast<const SizeOnDiscAttr*>(file.GetAttribute(SizeOnDiscAttr::kKey));
-    return stored ? stored->size : static_cast<uint64_t>(std::max<int64_t>(file.GetSize(), 0));
-  }
-
-  DiscStoredSource source_;
-  StoredFileDecoder decoder_;
 };
 
 KWideString NameOnDisc(const FileSys::FSObject& node, VerifiedNames names) {
@@ -344,13 +261,6 @@ class DataVerifier final : public IVerifier {
 
 std::unique_ptr<IReader> OpenLaidOutFile(MMDevice& device, const File& file) {
   return std::make_unique<LaidOutFileReader>(device, file);
-}
-
-WrittenFileOpener OpenStoredFiles(StoredLayout layout, std::vector<uint8_t> key) {
-  return [layout, key = std::move(key)](MMDevice& device,
-                                        const File& file) -> std::unique_ptr<IReader> {
-    return std::make_unique<DecodedFileReader>(device, file, layout, key);
-  };
 }
 
 std::unique_ptr<IVerifier> CreateDataVerifier(const Directory& root, VerifiedNames names,

@@ -16,6 +16,7 @@
 #include "devices/medium_type.h"
 #include "filesystems/readers.h"
 #include "filesystems/stored/blowfish.h"
+#include "filesystems/stored/stored_file_decoder.h"
 #include "filesystems/stored/stored_layout.h"
 #include "jobs/verifiers.h"
 #include "memory_disc.h"
@@ -262,8 +263,14 @@ TEST_F(DataVerifierTest, StoredFilesAreDecodedBeforeTheyAreCompared) {
       // Inside the incompressible file, whose bytes every layout keeps in its stream.
       if (flip) disc.sectors[incompressible][1000] ^= 0x04;
       VerifyEvents events;
-      auto verifier = CreateDataVerifier(root, VerifiedNames::ISO9660, events.callbacks,
-                                         OpenStoredFiles(layout, key));
+      const WrittenFileOpener opener = [&](DrvLib::MMDevice& device, const FileSys::File& file) {
+        const uint64_t stored =
+            dynamic_cast<const SizeOnDiscAttr&>(*file.GetAttribute(SizeOnDiscAttr::kKey)).size;
+        return CreateStoredFileReader(std::make_unique<DiscStoredSource>(
+                                          device, static_cast<uint32_t>(file.GetAddress()), stored),
+                                      layout, key);
+      };
+      auto verifier = CreateDataVerifier(root, VerifiedNames::ISO9660, events.callbacks, opener);
       EXPECT_EQ(verifier->Run(disc), !flip);
       EXPECT_EQ(events.Lines().back(), flip ? "VerifyDone 1" : "VerifyDone 0");
     }

@@ -5,11 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "core/fs_object.h"
 #include "filesystems/reader.h"
-#include "filesystems/stored/stored_file_decoder.h"
 #include "jobs/task.h"
 
 class CallBacks;
@@ -41,11 +39,6 @@ using WrittenFileOpener =
 
 // The file as the layout placed it: its bytes in one run of sectors from its address.
 std::unique_ptr<IReader> OpenLaidOutFile(DrvLib::MMDevice& device, const FileSys::File& file);
-
-// The files of a layout that stores them compressed, encrypted or both: each file's stored
-// stream (as long as its SizeOnDiscAttr says) from its address, decoded and checked with the
-// password's key, so that what is compared is the file's own bytes.
-WrittenFileOpener OpenStoredFiles(StoredLayout layout, std::vector<uint8_t> key);
 
 // Reads every file of the compilation that has a source back from the written disc (from each
 // recorder of a set; an image recorder is left out) and compares it with its source: VerifyFile
