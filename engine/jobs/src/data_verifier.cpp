@@ -9,8 +9,8 @@
 #include "core/exception.h"
 #include "core/file.h"
 #include "devices/device_identity.h"
-#include "devices/disc_reader.h"
 #include "devices/mm_device.h"
+#include "filesystems/disc_file_reader.h"
 #include "filesystems/iso/iso_builder.h"
 #include "filesystems/readers.h"
 #include "filesystems/udf/udf_builder.h"
@@ -28,64 +28,47 @@ using FileSys::File;
 constexpr DrvLib::Milliseconds kReadyTimeout = 5000ms;
 constexpr size_t kStepBytes = 32 * 1024;
 constexpr uint32_t kSectorBytes = 2048;
-constexpr uint8_t kHardwareRetries = 20;
 // The image recorder writes a file, which is not read back.
 constexpr std::u16string_view kImageRecorderName = u"#:";
 
-// A file's bytes from its sectors on the disc. A sector that stays unreadable arrives as zeros,
-// as the disc reader delivers it, but makes the read an error.
-class LaidOutFileReader final : public IReader, public DrvLib::IReadErrorsCallBacks {
+// A file of the written disc as the disc file reader reads it across its extents. A sector
+// that stays unreadable arrives as zeros, but makes the read an error.
+class WrittenFileReader final : public IReader {
  public:
-  LaidOutFileReader(MMDevice& device, const File& file)
-      : remaining_(static_cast<uint64_t>(std::max<int64_t>(file.GetSize(), 0))) {
-    if (remaining_ == 0) return;
-    DrvLib::ReadErrorParams params;
-    params.ErrorCorrection = 1;
-    params.BlankBadSectors = 1;
-    params.HardwareRetryCount = kHardwareRetries;
-    const uint64_t sectors = (remaining_ + kSectorBytes - 1) / kSectorBytes;
-    if (file.GetAddress() < 0 || sectors > UINT32_MAX) throw KException(VX_GENERAL_ERROR);
-    reader_ = std::make_unique<DrvLib::DiscReader>(
-        &device, static_cast<uint32_t>(file.GetAddress()), static_cast<uint32_t>(sectors),
-        kSectorBytes, params, this);
-    block_.resize(size_t{reader_->MaxSectorsPerRead()} * kSectorBytes);
-  }
+  WrittenFileReader(MMDevice& device, const File& file) : reader_(device, file) {}
 
   int64_t Read(std::span<uint8_t> buffer) override {
     size_t copied = 0;
-    while (copied < buffer.size() && remaining_ > 0) {
-      if (held_.empty() && !Fill()) return copied > 0 ? static_cast<int64_t>(copied) : kReadError;
-      const size_t n =
-          std::min({buffer.size() - copied, held_.size(), static_cast<size_t>(remaining_)});
-      std::copy_n(held_.begin(), n, buffer.begin() + static_cast<ptrdiff_t>(copied));
-      held_ = held_.subspan(n);
-      copied += n;
-      remaining_ -= n;
+    while (copied < buffer.size()) {
+      const auto want = static_cast<uint32_t>(std::min<size_t>(buffer.size() - copied, kStepBytes));
+      const int32_t got = reader_.Read(buffer.data() + copied, want);
+      if (got < 0) {
+        failed_ = true;
+        return copied > 0 ? static_cast<int64_t>(copied) : kReadError;
+      }
+      if (got == 0) break;
+      copied += static_cast<size_t>(got);
     }
     return static_cast<int64_t>(copied);
   }
   uint32_t GetBlockSize() const override { return kSectorBytes; }
-  int32_t GetError() const override { return error_; }
+  int32_t GetError() const override {
+    return failed_ || reader_.GetUnreadableSectors() > 0 ? VX_UNRECOVERED_READ_ERROR : VX_OK;
+  }
 
  private:
-  bool Fill() {
-    uint32_t read = 0;
-    if (!reader_->Read(block_, reader_->MaxSectorsPerRead(), read) || read == 0) {
-      error_ = VX_UNRECOVERED_READ_ERROR;
-      return false;
-    }
-    held_ = std::span(block_).first(size_t{read} * kSectorBytes);
-    return true;
-  }
-  void OnReadErrors(uint32_t, uint32_t) override { error_ = VX_UNRECOVERED_READ_ERROR; }
-  void OnReadError(uint32_t) override { error_ = VX_UNRECOVERED_READ_ERROR; }
-
-  uint64_t remaining_;
-  std::unique_ptr<DrvLib::DiscReader> reader_;
-  std::vector<uint8_t> block_;
-  std::span<uint8_t> held_;
-  int32_t error_ = VX_OK;
+  FileSys::DiscFileReader reader_;
+  bool failed_ = false;
 };
+
+// A copy that throws (a run beyond the medium) reads as a failure of that copy alone.
+int64_t ReadCopy(IReader& reader, std::span<uint8_t> into) {
+  try {
+    return reader.Read(into);
+  } catch (const KException&) {
+    return IReader::kReadError;
+  }
+}
 
 KWideString NameOnDisc(const FileSys::FSObject& node, VerifiedNames names) {
   switch (names) {
@@ -224,7 +207,7 @@ class DataVerifier final : public IVerifier {
       for (auto it = copies.begin(); it != copies.end();) {
         // At the source's end each copy must end too: one byte more is a difference.
         const auto into = std::span(disc_).first(*read > 0 ? *read : 1);
-        const int64_t got = it->reader->Read(into);
+        const int64_t got = ReadCopy(*it->reader, into);
         const bool same = *read > 0 ? got == static_cast<int64_t>(*read) &&
                                           std::equal(from.begin(), from.end(), into.begin())
                                     : got == 0;
@@ -259,8 +242,8 @@ class DataVerifier final : public IVerifier {
 
 }  // namespace
 
-std::unique_ptr<IReader> OpenLaidOutFile(MMDevice& device, const File& file) {
-  return std::make_unique<LaidOutFileReader>(device, file);
+std::unique_ptr<IReader> OpenWrittenFile(MMDevice& device, const File& file) {
+  return std::make_unique<WrittenFileReader>(device, file);
 }
 
 std::unique_ptr<IVerifier> CreateDataVerifier(const Directory& root, VerifiedNames names,

@@ -210,6 +210,22 @@ TEST_F(DataVerifierTest, SourcesAndRecordersThatFail) {
   EXPECT_EQ(image.commands, 0);
 }
 
+// A file whose sectors lie beyond the written disc is one error of that file; the others are
+// still compared and VerifyDone comes.
+TEST_F(DataVerifierTest, AFileBeyondTheDiscIsOneError) {
+  MemoryDisc disc(Medium::kDVDPlusR, 40);
+  MemoryDisc longer(Medium::kDVDPlusR, 80);
+  AddFile(root_, "a.bin", 20, 3000, disc);
+  AddFile(root_, "b.bin", 60, 3000, longer);
+  VerifyEvents events;
+  EXPECT_FALSE(CreateDataVerifier(root_, VerifiedNames::ISO9660, events.callbacks)->Run(disc));
+  const auto& lines = events.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "VerifyError D:\\b.bin: The burned file differs from the source file."),
+            1);
+  EXPECT_EQ(lines.back(), "VerifyDone 1");
+}
+
 // Files stored compressed, encrypted or both are compared as their own bytes, decoded from
 // the disc: empty, incompressible and compressible ones pass, and one flipped stored byte is
 // one error.

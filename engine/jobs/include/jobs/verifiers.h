@@ -37,8 +37,9 @@ enum class VerifiedNames : int32_t { ISO9660 = 1, Joliet = 2, UDF = 4 };
 using WrittenFileOpener =
     std::function<std::unique_ptr<IReader>(DrvLib::MMDevice& device, const FileSys::File& file)>;
 
-// The file as the layout placed it: its bytes in one run of sectors from its address.
-std::unique_ptr<IReader> OpenLaidOutFile(DrvLib::MMDevice& device, const FileSys::File& file);
+// The file as the disc file reader reads it: across its UDF extents, else in one run of
+// sectors from its address.
+std::unique_ptr<IReader> OpenWrittenFile(DrvLib::MMDevice& device, const FileSys::File& file);
 
 // Reads every file of the compilation that has a source back from the written disc (from each
 // recorder of a set; an image recorder is left out) and compares it with its source: VerifyFile
@@ -47,6 +48,6 @@ std::unique_ptr<IReader> OpenLaidOutFile(DrvLib::MMDevice& device, const FileSys
 // not read; progress in bytes. `root` is borrowed and must not change while the job runs.
 std::unique_ptr<IVerifier> CreateDataVerifier(const FileSys::Directory& root, VerifiedNames names,
                                               CallBacks& callbacks,
-                                              WrittenFileOpener opener = OpenLaidOutFile);
+                                              WrittenFileOpener opener = OpenWrittenFile);
 
 }  // namespace Projects
