@@ -95,7 +95,6 @@ TEST_F(ImageCreation, AnISOImageEqualsItsSource) {
     EXPECT_FALSE(fs::exists(scratch_ / "copy.cue"));
     fs::remove(image);
   }
-  ExpectImageHolds(source_, tree_, scratch_);
 
   // The image file as the read device.
   ASSERT_EQ(SetImageFilePath(U16(source_.string()).c_str()), VX_OK);
@@ -105,6 +104,7 @@ TEST_F(ImageCreation, AnISOImageEqualsItsSource) {
   ASSERT_EQ(CreateImage(&data, VX_IMAGE_CREATE_COPY), VX_OK);
   EXPECT_EQ(events_.WaitForJobDone().burnDone, u"");
   EXPECT_EQ(FileBytes(image), FileBytes(source_));
+  ExpectImageHolds(image, tree_, scratch_);
 }
 
 // A BIN image of a CD holds whole sectors and a cue sheet of its track; bchunk makes the source
