@@ -225,6 +225,41 @@ TEST_F(ImageCreation, VerificationAfterABurn) {
             std::vector<std::u16string>{u"E:\\payload.bin: " + TextOf(VX_BURNED_FILE_DIFFERS)});
 }
 
+// What each write method puts on a CD reads back as the compilation: session-at-once, whose
+// track begins after its pregap, and track-at-once, whose track ends in run-out blocks.
+TEST_F(ImageCreation, VerificationAfterABurnOnACD) {
+  drives_.AddDisc("a", "cd-r");
+  drives_.AddDisc("b", "cd-r");
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  events_.Register();
+  for (const auto& [drive, method] :
+       {std::pair{u"D:", VX_WRITE_METHOD_DAO}, std::pair{u"E:", VX_WRITE_METHOD_TAO}}) {
+    SCOPED_TRACE(method);
+    ASSERT_EQ(CompileFolder(scratch_ / "tree",
+                            [&](PravikProjectOptions& o) {
+                              o.VerifyAfterBurn = 1;
+                              o.WriteMethod = method;
+                            }),
+              VX_OK);
+    ASSERT_EQ(DABurn(drive), VX_OK);
+    const JobEvents::End end = events_.WaitForJobDone();
+    EXPECT_EQ(end.burnDone, u"");
+    EXPECT_EQ(end.verifyFiles.size(), 3u);
+    EXPECT_EQ(end.verifyErrorCount, 0);
+
+    // An image of what was written compares equal with the disc.
+    const fs::path image = scratch_ / "written.iso";
+    fs::remove(image);
+    const JobEvents::End copied =
+        Run(drive, Record(image, VX_IMAGE_FORMAT_ISO, true, true, scratch_ / "errors.txt"),
+            VX_IMAGE_CREATE_COPY | VX_IMAGE_CREATE_VERIFY);
+    EXPECT_EQ(copied.burnDone, u"");
+    EXPECT_EQ(copied.verifyErrorCount, 0);
+    EXPECT_EQ(copied.badSectors, std::vector<double>{});
+    ExpectImageHolds(image, tree_, scratch_);
+  }
+}
+
 // A CD-R of two sessions: the BIN image holds every recorded sector, and its cue sheet only the
 // first session's track.
 TEST_F(ImageCreation, TheCueSheetListsTheFirstSessionOnly) {
