@@ -18,6 +18,7 @@
 #include "filesystems/stored/compress_encrypt_item.h"
 #include "filesystems/stored/stored_file_decoder.h"
 #include "filesystems/stored/stored_layout.h"
+#include "iso_options.h"
 #include "jobs/verifiers.h"
 
 namespace Projects {
@@ -26,8 +27,6 @@ namespace {
 using FileSys::ISOLib::ISOBuilder;
 using FileSys::ISOLib::ISOBuildOptions;
 
-// Above this a file needs ISO level 3, whose records may describe it in several extents.
-constexpr uint64_t kLargestSingleExtentFile = 0x80000000;
 // The data block type of Mode 1 data (MMC-6 7.5.4.12), which the recorder is set to before
 // anything is asked of the medium.
 constexpr uint8_t kMode1DataBlock = 8;
@@ -46,11 +45,7 @@ uint64_t SectorsOf(uint64_t bytes) {
   return (bytes + FileSys::kSectorSize - 1) / FileSys::kSectorSize;
 }
 
-template <size_t N>
-void SetField(vx_char (&field)[N], std::u16string_view text) {
-  std::fill_n(field, N, u'\0');
-  std::copy_n(text.begin(), std::min(text.size(), N - 1), field);
-}
+}  // namespace
 
 FileSys::ISOLib::FixedDates ToFixedDates(const TFileTimeExData& times) {
   FileSys::ISOLib::FixedDates dates;
@@ -61,16 +56,29 @@ FileSys::ISOLib::FixedDates ToFixedDates(const TFileTimeExData& times) {
   return dates;
 }
 
-}  // namespace
+void InitialBootEntry(TBootInfoExData& boot) {
+  // Until the defaults are given: leave the developer id and the indicator as they are.
+  SetUnchangedText(boot.DeveloperID);
+  boot.BootIndicator = kUnchangedByte;
+  boot.LoadSegment = 0x7C0;
+  boot.PlatformID = VX_BOOT_PLATFORM_X86;
+  boot.Emulation = VX_BOOT_EMULATION_FLOPPY_144;
+  boot.SectorCount = 1;
+}
+
+void DefaultISOVolume(TBootInfoExData& boot, FileSys::ISOLib::ISOInfoEx& info) {
+  SetField(boot.DeveloperID, u"Harbelund Dev");
+  boot.BootIndicator = 1;
+  boot.LoadSegment = 0x7C0;
+  boot.PlatformID = VX_BOOT_PLATFORM_X86;
+  boot.Emulation = VX_BOOT_EMULATION_NONE;
+  boot.SectorCount = 1;
+  info.dataPreparerIdentifier = u"Pravik     ";
+  info.publisherIdentifier = u"Pravik      ";
+}
 
 ISOProject::ISOProject(CallBacks& callbacks) : DataProject(callbacks) {
-  // Until the defaults are given: leave the developer id and the indicator as they are.
-  SetUnchangedText(bootInfo_.DeveloperID);
-  bootInfo_.BootIndicator = kUnchangedByte;
-  bootInfo_.LoadSegment = 0x7C0;
-  bootInfo_.PlatformID = VX_BOOT_PLATFORM_X86;
-  bootInfo_.Emulation = VX_BOOT_EMULATION_FLOPPY_144;
-  bootInfo_.SectorCount = 1;
+  InitialBootEntry(bootInfo_);
 }
 
 ISOProject::~ISOProject() = default;
@@ -88,14 +96,7 @@ int32_t ISOProject::SetDefaultOptions() {
   if (defaultsApplied_) return VX_NOT_ALLOWED;
   if (const int32_t result = DataProject::SetDefaultOptions()) return result;
   defaultsApplied_ = true;
-  SetField(bootInfo_.DeveloperID, u"Harbelund Dev");
-  bootInfo_.BootIndicator = 1;
-  bootInfo_.LoadSegment = 0x7C0;
-  bootInfo_.PlatformID = VX_BOOT_PLATFORM_X86;
-  bootInfo_.Emulation = VX_BOOT_EMULATION_NONE;
-  bootInfo_.SectorCount = 1;
-  info_.dataPreparerIdentifier = u"Pravik     ";
-  info_.publisherIdentifier = u"Pravik      ";
+  DefaultISOVolume(bootInfo_, info_);
   return VX_OK;
 }
 

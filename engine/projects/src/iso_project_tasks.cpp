@@ -9,6 +9,7 @@
 #include "devices/medium_sizes.h"
 #include "devices/medium_type.h"
 #include "devices/write_address.h"
+#include "iso_options.h"
 #include "jobs/cacher.h"
 #include "jobs/post_burn_tasks.h"
 #include "jobs/task_list.h"
@@ -88,18 +89,47 @@ uint8_t NewTrackNumber(DrvLib::MMDevice& device, uint32_t start) {
 
 }  // namespace
 
+int32_t CreateDataTAOTasks(DataProject& project, const PravikProjectOptions& options,
+                           DrvLib::MMDevice& device, TaskList& tasks, const WriteTaskParams& params,
+                           PostBurnTaskList postBurn) {
+  auto cacher =
+      CreateDataProjectCacher(static_cast<uint64_t>(options.CacheSize), project.GetImageSize(),
+                              project.Image().Items(), project.Callbacks());
+  auto task = CreateTAOTask(device.GetMediumType(), std::move(cacher), params, project.Callbacks(),
+                            std::move(postBurn));
+  if (!task) return VX_MEDIUM_NOT_SUPPORTED;
+  tasks.AddTask(std::move(task));
+  return VX_OK;
+}
+
+int32_t CreateDataDAOTasks(DataProject& project, const PravikProjectOptions& options,
+                           DrvLib::MMDevice& device, TaskList& tasks, const WriteTaskParams& params,
+                           uint32_t sectors) {
+  if (!DrvLib::IsCD(device.GetMediumType())) return VX_NOT_ALLOWED;
+  const uint32_t start = project.Image().GetStart();
+  const uint8_t track = NewTrackNumber(device, start);
+  const auto at = [](int64_t sector) { return MSFTime(static_cast<int32_t>(sector), 0); };
+  DAOCueSheet cueSheet;
+  cueSheet.Add(PositionEntry(DAOCueSheetEntry::kLeadIn, 0, kGeneratedMode1Form, MSFTime()));
+  cueSheet.Add(PositionEntry(track, 0, kMode1Form, at(start)));
+  cueSheet.Add(PositionEntry(track, 1, kMode1Form, at(int64_t{start} + kAddressOffset)));
+  cueSheet.Add(PositionEntry(DAOCueSheetEntry::kLeadOut, 1, kGeneratedMode1Form,
+                             at(int64_t{start} + sectors + kAddressOffset)));
+  // The stream begins with the pregap's zero sectors.
+  const uint64_t bytes = (uint64_t{sectors} + kAddressOffset) * FileSys::kSectorSize;
+  auto cacher = CreateDataProjectCacher(static_cast<uint64_t>(options.CacheSize), bytes,
+                                        project.Image().Items(), project.Callbacks());
+  tasks.AddTask(
+      CreateDAOJob(cueSheet, std::move(cacher), params, project.Callbacks(), options.WriteMethod));
+  return VX_OK;
+}
+
 int32_t ISOProject::CreateTAOTasks(DrvLib::MMDevice& device, TaskList& tasks,
                                    const WriteTaskParams& params) {
   if (compress_) return CreateCompressedTasks(device, tasks, params);
   PostBurnTaskList postBurn;
   if (auto rewrite = CreateRewrite32Task(Image())) postBurn.push_back(std::move(rewrite));
-  auto cacher = CreateDataProjectCacher(static_cast<uint64_t>(Options().CacheSize), GetImageSize(),
-                                        Image().Items(), Callbacks());
-  auto task = CreateTAOTask(device.GetMediumType(), std::move(cacher), params, Callbacks(),
-                            std::move(postBurn));
-  if (!task) return VX_MEDIUM_NOT_SUPPORTED;
-  tasks.AddTask(std::move(task));
-  return VX_OK;
+  return CreateDataTAOTasks(*this, Options(), device, tasks, params, std::move(postBurn));
 }
 
 int32_t ISOProject::CreateCompressedTasks(DrvLib::MMDevice& device, TaskList& tasks,
@@ -152,23 +182,8 @@ int32_t ISOProject::CreateCompressedTasks(DrvLib::MMDevice& device, TaskList& ta
 
 int32_t ISOProject::CreateDAOTasks(DrvLib::MMDevice& device, TaskList& tasks,
                                    const WriteTaskParams& params) {
-  if (compress_ || !DrvLib::IsCD(device.GetMediumType())) return VX_NOT_ALLOWED;
-  const uint32_t start = Image().GetStart();
-  const uint8_t track = NewTrackNumber(device, start);
-  const auto at = [](int64_t sector) { return MSFTime(static_cast<int32_t>(sector), 0); };
-  DAOCueSheet cueSheet;
-  cueSheet.Add(PositionEntry(DAOCueSheetEntry::kLeadIn, 0, kGeneratedMode1Form, MSFTime()));
-  cueSheet.Add(PositionEntry(track, 0, kMode1Form, at(start)));
-  cueSheet.Add(PositionEntry(track, 1, kMode1Form, at(int64_t{start} + kAddressOffset)));
-  cueSheet.Add(PositionEntry(DAOCueSheetEntry::kLeadOut, 1, kGeneratedMode1Form,
-                             at(int64_t{start} + imageSectors_ + kAddressOffset)));
-  // The stream begins with the pregap's zero sectors.
-  const uint64_t bytes = GetImageSize() + uint64_t{kAddressOffset} * FileSys::kSectorSize;
-  auto cacher = CreateDataProjectCacher(static_cast<uint64_t>(Options().CacheSize), bytes,
-                                        Image().Items(), Callbacks());
-  tasks.AddTask(
-      CreateDAOJob(cueSheet, std::move(cacher), params, Callbacks(), Options().WriteMethod));
-  return VX_OK;
+  if (compress_) return VX_NOT_ALLOWED;
+  return CreateDataDAOTasks(*this, Options(), device, tasks, params, imageSectors_);
 }
 
 }  // namespace Projects

@@ -1,6 +1,7 @@
 #include "projects/project_factory.h"
 
 #include "projects/iso_project.h"
+#include "projects/udf_project.h"
 
 namespace Projects {
 
@@ -8,6 +9,10 @@ std::unique_ptr<IProject> CreateProjectOfType(int32_t type, CallBacks& callbacks
   switch (type) {
     case VX_PROJECT_DATA:
       return std::make_unique<ISOProject>(callbacks);
+    case VX_PROJECT_UDF_DVD:
+      return std::make_unique<UDFProject>(callbacks);
+    case VX_PROJECT_ISO_UDF:
+      return std::make_unique<ISOUDFProject>(callbacks);
     default:
       return nullptr;
   }

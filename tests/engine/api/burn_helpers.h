@@ -84,11 +84,12 @@ inline VxResult AddFolder(const fs::path& folder) {
   return AddDir(&add);
 }
 
-// A new data compilation of everything in a host folder, with the options that `adjust` makes
-// of the defaults (the disc is not ejected).
+// A new compilation of everything in a host folder (a data disc unless `type` says otherwise),
+// with the options that `adjust` makes of the defaults (the disc is not ejected).
 inline VxResult CompileFolder(const fs::path& folder,
-                              const std::function<void(PravikProjectOptions&)>& adjust = {}) {
-  if (const VxResult result = CreateProject(VX_PROJECT_DATA, -1)) return result;
+                              const std::function<void(PravikProjectOptions&)>& adjust = {},
+                              int32_t type = VX_PROJECT_DATA) {
+  if (const VxResult result = CreateProject(type, -1)) return result;
   PravikProjectOptions options = UnchangedOptions();
   options.EjectAfterBurn = 0;
   if (adjust) adjust(options);
@@ -201,11 +202,12 @@ inline bool Extract(const std::string& tool, const fs::path& image, const fs::pa
   return ok;
 }
 
-// The tree that both readers find in the image; with a later `session`, the one xorriso
-// finds in that session (7-Zip reads the first one only).
+// The tree that the readers (both, unless `tools` names fewer) find in the image; with a later
+// `session`, the one xorriso finds in that session (7-Zip reads the first one only).
 inline void ExpectImageHolds(const fs::path& image, const Tree& expected, const fs::path& scratch,
-                             uint32_t session = 0) {
-  for (const std::string tool : {"xorriso", "7zz"}) {
+                             uint32_t session = 0,
+                             std::initializer_list<const char*> tools = {"xorriso", "7zz"}) {
+  for (const std::string tool : tools) {
     if (session != 0 && tool != "xorriso") continue;
     SCOPED_TRACE(tool);
     const fs::path out = scratch / ("extract-" + tool);

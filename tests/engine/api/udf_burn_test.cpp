@@ -1,0 +1,211 @@
+// UDF and ISO/UDF compilations made through the C interface alone: every UDF revision and
+// partition kind burned into an image file through the image recorder, the bridge disc read
+// as ISO 9660 and as UDF, and UDF sessions on simulated discs, track-at-once and on a CD
+// session-at-once. udfinfo checks every image; 7-Zip and xorriso extract what they know.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "burn_helpers.h"
+#include "simulated_drives.h"
+#include "vxdata.h"
+
+namespace {
+
+using namespace burntest;
+
+class UDFBurning : public simdrives::WithDrives<> {
+ protected:
+  void SetUp() override { scratch_ = ScratchFolder("udf"); }
+  void TearDown() override {
+    simdrives::WithDrives<>::TearDown();
+    fs::remove_all(scratch_);
+  }
+
+  void Compile(int32_t type, int32_t revision, int32_t partition,
+               int32_t method = VX_WRITE_METHOD_TAO) {
+    ASSERT_EQ(CompileFolder(
+                  scratch_ / "tree",
+                  [&](PravikProjectOptions& o) {
+                    o.WriteMethod = method;
+                    std::memcpy(o.VolumeLabel, u"Awkward", 8 * sizeof(vx_char));
+                  },
+                  type),
+              VX_OK);
+    TUDFOptionsExData udf{};
+    udf.Size = sizeof udf;
+    udf.Mask = VX_UDF_MASK_VERSION | VX_UDF_MASK_PARTITION_TYPE;
+    udf.Version = revision;
+    udf.PartitionType = partition;
+    ASSERT_EQ(SetUDFOptionsEx(&udf), VX_OK);
+  }
+
+  void BurnAndWait() {
+    ASSERT_EQ(Prepare(), VX_OK);
+    ASSERT_EQ(Burn(), VX_OK);
+    const JobEvents::End end = events_.WaitForJobDone();
+    EXPECT_EQ(end.order, (std::vector<std::string>{"BurnDone", "JobDone"}));
+    EXPECT_EQ(end.burnDone, u"");
+  }
+
+  // udfinfo reads the volume; its remarks are none but the virtual partition's overlap with
+  // the anchor before its last sector.
+  static void ExpectUdfinfoReads(const fs::path& image, const std::string& label = "Awkward") {
+    const std::string command = "udfinfo '" + image.string() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << out;
+    EXPECT_NE(out.find("label=" + label + "\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+  }
+
+  JobEvents events_;
+  fs::path scratch_;
+};
+
+TEST_F(UDFBurning, EveryRevisionAndPartitionKindIntoAnImageFile) {
+  Start({}, true);
+  events_.Register();
+  const Tree tree = AwkwardTree();
+  WriteTree(scratch_ / "tree", tree);
+  struct Kind {
+    int32_t revision;
+    int32_t partition;
+  };
+  for (const Kind kind : {Kind{VX_UDF_102, VX_UDF_PHYSICAL}, Kind{VX_UDF_150, VX_UDF_VIRTUAL},
+                          Kind{VX_UDF_150, VX_UDF_SPARABLE}, Kind{VX_UDF_201, VX_UDF_PHYSICAL},
+                          Kind{VX_UDF_201, VX_UDF_VIRTUAL}, Kind{VX_UDF_250, VX_UDF_PHYSICAL},
+                          Kind{VX_UDF_260, VX_UDF_SPARABLE}}) {
+    SCOPED_TRACE(std::to_string(kind.revision) + "/" + std::to_string(kind.partition));
+    const fs::path image = scratch_ / "awkward.udf";
+    ASSERT_EQ(SetImageFilePath(U16(image.string()).c_str()), VX_OK);
+    Compile(VX_PROJECT_UDF_DVD, kind.revision, kind.partition);
+    double size = 0;
+    ASSERT_EQ(GetImageSize(&size), VX_OK);
+    BurnAndWait();
+    EXPECT_EQ(static_cast<double>(fs::file_size(image)), size);
+    ExpectUdfinfoReads(image);
+    // 7-Zip reads physical partitions; it takes a metadata partition's session to end early.
+    if (kind.partition == VX_UDF_PHYSICAL && kind.revision < VX_UDF_250) {
+      ExpectImageHolds(image, CompiledTree(tree), scratch_, 0, {"7zz"});
+    }
+    fs::remove(image);
+  }
+}
+
+TEST_F(UDFBurning, ABridgeDiscReadsAsISO9660AndAsUDF) {
+  Start({}, true);
+  events_.Register();
+  const Tree tree = AwkwardTree();
+  WriteTree(scratch_ / "tree", tree);
+  for (const int32_t revision : {VX_UDF_102, VX_UDF_201, VX_UDF_260}) {
+    SCOPED_TRACE(revision);
+    const fs::path image = scratch_ / "bridge.iso";
+    ASSERT_EQ(SetImageFilePath(U16(image.string()).c_str()), VX_OK);
+    Compile(VX_PROJECT_ISO_UDF, revision, VX_UDF_PHYSICAL);
+    BurnAndWait();
+    ExpectUdfinfoReads(image);
+    ExpectImageHolds(image, CompiledTree(tree), scratch_, 0,
+                     revision < VX_UDF_250 ? std::initializer_list<const char*>{"xorriso", "7zz"}
+                                           : std::initializer_list<const char*>{"xorriso"});
+    fs::remove(image);
+  }
+}
+
+TEST_F(UDFBurning, AnEmptyBridgeDiscIsLaidOut) {
+  Start({}, true);
+  events_.Register();
+  fs::create_directories(scratch_ / "tree");
+  const fs::path image = scratch_ / "empty.iso";
+  ASSERT_EQ(SetImageFilePath(U16(image.string()).c_str()), VX_OK);
+  ASSERT_EQ(CreateProject(VX_PROJECT_ISO_UDF, -1), VX_OK);
+  BurnAndWait();
+  ExpectUdfinfoReads(image, "New");
+  ASSERT_EQ(SetImageFilePath(U16((scratch_ / "none.udf").string()).c_str()), VX_OK);
+  ASSERT_EQ(CreateProject(VX_PROJECT_UDF_DVD, -1), VX_OK);
+  EXPECT_EQ(Prepare(), VX_NOT_ALLOWED);
+}
+
+struct Medium {
+  const char* type;
+  int32_t method;
+  int32_t revision;
+  int32_t partition;
+};
+
+std::string MediumName(const ::testing::TestParamInfo<Medium>& info) {
+  std::string name = std::string(info.param.type) + "_" +
+                     (info.param.method == VX_WRITE_METHOD_TAO ? "tao" : "dao") + "_" +
+                     std::to_string(info.param.revision) + "_" +
+                     std::to_string(info.param.partition);
+  for (char& c : name) {
+    if (c == '-' || c == '+') c = c == '+' ? 'p' : '_';
+  }
+  return name;
+}
+
+class UDFOnMedium : public simdrives::WithDrives<::testing::TestWithParam<Medium>> {
+ protected:
+  void SetUp() override { scratch_ = ScratchFolder("udf-medium"); }
+  void TearDown() override {
+    simdrives::WithDrives<::testing::TestWithParam<Medium>>::TearDown();
+    fs::remove_all(scratch_);
+  }
+  fs::path scratch_;
+};
+
+// The sectors the simulated drive recorded hold the tree.
+TEST_P(UDFOnMedium, TheDiscHoldsTheTree) {
+  const Medium medium = GetParam();
+  Start({medium.type});
+  JobEvents events;
+  events.Register();
+  const Tree tree = {{"a.txt", Bytes(5000, 1)},
+                     {"folder", std::nullopt},
+                     {"folder/b.bin", Bytes(70000, 2)},
+                     {"empty", Bytes(0, 3)}};
+  WriteTree(scratch_ / "tree", tree);
+  ASSERT_EQ(CompileFolder(
+                scratch_ / "tree", [&](PravikProjectOptions& o) { o.WriteMethod = medium.method; },
+                VX_PROJECT_UDF_DVD),
+            VX_OK);
+  TUDFOptionsExData udf{};
+  udf.Size = sizeof udf;
+  udf.Mask = VX_UDF_MASK_VERSION | VX_UDF_MASK_PARTITION_TYPE;
+  udf.Version = medium.revision;
+  udf.PartitionType = medium.partition;
+  ASSERT_EQ(SetUDFOptionsEx(&udf), VX_OK);
+  ASSERT_EQ(Prepare(), VX_OK);
+  double size = 0;
+  ASSERT_EQ(GetImageSize(&size), VX_OK);
+  // A CD track has at least 300 sectors; a session-at-once one two more for the run-out.
+  if (std::string(medium.type).starts_with("cd")) {
+    EXPECT_GE(size, 300.0 * 2048);
+  }
+  ASSERT_EQ(Burn(), VX_OK);
+  const JobEvents::End end = events.WaitForJobDone();
+  EXPECT_EQ(end.burnDone, u"");
+  const fs::path userImage = fs::path(drives_.path()) / "a" / "user.img";
+  const std::string command = "udfinfo '" + userImage.string() + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  if (medium.partition == VX_UDF_PHYSICAL && medium.revision < VX_UDF_250) {
+    ExpectImageHolds(userImage, tree, scratch_, 0, {"7zz"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WritableMedia, UDFOnMedium,
+    ::testing::Values(Medium{"cd-r", VX_WRITE_METHOD_TAO, VX_UDF_150, VX_UDF_VIRTUAL},
+                      Medium{"cd-r", VX_WRITE_METHOD_DAO, VX_UDF_102, VX_UDF_PHYSICAL},
+                      Medium{"dvd+r", VX_WRITE_METHOD_TAO, VX_UDF_201, VX_UDF_PHYSICAL},
+                      Medium{"dvd+rw", VX_WRITE_METHOD_TAO, VX_UDF_201, VX_UDF_SPARABLE},
+                      Medium{"bd-r", VX_WRITE_METHOD_TAO, VX_UDF_250, VX_UDF_PHYSICAL}),
+    MediumName);
+
+}  // namespace

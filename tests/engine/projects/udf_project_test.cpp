@@ -1,0 +1,173 @@
+// The UDF and ISO/UDF projects without a recorder: laid out for a blank image recorder, their
+// burn items streamed through their readers read back as the tree; the CD's shortest track,
+// the pregap of session-at-once, the options they keep and the rules of the bridge disc.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/callbacks.h"
+#include "core/logger.h"
+#include "devices/image_recorders.h"
+#include "devices/medium_type.h"
+#include "platform/text.h"
+#include "projects/udf_project.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using DrvLib::MediumType::Code;
+
+template <typename Project>
+class UDFProjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / ("udf-project-" + std::string(test->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "src");
+    ASSERT_EQ(project_.SetDefaultOptions(), VX_OK);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Add(const std::string& name, const std::string& bytes) {
+    const fs::path path = dir_ / "src" / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    ASSERT_EQ(project_.AddFile(project_.GetRoot(), KWideString::FromHost(path.string()),
+                               KWideString::FromHost(name), VX_SAVE_PATH_NONE),
+              VX_OK);
+  }
+  std::unique_ptr<DrvLib::MMDevice> Recorder(uint8_t medium) {
+    return DrvLib::CreateImageDevice(KWideString::FromHost((dir_ / "never.iso").string()), true,
+                                     medium, {});
+  }
+  // The burn items through their readers, one after another, in whole sectors.
+  fs::path Stream() {
+    const fs::path out = dir_ / "streamed.udf";
+    std::ofstream file(out, std::ios::binary);
+    std::vector<uint8_t> buffer(65536);
+    for (const auto& item : project_.Image().Items()) {
+      auto reader = item->CreateReader(0);
+      if (!reader) continue;
+      uint64_t bytes = 0;
+      for (int64_t got; (got = reader->Read(buffer)) > 0; bytes += static_cast<uint64_t>(got)) {
+        file.write(reinterpret_cast<const char*>(buffer.data()), got);
+      }
+      const uint64_t padded = std::max<uint64_t>((bytes + 2047) / 2048, 1) * 2048;
+      file << std::string(padded - bytes, '\0');
+    }
+    return out;
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const auto& item : project_.Image().Items()) {
+      names.push_back(platform::text::Utf16ToUtf8(item->GetName()));
+    }
+    return names;
+  }
+  void SetUDF(int32_t revision, int32_t partition) {
+    TUDFOptionsExData udf = Projects::DefaultUDFOptions();
+    udf.Version = revision;
+    udf.PartitionType = partition;
+    ASSERT_EQ(project_.SetUDFOptions(udf), VX_OK);
+  }
+  void SetMethod(int32_t method) {
+    PravikProjectOptions options = project_.GetOptions();
+    options.WriteMethod = method;
+    project_.SetOptions(options);
+  }
+
+  fs::path dir_;
+  KLogger log_;
+  CallBacks callbacks_{log_};
+  Project project_{callbacks_};
+};
+
+using UDFTest = UDFProjectTest<Projects::UDFProject>;
+using BridgeTest = UDFProjectTest<Projects::ISOUDFProject>;
+
+TEST_F(UDFTest, ItsBurnItemsStreamAnImageThatReadsAsTheTree) {
+  auto recorder = Recorder(Code::kDVDPlusR);
+  EXPECT_EQ(project_.PrepareForDevice(*recorder), VX_NOT_ALLOWED);  // nothing to burn
+  Add("b.txt", std::string(5000, 'b'));
+  Add("a.txt", "alpha");
+  SetUDF(VX_UDF_201, VX_UDF_SPARABLE);
+  ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
+  // The structures, the files, the tail with the sparing tables and the last anchor.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"file system", "a.txt", "b.txt", "file system"}));
+  const fs::path image = Stream();
+  EXPECT_EQ(fs::file_size(image), project_.GetImageSize());
+  const std::string command = "udfinfo '" + image.string() + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(project_.GetProjectType(), VX_PROJECT_UDF_DVD);
+  EXPECT_EQ(project_.GetOptionMask(), 0x73);
+  EXPECT_EQ(project_.SetDefaultOptions(), VX_NOT_ALLOWED);
+}
+
+TEST_F(UDFTest, ACDTrackHas300SectorsAndSessionAtOnceAPregap) {
+  Add("one", "1");
+  auto dvd = Recorder(Code::kDVDPlusR);
+  ASSERT_EQ(project_.PrepareForDevice(*dvd), VX_OK);
+  const uint64_t plain = project_.GetImageSize();
+  EXPECT_LT(plain, 300u * 2048);
+  auto cd = Recorder(Code::kCDR);
+  ASSERT_EQ(project_.PrepareForDevice(*cd), VX_OK);
+  EXPECT_EQ(project_.GetImageSize(), 300u * 2048);
+  // The pad lies between the files and the tail, whose last sector is the anchor.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"file system", "one", "pregap", "file system"}));
+  const fs::path padded = Stream();
+  EXPECT_EQ(fs::file_size(padded), 300u * 2048);
+  const std::string command = "udfinfo '" + padded.string() + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+
+  SetMethod(VX_WRITE_METHOD_DAO);
+  ASSERT_EQ(project_.PrepareForDevice(*cd), VX_OK);
+  EXPECT_EQ(Names().front(), "pregap");
+  EXPECT_EQ(project_.GetImageSize(), 300u * 2048);
+  EXPECT_EQ(fs::file_size(Stream()), project_.GetImageSize() + 150u * 2048);
+}
+
+TEST_F(BridgeTest, FilesAbove2GiBNeedLevel3AndAnEmptyDiscIsLaidOut) {
+  auto recorder = Recorder(Code::kDVDPlusR);
+  ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
+  EXPECT_GT(project_.GetImageSize(), 257u * 2048);
+  const fs::path large = dir_ / "src" / "large";
+  std::ofstream(large).close();
+  fs::resize_file(large, 0x80000001);  // sparse
+  const KWideString path = KWideString::FromHost(large.string());
+  EXPECT_EQ(project_.AddFile(project_.GetRoot(), path, u"large", 0), VX_FILE_TOO_BIG);
+  TISOInfoExData info{};
+  ASSERT_EQ(project_.GetISOInfoEx(info), VX_OK);
+  info.Level = VX_ISO_LEVEL_3;
+  ASSERT_EQ(project_.SetISOInfoEx(info), VX_OK);
+  EXPECT_EQ(project_.AddFile(project_.GetRoot(), path, u"large", 0), VX_OK);
+  EXPECT_EQ(project_.GetProjectType(), VX_PROJECT_ISO_UDF);
+  EXPECT_EQ(project_.GetOptionMask(), 0xFF);
+  TBootInfoExData boot{};
+  ASSERT_EQ(project_.GetBootInfoEx(boot), VX_OK);
+  EXPECT_EQ(std::u16string(boot.DeveloperID, 13), u"Harbelund Dev");
+  EXPECT_EQ(project_.SetDefaultOptions(), VX_NOT_ALLOWED);
+}
+
+TEST_F(BridgeTest, TheISOVolumeEndsBeforeTheLastAnchor) {
+  Add("a.txt", std::string(3000, 'a'));
+  auto recorder = Recorder(Code::kDVDPlusR);
+  ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
+  const fs::path image = Stream();
+  const uint64_t sectors = fs::file_size(image) / 2048;
+  std::ifstream in(image, std::ios::binary);
+  std::vector<uint8_t> pvd(2048);
+  in.seekg(16 * 2048);
+  in.read(reinterpret_cast<char*>(pvd.data()), 2048);
+  ASSERT_EQ(std::string(reinterpret_cast<const char*>(pvd.data()) + 1, 5), "CD001");
+  const uint32_t space = pvd[80] | pvd[81] << 8 | pvd[82] << 16 | uint32_t{pvd[83]} << 24;
+  EXPECT_EQ(space, sectors - 1);
+  const std::string command = "xorriso -indev '" + image.string() + "' -ls / 2>&1 | grep -q a.txt";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+}  // namespace
