@@ -18,9 +18,10 @@ struct Kind {
   int32_t partition;
 };
 
+// Dot files come with the hidden attribute, which the kernel shows only when asked to.
 void Mount(const fs::path& image, const fs::path& at) {
   fs::create_directories(at);
-  Shell("mount -t udf -o loop,ro '" + image.string() + "' '" + at.string() + "'");
+  Shell("mount -t udf -o loop,ro,unhide '" + image.string() + "' '" + at.string() + "'");
 }
 
 TEST(UDFMount, TheKernelFindsTheAwkwardTreeInEveryKind) {
