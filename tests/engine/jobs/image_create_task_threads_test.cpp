@@ -1,6 +1,7 @@
-// The image creation task on a disc held in memory: what an abort, a full disk and a failed
-// verification leave behind.
+// The image creation task on a disc held in memory, its producer thread and the job thread
+// sharing the ring: what a whole copy, an abort and a full disk leave behind.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
