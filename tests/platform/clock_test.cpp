@@ -36,9 +36,10 @@ TEST(FakeClock, WaitsStillWakeForNotifications) {
   // However long the virtual deadline, the wait ends on the notification or on the deadline;
   // either way it ends, and it reports what it saw.
   const bool done = platform::GetClock().WaitFor(cv, lock, 1h, [&] { return ready; });
+  const bool seen = ready;  // what held when the wait returned, under the lock
   lock.unlock();
   setter.join();
-  EXPECT_EQ(done, ready);
+  EXPECT_EQ(done, seen);
 }
 
 }  // namespace
