@@ -11,6 +11,7 @@
 #include "devices/write_parameters.h"
 #include "filesystems/burn_items.h"
 #include "filesystems/iso/iso_builder.h"
+#include "filesystems/udf/udf_session_reader.h"
 #include "iso_options.h"
 #include "jobs/post_burn_tasks.h"
 #include "jobs/verifiers.h"
@@ -64,23 +65,26 @@ uint64_t UDFProject::GetImageSize() {
 
 int32_t UDFProject::ImportSession(const Directory& root) {
   if (const int32_t result = DataProject::ImportSession(root)) return result;
-  // The session reader records the partition kind on the root; without it, none is known.
-  importedKind_ = -1;
+  // The session reader records the partition kind on the root; a tree of another file system
+  // has none.
+  const auto* info = dynamic_cast<const FileSys::UDFLib::UDFSessionInfo*>(
+      root.GetAttribute(FileSys::UDFLib::UDFSessionInfo::kKey));
+  importedKind_ = info ? info->partitionKind : -1;
   return VX_OK;
 }
 
 int32_t UDFProject::SetUDFOptions(const TUDFOptionsExData& options) {
   switch (importedKind_) {
-    case VX_UDF_PHYSICAL:
-    case VX_UDF_VIRTUAL:
+    case FileSys::UDFLib::kPartitionPhysical:
+    case FileSys::UDFLib::kPartitionVirtual:
       // The session goes on in the partition the disc has.
       if (options.PartitionType == VX_UDF_SPARABLE || options.Version >= VX_UDF_250) {
         return VX_NOT_ALLOWED;
       }
       break;
     case -1:
-    case VX_UDF_SPARABLE:
-    case 3:  // metadata
+    case FileSys::UDFLib::kPartitionSparable:
+    case FileSys::UDFLib::kPartitionMetadata:
       break;
     default:
       return VX_GENERAL_ERROR;

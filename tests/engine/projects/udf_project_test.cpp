@@ -14,6 +14,7 @@
 #include "core/logger.h"
 #include "devices/image_recorders.h"
 #include "devices/medium_type.h"
+#include "filesystems/udf/udf_session_reader.h"
 #include "platform/text.h"
 #include "projects/udf_project.h"
 
@@ -129,6 +130,55 @@ TEST_F(UDFTest, ACDTrackHas300SectorsAndSessionAtOnceAPregap) {
   EXPECT_EQ(Names().front(), "pregap");
   EXPECT_EQ(project_.GetImageSize(), 300u * 2048);
   EXPECT_EQ(fs::file_size(Stream()), project_.GetImageSize() + 150u * 2048);
+}
+
+// A continued session stays in the partition kind the disc has: after a physical or virtual
+// partition neither a sparable nor a metadata partition may follow; clearing forgets the disc.
+TEST_F(UDFTest, AnImportedSessionLimitsTheOptions) {
+  struct Case {
+    int32_t kind;  // of the imported session; -1 for a tree without session information
+    int32_t revision;
+    int32_t partition;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {FileSys::UDFLib::kPartitionPhysical, VX_UDF_250, VX_UDF_PHYSICAL, VX_NOT_ALLOWED},
+      {FileSys::UDFLib::kPartitionPhysical, VX_UDF_201, VX_UDF_SPARABLE, VX_NOT_ALLOWED},
+      {FileSys::UDFLib::kPartitionVirtual, VX_UDF_201, VX_UDF_VIRTUAL, VX_OK},
+      {FileSys::UDFLib::kPartitionSparable, VX_UDF_260, VX_UDF_SPARABLE, VX_OK},
+      {FileSys::UDFLib::kPartitionMetadata, VX_UDF_250, VX_UDF_PHYSICAL, VX_OK},
+      {7, VX_UDF_201, VX_UDF_PHYSICAL, VX_GENERAL_ERROR},
+      {-1, VX_UDF_250, VX_UDF_SPARABLE, VX_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    auto root = FileSys::NewDirectory(FileSys::FileTimes(), 0);
+    if (c.kind >= 0) {
+      auto info = std::make_unique<FileSys::UDFLib::UDFSessionInfo>();
+      info->partitionKind = static_cast<uint16_t>(c.kind);
+      root->AddAttribute(FileSys::UDFLib::UDFSessionInfo::kKey, std::move(info));
+    }
+    ASSERT_EQ(project_.ImportSession(*root), VX_OK);
+    TUDFOptionsExData udf = Projects::DefaultUDFOptions();
+    udf.Version = c.revision;
+    udf.PartitionType = c.partition;
+    EXPECT_EQ(project_.SetUDFOptions(udf), c.result);
+    TUDFOptionsExData stored{};
+    ASSERT_EQ(project_.GetUDFOptions(stored), VX_OK);
+    EXPECT_EQ(stored.Version, c.result == VX_OK ? c.revision : VX_UDF_102);
+    ASSERT_EQ(project_.SetUDFOptions(Projects::DefaultUDFOptions()),
+              c.kind == 7 ? VX_GENERAL_ERROR : VX_OK);
+    project_.ClearAll();
+  }
+  auto root = FileSys::NewDirectory(FileSys::FileTimes(), 0);
+  auto info = std::make_unique<FileSys::UDFLib::UDFSessionInfo>();
+  info->partitionKind = FileSys::UDFLib::kPartitionPhysical;
+  root->AddAttribute(FileSys::UDFLib::UDFSessionInfo::kKey, std::move(info));
+  ASSERT_EQ(project_.ImportSession(*root), VX_OK);
+  project_.ClearAll();
+  TUDFOptionsExData udf = Projects::DefaultUDFOptions();
+  udf.Version = VX_UDF_250;
+  EXPECT_EQ(project_.SetUDFOptions(udf), VX_OK);
 }
 
 TEST_F(BridgeTest, FilesAbove2GiBNeedLevel3AndAnEmptyDiscIsLaidOut) {
