@@ -1,9 +1,10 @@
 // Builds ISO 9660 + Joliet + Rock Ridge images of three trees through the engine's C
-// interface, side by side with genisoimage and xorriso, and prints times, peak memory and
-// the ratios to the faster of the two.
+// interface, side by side with genisoimage and xorriso, and a UDF 2.01 image of the tree of
+// small files beside genisoimage -udf, and prints times, peak memory and the ratios to the
+// faster peer.
 //
 //   iso_bench [--work FOLDER] [--only NAME] [--keep]
-//   iso_bench --engine TREE IMAGE      (one engine build, run as a child of the above)
+//   iso_bench --engine TREE IMAGE [udf]   (one engine build, run as a child of the above)
 //
 // Each build is a child process of its own, so its peak memory is its own. The trees are read
 // once before the first build, so every build finds them in the page cache.
@@ -85,8 +86,10 @@ struct Work {
   const char* title;
   std::function<void(const fs::path&)> make;
   uint64_t files;
-  double timeTarget;       // at most this times the faster peer; 0 for none
-  double memoryTargetMiB;  // 0 for none
+  double timeTarget;           // at most this times the faster peer; 0 for none
+  double memoryTargetMiB;      // 0 for none
+  const char* tree = nullptr;  // the tree of another work, made once for both
+  bool udf = false;            // a UDF 2.01 image, beside genisoimage -udf alone
 };
 
 // ---- Children -----------------------------------------------------------------------------
@@ -150,7 +153,7 @@ int Fail(const char* step, VxResult result) {
   return 1;
 }
 
-int EngineBuild(const fs::path& tree, const fs::path& image);
+int EngineBuild(const fs::path& tree, const fs::path& image, bool udf);
 
 // ---- Report -------------------------------------------------------------------------------
 
@@ -173,7 +176,9 @@ void PrintRow(const char* tool, const Run& run, double faster, bool ours, const 
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 3 && args[0] == "--engine") return EngineBuild(args[1], args[2]);
+  if ((args.size() == 3 || args.size() == 4) && args[0] == "--engine") {
+    return EngineBuild(args[1], args[2], args.size() == 4 && args[3] == "udf");
+  }
 
   fs::path work = fs::temp_directory_path() / "quillmere-bench";
   std::optional<std::string> only;
@@ -196,14 +201,17 @@ int main(int argc, char** argv) {
       {"large", "2 GiB in 8 files", LargeFiles, 8, 1.0, 32},
       {"small", "100,000 files of 0.2-6 KB in 500 folders", ManySmallFiles, 100000, 0.5, 130},
       {"similar", "50,000 files with similar names in one folder", SimilarNames, 50000, 0, 0},
+      {"small-udf", "UDF 2.01: 100,000 files of 0.2-6 KB in 500 folders", ManySmallFiles, 100000,
+       1.0, 0, "small", true},
   };
 
   std::optional<double> smallPerFile;
   int failures = 0;
   for (const auto& w : works) {
     if (only && *only != w.name) continue;
-    const fs::path tree = work / w.name / "tree";
+    const fs::path tree = work / (w.tree ? w.tree : w.name) / "tree";
     const fs::path image = work / w.name / "image.iso";
+    fs::create_directories(image.parent_path());
     if (!fs::exists(tree / ".complete")) {
       std::printf("making the tree \"%s\"...\n", w.title);
       fs::remove_all(tree);
@@ -215,21 +223,29 @@ int main(int argc, char** argv) {
     WarmUp(tree);
 
     std::printf("%s\n", w.title);
-    const Run genisoimage =
-        Spawn({"genisoimage", "-quiet", "-J", "-R", "-V", "BENCH", "-o", image, tree});
-    fs::remove(image);
-    const Run xorriso = Spawn(
-        {"xorriso", "-as", "mkisofs", "-quiet", "-J", "-R", "-V", "BENCH", "-o", image, tree});
-    fs::remove(image);
-    const Run ours = Spawn({self, "--engine", tree, image});
+    std::vector<std::pair<const char*, Run>> peers;
+    if (w.udf) {
+      peers.emplace_back("genisoimage", Spawn({"genisoimage", "-quiet", "-udf", "-V", "BENCH", "-o",
+                                               image, tree}));
+      fs::remove(image);
+    } else {
+      peers.emplace_back("genisoimage", Spawn({"genisoimage", "-quiet", "-J", "-R", "-V", "BENCH",
+                                               "-o", image, tree}));
+      fs::remove(image);
+      peers.emplace_back("xorriso", Spawn({"xorriso", "-as", "mkisofs", "-quiet", "-J", "-R", "-V",
+                                           "BENCH", "-o", image, tree}));
+      fs::remove(image);
+    }
+    std::vector<std::string> engine = {self, "--engine", tree, image};
+    if (w.udf) engine.push_back("udf");
+    const Run ours = Spawn(engine);
     fs::remove(image);
     std::ofstream(tree / ".complete");
 
     double faster = 0;
-    for (const Run* peer : {&genisoimage, &xorriso})
-      if (peer->status == 0 && (faster == 0 || peer->seconds < faster)) faster = peer->seconds;
-    PrintRow("genisoimage", genisoimage, faster, false, w);
-    PrintRow("xorriso", xorriso, faster, false, w);
+    for (const auto& [name, peer] : peers)
+      if (peer.status == 0 && (faster == 0 || peer.seconds < faster)) faster = peer.seconds;
+    for (const auto& [name, peer] : peers) PrintRow(name, peer, faster, false, w);
     PrintRow("quillmere", ours, faster, true, w);
 
     if (ours.status != 0) ++failures;
@@ -245,7 +261,7 @@ int main(int argc, char** argv) {
 
 namespace {
 
-int EngineBuild(const fs::path& tree, const fs::path& image) {
+int EngineBuild(const fs::path& tree, const fs::path& image, bool udf) {
   JobEnd end;
   if (VxResult r = Initialize(VX_ASPI_INTERNAL, 1); r != VX_OK) return Fail("Initialize", r);
   SetBurnDoneEventCallback(
@@ -265,8 +281,15 @@ int EngineBuild(const fs::path& tree, const fs::path& image) {
       },
       &end);
   int status = 0;
-  if (VxResult r = CreateProject(VX_PROJECT_DATA, -1); r != VX_OK) {
+  TUDFOptionsExData udfOptions{};
+  udfOptions.Size = sizeof udfOptions;
+  udfOptions.Mask = VX_UDF_MASK_VERSION | VX_UDF_MASK_PARTITION_TYPE;
+  udfOptions.Version = VX_UDF_201;
+  udfOptions.PartitionType = VX_UDF_PHYSICAL;
+  if (VxResult r = CreateProject(udf ? VX_PROJECT_UDF_DVD : VX_PROJECT_DATA, -1); r != VX_OK) {
     status = Fail("CreateProject", r);
+  } else if (VxResult u = udf ? SetUDFOptionsEx(&udfOptions) : VX_OK; u != VX_OK) {
+    status = Fail("SetUDFOptionsEx", u);
   } else {
     PravikProjectOptions options{};
     GetOptions(&options);
