@@ -230,6 +230,8 @@ int32_t ISOProject::PrepareForDevice(DrvLib::MMDevice& device) {
 int32_t ISOProject::PrepareCompressed(DrvLib::MMDevice& device, uint8_t medium, uint32_t start) {
   FileList files;
   CollectFiles(files, GetRoot());
+  // What a burn that ended early recorded is no longer true.
+  for (File* file : files) file->RemoveAttribute(SizeOnDiscAttr::kKey);
   uint32_t room = kMarkerArea;
   if (DrvLib::IsDVD(medium) && DrvLib::IsRewritable(medium)) {
     // The structures go over room that the files' session leaves for them.
@@ -343,7 +345,8 @@ int32_t ISOProject::SetCompressEncrypt(const TCompressEncryptData& data) {
   ClearPrepared();
   if (data.Compression != kUnchangedByte) {
     compress_ = data.Compression != 0;
-    level_ = std::clamp(data.CompressionLevel, 0, 9);
+    const int32_t level = data.CompressionLevel;  // a packed field: no reference to it
+    level_ = std::clamp(level, 0, 9);
   }
   if (data.Encryption != kUnchangedByte) {
     encrypt_ = data.Encryption != 0;

@@ -219,7 +219,8 @@ TEST_F(Projects, FileSystemRecordsOfAKindWithoutThem) {
   EXPECT_EQ(SetCompressEncrypt(&compression), VX_OK);
   compression.Password = "x";
   EXPECT_EQ(GetCompressEncrypt(&compression), VX_OK);
-  EXPECT_EQ(compression.Password, nullptr);
+  const char* password = compression.Password;
+  EXPECT_EQ(password, nullptr);
   EXPECT_EQ(GetDVDVideoOptions(&dvd), VX_NOT_FOR_BURNER);
 
   // Argument checks come first.

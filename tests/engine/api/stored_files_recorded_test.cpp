@@ -73,7 +73,17 @@ class StoredFiles : public simdrives::WithDrives<::testing::TestWithParam<Case>>
 
 // What the signature check answers for a layout.
 int32_t SignatureOf(StoredLayout layout) {
-  return layout == StoredLayout::Encrypted ? 1 : layout == StoredLayout::Compressed ? 2 : 3;
+  switch (layout) {
+    case StoredLayout::Encrypted:
+      return 1;
+    case StoredLayout::Compressed:
+      return 2;
+    case StoredLayout::CompressedEncrypted:
+      return 3;
+    case StoredLayout::Plain:
+      break;
+  }
+  return VX_NO_MARKER;
 }
 
 TEST_P(StoredFiles, BurnedFilesDecodeToTheirSources) {
@@ -124,42 +134,50 @@ TEST_P(StoredFiles, BurnedFilesDecodeToTheirSources) {
       ASSERT_EQ(GetSessionInformation(-1, ++count, &info), VX_OK);
     } while (info.LastSession != 1);
     session = static_cast<uint32_t>(int32_t{info.StartLBA});
-    // Compressed: the files' session, then one of the structures, except on a DVD+RW, which
-    // holds one session written over.
-    const bool twoSessions = Projects::IsCompressed(c.layout) && std::string(c.target) != "dvd+rw";
+    // Compressed: the files' session, then one of the structures, except on a disc written in
+    // place, which holds one session.
+    const std::string target = c.target;
+    const bool twoSessions = Projects::IsCompressed(c.layout) &&
+                             (target == "cd-r" || target == "dvd+r" || target == "bd-r");
     EXPECT_EQ(count, twoSessions ? 2 : 1);
   }
   DrvLib::VDImageDevice reader(KWideString::FromHost(disc.string()), false);
   EXPECT_EQ(reader.CheckSignature(), SignatureOf(c.layout));
 
-  const fs::path out = scratch_ / "extracted";
-  ASSERT_TRUE(Extract("xorriso", disc, out, session));
-  const Tree found = ReadTree(out);
+  // 7-Zip reads a disc's first session only: it knows a disc of one.
+  const bool oneSession = image || session == 0;
   const std::vector<uint8_t> key = Projects::PasswordKey(KWideString::FromAnsi(kPassword));
-  for (const auto& [path, content] : tree) {
-    SCOPED_TRACE(path);
-    const auto it = found.find(path);
-    ASSERT_NE(it, found.end());
-    if (!content) continue;
-    const std::string& bytes = *it->second;
-    if (!Projects::IsCompressed(c.layout)) {
-      EXPECT_EQ(bytes.size(), content->size());
+  for (const std::string tool : {"xorriso", "7zz"}) {
+    if (tool == "7zz" && !oneSession) continue;
+    SCOPED_TRACE(tool);
+    const fs::path out = scratch_ / ("extracted-" + tool);
+    ASSERT_TRUE(Extract(tool, disc, out, session));
+    const Tree found = ReadTree(out);
+    EXPECT_EQ(found.size(), tree.size());
+    for (const auto& [path, content] : tree) {
+      SCOPED_TRACE(path);
+      const auto it = found.find(path);
+      ASSERT_NE(it, found.end());
+      if (!content) continue;
+      const std::string& bytes = *it->second;
+      if (!Projects::IsCompressed(c.layout)) {
+        EXPECT_EQ(bytes.size(), content->size());
+      }
+      Projects::MemoryStoredSource source(
+          std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+      Projects::StoredFileDecoder decoder(
+          source, Projects::StoredLayoutFromSignature(reader.CheckSignature()), key);
+      ASSERT_EQ(decoder.Open(), VX_OK);
+      EXPECT_EQ(decoder.GetFileSize(), content->size());
+      std::string decoded;
+      std::vector<uint8_t> buffer(10000);
+      for (int64_t got; (got = decoder.Read(buffer)) > 0;) {
+        decoded.append(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(got));
+      }
+      EXPECT_EQ(decoder.GetError(), VX_OK);
+      EXPECT_TRUE(decoded == *content);
     }
-    Projects::MemoryStoredSource source(
-        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    Projects::StoredFileDecoder decoder(
-        source, Projects::StoredLayoutFromSignature(reader.CheckSignature()), key);
-    ASSERT_EQ(decoder.Open(), VX_OK);
-    EXPECT_EQ(decoder.GetFileSize(), content->size());
-    std::string decoded;
-    std::vector<uint8_t> buffer(10000);
-    for (int64_t got; (got = decoder.Read(buffer)) > 0;) {
-      decoded.append(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(got));
-    }
-    EXPECT_EQ(decoder.GetError(), VX_OK);
-    EXPECT_TRUE(decoded == *content);
   }
-  EXPECT_EQ(found.size(), tree.size());
 }
 
 // A compressed file one of whose sectors does not read back is one verification error; the
@@ -201,6 +219,8 @@ INSTANTIATE_TEST_SUITE_P(ImageAndDiscs, StoredFiles,
                                            Case{"dvd+r", StoredLayout::CompressedEncrypted},
                                            Case{"dvd+rw", StoredLayout::Compressed},
                                            Case{"dvd+rw", StoredLayout::CompressedEncrypted},
+                                           Case{"dvd-ram", StoredLayout::Compressed},
+                                           Case{"bd-re", StoredLayout::Compressed},
                                            Case{"bd-r", StoredLayout::Compressed}),
                          CaseName);
 

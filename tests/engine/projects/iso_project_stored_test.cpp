@@ -83,9 +83,11 @@ TEST_F(StoredISOProject, SettingsKeepWhatIsLeftUnchangedAndNeverGiveThePasswordB
   got.Password = "x";
   ASSERT_EQ(project_.GetCompressEncrypt(got), VX_OK);
   EXPECT_EQ(got.Compression, 1);
-  EXPECT_EQ(got.CompressionLevel, 9);
+  // Fields of a packed record are copied out before they are compared.
+  EXPECT_EQ(int32_t{got.CompressionLevel}, 9);
   EXPECT_EQ(got.Encryption, 1);
-  EXPECT_EQ(got.Password, nullptr);
+  const char* password = got.Password;
+  EXPECT_EQ(password, nullptr);
   // A compressed disc goes into an image file as a DVD+RW does; a plain one as a CD.
   EXPECT_EQ(project_.GetImageMediumType(), Code::kDVDPlusRW);
   Store(0, 0);

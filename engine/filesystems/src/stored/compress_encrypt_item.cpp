@@ -25,7 +25,8 @@ std::unique_ptr<IReader> CompressEncryptItem::CreateReader(uint32_t address) {
   } else if (compress_) {
     reader = CreateCompressReader(node_, std::move(source), level_);
   } else {
-    reader = CreateEncryptReader(node_, std::move(source), key_);
+    // Encrypted alone, the file keeps its size: there is nothing to record.
+    reader = CreateEncryptReader(nullptr, std::move(source), key_);
   }
   node_->SetAddress(static_cast<int32_t>(address));
   return reader;
