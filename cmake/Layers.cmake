@@ -9,7 +9,9 @@ set(QUILLMERE_LAYERS
   engine_filesystems
   engine_jobs
   engine_projects
-  engine_api)
+  engine_api
+  tools_framework_sdk
+  tools_framework)
 
 # quillmere_layer(TARGET LAYER DEPENDS dep...): links TARGET to the layers it builds on.
 function(quillmere_layer target layer)

@@ -1,0 +1,36 @@
+#pragma once
+// A tool's log: lines of "[", the time, "] " and the text, each of a kind that gives its
+// colour, saved as the tools' log file when the setting SaveLog is on.
+#include <QString>
+#include <QTime>
+#include <cstdint>
+#include <vector>
+
+namespace framework {
+
+enum class LogKind { Information, Summary, Success, Error };
+
+struct LogLine {
+  QString text;  // with its time stamp
+  LogKind kind;
+};
+
+class ToolLog {
+ public:
+  // Appends a time-stamped line; the time is the caller's so that a test can name it.
+  const LogLine& Add(const QString& text, LogKind kind, QTime time = QTime::currentTime());
+  const std::vector<LogLine>& Lines() const { return lines_; }
+  void Clear() { lines_.clear(); }
+  // Writes every line to `path` (UTF-8, one line each), replacing the file.
+  bool Save(const QString& path) const;
+
+  static QString Stamp(const QString& text, QTime time);
+  // The colour of a kind as 0xRRGGBB; `dark` gives the lighter colours that stay readable
+  // on a dark background. Information takes the theme's own text colour: `text`.
+  static uint32_t Colour(LogKind kind, bool dark, uint32_t text);
+
+ private:
+  std::vector<LogLine> lines_;
+};
+
+}  // namespace framework

@@ -1,0 +1,211 @@
+#pragma once
+// The records and enumerations that the tools exchange with the engine component. The
+// enumerations travel to the engine as their ordinals unless a converter says otherwise.
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <initializer_list>
+
+namespace framework::sdk {
+
+// A set of enumeration members, member i being bit i.
+template <typename E>
+class EnumSet {
+ public:
+  constexpr EnumSet() = default;
+  constexpr EnumSet(std::initializer_list<E> members) {
+    for (E m : members) Include(m);
+  }
+  constexpr bool Contains(E m) const { return (bits_ >> static_cast<unsigned>(m)) & 1u; }
+  constexpr void Include(E m) { bits_ |= 1u << static_cast<unsigned>(m); }
+  constexpr void Exclude(E m) { bits_ &= ~(1u << static_cast<unsigned>(m)); }
+  constexpr void Set(E m, bool on) { on ? Include(m) : Exclude(m); }
+  constexpr uint32_t Bits() const { return bits_; }
+  constexpr bool operator==(const EnumSet&) const = default;
+
+ private:
+  uint32_t bits_ = 0;
+};
+
+enum class TProjectType {
+  ptAudio,
+  ptCue,
+  ptData,
+  ptVCD,
+  ptSVCD,
+  ptVideoDVD,
+  ptUDFDVD,
+  ptISOUDF,
+  ptBluray,
+  ptMixedMode,
+  ptRaw,
+  ptNone
+};
+
+enum class TMediumTypeCode {
+  mtcUnknown,
+  mtcCD_ROM,
+  mtcCD_R,
+  mtcCD_RW,
+  mtcDVD_ROM,
+  mtcDVD_R,
+  mtcDVD_RAM,
+  mtcDVD_RW_RO,
+  mtcDVD_RW,
+  mtcDVD_RW_SR,
+  mtcDVD_PLUS_RW,
+  mtcDVD_PLUS_R,
+  mtcDD_CD_ROM,
+  mtcDD_CD_R,
+  mtcDD_CD_RW,
+  mtcDVD_RDL_Plus,
+  mtcDVD_RWDL_Plus,
+  mtcDVD_MRDL,
+  mtcBluray_R,
+  mtcBluray_RE,
+  mtcBluray_ROM,
+  mtcBluray_R_RRM,
+  mtcHD_DVD_R,
+  mtcHD_DVD_RW,
+  mtcHD_DVD_ROM,
+  mtcHD_DVD_RAM,
+  mtcHD_DVD_R_DL,
+  mtcHD_DVD_RW_DL
+};
+
+enum class TExtendedMediumType {
+  emtCD_ROM,
+  emtCD_ROM_XA,
+  emtCD_Audio,
+  emtCD_MixedMode,
+  emtCD_Enhanced,
+  emtCD_Multisession,
+  emtDVD,
+  emtBD,
+  emtHDDVD
+};
+
+enum class TMediumStatus { mtEmptyDisk, mtIncompleteDisk, mtCompleteDisk, mtOther };
+enum class TSessionStatus {
+  ssEmptySession,
+  ssIncompleteSession,
+  ssDamagedSession,
+  ssCompleteSession
+};
+
+struct TMediumInfo {
+  QString MediumType;
+  TMediumStatus MediumStatus = TMediumStatus::mtOther;
+  double MediumSize = 0;
+  double MediumUsedSize = 0;
+  double MediumFreeSize = 0;
+  int FirstSession = 0;
+  int LastSession = 0;
+  int FirstTrack = 0;
+  int LastTrack = 0;
+  TSessionStatus LastSessionStatus = TSessionStatus::ssEmptySession;
+  TMediumTypeCode MediumTypeCode = TMediumTypeCode::mtcUnknown;
+  TExtendedMediumType ExtendedMediumType = TExtendedMediumType::emtCD_ROM;
+  QString UPCEANCode;
+};
+
+enum class TBurningOptionSwitch {
+  osJolietFileSystem,
+  osBootable,
+  osFinalize,
+  osTestBurn,
+  osPerformOPC,
+  osVerifyAfterBurn,
+  osUnderrunProtection,
+  osEjectAfterBurn,
+  osAutoErase,
+  osRockRidgeFileSystem,
+  osPadDataTracks
+};
+using TBurningOptionSwitches = EnumSet<TBurningOptionSwitch>;
+
+enum class TWriteMethod { wmTAO, wmDAO, wmDAO96, wmDefault };
+
+struct TBurningOptions {
+  QString VolumeLabel;
+  TWriteMethod WriteMethod = TWriteMethod::wmDefault;
+  TBurningOptionSwitches Switches;
+  QString BootImage;
+  // Bytes. Wider than the engine's field, which takes at most INT32_MAX rounded down to whole
+  // sectors: a setting of several GiB must not wrap to a negative size.
+  int64_t CacheSize = 0;
+  int Copies = 1;
+};
+
+enum class TISOLevel { ilLevel1, ilLevel2, ilLevel3, ilLevelRomeo };
+
+struct TISOInfo {
+  TISOLevel Level = TISOLevel::ilLevel2;
+  bool AddSuffix = false;
+  bool AllowManyDirectories = false;
+  bool AllowLowercaseNames = false;
+  bool AllowLongISO9660Names = false;
+  QString AbstractFileIdentifier;
+  QString ApplicationIdentifier;
+  QString BiblioIdentifier;
+  QString CopyrightFileIdentifier;
+  QString DataPreparerIdentifier;
+  QString PublisherIdentifier;
+  QString SetIdentifier;
+  QString SystemIdentifier;
+};
+
+enum class TBootPlatformID { bp80x86, bpPowerPC, bpMac };
+enum class TBootEmulation { beNone, be12MB, be144MB, be288MB, beHDD };
+
+struct TBootInfo {
+  bool BootIndicator = false;
+  QString DeveloperID;
+  int LoadSegment = 0x07C0;
+  TBootPlatformID PlatformID = TBootPlatformID::bp80x86;
+  int SectorCount = 1;
+  TBootEmulation Emulation = TBootEmulation::beNone;
+};
+
+enum class TUDFVersion { uv102, uv150, uv200, uv201, uv250, uv260 };
+enum class TUDFPartition { upPhysical, upVirtual, upSparable };
+
+struct TUDFOptions {
+  TUDFVersion Version = TUDFVersion::uv102;
+  TUDFPartition PartitionType = TUDFPartition::upPhysical;
+  bool IsAvchdDisc = false;
+};
+
+enum class TFileAttribute {
+  ftReadOnly,
+  ftHidden,
+  ftSystem,
+  ftDirectory,
+  ftArchive,
+  ftAdvancedHidden,
+  ftAll
+};
+using TFileAttributes = EnumSet<TFileAttribute>;
+
+enum class TSavePath { spDontSavePath, spWholePath, spParentDirOnly };
+
+struct TFileEntry {
+  QString FileName;
+  QString FilePath;
+  QString FileOrigin;
+  int Address = 0;
+  int64_t FileSize = 0;
+  uint32_t FileSizeHigh = 0;
+  uint32_t FileSizeLow = 0;
+  QDateTime DateTime;
+  QDateTime CreationTime;
+  QDateTime AccessTime;
+  TFileAttributes Attrib;
+  int64_t UserParam = 0;
+};
+
+// The engine's attribute bits of a set: ftAll is every kind; the others are bits 0-2 and 4-6.
+int32_t AttributeMask(TFileAttributes attributes);
+TFileAttributes AttributesOfMask(int32_t mask);
+
+}  // namespace framework::sdk

@@ -1,0 +1,173 @@
+#pragma once
+// TYarrowkinSDK: the component through which a tool drives the engine library. It loads the
+// library at run time (beside the program, then through the system's search, never from the
+// current folder), binds the exports it calls and initialises the engine. It has no widgets:
+// the console burner uses it as the windowed tools do.
+//
+// Every method that calls the engine checks first that the component is active; otherwise
+// LastError becomes 4096 and EYarrowkinSDK is thrown. After an engine call the result is in
+// LastError (0 success) and, for a failure, the failing device's name in LastErrorDevice;
+// Boolean methods answer true exactly when the code is 0.
+//
+// Events come from the engine's callback thread and are delivered as queued signals on the
+// thread that owns the component; only the arrangement question is asked on the thread that
+// called the engine, since the engine waits for its answer.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "framework/sdk/sdk_types.h"
+
+namespace framework::sdk {
+
+struct BoundEngine;
+
+// Misuse of the component: a call while inactive, an index out of bounds, a second active one.
+class EYarrowkinSDK : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The component's own result codes; every other code is the engine's.
+enum : int {
+  kSdkNotInitialized = 4096,
+  kSdkLibraryNotFound = 4097,
+  kSdkFunctionsMissing = 4098,
+};
+
+enum class TInitASPIType { atInternal, atWinASPI, atFrogASPI };
+
+class TYarrowkinSDK : public QObject {
+  Q_OBJECT
+
+ public:
+  // The engine library's file name as the component loads it by default.
+  static constexpr const char* kDefaultLibrary = "libvxdata_x64.so";
+  static constexpr int kMaxDevices = 26;
+
+  explicit TYarrowkinSDK(QObject* parent = nullptr);
+  ~TYarrowkinSDK() override;
+
+  // Lifetime and results.
+  bool Active() const { return engine_ != nullptr; }
+  // True loads, binds and initialises the engine; a failure leaves the component inactive
+  // with LastError 4097, 4098 or the engine's code and throws nothing, except for a second
+  // component of the process ("Only one instance of internal module can be active at a
+  // time"). False de-initialises and unloads the engine, and forgets the project type, the
+  // read device and the device list, which belonged to that engine.
+  void SetActive(bool active);
+  int LastError() const { return lastError_; }
+  QString LastErrorText() const;
+  QString LastErrorDevice() const { return lastErrorDevice_; }
+
+  // Settings taken when the component becomes active.
+  void SetDLLName(const QString& fileName) { dllName_ = fileName; }
+  QString DLLName() const { return dllName_; }
+  void SetInitASPIType(TInitASPIType type) { aspiType_ = type; }
+  // Offers the engine's image recorder "#" as device 1, for the tools that write image files.
+  void SetImageDevice(bool on) { imageDevice_ = on; }
+  // The folder for the engine's temporary and log files; handed over at once while active.
+  void SetTempPath(const QString& path);
+  QString TempPath() const { return tempPath_; }
+
+  // Devices. Slots are 1-based.
+  void SetBurningDevicesOnly(bool on) { burningDevicesOnly_ = on; }
+  bool GetDevices();
+  int DeviceCount() const { return static_cast<int>(devices_.size()); }
+  QString GetDevicesEntry(int index) const;
+  void SetBurnDevice(int index);
+  int BurnDevice();
+  void SetReadDevice(int index);
+  int ReadDevice() const { return readDevice_; }
+  // The read speed of the read device in KB/s.
+  void SetReadSpeed(int speed);
+  bool EjectDevice(int index);
+  bool UnlockDevice(int index);
+
+  // Medium. selector: -1 the burn device, -2 the read device, n >= 0 the n-th burn device.
+  bool GetMediumInformation(int selector);
+  const TMediumInfo& MediumInformation() const { return mediumInformation_; }
+
+  // The project and its options. Each setter stores its record and, while active, hands it to
+  // the engine at once (read the engine's record, overwrite what the component owns, write).
+  void SetProjectType(TProjectType type);
+  TProjectType ProjectType() const { return projectType_; }
+  int SessionToContinue() const { return sessionToContinue_; }
+  void SetOptions(const TBurningOptions& options);
+  const TBurningOptions& Options() const { return options_; }
+  void SetISOInfo(const TISOInfo& info);
+  const TISOInfo& ISOInfo() const { return isoInfo_; }
+  void SetBootInfo(const TBootInfo& info);
+  const TBootInfo& BootInfo() const { return bootInfo_; }
+  void SetUDFOptions(const TUDFOptions& options);
+  const TUDFOptions& UDFOptions() const { return udfOptions_; }
+
+  bool ClearAll();
+  bool AddFile(const QString& sourceFilePath, const QString& destinationPath,
+               const QString& fileName, bool videoFile, TSavePath savePath);
+  bool AddDir(const QString& sourceDirPath, const QString& destinationPath,
+              const QString& fileSpecification, TFileAttributes attributes, bool recursive,
+              TSavePath savePath);
+  bool CreateDir(const QString& dir, const QString& destinationPath);
+  bool SetFileAttr(const QString& filePath, TFileAttributes attributes);
+  bool SetFileTimes(const QString& filePath, const QDateTime& creation,
+                    const QDateTime& modification, const QDateTime& access);
+  bool SetImageFilePath(const QString& path);
+  // Lays the project out for the burn device; synchronous.
+  bool Prepare();
+
+  // Jobs: each returns once the engine's job has started; its end comes as OnBurnDone and
+  // then OnJobDone. A start that fails leaves the code in LastError and sends no event.
+  bool Burn();
+  bool Abort();
+
+  // Asked while the engine orders the files of a data project, on the thread that called it:
+  // true when the first file goes before the second. Unset, the engine keeps its own order.
+  using CompareFiles = std::function<bool(const TFileEntry& first, const TFileEntry& second)>;
+  void SetOnCompareFilesForArrangement(CompareFiles compare);
+
+ signals:
+  void OnProcess(float percent, float deviceBuffer, float cache, double bytesWritten,
+                 double imageSize);
+  void OnFinalize();
+  void OnBurnDone(const QString& error);
+  void OnJobDone();
+
+ private:
+  void RequireActive() const;
+  bool Store(int code);
+  bool Applies(int code);
+  QString DeviceSlot(int index, const char* what) const;
+  bool WithReadDevice(int index, const std::function<int()>& call);
+  void PushOptions();
+  void PushISOInfo();
+  void PushBootInfo();
+  void PushUDFOptions();
+  void PushAllOptions();
+  void RegisterCallbacks();
+  void ReadDeviceList(bool rescan);
+
+  std::unique_ptr<BoundEngine> engine_;
+  QString dllName_ = QString::fromLatin1(kDefaultLibrary);
+  TInitASPIType aspiType_ = TInitASPIType::atInternal;
+  bool imageDevice_ = false;
+  QString tempPath_;
+  bool burningDevicesOnly_ = false;
+  QStringList devices_;
+  int readDevice_ = 0;
+  TMediumInfo mediumInformation_;
+  TProjectType projectType_ = TProjectType::ptNone;
+  int sessionToContinue_ = -1;
+  TBurningOptions options_;
+  TISOInfo isoInfo_;
+  TBootInfo bootInfo_;
+  TUDFOptions udfOptions_;
+  CompareFiles compare_;
+  mutable int lastError_ = 0;
+  QString lastErrorDevice_;
+};
+
+}  // namespace framework::sdk

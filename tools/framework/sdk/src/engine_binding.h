@@ -1,0 +1,72 @@
+#pragma once
+// The engine's exports that the component calls, bound by name from the loaded library. The
+// table is the whole list: the binding fails when any of them is missing.
+#include <memory>
+#include <string>
+
+#include "platform/library.h"
+#include "vxdata.h"
+
+namespace framework::sdk {
+
+#define QUILLMERE_SDK_EXPORTS(X) \
+  X(Initialize)                  \
+  X(DeInitialize)                \
+  X(SetTmpPath)                  \
+  X(EnableImageDevice)           \
+  X(Abort)                       \
+  X(GetText)                     \
+  X(GetErrorDeviceName)          \
+  X(RescanDevices)               \
+  X(GetDevices)                  \
+  X(GetBurnDevice)               \
+  X(SetBurnDevice)               \
+  X(SetReadDevice)               \
+  X(SetReadSpeed)                \
+  X(EjectDevice)                 \
+  X(LockMedium)                  \
+  X(GetMediumInformation)        \
+  X(CreateProject)               \
+  X(DeleteProject)               \
+  X(GetOptions)                  \
+  X(SetOptions)                  \
+  X(GetISOInfoEx)                \
+  X(SetISOInfoEx)                \
+  X(GetBootInfoEx)               \
+  X(SetBootInfoEx)               \
+  X(GetUDFOptions)               \
+  X(SetUDFOptions)               \
+  X(ClearAll)                    \
+  X(AddFile)                     \
+  X(AddDir)                      \
+  X(CreateDir)                   \
+  X(SetFileAttr)                 \
+  X(SetFileTimes)                \
+  X(Prepare)                     \
+  X(SetImageFilePath)            \
+  X(Burn)                        \
+  X(ResetCallbacks)              \
+  X(SetProcessEventCallback)     \
+  X(SetFinalizeEventCallback)    \
+  X(SetBurnDoneEventCallback)    \
+  X(SetJobDoneEventCallback)     \
+  X(SetCompareFilesForArrangementEventCallback)
+
+struct EngineExports {
+#define QUILLMERE_SDK_POINTER(name) decltype(&::name) name = nullptr;
+  QUILLMERE_SDK_EXPORTS(QUILLMERE_SDK_POINTER)
+#undef QUILLMERE_SDK_POINTER
+};
+
+// A loaded engine with its exports bound. Bind answers nothing, with `missing` set, when the
+// library lacks an export; the library is then unloaded again.
+struct BoundEngine {
+  std::unique_ptr<platform::Library> library;
+  EngineExports call;
+};
+
+enum class BindFailure { None, NotLoaded, ExportMissing };
+
+std::unique_ptr<BoundEngine> BindEngine(const std::string& fileName, BindFailure& failure);
+
+}  // namespace framework::sdk

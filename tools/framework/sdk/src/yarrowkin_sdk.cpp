@@ -1,0 +1,546 @@
+#include "framework/sdk/yarrowkin_sdk.h"
+
+#include <QMetaObject>
+#include <QTimeZone>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+
+#include "engine_binding.h"
+
+namespace framework::sdk {
+namespace {
+
+// The one active component of the process: the engine is one object per process.
+std::atomic<const TYarrowkinSDK*> activeComponent{nullptr};
+
+constexpr int kSelectorBurnDevice = -1;
+constexpr int kSelectorReadDevice = -2;
+constexpr int kErrorDeviceUnits = 100;
+constexpr int kTextUnits = 1024;
+// The engine's cache size field is 32-bit and counts whole 2048-byte sectors.
+constexpr int64_t kMaxCacheSize = (std::numeric_limits<int32_t>::max() / 2048) * 2048;
+
+const vx_char* W(const QString& text) { return reinterpret_cast<const vx_char*>(text.utf16()); }
+
+// Copies text into a fixed field, cut to leave room for the terminator.
+template <size_t N>
+void CopyText(vx_char (&field)[N], const QString& text) {
+  const size_t units = std::min(static_cast<size_t>(text.size()), N - 1);
+  std::memcpy(field, text.utf16(), units * sizeof(vx_char));
+  std::fill(field + units, field + N, vx_char{0});
+}
+
+// A fixed field that may fill its whole width without a terminator.
+template <size_t N>
+QString FieldText(const vx_char (&field)[N]) {
+  size_t units = 0;
+  while (units < N && field[units] != 0) ++units;
+  return QString::fromUtf16(field, static_cast<qsizetype>(units));
+}
+
+QString EngineText(const vx_char* text) { return text ? QString::fromUtf16(text) : QString(); }
+
+TPackedDateTime Packed(const QDateTime& moment) {
+  TPackedDateTime packed{};
+  const QDateTime local = moment.toLocalTime();
+  const QDate date = local.date();
+  const QTime time = local.time();
+  packed.Year = static_cast<uint8_t>((date.year() - 1900) & 0xFF);
+  packed.Month = static_cast<uint8_t>(date.month());
+  packed.Day = static_cast<uint8_t>(date.day());
+  packed.Hour = static_cast<uint8_t>(time.hour());
+  packed.Minute = static_cast<uint8_t>(time.minute());
+  packed.Second = static_cast<uint8_t>(time.second());
+  return packed;
+}
+
+QDateTime Unpacked(const TPackedDateTime& packed) {
+  const QDate date(1900 + packed.Year, packed.Month, packed.Day);
+  const QTime time(packed.Hour, packed.Minute, packed.Second);
+  if (!date.isValid() || !time.isValid()) return {};
+  return QDateTime(date, time);
+}
+
+TFileEntry EntryOf(const TFileEntryData& data) {
+  TFileEntry entry;
+  entry.FileName = FieldText(data.FileName);
+  entry.FilePath = FieldText(data.FilePath);
+  entry.FileOrigin = FieldText(data.FileOrigin);
+  entry.Address = data.Address;
+  entry.FileSize = data.FileSize;
+  entry.FileSizeHigh = static_cast<uint32_t>(static_cast<uint64_t>(data.FileSize) >> 32);
+  entry.FileSizeLow = static_cast<uint32_t>(data.FileSize);
+  entry.DateTime = Unpacked(data.DateTime);
+  entry.CreationTime = Unpacked(data.CreationTime);
+  entry.AccessTime = Unpacked(data.AccessTime);
+  entry.Attrib = AttributesOfMask(data.Attrib);
+  entry.UserParam = data.UserParam;
+  return entry;
+}
+
+constexpr int32_t kUdfVersions[] = {VX_UDF_102, VX_UDF_150, VX_UDF_200,
+                                    VX_UDF_201, VX_UDF_250, VX_UDF_260};
+
+}  // namespace
+
+// The engine's attribute bits: bits 0-2 read-only, hidden, system; 4-6 folder, archive and
+// the advanced hidden bit. ftAll stands for all of them.
+int32_t AttributeMask(TFileAttributes attributes) {
+  constexpr int32_t kAll = 127;
+  if (attributes.Contains(TFileAttribute::ftAll)) return kAll;
+  int32_t mask = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (attributes.Contains(static_cast<TFileAttribute>(i))) mask |= 1 << i;
+  }
+  for (int i = 3; i < 6; ++i) {
+    if (attributes.Contains(static_cast<TFileAttribute>(i))) mask |= 1 << (i + 1);
+  }
+  return mask;
+}
+
+TFileAttributes AttributesOfMask(int32_t mask) {
+  TFileAttributes attributes;
+  for (int i = 0; i < 3; ++i) {
+    if (mask & (1 << i)) attributes.Include(static_cast<TFileAttribute>(i));
+  }
+  for (int i = 3; i < 6; ++i) {
+    if (mask & (1 << (i + 1))) attributes.Include(static_cast<TFileAttribute>(i));
+  }
+  return attributes;
+}
+
+TYarrowkinSDK::TYarrowkinSDK(QObject* parent) : QObject(parent) {}
+
+TYarrowkinSDK::~TYarrowkinSDK() {
+  if (Active()) SetActive(false);
+}
+
+void TYarrowkinSDK::RequireActive() const {
+  if (!Active()) {
+    lastError_ = kSdkNotInitialized;
+    throw EYarrowkinSDK("internal module must be active for this function");
+  }
+}
+
+bool TYarrowkinSDK::Store(int code) {
+  lastError_ = code;
+  lastErrorDevice_.clear();
+  if (code != VX_OK && engine_) {
+    vx_char name[kErrorDeviceUnits] = {};
+    if (engine_->call.GetErrorDeviceName(name, kErrorDeviceUnits) == VX_OK) {
+      lastErrorDevice_ = FieldText(name);
+    }
+  }
+  return code == VX_OK;
+}
+
+QString TYarrowkinSDK::LastErrorText() const {
+  switch (lastError_) {
+    case kSdkNotInitialized:
+      return QStringLiteral("SDK DLL is not initialized");
+    case kSdkLibraryNotFound:
+      return QStringLiteral("SDK DLL file not found");
+    case kSdkFunctionsMissing:
+      return QStringLiteral("Structure error in SDK DLL: functions not found");
+    default:
+      break;
+  }
+  if (!engine_) return {};
+  vx_char text[kTextUnits] = {};
+  int32_t length = kTextUnits;
+  if (engine_->call.GetText(lastError_, text, &length) != VX_OK) return {};
+  return FieldText(text);
+}
+
+void TYarrowkinSDK::SetActive(bool active) {
+  if (active == Active()) return;
+  if (!active) {
+    engine_->call.ResetCallbacks();
+    engine_->call.DeInitialize();
+    engine_.reset();
+    activeComponent = nullptr;
+    devices_.clear();
+    readDevice_ = 0;
+    projectType_ = TProjectType::ptNone;
+    return;
+  }
+  const TYarrowkinSDK* none = nullptr;
+  if (!activeComponent.compare_exchange_strong(none, this)) {
+    throw EYarrowkinSDK("Only one instance of internal module can be active at a time");
+  }
+  BindFailure failure = BindFailure::None;
+  engine_ = BindEngine(dllName_.toStdString(), failure);
+  if (!engine_) {
+    activeComponent = nullptr;
+    lastError_ = failure == BindFailure::NotLoaded ? kSdkLibraryNotFound : kSdkFunctionsMissing;
+    return;
+  }
+  const int initialized = engine_->call.Initialize(static_cast<int32_t>(aspiType_), imageDevice_);
+  if (initialized != VX_OK) {
+    engine_.reset();
+    activeComponent = nullptr;
+    lastError_ = initialized;
+    return;
+  }
+  if (!tempPath_.isEmpty()) engine_->call.SetTmpPath(W(tempPath_));
+  engine_->call.EnableImageDevice(imageDevice_);
+  RegisterCallbacks();
+  ReadDeviceList(false);
+  Store(VX_OK);
+}
+
+void TYarrowkinSDK::RegisterCallbacks() {
+  auto& call = engine_->call;
+  call.SetProcessEventCallback(
+      [](float percent, float buffer, float cache, double written, double size, void* self) {
+        auto* sdk = static_cast<TYarrowkinSDK*>(self);
+        QMetaObject::invokeMethod(
+            sdk, [=] { emit sdk->OnProcess(percent, buffer, cache, written, size); },
+            Qt::QueuedConnection);
+      },
+      this);
+  call.SetFinalizeEventCallback(
+      [](void* self) {
+        auto* sdk = static_cast<TYarrowkinSDK*>(self);
+        QMetaObject::invokeMethod(
+            sdk, [=] { emit sdk->OnFinalize(); }, Qt::QueuedConnection);
+      },
+      this);
+  call.SetBurnDoneEventCallback(
+      [](const vx_char* error, void* self) {
+        auto* sdk = static_cast<TYarrowkinSDK*>(self);
+        const QString text = EngineText(error);
+        QMetaObject::invokeMethod(
+            sdk, [=] { emit sdk->OnBurnDone(text); }, Qt::QueuedConnection);
+      },
+      this);
+  call.SetJobDoneEventCallback(
+      [](void* self) {
+        auto* sdk = static_cast<TYarrowkinSDK*>(self);
+        QMetaObject::invokeMethod(
+            sdk, [=] { emit sdk->OnJobDone(); }, Qt::QueuedConnection);
+      },
+      this);
+  const VxCompareFilesForArrangementEventCallback compare =
+      [](const TFileEntryData* first, const TFileEntryData* second, void* self) -> uint8_t {
+    auto* sdk = static_cast<TYarrowkinSDK*>(self);
+    return sdk->compare_(EntryOf(*first), EntryOf(*second)) ? 1 : 0;
+  };
+  call.SetCompareFilesForArrangementEventCallback(compare_ ? compare : nullptr, this);
+}
+
+void TYarrowkinSDK::SetOnCompareFilesForArrangement(CompareFiles compare) {
+  compare_ = std::move(compare);
+  if (Active()) RegisterCallbacks();
+}
+
+void TYarrowkinSDK::SetTempPath(const QString& path) {
+  tempPath_ = path;
+  if (Active()) Store(engine_->call.SetTmpPath(W(path)));
+}
+
+void TYarrowkinSDK::ReadDeviceList(bool rescan) {
+  devices_.clear();
+  if (rescan) engine_->call.RescanDevices();
+  TDeviceList list{};
+  int32_t count = 0;
+  if (!Store(engine_->call.GetDevices(&list, &count, burningDevicesOnly_))) return;
+  for (int32_t i = 0; i < std::min<int32_t>(count, kMaxDevices); ++i) {
+    devices_.append(FieldText(list.Names[i]));
+  }
+}
+
+bool TYarrowkinSDK::GetDevices() {
+  RequireActive();
+  ReadDeviceList(true);
+  return lastError_ == VX_OK;
+}
+
+QString TYarrowkinSDK::GetDevicesEntry(int index) const {
+  if (index < 1 || index > DeviceCount()) throw EYarrowkinSDK("Devices index out of bounds");
+  return devices_[index - 1];
+}
+
+// The name in a device slot; a slot past the list is empty, which the engine refuses.
+QString TYarrowkinSDK::DeviceSlot(int index, const char* what) const {
+  if (index < 1 || index > kMaxDevices) {
+    throw EYarrowkinSDK(std::string(what) + " index out of bounds");
+  }
+  return index <= DeviceCount() ? devices_[index - 1] : QString();
+}
+
+void TYarrowkinSDK::SetBurnDevice(int index) {
+  const QString name = DeviceSlot(index, "BurnDevice");
+  lastError_ = VX_OK;
+  RequireActive();
+  Store(engine_->call.SetBurnDevice(W(name)));
+}
+
+int TYarrowkinSDK::BurnDevice() {
+  RequireActive();
+  vx_char name[VX_DEVICE_NAME_UNITS] = {};
+  int32_t length = VX_DEVICE_NAME_UNITS;
+  if (!Store(engine_->call.GetBurnDevice(name, &length))) return 0;
+  const QString letter = FieldText(name).left(2);
+  for (int i = 0; i < DeviceCount(); ++i) {
+    if (devices_[i].startsWith(letter)) return i + 1;
+  }
+  return 0;
+}
+
+void TYarrowkinSDK::SetReadDevice(int index) {
+  const QString name = DeviceSlot(index, "ReadDevice");
+  RequireActive();
+  if (index == readDevice_) return;
+  if (Store(engine_->call.SetReadDevice(W(name)))) readDevice_ = index;
+}
+
+// The engine's selector of the read device, never a slot of the component's list: a slot
+// number would address a burn device of the engine's own list.
+void TYarrowkinSDK::SetReadSpeed(int speed) {
+  RequireActive();
+  Store(engine_->call.SetReadSpeed(kSelectorReadDevice, speed));
+}
+
+bool TYarrowkinSDK::WithReadDevice(int index, const std::function<int()>& call) {
+  const QString name = DeviceSlot(index, "Devices");
+  RequireActive();
+  if (!Store(engine_->call.SetReadDevice(W(name)))) return false;
+  const int result = call();
+  if (readDevice_ > 0) engine_->call.SetReadDevice(W(devices_.value(readDevice_ - 1)));
+  return Store(result);
+}
+
+bool TYarrowkinSDK::EjectDevice(int index) {
+  return WithReadDevice(index, [&] { return engine_->call.EjectDevice(kSelectorReadDevice); });
+}
+
+bool TYarrowkinSDK::UnlockDevice(int index) {
+  return WithReadDevice(index, [&] { return engine_->call.LockMedium(kSelectorReadDevice, 0); });
+}
+
+bool TYarrowkinSDK::GetMediumInformation(int selector) {
+  RequireActive();
+  TMediumInfoData data{};
+  if (!Store(engine_->call.GetMediumInformation(selector, &data))) return false;
+  TMediumInfo& info = mediumInformation_;
+  info.MediumType = FieldText(data.MediumType);
+  info.MediumStatus = static_cast<TMediumStatus>(std::min<uint32_t>(data.MediumStatus, 3));
+  info.MediumSize = data.MediumSize;
+  info.MediumUsedSize = data.MediumUsedSize;
+  info.MediumFreeSize = data.MediumFreeSize;
+  info.FirstSession = data.FirstSession;
+  info.LastSession = data.LastSession;
+  info.FirstTrack = data.FirstTrack;
+  info.LastTrack = data.LastTrack;
+  info.LastSessionStatus =
+      static_cast<TSessionStatus>(std::min<uint32_t>(data.LastSessionStatus, 3));
+  info.MediumTypeCode = data.MediumTypeCode <= VX_MEDIUM_HD_DVD_RW_DL
+                            ? static_cast<TMediumTypeCode>(data.MediumTypeCode)
+                            : TMediumTypeCode::mtcUnknown;
+  info.ExtendedMediumType =
+      static_cast<TExtendedMediumType>(std::clamp<int16_t>(data.ExtendedMediumType, 0, 8));
+  info.UPCEANCode = FieldText(data.UPCEANCode);
+  return true;
+}
+
+void TYarrowkinSDK::SetProjectType(TProjectType type) {
+  if (type == projectType_) return;
+  projectType_ = type;
+  lastError_ = VX_OK;
+  if (!Active()) return;
+  if (type == TProjectType::ptNone) {
+    Store(engine_->call.DeleteProject());
+    return;
+  }
+  if (!Store(engine_->call.CreateProject(static_cast<int32_t>(type), sessionToContinue_))) {
+    const int failed = lastError_;
+    engine_->call.DeleteProject();
+    projectType_ = TProjectType::ptNone;
+    lastError_ = failed;
+    return;
+  }
+  PushAllOptions();
+}
+
+void TYarrowkinSDK::PushAllOptions() {
+  for (auto push : {&TYarrowkinSDK::PushOptions, &TYarrowkinSDK::PushISOInfo,
+                    &TYarrowkinSDK::PushBootInfo, &TYarrowkinSDK::PushUDFOptions}) {
+    (this->*push)();
+    if (lastError_ != VX_OK) return;
+  }
+}
+
+// A project kind without a record answers VX_NOT_FOR_BURNER for it: nothing to push, and no
+// failure of the push.
+bool TYarrowkinSDK::Applies(int code) {
+  if (code == VX_NOT_FOR_BURNER) {
+    Store(VX_OK);
+    return false;
+  }
+  return Store(code);
+}
+
+void TYarrowkinSDK::PushOptions() {
+  PravikProjectOptions record{};
+  if (!Applies(engine_->call.GetOptions(&record))) return;
+  const TBurningOptions& o = options_;
+  CopyText(record.VolumeLabel, o.VolumeLabel);
+  if (o.WriteMethod != TWriteMethod::wmDefault) {
+    record.WriteMethod = static_cast<int32_t>(o.WriteMethod);
+  }
+  const auto on = [&](TBurningOptionSwitch s) -> uint8_t { return o.Switches.Contains(s); };
+  using S = TBurningOptionSwitch;
+  record.JolietFileSystem = on(S::osJolietFileSystem);
+  record.Bootable = on(S::osBootable);
+  record.Finalize = on(S::osFinalize);
+  record.TestBurn = on(S::osTestBurn);
+  record.PerformOPC = on(S::osPerformOPC);
+  record.VerifyAfterBurn = on(S::osVerifyAfterBurn);
+  record.UnderrunProtection = on(S::osUnderrunProtection);
+  record.EjectAfterBurn = on(S::osEjectAfterBurn);
+  record.AutoErase = on(S::osAutoErase);
+  record.RockRidgeFileSystem = on(S::osRockRidgeFileSystem);
+  record.PadDataTracks = on(S::osPadDataTracks);
+  CopyText(record.BootImage, o.BootImage);
+  if (o.CacheSize > 0) {
+    record.CacheSize = static_cast<int32_t>(std::min(o.CacheSize, kMaxCacheSize));
+  }
+  record.NCopies = o.Copies;
+  Store(engine_->call.SetOptions(&record));
+}
+
+void TYarrowkinSDK::PushISOInfo() {
+  TISOInfoExData record{};
+  if (!Applies(engine_->call.GetISOInfoEx(&record))) return;
+  const TISOInfo& i = isoInfo_;
+  record.Level = static_cast<int32_t>(i.Level) + 1;
+  record.AddSuffix = i.AddSuffix;
+  record.AllowManyDirectories = i.AllowManyDirectories;
+  record.AllowLowercaseNames = i.AllowLowercaseNames;
+  record.AllowLongISO9660Names = i.AllowLongISO9660Names;
+  CopyText(record.AbstractFileIdentifier, i.AbstractFileIdentifier);
+  CopyText(record.ApplicationIdentifier, i.ApplicationIdentifier);
+  CopyText(record.BiblioIdentifier, i.BiblioIdentifier);
+  CopyText(record.CopyrightFileIdentifier, i.CopyrightFileIdentifier);
+  CopyText(record.DataPreparerIdentifier, i.DataPreparerIdentifier);
+  CopyText(record.PublisherIdentifier, i.PublisherIdentifier);
+  CopyText(record.SetIdentifier, i.SetIdentifier);
+  CopyText(record.SystemIdentifier, i.SystemIdentifier);
+  Store(engine_->call.SetISOInfoEx(&record));
+}
+
+void TYarrowkinSDK::PushBootInfo() {
+  TBootInfoExData record{};
+  if (!Applies(engine_->call.GetBootInfoEx(&record))) return;
+  const TBootInfo& b = bootInfo_;
+  record.BootIndicator = b.BootIndicator ? 1 : 0;
+  CopyText(record.DeveloperID, b.DeveloperID);
+  record.LoadSegment = std::max(b.LoadSegment, 0);
+  record.PlatformID = static_cast<int32_t>(b.PlatformID);
+  record.SectorCount = std::max(b.SectorCount, 1);
+  record.Emulation = static_cast<int32_t>(b.Emulation);
+  Store(engine_->call.SetBootInfoEx(&record));
+}
+
+void TYarrowkinSDK::PushUDFOptions() {
+  TUDFOptionsData record{};
+  if (!Applies(engine_->call.GetUDFOptions(&record))) return;
+  record.Version = kUdfVersions[static_cast<int>(udfOptions_.Version)];
+  record.PartitionType = static_cast<int32_t>(udfOptions_.PartitionType);
+  record.IsAvchdDisc = udfOptions_.IsAvchdDisc;
+  Store(engine_->call.SetUDFOptions(&record));
+}
+
+void TYarrowkinSDK::SetOptions(const TBurningOptions& options) {
+  options_ = options;
+  if (Active() && projectType_ != TProjectType::ptNone) PushOptions();
+}
+
+void TYarrowkinSDK::SetISOInfo(const TISOInfo& info) {
+  isoInfo_ = info;
+  if (Active() && projectType_ != TProjectType::ptNone) PushISOInfo();
+}
+
+void TYarrowkinSDK::SetBootInfo(const TBootInfo& info) {
+  bootInfo_ = info;
+  if (Active() && projectType_ != TProjectType::ptNone) PushBootInfo();
+}
+
+void TYarrowkinSDK::SetUDFOptions(const TUDFOptions& options) {
+  udfOptions_ = options;
+  if (Active() && projectType_ != TProjectType::ptNone) PushUDFOptions();
+}
+
+bool TYarrowkinSDK::ClearAll() {
+  RequireActive();
+  return Store(engine_->call.ClearAll());
+}
+
+bool TYarrowkinSDK::AddFile(const QString& sourceFilePath, const QString& destinationPath,
+                            const QString& fileName, bool videoFile, TSavePath savePath) {
+  RequireActive();
+  TAddFileData data{};
+  data.SourceFilePath = W(sourceFilePath);
+  data.DestinationPath = W(destinationPath);
+  data.FileName = W(fileName);
+  data.VideoFile = videoFile;
+  data.SavePath = static_cast<int32_t>(savePath);
+  return Store(engine_->call.AddFile(&data));
+}
+
+bool TYarrowkinSDK::AddDir(const QString& sourceDirPath, const QString& destinationPath,
+                           const QString& fileSpecification, TFileAttributes attributes,
+                           bool recursive, TSavePath savePath) {
+  RequireActive();
+  TAddDirData data{};
+  data.SourceDirPath = W(sourceDirPath);
+  data.DestinationPath = W(destinationPath);
+  data.FileSpecification = W(fileSpecification);
+  data.FileAttributes = AttributeMask(attributes);
+  data.Recursive = recursive;
+  data.SavePath = static_cast<int32_t>(savePath);
+  return Store(engine_->call.AddDir(&data));
+}
+
+bool TYarrowkinSDK::CreateDir(const QString& dir, const QString& destinationPath) {
+  RequireActive();
+  const TPathPairData data{W(dir), W(destinationPath)};
+  return Store(engine_->call.CreateDir(&data));
+}
+
+bool TYarrowkinSDK::SetFileAttr(const QString& filePath, TFileAttributes attributes) {
+  RequireActive();
+  return Store(engine_->call.SetFileAttr(W(filePath), AttributeMask(attributes)));
+}
+
+bool TYarrowkinSDK::SetFileTimes(const QString& filePath, const QDateTime& creation,
+                                 const QDateTime& modification, const QDateTime& access) {
+  RequireActive();
+  const TPackedDateTime c = Packed(creation), m = Packed(modification), a = Packed(access);
+  return Store(engine_->call.SetFileTimes(W(filePath), &c, &m, &a));
+}
+
+bool TYarrowkinSDK::SetImageFilePath(const QString& path) {
+  RequireActive();
+  return Store(engine_->call.SetImageFilePath(W(path)));
+}
+
+bool TYarrowkinSDK::Prepare() {
+  RequireActive();
+  return Store(engine_->call.Prepare());
+}
+
+bool TYarrowkinSDK::Burn() {
+  RequireActive();
+  return Store(engine_->call.Burn());
+}
+
+bool TYarrowkinSDK::Abort() {
+  RequireActive();
+  return Store(engine_->call.Abort());
+}
+
+}  // namespace framework::sdk
