@@ -223,7 +223,10 @@ uint16_t ISOUDFProject::GetOptionMask() const {
 
 int32_t ISOUDFProject::PrepareForDevice(DrvLib::MMDevice& device) { return Prepare(device, true); }
 
+// The ISO side's names, level and texts are part of the layout: a layout made before does not
+// stand for the new volume information.
 int32_t ISOUDFProject::SetISOInfoEx(const TISOInfoExData& record) {
+  ClearPrepared();
   info_.ImportFrom(record);
   return VX_OK;
 }

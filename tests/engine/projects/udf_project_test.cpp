@@ -193,7 +193,9 @@ TEST_F(BridgeTest, FilesAbove2GiBNeedLevel3AndAnEmptyDiscIsLaidOut) {
   TISOInfoExData info{};
   ASSERT_EQ(project_.GetISOInfoEx(info), VX_OK);
   info.Level = VX_ISO_LEVEL_3;
+  EXPECT_TRUE(project_.IsPrepared());
   ASSERT_EQ(project_.SetISOInfoEx(info), VX_OK);
+  EXPECT_FALSE(project_.IsPrepared());  // the ISO side's names change with the level
   EXPECT_EQ(project_.AddFile(project_.GetRoot(), path, u"large", 0), VX_OK);
   EXPECT_EQ(project_.GetProjectType(), VX_PROJECT_ISO_UDF);
   EXPECT_EQ(project_.GetOptionMask(), 0xFF);

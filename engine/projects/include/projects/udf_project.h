@@ -88,7 +88,7 @@ class ISOUDFProject final : public UDFProject, public ISupportISOInfoEx, public 
   // An empty bridge disc may be burned.
   int32_t PrepareForDevice(DrvLib::MMDevice& device) override;
 
-  // The ISO volume information; setting it keeps the layout that stands.
+  // The ISO volume information; setting it takes the layout away, as on the data disc.
   int32_t SetISOInfoEx(const TISOInfoExData& record) override;
   int32_t GetISOInfoEx(TISOInfoExData& record) const override;
   int32_t SetBootInfoEx(const TBootInfoExData& info) override;
