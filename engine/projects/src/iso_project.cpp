@@ -35,7 +35,8 @@ constexpr uint32_t kPregapSectors = 150;
 // With PadDataTracks a track has at least this many sectors.
 constexpr uint32_t kShortestPaddedTrack = 300;
 // The files' session of a compressed disc begins with the marker and 31 zero sectors; on a
-// rewritable DVD the room for the structures is rounded up to whole blocks of this many.
+// disc written in place the room for the structures is rounded up to whole blocks of this
+// many.
 constexpr uint32_t kMarkerArea = 32;
 constexpr std::string_view kMarker = "PRAVIK";
 constexpr uint8_t kEncryptedFlag = 'e';
@@ -227,13 +228,19 @@ int32_t ISOProject::PrepareForDevice(DrvLib::MMDevice& device) {
   return VX_OK;
 }
 
+bool ISOProject::StructuresOverRoom(uint8_t medium) {
+  // A disc written in place has no session to add: its structures go over room at the start
+  // of the files, which a rewritable DVD makes of its first session too.
+  return (DrvLib::IsDVD(medium) && DrvLib::IsRewritable(medium)) || DrvLib::IsOverwritable(medium);
+}
+
 int32_t ISOProject::PrepareCompressed(DrvLib::MMDevice& device, uint8_t medium, uint32_t start) {
   FileList files;
   CollectFiles(files, GetRoot());
   // What a burn that ended early recorded is no longer true.
   for (File* file : files) file->RemoveAttribute(SizeOnDiscAttr::kKey);
   uint32_t room = kMarkerArea;
-  if (DrvLib::IsDVD(medium) && DrvLib::IsRewritable(medium)) {
+  if (StructuresOverRoom(medium)) {
     // The structures go over room that the files' session leaves for them.
     const uint32_t head = Layout(filesImage_, start, false);
     room = (head + kMarkerArea - 1) / kMarkerArea * kMarkerArea;

@@ -67,10 +67,6 @@ class Prepare2ndSessionTask final : public ITask {
   ILogger& logger_;
 };
 
-bool IsRewritableDVD(uint8_t medium) {
-  return DrvLib::IsDVD(medium) && DrvLib::IsRewritable(medium);
-}
-
 DAOCueSheetEntry PositionEntry(uint8_t track, uint8_t index, uint8_t form, MSFTime time) {
   DAOCueSheetEntry entry(kDataTrackControl, track, index, form, 0);
   entry.SetMSF(time);
@@ -135,7 +131,7 @@ int32_t ISOProject::CreateTAOTasks(DrvLib::MMDevice& device, TaskList& tasks,
 int32_t ISOProject::CreateCompressedTasks(DrvLib::MMDevice& device, TaskList& tasks,
                                           const WriteTaskParams& params) {
   const uint8_t medium = device.GetMediumType();
-  const bool overRoom = IsRewritableDVD(medium);
+  const bool overRoom = StructuresOverRoom(medium);
   // The files' session ends where the structures' session still fits behind it. Computed
   // wide: a disc whose size is not known (an image file) sets no limit, one too small for the
   // structures fails now.
@@ -158,9 +154,9 @@ int32_t ISOProject::CreateCompressedTasks(DrvLib::MMDevice& device, TaskList& ta
   auto filesTask = CreateTAOTask(medium, std::move(filesCacher), files, Callbacks());
   if (!filesTask) return VX_MEDIUM_NOT_SUPPORTED;
 
-  // On a rewritable DVD the structures go over the room at the start of the files' session
-  // (where the disc was written from when the burn erases it first); elsewhere they follow as
-  // a session of their own.
+  // On a disc written in place the structures go over the room at the start of the files'
+  // session (where the disc is written from when the burn erases it first); elsewhere they
+  // follow as a session of their own.
   const int32_t second = overRoom ? static_cast<int32_t>(filesImage_.GetStart())
                                   : WriteTaskParams::kNextWritableAddress;
   WriteTaskParams structures = params;

@@ -112,6 +112,25 @@ TEST_F(StoredISOProject, ACompressedLayoutThatCannotFitEvenAtBestIsRefused) {
   EXPECT_EQ(project_.CreateWriteTasks(*cd, tasks), VX_NOT_ALLOWED);
 }
 
+TEST_F(StoredISOProject, TheFilesSessionMustLeaveRoomForTheStructuresSession) {
+  // The structures' sectors: a plain layout less the files' sectors (an empty file takes one).
+  auto large = BlankDVD(100000);
+  ASSERT_EQ(project_.PrepareForDevice(*large), VX_OK);
+  uint64_t fileSectors = 0;
+  for (int i = 0; i < 10; ++i) fileSectors += i == 0 ? 1 : (i * 3000 + 2047) / 2048;
+  const auto head = static_cast<uint32_t>(project_.GetImageSize() / 2048 - fileSectors);
+  Store(1, 0);
+  // Room for the files at one sector each, but not for the structures' session and the 64
+  // sectors a DVD+R session needs besides: refused when the tasks are made.
+  auto tight = BlankDVD(head + 50);
+  ASSERT_EQ(project_.PrepareForDevice(*tight), VX_OK);
+  std::unique_ptr<Projects::TaskList> tasks;
+  EXPECT_EQ(project_.CreateWriteTasks(*tight, tasks), VX_TOO_MUCH_DATA);
+  auto roomy = BlankDVD(head + 50 + 1000);
+  ASSERT_EQ(project_.PrepareForDevice(*roomy), VX_OK);
+  EXPECT_EQ(project_.CreateWriteTasks(*roomy, tasks), VX_OK);
+}
+
 TEST_F(StoredISOProject, TheStructuresSessionCoversItsDirectoriesWithTheStoredSizes) {
   Store(1, 1);
   auto disc = BlankDVD(100000);
@@ -148,6 +167,35 @@ TEST_F(StoredISOProject, TheStructuresSessionCoversItsDirectoriesWithTheStoredSi
   EXPECT_EQ(project_.LayoutStructuresSession(*disc, 100000 - 3), VX_TOO_MUCH_DATA);
   EXPECT_EQ(files[5]->GetSize(), 15000);
   EXPECT_EQ(files[5]->GetAttribute(Projects::SizeOnDiscAttr::kKey), nullptr);
+}
+
+// A disc written in place (here a BD-RE) keeps room for structures of any size ahead of the
+// files, and its structures go there.
+TEST_F(StoredISOProject, ADiscWrittenInPlaceKeepsRoomForLargeStructures) {
+  for (int i = 0; i < 400; ++i) {
+    const fs::path path = dir_ / ("a file with a long name, number " + std::to_string(i));
+    std::ofstream(path, std::ios::binary) << "x";
+    ASSERT_EQ(project_.AddFile(project_.GetRoot(), KWideString::FromHost(path.string()),
+                               KWideString::FromHost(path.filename().string()), VX_SAVE_PATH_NONE),
+              VX_OK);
+  }
+  Store(1, 0);
+  auto disc = BlankDVD(1000000);
+  disc->code = Code::kBDRE;
+  disc->formatCapacity = DrvLib::FormatCapacity{1000000, 2048, 2};
+  ASSERT_EQ(project_.PrepareForDevice(*disc), VX_OK);
+  for (const auto& child : project_.GetRoot().Children()) {
+    Projects::GetSizeOnDiscAttr(*child->AsFile()).size = 16;
+  }
+  ASSERT_EQ(project_.LayoutStructuresSession(*disc, 0), VX_OK);
+  // More than the marker's 32 sectors, and the first file right behind them.
+  const uint32_t head = project_.Image().GetHeadSize();
+  EXPECT_GT(head, 32u);
+  int32_t first = INT32_MAX;
+  for (const auto& child : project_.GetRoot().Children()) {
+    first = std::min(first, child->AsFile()->GetAddress());
+  }
+  EXPECT_EQ(static_cast<uint32_t>(first), head);
 }
 
 }  // namespace

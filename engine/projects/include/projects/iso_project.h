@@ -12,9 +12,10 @@
 // with the marker sector ("PRAVIK", 'e' when encrypted, 'c' when compressed). Encrypted alone,
 // a file keeps its length and the session is laid out as any other. Compressed, a file's size
 // is known only once it is written, so the burn has three tasks: the files' session (the
-// marker and the files, behind room for the structures on a rewritable DVD), then the
-// structures laid out with the stored sizes, then their session: on a rewritable DVD over the
-// room left for them, elsewhere as a session of their own at the next writable address.
+// marker and the files, behind room for the structures on a disc written in place), then the
+// structures laid out with the stored sizes, then their session: on a disc written in place
+// over the room left for them, elsewhere as a session of their own at the next writable
+// address.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -61,7 +62,7 @@ class ISOProject final : public DataProject,
 
   // The session of the structures, at `start`, once the compressed files were written: the
   // directories give every file its stored size. VX_TOO_MUCH_DATA when the session does not
-  // fit the disc (or, on a rewritable DVD, the room left for it).
+  // fit the disc (or, on a disc written in place, the room left for it).
   int32_t LayoutStructuresSession(DrvLib::MMDevice& device, uint32_t start);
 
  protected:
@@ -85,6 +86,9 @@ class ISOProject final : public DataProject,
   // The marker sector at the start of the image's session.
   void WriteMarker(FileSys::FileSysImage& image) const;
   bool IsStored() const { return compress_ || encrypt_; }
+  // The structures of a compressed disc go over room that its files' session leaves (a disc
+  // written in place: a rewritable DVD, a BD-RE), else into a session of their own.
+  static bool StructuresOverRoom(uint8_t medium);
   // The compressed layout of PrepareForDevice: the files' session in filesImage_.
   int32_t PrepareCompressed(DrvLib::MMDevice& device, uint8_t medium, uint32_t start);
   int32_t CreateCompressedTasks(DrvLib::MMDevice& device, TaskList& tasks,
