@@ -11,7 +11,8 @@ set(QUILLMERE_LAYERS
   engine_projects
   engine_api
   tools_framework_sdk
-  tools_framework)
+  tools_framework
+  tools_window)
 
 # quillmere_layer(TARGET LAYER DEPENDS dep...): links TARGET to the layers it builds on.
 function(quillmere_layer target layer)

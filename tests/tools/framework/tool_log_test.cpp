@@ -10,8 +10,9 @@ namespace {
 
 TEST(ToolLogTest, LinesAreStampedColouredAndSaved) {
   ToolLog log;
-  log.Add(QStringLiteral("Checking files"), LogKind::Information, QTime(9, 5, 7));
-  log.Add(QStringLiteral("Burn process failed"), LogKind::Error, QTime(23, 0, 0));
+  log.Add(ToolLog::Stamp(QStringLiteral("Checking files"), QTime(9, 5, 7)), LogKind::Information);
+  log.Add(QString(), LogKind::Information);
+  log.Add(ToolLog::Stamp(QStringLiteral("Burn process failed"), QTime(23, 0, 0)), LogKind::Error);
   EXPECT_EQ(log.Lines()[0].text, QStringLiteral("[09:05:07] Checking files"));
 
   struct Case {
@@ -32,7 +33,7 @@ TEST(ToolLogTest, LinesAreStampedColouredAndSaved) {
   ASSERT_TRUE(log.Save(path));
   QFile file(path);
   file.open(QIODevice::ReadOnly);
-  EXPECT_EQ(file.readAll(), "[09:05:07] Checking files\n[23:00:00] Burn process failed\n");
+  EXPECT_EQ(file.readAll(), "[09:05:07] Checking files\n\n[23:00:00] Burn process failed\n");
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 namespace framework {
 
-const LogLine& ToolLog::Add(const QString& text, LogKind kind, QTime time) {
-  lines_.push_back({Stamp(text, time), kind});
+const LogLine& ToolLog::Add(const QString& line, LogKind kind) {
+  lines_.push_back({line, kind});
   return lines_.back();
 }
 

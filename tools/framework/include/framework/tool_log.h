@@ -1,6 +1,7 @@
 #pragma once
-// A tool's log: lines of "[", the time, "] " and the text, each of a kind that gives its
-// colour, saved as the tools' log file when the setting SaveLog is on.
+// A tool's log: lines, each of a kind that gives its colour, saved as the tools' log file when
+// the setting SaveLog is on. Callers stamp their lines ("[", the time, "] " and the text); an
+// empty line separates.
 #include <QString>
 #include <QTime>
 #include <cstdint>
@@ -17,14 +18,14 @@ struct LogLine {
 
 class ToolLog {
  public:
-  // Appends a time-stamped line; the time is the caller's so that a test can name it.
-  const LogLine& Add(const QString& text, LogKind kind, QTime time = QTime::currentTime());
+  const LogLine& Add(const QString& line, LogKind kind);
   const std::vector<LogLine>& Lines() const { return lines_; }
   void Clear() { lines_.clear(); }
   // Writes every line to `path` (UTF-8, one line each), replacing the file.
   bool Save(const QString& path) const;
 
-  static QString Stamp(const QString& text, QTime time);
+  // "[", the time, "] " and the text.
+  static QString Stamp(const QString& text, QTime time = QTime::currentTime());
   // The colour of a kind as 0xRRGGBB; `dark` gives the lighter colours that stay readable
   // on a dark background. Information takes the theme's own text colour: `text`.
   static uint32_t Colour(LogKind kind, bool dark, uint32_t text);

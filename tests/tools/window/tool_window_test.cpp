@@ -1,0 +1,162 @@
+// The window shell: texts on first show, the log's colours, help, the return to the launcher,
+// window state, and a close that a running job turns into its cancel.
+#include "window/tool_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include "framework/job_runner.h"
+
+namespace window {
+namespace {
+
+using framework::LogKind;
+
+void Write(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  file.open(QIODevice::WriteOnly);
+  file.write(bytes);
+}
+
+void RunUntil(const std::function<bool()>& done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+class ToolWindowTest : public ::testing::Test {
+ protected:
+  ToolWindowTest() { Write(program_.filePath(QStringLiteral("a.lng")), "[Menus]\nExit=Quitter\n"); }
+
+  std::unique_ptr<framework::ToolContext> MakeContext() {
+    auto desktop = std::make_unique<framework::RecordingDesktop>();
+    desktop_ = desktop.get();
+    return std::make_unique<framework::ToolContext>(
+        QStringLiteral("imagent"), std::move(desktop), program_.path(),
+        settings_.filePath(QStringLiteral("quillmere.ini")));
+  }
+
+  // A window with the common menus; warnings are collected.
+  std::unique_ptr<ToolWindow> MakeWindow(framework::ToolContext& context) {
+    auto window = std::make_unique<ToolWindow>(context, QStringLiteral("DataCD"));
+    QMenu* file = window->menuBar()->addMenu(QStringLiteral("File"));
+    QMenu* help = window->menuBar()->addMenu(QStringLiteral("Help"));
+    window->AddWindowCommands(file, help);
+    window->SetMessageSink([this](const QString& text) { warnings_ << text; });
+    window->setCentralWidget(window->LogView());
+    window->LogView()->show();
+    return window;
+  }
+
+  QStringList ActionTexts(ToolWindow& window) {
+    QStringList texts;
+    for (QAction* menu : window.menuBar()->actions()) {
+      for (QAction* action : menu->menu()->actions()) {
+        if (!action->isSeparator()) texts << action->text();
+      }
+    }
+    return texts;
+  }
+
+  QTemporaryDir program_, settings_;
+  framework::RecordingDesktop* desktop_ = nullptr;
+  QStringList warnings_;
+};
+
+TEST_F(ToolWindowTest, TextsComeFromTheLanguageFileWhenFirstShown) {
+  auto context = MakeContext();
+  auto window = MakeWindow(*context);
+  bool started = false;
+  window->SetStartUp([&] { started = true; });
+  EXPECT_EQ(ActionTexts(*window), QStringList({"", "", "", ""}));
+  window->show();
+  EXPECT_EQ(ActionTexts(*window),
+            QStringList({"Return to Welcome Screen", "Quitter", "Help", "About"}));
+  RunUntil([&] { return started; });
+}
+
+TEST_F(ToolWindowTest, LogLinesTakeTheColoursOfTheBackground) {
+  auto context = MakeContext();
+  auto window = MakeWindow(*context);
+  QPalette light = window->LogView()->palette();
+  light.setColor(QPalette::Base, Qt::white);
+  light.setColor(QPalette::Text, Qt::black);
+  window->LogView()->setPalette(light);
+  window->AddToLog(QStringLiteral("[10:00:00] Image build failed"), LogKind::Error);
+  EXPECT_TRUE(window->LogView()->toHtml().contains(QStringLiteral("#ff0000")));
+
+  QPalette dark = light;
+  dark.setColor(QPalette::Base, QColor(0x1F, 0x21, 0x24));
+  window->LogView()->setPalette(dark);
+  window->AddToLog(QStringLiteral("[10:00:01] Done"), LogKind::Success);
+  EXPECT_TRUE(window->LogView()->toHtml().contains(QStringLiteral("#37dd82")));
+  EXPECT_EQ(window->Log().Lines().size(), 2u);
+}
+
+TEST_F(ToolWindowTest, HelpOpensTheGuideOrSaysItIsMissing) {
+  auto context = MakeContext();
+  auto window = MakeWindow(*context);
+  window->ShowHelp();
+  ASSERT_EQ(warnings_.size(), 1);
+  EXPECT_EQ(warnings_[0], QStringLiteral("The user guide could not be found.\nThe program must be "
+                                         "reinstalled in order to access the help."));
+  Write(program_.filePath(QStringLiteral("help/index.html")), "<html></html>");
+  window->ShowHelp();
+  EXPECT_EQ(warnings_.size(), 1);
+  ASSERT_FALSE(desktop_->Calls().isEmpty());
+  EXPECT_TRUE(desktop_->Calls().last().endsWith(QStringLiteral("/help/index.html")));
+}
+
+// Without a running launcher or its program, the tool warns and closes all the same.
+TEST_F(ToolWindowTest, ReturnToWelcomeWithoutLauncherWarnsAndCloses) {
+  auto context = MakeContext();
+  auto window = MakeWindow(*context);
+  window->show();
+  window->ReturnToWelcome();
+  EXPECT_EQ(warnings_, QStringList({"Unable to launch the Welcome Screen."}));
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(ToolWindowTest, PlaceAndSizeOutliveTheWindow) {
+  auto context = MakeContext();
+  {
+    auto window = MakeWindow(*context);
+    window->setGeometry(40, 50, 640, 480);
+    window->show();
+    window->close();
+  }
+  auto again = MakeWindow(*context);
+  EXPECT_EQ(again->geometry().size(), QSize(640, 480));
+  EXPECT_EQ(context->SharedSettings().Integer(QStringLiteral("datacd"), QStringLiteral("width"), 0),
+            640);
+}
+
+// Closing while a job runs cancels the job; the window goes once the engine is done.
+TEST_F(ToolWindowTest, CloseDuringAJobCancelsAndClosesAfterTheEnd) {
+  auto context = MakeContext();
+  auto window = MakeWindow(*context);
+  int aborts = 0;
+  framework::JobRunner runner(context->Session(), [&] { ++aborts; });
+  window->SetJobRunner(&runner);
+  bool started = false;
+  QObject::connect(&runner, &framework::JobRunner::Started, [&] { started = true; });
+  window->show();
+  ASSERT_TRUE(runner.Start([] { return 0; }));
+  RunUntil([&] { return started; });
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(aborts, 1);
+  QMetaObject::invokeMethod(
+      &runner, [&] { runner.OnJobDone(); }, Qt::QueuedConnection);
+  RunUntil([&] { return !window->isVisible(); });
+  EXPECT_FALSE(runner.Busy());
+}
+
+}  // namespace
+}  // namespace window

@@ -1,0 +1,24 @@
+#pragma once
+// The launcher runs once per user and listens on a local socket of the user's own runtime
+// folder; a second launcher and the tools' "Return to Welcome Screen" ask the running one to
+// show itself there before they start a new one.
+#include <QString>
+
+namespace framework {
+
+class ToolContext;
+
+struct WelcomeLink {
+  // The socket's full path, private to the user.
+  static QString ServerName();
+  // The request a client sends.
+  static constexpr const char* kShowRequest = "show\n";
+  // True when a running launcher took the request.
+  static bool AskToShow();
+
+  enum class Outcome { Shown, Started, Missing };
+  // Shows the running launcher, else starts the one beside the program.
+  static Outcome ReturnToWelcome(const ToolContext& context);
+};
+
+}  // namespace framework

@@ -1,0 +1,85 @@
+#pragma once
+// The main window that every tool builds on: settings and window state, the texts of one
+// table applied when the window is first shown, the theme, help, about, the return to the
+// launcher, the coloured log, and a close that a running job turns into its cancel.
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+
+#include "framework/language.h"
+#include "framework/tool_context.h"
+#include "framework/tool_log.h"
+
+class QMenu;
+class QTextEdit;
+
+namespace framework {
+class JobRunner;
+}
+
+namespace window {
+
+class ToolWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // `stateSection` is the settings section of the window's place and size.
+  ToolWindow(framework::ToolContext& context, QString stateSection, QWidget* parent = nullptr);
+  ~ToolWindow() override;
+
+  framework::ToolContext& Context() { return context_; }
+  // The window's texts; applied once, when it is first shown.
+  framework::TextTable& Texts() { return texts_; }
+
+  // Appends a line to the log view and the log (callers stamp it, ToolLog::Stamp).
+  void AddToLog(const QString& line, framework::LogKind kind);
+  const framework::ToolLog& Log() const { return log_; }
+  // Saves the log as the tools' log file when the setting SaveLog is on.
+  void SaveLogFile();
+  // The log view, for the tool to place in its layout.
+  QTextEdit* LogView() const { return logView_; }
+
+  // While a job runs, closing cancels it and the window stays until the job has ended.
+  void SetJobRunner(framework::JobRunner* runner);
+
+  // The commands of the tool's first and help menus.
+  void ShowHelp();
+  void ShowAbout();
+  void ReturnToWelcome();
+
+  // A warning box with the suite's caption. Tests replace it.
+  using MessageSink = std::function<void(const QString& text)>;
+  void SetMessageSink(MessageSink sink) { messageSink_ = std::move(sink); }
+  void Warn(const QString& text);
+
+  // Adds the common entries: "Return to Welcome Screen" and "Exit" to `first`, "Help" and
+  // "About" to `help`.
+  void AddWindowCommands(QMenu* first, QMenu* help);
+
+  // Runs once just after the window is first shown: each tool's start-up.
+  void SetStartUp(std::function<void()> startUp) { startUp_ = std::move(startUp); }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void RestoreState();
+  void SaveState();
+  bool DarkBackground() const;
+
+  framework::ToolContext& context_;
+  QString stateSection_;
+  framework::TextTable texts_;
+  framework::ToolLog log_;
+  QTextEdit* logView_;
+  framework::JobRunner* runner_ = nullptr;
+  MessageSink messageSink_;
+  std::function<void()> startUp_;
+  bool shown_ = false;
+};
+
+// Applies the theme the settings name to the whole application; nothing for the plain look.
+void ApplyTheme(const framework::ToolContext& context);
+
+}  // namespace window

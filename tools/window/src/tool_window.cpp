@@ -1,0 +1,189 @@
+#include "window/tool_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "framework/job_runner.h"
+#include "framework/welcome_link.h"
+#include "framework/window_state.h"
+#include "window/about_dialog.h"
+
+namespace window {
+
+using framework::GetLangText;
+using framework::LogKind;
+
+namespace {
+const QString kShared = QString::fromLatin1(framework::kSharedSection);
+
+QString Hex(uint32_t rgb) { return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')); }
+}  // namespace
+
+ToolWindow::ToolWindow(framework::ToolContext& context, QString stateSection, QWidget* parent)
+    : QMainWindow(parent),
+      context_(context),
+      stateSection_(std::move(stateSection)),
+      logView_(new QTextEdit(this)) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  logView_->setReadOnly(true);
+  logView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  logView_->hide();
+  messageSink_ = [this](const QString& text) {
+    QMessageBox::warning(this, QString::fromLatin1(framework::kSuiteName), text);
+  };
+  RestoreState();
+}
+
+ToolWindow::~ToolWindow() = default;
+
+void ToolWindow::AddWindowCommands(QMenu* first, QMenu* help) {
+  auto* welcome = first->addAction(QString(), this, &ToolWindow::ReturnToWelcome);
+  welcome->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace));
+  first->addSeparator();
+  auto* exit = first->addAction(QString(), this, &QWidget::close);
+  exit->setShortcut(QKeySequence::Quit);
+  auto* helpAction = help->addAction(QString(), this, &ToolWindow::ShowHelp);
+  helpAction->setShortcut(QKeySequence::HelpContents);
+  auto* about = help->addAction(QString(), this, &ToolWindow::ShowAbout);
+  const auto text = [](QAction* action) {
+    return [action](const QString& t) { action->setText(t); };
+  };
+  texts_
+      .Add(QStringLiteral("Menus"), QStringLiteral("WelcomeScreen"),
+           QStringLiteral("Return to Welcome Screen"), text(welcome))
+      .Add(QStringLiteral("Menus"), QStringLiteral("Exit"), QStringLiteral("Exit"), text(exit))
+      .Add(QStringLiteral("Menus"), QStringLiteral("Help"), QStringLiteral("Help"),
+           text(helpAction))
+      .Add(QStringLiteral("Menus"), QStringLiteral("About"), QStringLiteral("About"), text(about));
+}
+
+void ToolWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  texts_.Apply();
+  if (startUp_) QTimer::singleShot(0, this, [this] { startUp_(); });
+}
+
+void ToolWindow::SetJobRunner(framework::JobRunner* runner) {
+  runner_ = runner;
+  if (runner_) {
+    connect(runner_, &framework::JobRunner::ReadyToClose, this, &QWidget::close,
+            Qt::QueuedConnection);
+  }
+}
+
+void ToolWindow::closeEvent(QCloseEvent* event) {
+  if (runner_ && !runner_->RequestClose()) {
+    event->ignore();
+    return;
+  }
+  SaveState();
+  QMainWindow::closeEvent(event);
+}
+
+void ToolWindow::RestoreState() {
+  const auto state = framework::WindowState::Load(context_.SharedSettings(), stateSection_);
+  std::vector<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    screens.push_back(screen->availableGeometry());
+  }
+  const QRect usable = state.Usable(screens);
+  if (usable.isValid()) setGeometry(usable);
+  if (state.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void ToolWindow::SaveState() {
+  framework::WindowState state;
+  state.geometry = isMaximized() ? normalGeometry() : geometry();
+  state.maximized = isMaximized();
+  state.Save(context_.SharedSettings(), stateSection_);
+  context_.SharedSettings().Save();
+}
+
+bool ToolWindow::DarkBackground() const {
+  return logView_->palette().color(QPalette::Base).lightness() < 128;
+}
+
+void ToolWindow::AddToLog(const QString& line, LogKind kind) {
+  log_.Add(line, kind);
+  const uint32_t text = logView_->palette().color(QPalette::Text).rgb() & 0xFFFFFF;
+  const uint32_t colour = framework::ToolLog::Colour(kind, DarkBackground(), text);
+  logView_->setTextColor(QColor(Hex(colour)));
+  logView_->append(line);
+  logView_->verticalScrollBar()->setValue(logView_->verticalScrollBar()->maximum());
+}
+
+void ToolWindow::SaveLogFile() {
+  if (!context_.SharedSettings().Boolean(kShared, QStringLiteral("SaveLog"), true)) return;
+  log_.Save(framework::SettingsPaths::LogFile());
+}
+
+void ToolWindow::Warn(const QString& text) { messageSink_(text); }
+
+void ToolWindow::ShowHelp() {
+  const QString guide = context_.HelpFile();
+  if (!guide.isEmpty() && context_.Session().OpenFile(guide)) return;
+  Warn(GetLangText(QStringLiteral("Trial"), QStringLiteral("Chm"),
+                   QStringLiteral("The user guide could not be found.")) +
+       QLatin1Char('\n') +
+       GetLangText(QStringLiteral("Trial"), QStringLiteral("Reinstalled"),
+                   QStringLiteral("The program must be reinstalled in order to access the help.")));
+}
+
+void ToolWindow::ShowAbout() {
+  AboutDialog about(this);
+  about.exec();
+}
+
+void ToolWindow::ReturnToWelcome() {
+  if (framework::WelcomeLink::ReturnToWelcome(context_) ==
+      framework::WelcomeLink::Outcome::Missing) {
+    Warn(GetLangText(QStringLiteral("Messages"), QStringLiteral("Welcome"),
+                     QStringLiteral("Unable to launch the Welcome Screen.")));
+  }
+  close();
+}
+
+// A theme is a style sheet; one that declares "palette: dark" in its first comment also gets
+// the dark palette, which the widgets that a sheet does not reach (and the log's colours)
+// follow.
+void ApplyTheme(const framework::ToolContext& context) {
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  const QString file = context.ThemeFile();
+  if (file.isEmpty()) return;
+  QFile sheet(file);
+  if (!sheet.open(QIODevice::ReadOnly)) return;
+  const QString text = QString::fromUtf8(sheet.readAll());
+  if (text.left(200).contains(QStringLiteral("palette: dark"))) {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2B, 0x2D, 0x31));
+    dark.setColor(QPalette::WindowText, QColor(0xE6, 0xE6, 0xE6));
+    dark.setColor(QPalette::Base, QColor(0x1F, 0x21, 0x24));
+    dark.setColor(QPalette::AlternateBase, QColor(0x27, 0x29, 0x2D));
+    dark.setColor(QPalette::Text, QColor(0xE6, 0xE6, 0xE6));
+    dark.setColor(QPalette::Button, QColor(0x35, 0x38, 0x3D));
+    dark.setColor(QPalette::ButtonText, QColor(0xE6, 0xE6, 0xE6));
+    dark.setColor(QPalette::Highlight, QColor(0x3D, 0x7E, 0xD6));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::ToolTipBase, QColor(0x35, 0x38, 0x3D));
+    dark.setColor(QPalette::ToolTipText, QColor(0xE6, 0xE6, 0xE6));
+    dark.setColor(QPalette::PlaceholderText, QColor(0x9A, 0x9A, 0x9A));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    QApplication::setPalette(dark);
+  }
+  qApp->setStyleSheet(text);
+}
+
+}  // namespace window
