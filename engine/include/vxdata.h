@@ -1680,9 +1680,11 @@ VX_API VxResult DAReadSectors(const vx_char* name, int32_t startSector, int32_t 
  * before; password is the one it was encrypted with (null: none). ImportFile and ImportFileEx
  * read through the read device and need exactly one burn device. The job reports each file
  * through BurnFile and ends with its result in JobDone: VX_UNRECOVERED_READ_ERROR when a
- * sector could not be read (its bytes are zeros in the copy, and the rest was still copied),
- * VX_INVALID_PATH when a file or folder cannot be made, VX_INVALID_SOURCE_PATH when the name
- * names nothing, VX_NOT_IMPLEMENTED for a disc the engine stored compressed or encrypted.
+ * sector could not be read (its bytes are zeros in the copy, or a stored file ends before it;
+ * the rest was still copied), VX_INVALID_PATH when a file or folder cannot be made,
+ * VX_INVALID_SOURCE_PATH when the name names nothing, VX_EMPTY_PASSWORD for an encrypted disc
+ * without a password (nothing is written), VX_GENERAL_ERROR when a stored file does not decode
+ * whole (a wrong password among the causes).
  * VX_BAD_PARAMETER without name or target, for an unknown handle; VX_INVALID_PATH for an empty
  * target. The session gains no opening by an import. */
 VX_API VxResult ImportFile(uint64_t handle, const vx_char* name, const vx_char* targetPath);

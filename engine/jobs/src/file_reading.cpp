@@ -81,6 +81,61 @@ bool SectorSource::ReadStep(uint32_t sector, uint16_t count, std::span<uint8_t> 
   return inside == count;
 }
 
+bool SectorSource::ReadSectors(uint32_t sector, uint16_t count, std::span<uint8_t> into) {
+  const uint64_t before = Unreadable();
+  return ReadStep(sector, count, into) && Unreadable() == before;
+}
+
+RunsStoredSource::RunsStoredSource(SectorSource& sectors, const FileRuns& runs, uint64_t size)
+    : sectors_(sectors), runs_(runs), size_(size) {}
+
+bool RunsStoredSource::Hold(size_t run, uint64_t at) {
+  const uint64_t sector = at / kUserDataBytes;
+  if (run == heldRun_ && sector >= heldFrom_ &&
+      sector < heldFrom_ + held_.size() / kUserDataBytes) {
+    return true;
+  }
+  heldRun_ = SIZE_MAX;
+  const uint64_t step =
+      std::min<uint64_t>(SectorSource::kSectorsPerRead, runs_.RunSectors(run) - sector);
+  held_.resize(static_cast<size_t>(step * kUserDataBytes));
+  if (!sectors_.ReadSectors(static_cast<uint32_t>(runs_.runs[run].start + sector),
+                            static_cast<uint16_t>(step), held_)) {
+    unreadable_ = true;
+    return false;
+  }
+  heldRun_ = run;
+  heldFrom_ = sector;
+  return true;
+}
+
+bool RunsStoredSource::ReadAt(uint64_t offset, std::span<uint8_t> out) {
+  if (offset > size_ || out.size() > size_ - offset) return false;
+  uint64_t runStart = 0;  // the stored offset of run i
+  for (size_t i = 0; i < runs_.runs.size() && !out.empty(); ++i) {
+    const FileRun& run = runs_.runs[i];
+    const uint64_t runEnd = runStart + run.bytes;
+    while (!out.empty() && offset < runEnd) {
+      const uint64_t inRun = offset - runStart;
+      size_t n = static_cast<size_t>(std::min<uint64_t>(out.size(), runEnd - offset));
+      if (run.sparse) {
+        std::fill_n(out.begin(), n, uint8_t{0});
+      } else {
+        const uint64_t at = (i == 0 ? runs_.embeddedOffset : 0) + inRun;
+        if (!Hold(i, at)) return false;
+        const uint64_t from = at - heldFrom_ * kUserDataBytes;
+        n = static_cast<size_t>(std::min<uint64_t>(n, held_.size() - from));
+        std::copy_n(held_.begin() + static_cast<ptrdiff_t>(from), n, out.begin());
+      }
+      out = out.subspan(n);
+      offset += n;
+      consumed_ = std::max(consumed_, offset);
+    }
+    runStart = runEnd;
+  }
+  return out.empty();
+}
+
 int64_t ReadFileBytes(DrvLib::MMDevice& device, const FileSys::File& file, uint64_t offset,
                       std::span<uint8_t> into) {
   const auto size = static_cast<uint64_t>(std::max<int64_t>(file.GetSize(), 0));

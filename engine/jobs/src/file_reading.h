@@ -9,6 +9,7 @@
 
 #include "core/fs_object.h"
 #include "devices/disc_reader.h"
+#include "filesystems/stored/stored_file_decoder.h"
 #include "jobs/file_runs.h"
 
 namespace Projects {
@@ -38,6 +39,10 @@ class SectorSource final : public DrvLib::IReadErrorsCallBacks {
   template <typename Take>
   bool ReadRun(uint32_t start, uint64_t count, Take&& take);
 
+  // Reads `count` sectors from `sector` into `into` (zeros where they do not read): false when
+  // a sector of them did not read.
+  bool ReadSectors(uint32_t sector, uint16_t count, std::span<uint8_t> into);
+
   uint64_t Unreadable() const { return unreadable_.load(std::memory_order_relaxed); }
 
   void OnReadErrors(uint32_t, uint32_t count) override { unreadable_ += count; }
@@ -64,5 +69,33 @@ bool SectorSource::ReadRun(uint32_t start, uint64_t count, Take&& take) {
   }
   return true;
 }
+
+// The stored bytes of a file of a disc (the runs of its directory entry), read through a
+// sector source a step of sectors at a time. A sector that does not read fails the read:
+// stored bytes taken for zeros would decode to something that the file never held.
+class RunsStoredSource final : public IStoredFileSource {
+ public:
+  RunsStoredSource(SectorSource& sectors, const FileRuns& runs, uint64_t size);
+  uint64_t GetSize() const override { return size_; }
+  bool ReadAt(uint64_t offset, std::span<uint8_t> out) override;
+  // Whether a read failed on a sector that did not read.
+  bool HitUnreadable() const { return unreadable_; }
+  // The stored bytes read so far, for progress.
+  uint64_t Consumed() const { return consumed_; }
+
+ private:
+  // Holds the step of sectors of run `run` that contains its byte `at` (counted on the disc,
+  // from the run's first sector).
+  bool Hold(size_t run, uint64_t at);
+
+  SectorSource& sectors_;
+  const FileRuns& runs_;
+  uint64_t size_;
+  bool unreadable_ = false;
+  uint64_t consumed_ = 0;
+  size_t heldRun_ = SIZE_MAX;
+  uint64_t heldFrom_ = 0;  // the first held sector, counted from the run's start
+  std::vector<uint8_t> held_;
+};
 
 }  // namespace Projects

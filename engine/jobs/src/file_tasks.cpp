@@ -11,6 +11,7 @@
 #include "core/threads.h"
 #include "devices/mm_device.h"
 #include "file_reading.h"
+#include "filesystems/stored/blowfish.h"
 #include "platform/files.h"
 #include "vxdata.h"
 
@@ -99,6 +100,11 @@ class ImportFileTask final : public ITask {
   int32_t Import(DrvLib::MMDevice& device);
   // Takes one file's sectors from the ring into the open file; false when the ring ended.
   bool Consume(const FileRuns& runs, uint64_t size, files::File& target, bool& writeFailed);
+  // Decodes one stored file of `storedSize` bytes into the open file: VX_OK (also when a
+  // sector did not read, which sets `unreadable`), VX_ABORTED_BY_USER, or VX_GENERAL_ERROR
+  // for stored bytes that do not decode to the whole file.
+  int32_t Decode(SectorSource& sectors, const FileRuns& runs, uint64_t storedSize,
+                 files::File& target, bool& writeFailed, bool& unreadable);
   void Report() {
     const auto total = static_cast<double>(total_);
     callbacks_.SetProgress(total_ ? static_cast<float>(written_ / total) : 1.0f, 0, 0, written_,
@@ -109,6 +115,8 @@ class ImportFileTask final : public ITask {
   CallBacks& callbacks_;
   std::atomic<bool> aborted_{false};
   KCircularBuffer ring_;
+  StoredLayout layout_ = StoredLayout::Plain;
+  std::vector<uint8_t> key_;
   uint64_t total_ = 0;
   double written_ = 0;
   std::vector<uint8_t> block_ = std::vector<uint8_t>(kConsumeBytes);
@@ -122,12 +130,10 @@ int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
   callbacks_.SetProgress(0, 0, 0, 0, static_cast<double>(total_));
 
   // Once for the job: what the disc holds, the speed, the ring, the reader and its thread.
-  const int32_t marker = device.CheckSignature();
-  if (marker == 1 || marker == 2 || marker == 3) {
-    // Data the engine stored compressed or encrypted is not given back by this engine yet;
-    // copying its stored form would pass it off as the files.
-    return VX_NOT_IMPLEMENTED;
-  }
+  layout_ = StoredLayoutFromSignature(device.CheckSignature());
+  // Without the password an encrypted disc's files cannot be had: nothing is written.
+  if (IsEncrypted(layout_) && request_.password.IsEmpty()) return VX_EMPTY_PASSWORD;
+  if (IsEncrypted(layout_)) key_ = PasswordKey(request_.password);
   SetReadSpeed(device);
 
   const std::vector<TreeStep> steps = WalkTree(source);
@@ -138,12 +144,17 @@ int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
   auto destination = files::Folder::OpenOrMake(request_.destination.GetHost());
   if (!destination) return VX_INVALID_PATH;
 
-  ring_.Allocate(kRingBytes);
   SectorSource sectors(device);
-  ImportProducer producer(sectors, runs, ring_);
+  // Plain files stream through the ring from a producer that reads ahead; stored ones are
+  // decoded here, since their index must be read before their chunks.
+  const bool plain = layout_ == StoredLayout::Plain;
+  const std::vector<FileRuns> none;
+  ring_.Allocate(plain ? kRingBytes : kConsumeBytes);
+  ImportProducer producer(sectors, plain ? runs : none, ring_);
   if (!producer.Start(KThreadAttributes().SetPriority(KThreadPriority::High))) {
     return VX_GENERAL_ERROR;
   }
+  bool storedUnreadable = false;
 
   std::vector<files::Folder> folders;
   folders.push_back(std::move(*destination));
@@ -177,7 +188,10 @@ int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
       callbacks_.PostBurnFile(request_.source.SessionPath(node));
       bool writeFailed = false;
       const auto size = static_cast<uint64_t>(std::max<int64_t>(node.GetSize(), 0));
-      if (!Consume(fileRuns, size, *target, writeFailed)) {
+      if (!plain) {
+        result = Decode(sectors, fileRuns, size, *target, writeFailed, storedUnreadable);
+        if (result != VX_OK) break;
+      } else if (!Consume(fileRuns, size, *target, writeFailed)) {
         if (!aborted_) result = VX_GENERAL_ERROR;
         break;
       }
@@ -194,7 +208,40 @@ int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
   if (result != VX_OK) return result;
   // Every file was delivered whole, with zeros where the disc could not be read: that is
   // said at the end, not taken for success.
-  return sectors.Unreadable() > 0 ? VX_UNRECOVERED_READ_ERROR : VX_OK;
+  return sectors.Unreadable() > 0 || storedUnreadable ? VX_UNRECOVERED_READ_ERROR : VX_OK;
+}
+
+int32_t ImportFileTask::Decode(SectorSource& sectors, const FileRuns& runs, uint64_t storedSize,
+                               files::File& target, bool& writeFailed, bool& unreadable) {
+  RunsStoredSource source(sectors, runs, storedSize);
+  StoredFileDecoder decoder(source, layout_, key_);
+  const double before = written_;
+  const auto progress = [&] {
+    written_ = before + static_cast<double>(source.Consumed());
+    Report();
+  };
+  int32_t result = decoder.Open();
+  for (int64_t got = 0; result == VX_OK && !aborted_;) {
+    got = decoder.Read(block_);
+    // A failure is never a byte count.
+    if (got < 0) result = decoder.GetError();
+    if (got <= 0) break;
+    if (!writeFailed && !target.Write(std::span(block_).first(static_cast<size_t>(got)))) {
+      writeFailed = true;
+    }
+    progress();
+  }
+  written_ = before + static_cast<double>(storedSize);
+  Report();
+  if (aborted_) return VX_ABORTED_BY_USER;
+  // A sector that did not read leaves the file short; the others are still imported, and the
+  // job ends with the read error. Stored bytes that do not decode (a wrong password among
+  // them) end the import.
+  if (result != VX_OK && source.HitUnreadable()) {
+    unreadable = true;
+    return VX_OK;
+  }
+  return result == VX_OK ? VX_OK : VX_GENERAL_ERROR;
 }
 
 bool ImportFileTask::Consume(const FileRuns& runs, uint64_t size, files::File& target,
