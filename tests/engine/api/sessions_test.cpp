@@ -323,6 +323,44 @@ TEST_P(ContinuedSession, ShowsTheFilesOfBothSessions) {
                    static_cast<uint32_t>(int32_t{info.StartLBA}));
 }
 
+// A second session on a DVD+RW that fails while its files are written: the disc still shows
+// the first one, whole.
+TEST(ContinuedRewritable, AFailedSecondSessionLeavesTheFirstIntact) {
+  simdrives::SimulatedDrives drives;
+  // The first session ends far below the sector that cannot be written; the second one's
+  // large file reaches it.
+  drives.Add("a", "[disc]\ntype = dvd+rw\n[faults]\nwrite_error = 3000\n");
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  JobEvents events;
+  events.Register();
+  ASSERT_EQ(SetBurnDevice(u"D:"), VX_OK);
+  ASSERT_EQ(SetReadDevice(u"D:"), VX_OK);
+  const fs::path scratch = ScratchFolder("aborted");
+  const Tree first = {
+      {"first.txt", Bytes(5000, 7)}, {"docs/kept.txt", Bytes(3000, 9)}, {"docs", std::nullopt}};
+  WriteTree(scratch / "first", first);
+  WriteTree(scratch / "second", {{"large.bin", Bytes(8 << 20, 3)}});
+  ASSERT_EQ(CompileFolder(scratch / "first", [](PravikProjectOptions& o) { o.Finalize = 0; }),
+            VX_OK);
+  ASSERT_EQ(Burn(), VX_OK);
+  ASSERT_EQ(events.WaitForJobDone().burnDone, u"");
+  ASSERT_EQ(CreateProject(VX_PROJECT_DATA, 0), VX_OK);
+  ASSERT_EQ(AddFolder(scratch / "second"), VX_OK);
+  ASSERT_EQ(Burn(), VX_OK);
+  EXPECT_NE(events.WaitForJobDone().burnDone, u"");
+
+  uint64_t session = 0;
+  ASSERT_EQ(OpenDiskSession(-2, -1, &session, 0), VX_OK);
+  ASSERT_NE(session, 0u);
+  const fs::path imported = scratch / "imported";
+  ASSERT_EQ(ImportFile(session, u"", U16(imported.string()).c_str()), VX_OK);
+  EXPECT_EQ(events.WaitForJobDone().burnDone, u"");
+  EXPECT_EQ(ReadTree(imported), first);
+  ExpectImageHolds(fs::path(drives.path()) / "a" / "user.img", first, scratch);
+  DeInitialize();
+  fs::remove_all(scratch);
+}
+
 INSTANTIATE_TEST_SUITE_P(Media, ContinuedSession,
                          ::testing::Values(Continued{"cd-r", VX_WRITE_METHOD_DAO},
                                            Continued{"dvd+r", VX_WRITE_METHOD_TAO}),
