@@ -155,13 +155,14 @@ uint32_t ISOProject::MeasureHead() const {
          builder.GetPathTableSectors() + builder.GetDirectorySectors();
 }
 
-uint32_t ISOProject::Layout(FileSys::FileSysImage& image, uint32_t start, bool withFiles) {
+uint32_t ISOProject::Layout(FileSys::FileSysImage& image, uint32_t start, bool withFiles,
+                            uint32_t minimumHead) {
   image.SetStart(start);
   ISOBuilder builder(GetRoot(), BuildOptions());
   const uint32_t descriptors = builder.GetVolumeDescriptorCount();
   const uint32_t pathTables = builder.GetPathTableSectors();
-  const uint32_t head = FileSys::ISOLib::kSystemAreaSectors + descriptors + pathTables +
-                        builder.GetDirectorySectors();
+  const uint32_t head = std::max(minimumHead, FileSys::ISOLib::kSystemAreaSectors + descriptors +
+                                                  pathTables + builder.GetDirectorySectors());
   const uint64_t sectors = uint64_t{head} + GetRoot().GetFileSectorCount();
   // Sector numbers are 32 bits on every medium; a tree that large fits none.
   if (uint64_t{start} + sectors > 0xFFFFFFFFu) throw KException(VX_TOO_MUCH_DATA);
@@ -213,7 +214,10 @@ int32_t ISOProject::PrepareForDevice(DrvLib::MMDevice& device) {
     SetPrepared(device, medium);
     return VX_OK;
   }
-  Layout(Image(), start, true);
+  // A later session of an overwritable disc is made visible by copying its first 32 sectors
+  // over the disc's first 32 (the post-burn rewrite): no session keeps files there, or that
+  // copy would destroy them.
+  Layout(Image(), start, true, DrvLib::IsOverwritable(medium) ? kMarkerArea : 0);
   if (encrypt_) WriteMarker(Image());
   if (options.WriteMethod != VX_WRITE_METHOD_TAO) {
     Image().Items().AddFront(CreatePregapItem(kPregapSectors, FileSys::kSectorSize));

@@ -52,6 +52,19 @@ struct VerifyEvents {
 
 std::u16string Name(const TFileEntryData& entry) { return entry.FileName; }
 
+// The paths where two trees differ, so that a failure names them instead of printing bytes.
+std::vector<std::string> Differences(const Tree& found, const Tree& expected) {
+  std::vector<std::string> paths;
+  for (const auto& [path, content] : expected) {
+    const auto it = found.find(path);
+    if (it == found.end() || it->second != content) paths.push_back(path);
+  }
+  for (const auto& entry : found) {
+    if (!expected.contains(entry.first)) paths.push_back(entry.first);
+  }
+  return paths;
+}
+
 class Sessions : public simdrives::WithDrives<> {
  protected:
   void SetUp() override { scratch_ = ScratchFolder("sessions"); }
@@ -315,12 +328,16 @@ TEST_P(ContinuedSession, ShowsTheFilesOfBothSessions) {
   const fs::path imported = scratch_ / "imported";
   ASSERT_EQ(ImportFile(session, u"", U16(imported.string()).c_str()), VX_OK);
   EXPECT_EQ(events_.WaitForJobDone().burnDone, u"");
-  EXPECT_EQ(ReadTree(imported), both);
+  EXPECT_EQ(Differences(ReadTree(imported), both), std::vector<std::string>{});
 
-  TSessionInfo info{};
-  ASSERT_EQ(GetSessionInformation(-1, 2, &info), VX_OK);
-  ExpectImageHolds(fs::path(drives_.path()) / "a" / "user.img", both, scratch_,
-                   static_cast<uint32_t>(int32_t{info.StartLBA}));
+  // An overwritable disc holds one session that grew in place: its start shows both.
+  uint32_t start = 0;
+  if (std::string(GetParam().type) != "dvd+rw") {
+    TSessionInfo info{};
+    ASSERT_EQ(GetSessionInformation(-1, 2, &info), VX_OK);
+    start = static_cast<uint32_t>(int32_t{info.StartLBA});
+  }
+  ExpectImageHolds(fs::path(drives_.path()) / "a" / "user.img", both, scratch_, start);
 }
 
 // A second session on a DVD+RW that fails while its files are written: the disc still shows
@@ -363,7 +380,8 @@ TEST(ContinuedRewritable, AFailedSecondSessionLeavesTheFirstIntact) {
 
 INSTANTIATE_TEST_SUITE_P(Media, ContinuedSession,
                          ::testing::Values(Continued{"cd-r", VX_WRITE_METHOD_DAO},
-                                           Continued{"dvd+r", VX_WRITE_METHOD_TAO}),
+                                           Continued{"dvd+r", VX_WRITE_METHOD_TAO},
+                                           Continued{"dvd+rw", VX_WRITE_METHOD_TAO}),
                          [](const auto& param) {
                            std::string name = param.param.type;
                            for (char& c : name) c = c == '-' ? '_' : c == '+' ? 'P' : c;

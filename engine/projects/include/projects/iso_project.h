@@ -76,7 +76,9 @@ class ISOProject final : public DataProject,
  private:
   // The session at `start` in `image`: the structures into its head; with `withFiles` the
   // files' sectors after them and the burn items. Answers the head's sectors.
-  uint32_t Layout(FileSys::FileSysImage& image, uint32_t start, bool withFiles);
+  // `minimumHead`: the files begin no earlier than this many sectors after the start.
+  uint32_t Layout(FileSys::FileSysImage& image, uint32_t start, bool withFiles,
+                  uint32_t minimumHead = 0);
   // The sectors of the structures of the tree as it stands, laid out nowhere.
   uint32_t MeasureHead() const;
   FileSys::ISOLib::ISOBuildOptions BuildOptions() const;
