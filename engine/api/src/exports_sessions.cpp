@@ -4,6 +4,7 @@
 
 #include "api/frame.h"
 #include "filesystems/iso/iso_session_reader.h"
+#include "filesystems/udf/udf_session_reader.h"
 #include "jobs/file_runs.h"
 
 namespace {
@@ -142,12 +143,37 @@ VX_API VxResult GetBootVolumeInformation(uint64_t session, TBootVolumeInfoData* 
   });
 }
 
-// The UDF reader does not yet tell what it learns of a volume: no tree carries it.
 VX_API VxResult GetUDFVolumeInformation(uint64_t session, TUDFVolumeInfoData* info) {
   return api::Idle([&](Pravik& e) {
-    api::Required(info);
-    if (!e.Sessions().FindSessionRoot(session)) return VxResult{VX_BAD_PARAMETER};
-    return VxResult{VX_NOT_ALLOWED};
+    auto& record = api::Required(info);
+    using FileSys::UDFLib::UDFSessionInfo;
+    const auto* volume = VolumeAttribute<UDFSessionInfo>(e, session);
+    if (!volume) return VxResult{VX_NOT_ALLOWED};
+    std::memset(&record, 0, sizeof record);
+    CopyText(record.VolumeLabel, volume->volumeLabel);
+    CopyText(record.Preparer, volume->preparer);
+    record.Version = volume->revision;
+    // A metadata partition lies over a partition of one of the three kinds: that one counts.
+    record.PartitionType = volume->partitionKind == FileSys::UDFLib::kPartitionMetadata
+                               ? volume->basePartitionKind
+                               : volume->partitionKind;
+    const auto address = [](uint32_t sector) { return static_cast<int32_t>(sector); };
+    record.MVDSAddress = address(volume->mainSequence.location);
+    record.RVDSAddress = address(volume->reserveSequence.location);
+    record.RootAddress = address(volume->rootDirectorySector);
+    record.RootFEAddress = address(volume->rootEntrySector);
+    record.PartitionAddress = address(volume->partitionStart);
+    record.PartitionLength = address(volume->partitionLength);
+    record.LVDAddress = address(volume->logicalVolumeDescriptorLocation);
+    record.PVDAddress = address(volume->primaryVolumeDescriptorLocation);
+    record.FSDAddress = address(volume->fileSetDescriptorSector);
+    record.VATAddress = address(volume->vatSector);
+    record.MetadataAddress = address(volume->metadataFileSector);
+    record.SparingAddress = address(volume->sparingTableLocation);
+    record.FileCount = address(volume->fileCount);
+    record.DirCount = address(volume->directoryCount);
+    record.RecordingDate = volume->recordingTime;
+    return VxResult{VX_OK};
   });
 }
 

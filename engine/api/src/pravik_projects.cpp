@@ -1,13 +1,11 @@
 // The current project: making and dropping it, and the session of a disc that it continues.
 #include "api/pravik.h"
 
-#include <array>
-
 #include "core/exception.h"
 #include "devices/disc_id.h"
 #include "devices/medium_type.h"
 #include "devices/tracks.h"
-#include "filesystems/iso/iso_session_reader.h"
+#include "filesystems/session_content_probe.h"
 #include "projects/project_factory.h"
 #include "projects/support.h"
 
@@ -26,21 +24,6 @@ bool HasVirtualPartition(Projects::IProject& project) {
   if (!udf) return false;
   TUDFOptionsExData options = Projects::DefaultUDFOptions();
   return udf->GetUDFOptions(options) == VX_OK && options.PartitionType == VX_UDF_VIRTUAL;
-}
-
-// What the session's first track holds: ISO 9660 where it has a primary volume descriptor,
-// with the compression and encryption of the engine's marker.
-int32_t DetectSessionFileSystem(DrvLib::MMDevice& device, int32_t track,
-                                DrvLib::TrackFileSystems& found) {
-  found = {};
-  FileSys::ISOLib::ISOSessionReader reader(device, track);
-  std::array<uint8_t, 2048> descriptor{};
-  if (!reader.FindVolumeDescriptor(1, descriptor)) return VX_OK;
-  found.kind = DrvLib::TrackFileSystems::kISO9660;
-  const int32_t marker = device.CheckSignature();
-  found.encrypted = marker == 1 || marker == 3;
-  found.compressed = marker == 2 || marker == 3;
-  return VX_OK;
 }
 
 }  // namespace
@@ -108,7 +91,7 @@ int32_t Pravik::CheckSession(DrvLib::MMDevice* device, Projects::IProject& proje
   TSessionInfo info{};
   if (const int32_t result = DrvLib::GetSessionInformation(*device, session, info)) return result;
   DrvLib::TrackFileSystems found;
-  if (const int32_t result = DetectSessionFileSystem(*device, info.FirstTrack, found)) {
+  if (const int32_t result = FileSys::DetectTrackFileSystem(*device, info.FirstTrack, found)) {
     return result;
   }
   if (found.kind == DrvLib::TrackFileSystems::kNone) {

@@ -10,6 +10,7 @@
 #include "devices/medium_type.h"
 #include "devices/sense.h"
 #include "devices/tracks.h"
+#include "filesystems/session_content_probe.h"
 #include "jobs/file_runs.h"
 #include "jobs/file_tasks.h"
 #include "jobs/task_list.h"
@@ -33,6 +34,17 @@ constexpr SectorMode kUserData{2048, 31};
 constexpr uint8_t kReadCDAllMainData = 0xF8;  // sync, headers, user data, EDC/ECC
 constexpr uint8_t kSubChannelNone = 0;
 constexpr int32_t kRawReadMode = 2;
+
+// Whether the content probe finds the first track written.
+bool HoldsFileSystem(MMDevice& device) {
+  DrvLib::TrackFileSystems found;
+  try {
+    if (FileSys::DetectTrackFileSystem(device, 1, found) != VX_OK) return false;
+  } catch (const KException&) {
+    return false;
+  }
+  return found.kind != DrvLib::TrackFileSystems::kBlank;
+}
 
 int32_t SenseResult(const MMDevice& device) {
   return DrvLib::SenseToResultCode(device.GetSenseCode());
@@ -65,7 +77,12 @@ int32_t Pravik::OpenDiscSession(MMDevice& device, int32_t session, SessionTreeKi
                     std::shared_ptr<const DrvLib::IDiscID>(DrvLib::GetDiscID(device))};
   return sessions_.OpenDiscSession(
       origin, session, kind,
-      [&](SessionTreeKind& found, std::unique_ptr<FileSys::Directory>& tree) {
+      [&](SessionTreeKind& found, std::unique_ptr<FileSys::Directory>& tree) -> int32_t {
+        // An overwritable disc has its one track whether or not anything was written on it:
+        // what its start holds tells.
+        if (DrvLib::IsOverwritable(device.GetMediumType()) && !HoldsFileSystem(device)) {
+          return VX_OK;
+        }
         return ReadSessionTree(device, session, found, tree);
       },
       handle);

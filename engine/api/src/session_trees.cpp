@@ -2,6 +2,7 @@
 
 #include "devices/tracks.h"
 #include "filesystems/iso/iso_session_reader.h"
+#include "filesystems/udf/udf_session_reader.h"
 #include "vxdata.h"
 
 namespace NewSDK {
@@ -14,8 +15,16 @@ int32_t ReadSessionTree(DrvLib::MMDevice& device, int32_t session, SessionTreeKi
   // The readers take a track, not a session: a session is read from its first track.
   TSessionInfo info{};
   if (const int32_t result = DrvLib::GetSessionInformation(device, session, info)) return result;
-  FileSys::ISOLib::ISOSessionReader reader(device, info.FirstTrack);
   const bool any = kind == SessionTreeKind::kAutomatic;
+  // UDF first: a bridge disc's UDF tree is the fuller one.
+  if (any || kind == SessionTreeKind::kUDF) {
+    tree = FileSys::ReadUDFSessionTree(device, info.FirstTrack);
+    if (tree || !any) {
+      if (tree) kind = SessionTreeKind::kUDF;
+      return VX_OK;
+    }
+  }
+  FileSys::ISOLib::ISOSessionReader reader(device, info.FirstTrack);
   // In the order of preference: Rock Ridge names, then Joliet's, then ISO 9660's.
   const auto take = [&](SessionTreeKind which, auto read) {
     if (tree || !(any || kind == which)) return;

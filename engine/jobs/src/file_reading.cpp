@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "devices/mm_device.h"
+#include "filesystems/disc_file_reader.h"
 
 namespace Projects {
 namespace {
@@ -138,45 +139,19 @@ bool RunsStoredSource::ReadAt(uint64_t offset, std::span<uint8_t> out) {
 
 int64_t ReadFileBytes(DrvLib::MMDevice& device, const FileSys::File& file, uint64_t offset,
                       std::span<uint8_t> into) {
-  const auto size = static_cast<uint64_t>(std::max<int64_t>(file.GetSize(), 0));
-  if (offset >= size || into.empty()) return 0;
-  const uint64_t wanted = std::min<uint64_t>(into.size(), size - offset);
-  const FileRuns runs = GetFileRuns(file);
-  SectorSource source(device);
-  uint64_t copied = 0;
-  uint64_t runStart = 0;  // the file offset of the run
-  for (size_t i = 0; i < runs.runs.size() && copied < wanted; ++i) {
-    const FileRun& run = runs.runs[i];
-    const uint64_t runEnd = runStart + run.bytes;
-    const uint64_t position = offset + copied;
-    if (position >= runEnd) {
-      runStart = runEnd;
-      continue;
-    }
-    const uint64_t take = std::min(wanted - copied, runEnd - position);
-    if (run.sparse) {
-      std::fill_n(into.begin() + static_cast<ptrdiff_t>(copied), take, uint8_t{0});
-    } else {
-      // Bytes of the run as the disc holds them: the embedded offset first.
-      const uint64_t from = (i == 0 ? runs.embeddedOffset : 0) + (position - runStart);
-      const uint64_t first = from / kUserDataBytes;
-      const uint64_t last = (from + take - 1) / kUserDataBytes;
-      uint64_t skip = from % kUserDataBytes;
-      uint64_t left = take;
-      source.ReadRun(static_cast<uint32_t>(run.start + first), last - first + 1,
-                     [&](std::span<const uint8_t> data) {
-                       const uint64_t n = std::min<uint64_t>(data.size() - skip, left);
-                       std::copy_n(data.begin() + static_cast<ptrdiff_t>(skip), n,
-                                   into.begin() + static_cast<ptrdiff_t>(copied + take - left));
-                       left -= n;
-                       skip = 0;
-                       return left > 0;
-                     });
-    }
-    copied += take;
-    runStart = runEnd;
+  FileSys::DiscFileReader reader(device, file);
+  if (offset >= static_cast<uint64_t>(reader.GetSize()) || into.empty()) return 0;
+  reader.Seek(static_cast<int64_t>(offset));
+  size_t copied = 0;
+  while (copied < into.size()) {
+    const auto want = static_cast<uint32_t>(std::min<size_t>(into.size() - copied, 1u << 30));
+    const int32_t got = reader.Read(into.data() + copied, want);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    copied += static_cast<size_t>(got);
   }
-  return source.Unreadable() > 0 ? -1 : static_cast<int64_t>(copied);
+  // Zeros in place of sectors that did not read are no bytes of the file.
+  return reader.GetUnreadableSectors() > 0 ? -1 : static_cast<int64_t>(copied);
 }
 
 }  // namespace Projects

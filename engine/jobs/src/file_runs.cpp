@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "filesystems/udf/alloc_attributes.h"
+
 namespace Projects {
 
 uint64_t FileRuns::RunSectors(size_t index) const {
@@ -20,7 +22,24 @@ uint64_t FileRuns::Sectors() const {
 FileRuns GetFileRuns(const FileSys::File& file) {
   FileRuns runs;
   const auto size = static_cast<uint64_t>(std::max<int64_t>(file.GetSize(), 0));
-  if (size > 0) runs.runs.push_back({static_cast<uint32_t>(file.GetAddress()), size, false});
+  const auto* alloc = dynamic_cast<const FileSys::UDFLib::AllocAttributes*>(
+      file.GetAttribute(FileSys::UDFLib::AllocAttributes::kKey));
+  if (!alloc || alloc->embeddedOffset != 0) {
+    // One run from the address; data kept inside its UDF entry starts at the offset there.
+    if (alloc) runs.embeddedOffset = alloc->embeddedOffset;
+    if (size > 0) runs.runs.push_back({static_cast<uint32_t>(file.GetAddress()), size, false});
+    return runs;
+  }
+  // The extents as recorded, up to the file's size; those allocated but not recorded, or not
+  // allocated at all, are zeros (ECMA-167 4/14.14.1.1).
+  uint64_t left = size;
+  for (const FileSys::Extent& extent : alloc->extents.Extents()) {
+    if (left == 0) break;
+    const uint64_t bytes = std::min<uint64_t>(extent.Bytes(), left);
+    if (bytes == 0) continue;
+    runs.runs.push_back({extent.start, bytes, extent.Type() != FileSys::UDFLib::kExtentRecorded});
+    left -= bytes;
+  }
   return runs;
 }
 

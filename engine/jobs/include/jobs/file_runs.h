@@ -32,11 +32,12 @@ struct FileRuns {
 
 inline constexpr uint32_t kUserDataBytes = 2048;
 
-// The runs of a file node: one contiguous run from its address over its size.
+// The runs of a file node: the extents that a UDF reader found for it, else one contiguous
+// run from its address over its size (from the embedded offset for data inside its entry).
 FileRuns GetFileRuns(const FileSys::File& file);
 
-// Reads bytes of a file of a disc from `offset` into `into` (cut at the file's end): the bytes
-// read, or -1 when a sector of them could not be read.
+// Reads bytes of a file of a disc from `offset` into `into` (cut at the file's end) through
+// the disc file reader: the bytes read, or -1 when a sector of them could not be read.
 int64_t ReadFileBytes(DrvLib::MMDevice& device, const FileSys::File& file, uint64_t offset,
                       std::span<uint8_t> into);
 

@@ -1,0 +1,148 @@
+// Images that other programs made (xorriso, genisoimage with and without UDF, mkudffs), opened
+// through the C interface one after another in one process as the image file read as a disc:
+// each one's session is listed and extracted, and a session left open on one image is never
+// handed out for the next.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "burn_helpers.h"
+#include "simulated_drives.h"
+#include "vxdata.h"
+
+namespace {
+
+using namespace burntest;
+
+Tree ForeignTree() {
+  Tree tree = {{"a.txt", std::string("hello")},
+               {"Grüße aus Köln.txt", Bytes(3000, 1)},
+               {"sub/b.bin", Bytes(70000, 2)},
+               {"sub/deeper/empty", std::string()},
+               {"sub/deeper/last.dat", Bytes(2049, 3)}};
+  tree["sub"] = std::nullopt;
+  tree["sub/deeper"] = std::nullopt;
+  return tree;
+}
+
+void Shell(const std::string& command) {
+  ASSERT_EQ(std::system(("LC_ALL=C.UTF-8 " + command + " >/dev/null 2>&1").c_str()), 0) << command;
+}
+
+// The names of a folder of a session, in the folder's order.
+std::vector<std::u16string> Names(uint64_t session, const char16_t* path) {
+  uint64_t folder = 0;
+  EXPECT_EQ(OpenDirectory(session, path, &folder), VX_OK);
+  int32_t count = 0;
+  EXPECT_EQ(GetNumberOfFiles(folder, &count), VX_OK);
+  std::vector<std::u16string> names;
+  for (int32_t i = 0; i < count; ++i) {
+    TFileEntryData entry;
+    EXPECT_EQ(ReadDirectory(folder, i, &entry), VX_OK);
+    names.emplace_back(entry.FileName);
+  }
+  EXPECT_EQ(CloseDirectory(folder), VX_OK);
+  return names;
+}
+
+class ForeignImages : public simdrives::WithDrives<> {
+ protected:
+  void TearDown() override {
+    simdrives::WithDrives<>::TearDown();
+    fs::remove_all(scratch_);
+  }
+
+  // The image's last session as the image file read as a disc, opened as `fileSystem` asks.
+  uint64_t Open(const fs::path& image, int32_t fileSystem = 0) {
+    EXPECT_EQ(SetImageFilePath(U16(image.string()).c_str()), VX_OK);
+    uint64_t session = 0;
+    EXPECT_EQ(OpenDiskSession(-2, -1, &session, fileSystem), VX_OK);
+    EXPECT_NE(session, 0u);
+    return session;
+  }
+
+  // Everything of the session, extracted into a new folder.
+  Tree Extract(uint64_t session, const std::string& name) {
+    const fs::path target = scratch_ / name;
+    EXPECT_EQ(ImportFile(session, u"", U16(target.string()).c_str()), VX_OK);
+    EXPECT_EQ(events_.WaitForJobDone().burnDone, u"");
+    return ReadTree(target);
+  }
+
+  JobEvents events_;
+  fs::path scratch_ = ScratchFolder("foreign");
+};
+
+TEST_F(ForeignImages, OpenListAndExtractOneAfterAnother) {
+  // The image recorder is the one burn device; the image file is read through ">".
+  Start({}, true);
+  events_.Register();
+  ASSERT_EQ(SetReadDevice(u">"), VX_OK);
+  const Tree tree = ForeignTree();
+  const fs::path source = scratch_ / "tree";
+  WriteTree(source, tree);
+  const std::string from = "'" + source.string() + "'";
+  const fs::path xorriso = scratch_ / "xorriso.iso";
+  const fs::path genisoimage = scratch_ / "genisoimage.iso";
+  const fs::path bridge = scratch_ / "genisoimage-udf.iso";
+  const fs::path udf = scratch_ / "mkudffs.iso";
+  Shell("xorriso -as mkisofs -R -J -V XORRISO -o '" + xorriso.string() + "' " + from);
+  Shell("genisoimage -R -J -V GENISO -o '" + genisoimage.string() + "' " + from);
+  Shell("genisoimage -udf -R -J -V BRIDGE -o '" + bridge.string() + "' " + from);
+  // mkudffs makes an empty volume: filling it takes a mount.
+  Shell("mkudffs --new-file -b 2048 -m hd -r 2.01 -l Empty '" + udf.string() + "' 4000");
+
+  const std::vector<std::u16string> root = {u"a.txt", u"Grüße aus Köln.txt", u"sub"};
+  // Each session stays open while the next image is opened: an open session of another
+  // image is never taken for this one's.
+  const uint64_t first = Open(xorriso);
+  EXPECT_EQ(Names(first, nullptr), root);
+  EXPECT_EQ(Names(first, u"sub\\deeper"), (std::vector<std::u16string>{u"empty", u"last.dat"}));
+  EXPECT_EQ(Extract(first, "from-xorriso"), tree);
+  TISOVolumeInfoData iso{};
+  ASSERT_EQ(GetISOVolumeInformation(first, &iso), VX_OK);
+  EXPECT_EQ(std::u16string(iso.VolumeLabel), u"XORRISO");
+  TUDFVolumeInfoData volume{};
+  EXPECT_EQ(GetUDFVolumeInformation(first, &volume), VX_NOT_ALLOWED);
+
+  const uint64_t second = Open(genisoimage);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(Names(second, nullptr), root);
+  EXPECT_EQ(Extract(second, "from-genisoimage"), tree);
+  ASSERT_EQ(GetISOVolumeInformation(second, &iso), VX_OK);
+  EXPECT_EQ(std::u16string(iso.VolumeLabel), u"GENISO");
+
+  // The bridge disc reads as UDF unless ISO 9660 is asked for.
+  const uint64_t third = Open(bridge);
+  EXPECT_EQ(Names(third, nullptr), root);
+  EXPECT_EQ(Extract(third, "from-bridge"), tree);
+  ASSERT_EQ(GetUDFVolumeInformation(third, &volume), VX_OK);
+  EXPECT_EQ(volume.PartitionType, VX_UDF_PHYSICAL);
+  EXPECT_NE(volume.RootFEAddress, 0);
+  EXPECT_EQ(GetISOVolumeInformation(third, &iso), VX_NOT_ALLOWED);
+  const uint64_t third9660 = Open(bridge, VX_SESSION_FS_ISO9660);
+  EXPECT_NE(third9660, third);
+  ASSERT_EQ(GetISOVolumeInformation(third9660, &iso), VX_OK);
+  EXPECT_EQ(GetUDFVolumeInformation(third9660, &volume), VX_NOT_ALLOWED);
+
+  const uint64_t fourth = Open(udf);
+  ASSERT_EQ(GetUDFVolumeInformation(fourth, &volume), VX_OK);
+  EXPECT_EQ(std::u16string(volume.VolumeLabel), u"Empty");
+  EXPECT_EQ(volume.Version, VX_UDF_201);
+  EXPECT_EQ(volume.PartitionType, VX_UDF_PHYSICAL);
+  EXPECT_EQ(volume.FileCount, 0);
+  EXPECT_EQ(Names(fourth, nullptr), std::vector<std::u16string>{});
+  EXPECT_EQ(Extract(fourth, "from-mkudffs"), Tree{});
+
+  // Back to the first image: the session still open is its own.
+  const uint64_t again = Open(xorriso);
+  EXPECT_EQ(again, first);
+  for (uint64_t session : {first, first, second, third, third9660, fourth}) {
+    EXPECT_EQ(CloseDiskSession(session), VX_OK);
+  }
+}
+
+}  // namespace
