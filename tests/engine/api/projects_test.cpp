@@ -141,7 +141,12 @@ TEST_F(Projects, InitializeMakesADataProjectAndAFailedCreateKeepsIt) {
 }
 
 TEST_F(Projects, SessionsOfTheDiscInTheBurnDevice) {
-  Start({"cd-r", "dvd-rom"});
+  // A closed DVD-ROM whose one session holds bytes that are no file system; the first
+  // drive's blank CD-R comes from Start.
+  const std::string image = drives_.path() + "/b.iso";
+  std::ofstream(image, std::ios::binary) << std::string(64 * 2048, 'Z');
+  drives_.Add("b", "[disc]\ntype = dvd-rom\nimage = " + image + "\n");
+  Start({"cd-r"});
   // A blank disc holds no session to continue.
   EXPECT_EQ(CreateProject(VX_PROJECT_DATA, 0), VX_OK);
   EXPECT_EQ(CreateProject(VX_PROJECT_DATA, -1), VX_OK);
