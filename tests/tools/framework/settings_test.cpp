@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fstream>
 
 #include "tools_test_support.h"
 
@@ -112,7 +113,7 @@ TEST(SettingsTest, TwoProcessesSavingTogetherLoseNothing) {
 
 TEST(SettingsTest, EachProcessHasItsOwnTemporaryFolder) {
   QTemporaryDir root;
-  QString first;
+  QString first, closed;
   {
     ProcessTempFolder one(root.path());
     ProcessTempFolder other(root.path());
@@ -123,8 +124,11 @@ TEST(SettingsTest, EachProcessHasItsOwnTemporaryFolder) {
     {
       ProcessTempFolder closing(root.path());
       toolstest::WriteFile(closing.Path() + QStringLiteral("gone.tmp"), "x");
+      std::ofstream(QFile::encodeName(closing.Path()).toStdString() + "sub\xff") << "x";
+      closed = closing.Path();
     }
     EXPECT_TRUE(QFile::exists(other.Path() + QStringLiteral("kept.tmp")));
+    EXPECT_FALSE(QDir(closed).exists());
   }
   EXPECT_FALSE(QDir(first).exists());
 }

@@ -70,6 +70,7 @@ Language Language::FromText(const QByteArray& bytes) {
 }
 
 Language Language::FromFile(const QString& path) {
+  if (path.isEmpty()) return {};
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxLanguageBytes) return {};
   Language language = FromText(file.readAll());

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace framework {
@@ -206,8 +207,9 @@ ProcessTempFolder::ProcessTempFolder(QString root) {
   if (QDir().mkpath(path)) path_ = QDir::cleanPath(path) + QLatin1Char('/');
 }
 
+// Files below may have names that are not UTF-8, which a removal through QDir would skip.
 ProcessTempFolder::~ProcessTempFolder() {
-  if (!path_.isEmpty()) QDir(path_).removeRecursively();
+  if (!path_.isEmpty()) platform::files::RemoveTree(QFile::encodeName(path_).toStdString());
 }
 
 }  // namespace framework
