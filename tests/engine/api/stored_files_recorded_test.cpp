@@ -143,6 +143,10 @@ TEST_P(StoredFiles, BurnedFilesDecodeToTheirSources) {
   }
   DrvLib::VDImageDevice reader(KWideString::FromHost(disc.string()), false);
   EXPECT_EQ(reader.CheckSignature(), SignatureOf(c.layout));
+  // The C interface asks the drive itself.
+  if (!image) {
+    EXPECT_EQ(DACheckSignature(u"D:"), SignatureOf(c.layout));
+  }
 
   // 7-Zip reads a disc's first session only: it knows a disc of one.
   const bool oneSession = image || session == 0;
