@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "../tools_test_support.h"
 
@@ -20,13 +21,25 @@ using toolstest::RunUntil;
 struct JobEvents {
   explicit JobEvents(TYarrowkinSDK& sdk) {
     QObject::connect(&sdk, &TYarrowkinSDK::OnProcess,
-                     [this](float percent, float, float, double, double) { last = percent; });
+                     [this](float percent, float, float, double, double) {
+                       last = percent;
+                       Check();
+                     });
     QObject::connect(&sdk, &TYarrowkinSDK::OnBurnDone, [this](const QString& error) {
       burnDone = true;
       burnError = error;
+      Check();
     });
-    QObject::connect(&sdk, &TYarrowkinSDK::OnJobDone, [this] { jobDone = burnDone; });
+    QObject::connect(&sdk, &TYarrowkinSDK::OnJobDone, [this] {
+      jobDone = burnDone;
+      Check();
+      EXPECT_TRUE(elsewhere.empty()) << "events came on another thread";
+    });
   }
+  void Check() {
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) elsewhere.push_back(1);
+  }
+  std::vector<int> elsewhere;
   float last = -1;
   bool burnDone = false;
   bool jobDone = false;  // after BurnDone

@@ -2,7 +2,10 @@
 // The launcher runs once per user and listens on a local socket of the user's own runtime
 // folder; a second launcher and the tools' "Return to Welcome Screen" ask the running one to
 // show itself there before they start a new one.
+#include <QObject>
 #include <QString>
+
+class QLocalServer;
 
 namespace framework {
 
@@ -19,6 +22,30 @@ struct WelcomeLink {
   enum class Outcome { Shown, Started, Missing };
   // Shows the running launcher, else starts the one beside the program.
   static Outcome ReturnToWelcome(const ToolContext& context);
+};
+
+}  // namespace framework
+
+namespace framework {
+
+// The launcher's side: it owns the socket while it runs, and asks to be shown when another
+// launcher or a tool knocks.
+class WelcomeServer : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit WelcomeServer(QObject* parent = nullptr);
+  ~WelcomeServer() override;
+  // False when a launcher of this user answers already (it was asked to show itself); a
+  // socket left behind by a launcher that ended is taken over.
+  bool Listen();
+
+ signals:
+  void ShowRequested();
+
+ private:
+  void Accept();
+  QLocalServer* server_;
 };
 
 }  // namespace framework
