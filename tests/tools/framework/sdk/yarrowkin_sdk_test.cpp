@@ -231,6 +231,30 @@ TEST_F(SdkBurnTest, RefusedBurnReportsOnlyItsCode) {
   EXPECT_FALSE(sdk.LastErrorText().isEmpty());
 }
 
+// A component switched off (or destroyed) during a job aborts it and waits for its end, since
+// the engine cannot be taken down under a running job.
+TEST_F(SdkBurnTest, DeactivationDuringAJobAbortsAndWaits) {
+  toolstest::SimulatedDrives drives;
+  drives.Add(QStringLiteral("a"), QStringLiteral("dvd+r"), QString());
+  const QString ini = QDir(qEnvironmentVariable("QUILLMERE_DRIVES")).filePath("a/drive.ini");
+  QFile slow(ini);
+  ASSERT_TRUE(slow.open(QIODevice::Append));
+  slow.write("[speed]\nwrite_delay_ms = 20\n");
+  slow.close();
+  TYarrowkinSDK sdk;
+  sdk.SetActive(true);
+  ASSERT_TRUE(sdk.GetDevices());
+  sdk.SetBurnDevice(1);
+  sdk.SetProjectType(TProjectType::ptData);
+  ASSERT_TRUE(sdk.AddFile(source_.filePath(QStringLiteral("Data/sub/zeros.bin")),
+                          QStringLiteral("\\"), QString(), false, TSavePath::spDontSavePath));
+  ASSERT_TRUE(sdk.Burn()) << sdk.LastErrorText().toStdString();
+  sdk.SetActive(false);
+  EXPECT_FALSE(sdk.Active());
+  sdk.SetActive(true);
+  EXPECT_TRUE(sdk.Active()) << sdk.LastError();
+}
+
 // The ISO tool's road: the image recorder as device 1 writes the file SetImageFilePath names.
 TEST_F(SdkBurnTest, WritesAnIsoImageThroughTheImageRecorder) {
   toolstest::SimulatedDrives drives;

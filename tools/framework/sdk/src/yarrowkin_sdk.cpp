@@ -157,6 +157,12 @@ QString TYarrowkinSDK::LastErrorText() const {
 void TYarrowkinSDK::SetActive(bool active) {
   if (active == Active()) return;
   if (!active) {
+    std::unique_lock lock(jobMutex_);
+    if (jobRunning_) {
+      engine_->call.Abort();
+      jobEnded_.wait(lock, [this] { return !jobRunning_; });
+    }
+    lock.unlock();
     engine_->call.ResetCallbacks();
     engine_->call.DeInitialize();
     engine_.reset();
@@ -219,6 +225,11 @@ void TYarrowkinSDK::RegisterCallbacks() {
   call.SetJobDoneEventCallback(
       [](void* self) {
         auto* sdk = static_cast<TYarrowkinSDK*>(self);
+        {
+          std::lock_guard lock(sdk->jobMutex_);
+          sdk->jobRunning_ = false;
+        }
+        sdk->jobEnded_.notify_all();
         QMetaObject::invokeMethod(
             sdk, [=] { emit sdk->OnJobDone(); }, Qt::QueuedConnection);
       },
@@ -533,9 +544,19 @@ bool TYarrowkinSDK::Prepare() {
   return Store(engine_->call.Prepare());
 }
 
+// The job is counted as running before it starts: its JobDone may come before Burn returns.
 bool TYarrowkinSDK::Burn() {
   RequireActive();
-  return Store(engine_->call.Burn());
+  {
+    std::lock_guard lock(jobMutex_);
+    jobRunning_ = true;
+  }
+  const int started = engine_->call.Burn();
+  if (started != VX_OK) {
+    std::lock_guard lock(jobMutex_);
+    jobRunning_ = false;
+  }
+  return Store(started);
 }
 
 bool TYarrowkinSDK::Abort() {

@@ -15,8 +15,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include "framework/sdk/sdk_types.h"
@@ -57,7 +59,8 @@ class TYarrowkinSDK : public QObject {
   // with LastError 4097, 4098 or the engine's code and throws nothing, except for a second
   // component of the process ("Only one instance of internal module can be active at a
   // time"). False de-initialises and unloads the engine, and forgets the project type, the
-  // read device and the device list, which belonged to that engine.
+  // read device and the device list, which belonged to that engine. A job still running is
+  // aborted first and its end waited for: the engine cannot be taken down under a job.
   void SetActive(bool active);
   int LastError() const { return lastError_; }
   QString LastErrorText() const;
@@ -166,6 +169,11 @@ class TYarrowkinSDK : public QObject {
   TBootInfo bootInfo_;
   TUDFOptions udfOptions_;
   CompareFiles compare_;
+  // Whether the engine runs a job that this component started, until the engine's JobDone;
+  // set on the engine's callback thread.
+  std::mutex jobMutex_;
+  std::condition_variable jobEnded_;
+  bool jobRunning_ = false;
   mutable int lastError_ = 0;
   QString lastErrorDevice_;
 };
