@@ -26,8 +26,12 @@ DiscFileReader::DiscFileReader(DrvLib::MMDevice& device, const File& file,
       errors_(std::make_unique<Errors>(unreadable_)) {
   const auto* alloc = dynamic_cast<const UDFLib::AllocAttributes*>(
       file.GetAttribute(UDFLib::AllocAttributes::kKey));
+  const auto* parts =
+      dynamic_cast<const FileExtentsAttr*>(file.GetAttribute(FileExtentsAttr::kKey));
   if (alloc && alloc->embeddedOffset == 0) {
     extents_ = alloc->extents;
+  } else if (parts) {
+    extents_ = parts->extents;
   } else {
     if (alloc) embeddedOffset_ = alloc->embeddedOffset;
     extents_ = ExtentList(static_cast<uint32_t>(file.GetAddress()),

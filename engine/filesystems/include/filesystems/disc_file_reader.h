@@ -15,15 +15,26 @@
 
 namespace FileSys {
 
+// The extents of a file read from a disc whose parts do not follow one another, where no
+// other attribute tells them (an ISO 9660 file of several extents that lie apart).
+struct FileExtentsAttr final : IAttribute {
+  static constexpr AttributeKey kKey{"FileExtentsAttr"};
+  explicit FileExtentsAttr(ExtentList list) : extents(std::move(list)) {}
+  std::unique_ptr<IAttribute> Clone() const override {
+    return std::make_unique<FileExtentsAttr>(*this);
+  }
+  ExtentList extents;
+};
+
 class DiscFileReader {
  public:
   // Sectors asked of the drive at most in one request.
   static constexpr uint16_t kSectorsPerRequest = 32;
 
-  // The extents come from the node's UDFAllocAttributes, else one run from its address over
-  // its size (data embedded in a UDF entry: from the embedded offset of the entry's sector).
-  // Without a factory the reader makes DrvLib::DiscReader objects. Device and node are
-  // borrowed and outlive the reader.
+  // The extents come from the node's UDFAllocAttributes or FileExtentsAttr, else one run from
+  // its address over its size (data embedded in a UDF entry: from the embedded offset of the
+  // entry's sector). Without a factory the reader makes DrvLib::DiscReader objects. Device and node
+  // are borrowed and outlive the reader.
   DiscFileReader(DrvLib::MMDevice& device, const File& file,
                  std::unique_ptr<DrvLib::IDiscReaderFactory> factory = nullptr);
   ~DiscFileReader();

@@ -13,6 +13,7 @@
 #include "core/time_convert.h"
 #include "devices/disc_blocks.h"
 #include "devices/tracks.h"
+#include "filesystems/disc_file_reader.h"
 #include "filesystems/iso/iso9660.h"
 
 namespace FileSys::ISOLib {
@@ -455,7 +456,15 @@ void ISOSessionReader::ReadDirectory(Walk& walk, Directory& directory, uint32_t 
   }
 
   File* last = nullptr;
+  ExtentList lastExtents;
+  std::pair<uint32_t, uint32_t> lastPart;  // the last record's extent and length
+  bool scattered = false;
   bool lastContinues = false;
+  const auto keepExtents = [&] {
+    if (last && scattered) {
+      last->AddAttribute(FileExtentsAttr::kKey, std::make_unique<FileExtentsAttr>(lastExtents));
+    }
+  };
   KWideString lastName;
   for (uint32_t s = 0; s < count; ++s) {
     const uint32_t sector = extent + s;
@@ -521,6 +530,7 @@ void ISOSessionReader::ReadDirectory(Walk& walk, Directory& directory, uint32_t 
       if (record.flags & kRecordAssociated) attributes |= 0x40;
 
       if (directoryNode) {
+        keepExtents();
         last = nullptr;
         lastContinues = false;
         auto node = NewDirectory(times, attributes);
@@ -536,17 +546,28 @@ void ISOSessionReader::ReadDirectory(Walk& walk, Directory& directory, uint32_t 
       // ECMA-119 6.5.1: the extents of one file follow one another under one name, each but
       // the last with the multi-extent flag.
       if (last && lastContinues && name == lastName) {
+        // Extents that do not follow on from one another (ECMA-119 allows it) are kept, so
+        // that the file reads from where its parts are.
+        const uint64_t end = uint64_t{lastPart.first} + (lastPart.second + 2047) / 2048;
+        if (record.extent.le != end || lastPart.second % 2048 != 0) scattered = true;
+        lastExtents.Append(ExtentList(record.extent.le, record.dataLength.le));
+        lastPart = {record.extent.le, record.dataLength.le};
         last->SetSize(last->GetSize() + record.dataLength.le);
         lastContinues = (record.flags & kRecordMultiExtent) != 0;
         continue;
       }
+      keepExtents();
       auto node = NewFile(KWideString(), times, attributes, record.dataLength.le);
       node->SetAddress(static_cast<int32_t>(record.extent.le));
       lastName = name;
+      lastExtents = ExtentList(record.extent.le, record.dataLength.le);
+      lastPart = {record.extent.le, record.dataLength.le};
+      scattered = false;
       last = directory.AddChild(std::move(name), std::move(node)).AsFile();
       lastContinues = (record.flags & kRecordMultiExtent) != 0;
     }
   }
+  keepExtents();
 }
 
 void ISOSessionReader::CollectSystemUse(core::ByteView area, size_t skip, SystemUse& found) {

@@ -16,6 +16,7 @@
 #include "awkward_tree.h"
 #include "core/exception.h"
 #include "devices/image_reader.h"
+#include "filesystems/disc_file_reader.h"
 #include "filesystems/iso/iso9660.h"
 #include "filesystems/iso/iso_session_reader.h"
 #include "iso_image.h"
@@ -220,6 +221,46 @@ TEST(ISOSessionReader, ReadsImagesThatOthersMade) {
     EXPECT_TRUE(joliet.contains("readme.txt.bak"));
     EXPECT_TRUE(joliet.contains("many/entry 299 with a longer name.txt"));
   }
+}
+
+// ECMA-119 lets the extents of one file lie apart: a file of two records whose first extent
+// ends inside its sector reads its bytes from both.
+TEST(ISOSessionReader, JoinsTheExtentsOfAFileWhereverTheyLie) {
+  const Scratch scratch("reader-extents");
+  fs::create_directories(scratch / "tree");
+  std::ofstream(scratch / "tree/a") << Bytes(100, 1);
+  std::ofstream(scratch / "tree/b") << Bytes(3000, 2);
+  const fs::path image = scratch / "image.iso";
+  Shell("genisoimage -quiet -o '" + image.string() + "' '" + (scratch / "tree").string() + "'");
+  std::string bytes = ReadAll(image);
+  // The root's records: ".", "..", "A.;1", "B.;1". A continues in B's extent, under A's name.
+  uint32_t root = 0;
+  std::memcpy(&root, bytes.data() + 16 * 2048 + 158, 4);
+  const size_t dir = size_t{root} * 2048;
+  size_t at = dir;
+  at += static_cast<uint8_t>(bytes[at]);
+  at += static_cast<uint8_t>(bytes[at]);
+  ASSERT_EQ(bytes.substr(at + 33, 4), "A.;1");
+  bytes[at + 25] = static_cast<char>(bytes[at + 25] | 0x80);
+  at += static_cast<uint8_t>(bytes[at]);
+  ASSERT_EQ(bytes.substr(at + 33, 4), "B.;1");
+  bytes[at + 33] = 'A';
+  const fs::path bent = scratch / "bent.iso";
+  std::ofstream(bent, std::ios::binary) << bytes;
+
+  auto device = OpenImage(bent);
+  ISOSessionReader reader(*device, -1);
+  const auto tree = reader.ReadISO9660Tree();
+  ASSERT_TRUE(tree);
+  ASSERT_EQ(tree->GetSize(), 1);
+  const auto* file = tree->FindFile(u"A");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->GetSize(), 3100);
+  FileSys::DiscFileReader read(*device, *file);
+  std::string got(4000, '\0');
+  got.resize(static_cast<size_t>(
+      read.Read(reinterpret_cast<uint8_t*>(got.data()), static_cast<uint32_t>(got.size()))));
+  EXPECT_EQ(got, Bytes(100, 1) + Bytes(3000, 2));
 }
 
 TEST(ISOSessionReader, ReadsTheBootEntries) {

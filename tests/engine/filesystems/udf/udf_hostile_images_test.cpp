@@ -223,3 +223,40 @@ TEST_F(UDFHostileImages, NamesFromTheDiscAreSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a volume keeps copies, a damaged original is read from its copy.
+TEST_F(UDFHostileImages, DamagedStructuresAreReadFromTheirCopies) {
+  const auto readable = [&](Volume& volume, const char* what) {
+    SCOPED_TRACE(what);
+    const fs::path path = *scratch_ / "copies.iso";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << volume.bytes;
+    auto device = OpenImage(path);
+    const auto root = FileSys::ReadUDFSessionTree(*device, -1);
+    EXPECT_TRUE(root);
+    if (root) {
+      EXPECT_TRUE(ListTree(*root).contains("sub/inner/big"));
+    }
+  };
+  {
+    // The anchor at sector 256 alone.
+    Volume volume = good_;
+    const size_t last = volume.bytes.size() / kSector - 1;
+    for (const size_t s : {last, last - 256}) {
+      if (s != 256) std::memset(volume.bytes.data() + s * kSector, 0, kSector);
+    }
+    readable(volume, "one anchor");
+  }
+  {
+    // The main sequence gone: the reserve sequence holds the same descriptors.
+    Volume volume = good_;
+    const size_t main = size_t{volume.Le32(256 * kSector + 20)} * kSector;
+    const size_t length = volume.Le32(256 * kSector + 16);
+    ASSERT_NE(volume.Le32(256 * kSector + 28), volume.Le32(256 * kSector + 20));
+    std::memset(volume.bytes.data() + main, 0, length);
+    readable(volume, "the reserve sequence");
+  }
+}
+
+}  // namespace

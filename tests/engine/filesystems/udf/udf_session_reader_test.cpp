@@ -188,6 +188,35 @@ TEST(UDFSessionReader, ReadsBackEveryKindOfOurLayout) {
   }
 }
 
+// A metadata file whose entry does not read is read through its mirror.
+TEST(UDFSessionReader, ReadsThroughTheMirrorOfAMetadataFile) {
+  const Scratch scratch("udf-mirror");
+  fs::create_directories(scratch / "tree/sub");
+  std::ofstream(scratch / "tree/sub/a.txt") << "alpha";
+  auto source = TreeOf(scratch / "tree");
+  const fs::path image = scratch / "mirror.iso";
+  udftest::WriteImage(*source, udftest::Params(VX_UDF_250, VX_UDF_PHYSICAL), image);
+  std::string bytes = ReadAll(image);
+  uint32_t metadataSector = 0;
+  {
+    auto device = OpenImage(image);
+    const auto root = ReadUDFSessionTree(*device, -1);
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(InfoOf(*root).metadataFile && InfoOf(*root).mirrorFile);
+    metadataSector = InfoOf(*root).metadataFile->entrySector;
+  }
+  std::fill_n(bytes.begin() + size_t{metadataSector} * 2048, 2048, '\0');
+  const fs::path bent = scratch / "bent.iso";
+  std::ofstream(bent, std::ios::binary) << bytes;
+  auto device = OpenImage(bent);
+  const auto root = ReadUDFSessionTree(*device, -1);
+  ASSERT_TRUE(root);
+  const auto found = ListTree(*root);
+  ASSERT_TRUE(found.contains("sub/a.txt"));
+  EXPECT_EQ(ReadThrough(*device, *found.at("sub/a.txt").node->AsFile()), "alpha");
+  EXPECT_NE(InfoOf(*root).metadataFile->entrySector, metadataSector);
+}
+
 TEST(UDFSessionReader, RefusesATrackTheDiscDoesNotHave) {
   const Scratch scratch("udf-tracks");
   const fs::path image = scratch / "a.iso";
