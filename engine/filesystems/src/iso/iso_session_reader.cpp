@@ -239,10 +239,18 @@ KWideString PosixName(std::string_view bytes) {
   return IsValidUTF8(bytes) ? KWideString::FromUTF8(bytes) : KWideString::FromAnsi(bytes);
 }
 
-// An ISO 9660 or Joliet identifier without its version (";1"); a file identifier without its
-// empty extension's dot ("NAME.;1").
+// An ISO 9660 or Joliet file identifier without its version (";1", ECMA-119 7.5.1: digits
+// after the last ";") and without its empty extension's dot ("NAME.;1"). Directory
+// identifiers have no version, and a ";" that no version follows is part of the name.
 KWideString IdentifierName(KWideString name, bool file) {
-  if (const int semicolon = name.ReverseFind(u';'); semicolon >= 0) name.Truncate(semicolon);
+  if (const int semicolon = name.ReverseFind(u';'); file && semicolon >= 0) {
+    const std::u16string_view version = std::u16string_view(name.str()).substr(semicolon + 1);
+    if (!version.empty() && version.size() <= 5 &&
+        std::all_of(version.begin(), version.end(),
+                    [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
+      name.Truncate(semicolon);
+    }
+  }
   if (file && name.EndsWith(u".")) name.Truncate(name.GetLength() - 1);
   return name;
 }

@@ -183,6 +183,13 @@ TEST_F(ISOHostileImages, EndInAnErrorOrASafeTree) {
          const uint32_t far = 0x7FFFFFF0;
          std::memcpy(i.bytes.data() + at, &far, 4);
        }},
+      {"a folder named like a versioned file",
+       [&](Image& i) {
+         // "SUB" becomes "S;1": a folder's identifier has no version to cut.
+         const size_t record = sub(i);
+         i.bytes.replace(record + 33, 3, "S;1");
+       },
+       [](const auto& found) { EXPECT_TRUE(found.contains("S;1/XX")); }, 0},
       {"a record dated in month 13",
        [&](Image& i) {
          const size_t record = i.Record(subExtent(i), "XX.;1");

@@ -150,6 +150,8 @@ TEST(ISOSessionReader, ReadsImagesThatOthersMade) {
   // same one.
   fs::remove(scratch / "tree/\xF0\x9F\x98\x80 smile.txt");
   fs::remove(scratch / "tree" / (std::string(150, 'L') + ".data"));
+  fs::create_directories(scratch / "tree/v;2");
+  std::ofstream(scratch / "tree/v;2/x") << "x";
   fs::create_directories(scratch / "tree/a/b/c/d/e/f/g/h/i/j/k");
   std::ofstream(scratch / "tree/a/b/c/d/e/f/g/h/i/j/k/nine deep.txt") << "nine";
   fs::create_directories(scratch / "boot");
@@ -219,6 +221,9 @@ TEST(ISOSessionReader, ReadsImagesThatOthersMade) {
     const auto joliet = ListTree(*reader.ReadJolietTree());
     EXPECT_TRUE(joliet.contains("caf\xC3\xA9.txt"));
     EXPECT_TRUE(joliet.contains("readme.txt.bak"));
+    // Both write a ";" as "_" in Joliet names.
+    EXPECT_TRUE(joliet.contains("semi_colon.txt"));
+    EXPECT_TRUE(joliet.contains("v_2/x"));
     EXPECT_TRUE(joliet.contains("many/entry 299 with a longer name.txt"));
   }
 }
