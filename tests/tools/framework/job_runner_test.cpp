@@ -120,6 +120,9 @@ TEST_F(JobRunnerTest, CloseDuringAJobCancelsAndWaitsForTheEnd) {
   EXPECT_EQ(aborts_, 1);
   EXPECT_EQ(results_.size(), 1u);
   EXPECT_FALSE(runner_.Cancel());
+  // The job ended before the abort reached it: it succeeded, cancel or not.
+  EXPECT_TRUE(results_[0].cancelled);
+  EXPECT_TRUE(results_[0].Succeeded());
 }
 
 TEST_F(JobRunnerTest, KeepsAwakeOnlyWhenTheSettingAllows) {

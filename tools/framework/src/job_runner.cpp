@@ -99,7 +99,6 @@ void JobRunner::OnJobDone() {
 void JobRunner::Finish() {
   state_ = State::Idle;
   if (keepAwake_) desktop_.KeepAwake(false);
-  // A cancel that came too late to stop anything still counts: the user asked for it.
   const JobResult result = result_;
   QPointer<JobRunner> self(this);
   emit Finished(result);

@@ -33,8 +33,10 @@ struct JobResult {
   bool started = false;  // false: the engine refused the start with startCode
   int startCode = 0;
   QString error;  // BurnDone's text; empty on success
-  bool cancelled = false;
-  bool Succeeded() const { return started && error.isEmpty() && !cancelled; }
+  bool cancelled = false;  // the user asked to stop it
+  // The engine's word decides: a cancel that came too late to stop the job leaves a job that
+  // succeeded.
+  bool Succeeded() const { return started && error.isEmpty(); }
 };
 
 class JobRunner : public QObject {
