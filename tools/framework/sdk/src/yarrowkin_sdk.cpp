@@ -338,7 +338,11 @@ bool TYarrowkinSDK::GetMediumInformation(int selector) {
   if (!Store(engine_->call.GetMediumInformation(selector, &data))) return false;
   TMediumInfo& info = mediumInformation_;
   info.MediumType = FieldText(data.MediumType);
-  info.MediumStatus = static_cast<TMediumStatus>(std::min<uint32_t>(data.MediumStatus, 3));
+  // Packed fields are copied before they are compared: a reference to one may be misaligned.
+  const uint32_t status = data.MediumStatus, sessionStatus = data.LastSessionStatus;
+  const uint16_t typeCode = data.MediumTypeCode;
+  const int16_t extended = data.ExtendedMediumType;
+  info.MediumStatus = static_cast<TMediumStatus>(std::min<uint32_t>(status, 3));
   info.MediumSize = data.MediumSize;
   info.MediumUsedSize = data.MediumUsedSize;
   info.MediumFreeSize = data.MediumFreeSize;
@@ -346,13 +350,10 @@ bool TYarrowkinSDK::GetMediumInformation(int selector) {
   info.LastSession = data.LastSession;
   info.FirstTrack = data.FirstTrack;
   info.LastTrack = data.LastTrack;
-  info.LastSessionStatus =
-      static_cast<TSessionStatus>(std::min<uint32_t>(data.LastSessionStatus, 3));
-  info.MediumTypeCode = data.MediumTypeCode <= VX_MEDIUM_HD_DVD_RW_DL
-                            ? static_cast<TMediumTypeCode>(data.MediumTypeCode)
-                            : TMediumTypeCode::mtcUnknown;
-  info.ExtendedMediumType =
-      static_cast<TExtendedMediumType>(std::clamp<int16_t>(data.ExtendedMediumType, 0, 8));
+  info.LastSessionStatus = static_cast<TSessionStatus>(std::min<uint32_t>(sessionStatus, 3));
+  info.MediumTypeCode = typeCode <= VX_MEDIUM_HD_DVD_RW_DL ? static_cast<TMediumTypeCode>(typeCode)
+                                                           : TMediumTypeCode::mtcUnknown;
+  info.ExtendedMediumType = static_cast<TExtendedMediumType>(std::clamp<int16_t>(extended, 0, 8));
   info.UPCEANCode = FieldText(data.UPCEANCode);
   return true;
 }
