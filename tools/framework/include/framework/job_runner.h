@@ -32,7 +32,7 @@ struct JobProgress {
 struct JobResult {
   bool started = false;  // false: the engine refused the start with startCode
   int startCode = 0;
-  QString error;  // BurnDone's text; empty on success
+  QString error;           // BurnDone's text; empty on success
   bool cancelled = false;  // the user asked to stop it
   // The engine's word decides: a cancel that came too late to stop the job leaves a job that
   // succeeded.
