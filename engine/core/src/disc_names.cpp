@@ -1,6 +1,7 @@
 #include "core/disc_names.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/name_tables.h"
 #include "core/utf16.h"
@@ -38,9 +39,14 @@ KWideString MapCharacters(std::u16string_view text, bool keepPairs, Keep keep) {
   return KWideString(std::move(out));
 }
 
-bool IsJolietCharacter(char16_t c) {
-  return !IsControl(c) && FileSys::kJolietReplacedChars.find(c) == std::u16string_view::npos;
-}
+// The characters Joliet replaces are ASCII: one look-up in a table per unit of a name.
+constexpr auto kJolietReplaced = [] {
+  std::array<bool, 0x80> table{};
+  for (const char16_t c : FileSys::kJolietReplacedChars) table[c] = true;
+  return table;
+}();
+
+bool IsJolietCharacter(char16_t c) { return !IsControl(c) && (c >= 0x80 || !kJolietReplaced[c]); }
 
 bool IsUDFCharacter(char16_t c) {
   return !IsControl(c) && FileSys::kUdfReplacedChars.find(c) == std::u16string_view::npos;

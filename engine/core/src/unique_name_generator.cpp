@@ -1,6 +1,8 @@
 #include "core/unique_name_generator.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "core/exception.h"
 #include "core/utf16.h"
@@ -49,8 +51,47 @@ void FitTotal(std::u16string_view& base, std::u16string_view& extension, size_t 
 
 }  // namespace
 
+void UniqueNameGenerator::NameSet::Reserve(size_t names) {
+  names_.reserve(names);
+  size_t slots = 16;
+  while (slots < 2 * names) slots *= 2;
+  if (slots > slots_.size()) Rehash(slots);
+}
+
+bool UniqueNameGenerator::NameSet::Contains(std::u16string_view name) const {
+  if (slots_.empty()) return false;
+  const size_t hash = std::hash<std::u16string_view>{}(name);
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.index == 0) return false;
+    if (slot.hash == hash && names_[slot.index - 1] == name) return true;
+  }
+}
+
+void UniqueNameGenerator::NameSet::Insert(std::u16string_view name) {
+  if (2 * (names_.size() + 1) > slots_.size()) Rehash(std::max<size_t>(16, 2 * slots_.size()));
+  names_.push_back(name);
+  const size_t hash = std::hash<std::u16string_view>{}(name);
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  while (slots_[i].index != 0) i = (i + 1) & mask;
+  slots_[i] = {hash, static_cast<uint32_t>(names_.size())};
+}
+
+void UniqueNameGenerator::NameSet::Rehash(size_t slots) {
+  std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots));
+  const size_t mask = slots - 1;
+  for (const Slot& slot : old) {
+    if (slot.index == 0) continue;
+    size_t i = slot.hash & mask;
+    while (slots_[i].index != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+}
+
 bool UniqueNameGenerator::IsUnused(std::u16string_view name) const {
-  return !taken_.contains(name);
+  return !taken_.Contains(name);
 }
 
 std::u16string_view UniqueNameGenerator::Keep(std::u16string_view name) {
@@ -66,7 +107,7 @@ std::u16string_view UniqueNameGenerator::Keep(std::u16string_view name) {
 }
 
 KWideString UniqueNameGenerator::Take(std::u16string name) {
-  taken_.insert(Keep(name));
+  taken_.Insert(Keep(name));
   return KWideString(std::move(name));
 }
 

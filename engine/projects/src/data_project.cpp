@@ -36,10 +36,22 @@ FolderId IdOf(const platform::files::Status& status) { return {status.device, st
 // A name from the host as a name in the compilation: the characters that no path in the
 // compilation may hold become "_", so that every entry can be named by the exports.
 KWideString DiscNameOf(std::u16string_view hostName) {
-  static constexpr std::u16string_view kNotInDiscPaths = u"*\"?<>|\\:";
   std::u16string name(hostName);
   for (auto& c : name) {
-    if (kNotInDiscPaths.find(c) != std::u16string_view::npos) c = u'_';
+    switch (c) {
+      case u'*':
+      case u'"':
+      case u'?':
+      case u'<':
+      case u'>':
+      case u'|':
+      case u'\\':
+      case u':':
+        c = u'_';
+        break;
+      default:
+        break;
+    }
   }
   return name;
 }

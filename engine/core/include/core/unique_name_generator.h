@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/wide_string.h"
@@ -38,7 +37,7 @@ class UniqueNameGenerator {
   UniqueNameGenerator(NamingRule fileRule, NamingRule directoryRule)
       : fileRule_(fileRule), directoryRule_(directoryRule) {}
   // Room for about `names` names, so that a large folder does not grow the table step by step.
-  void Reserve(size_t names) { taken_.reserve(names); }
+  void Reserve(size_t names) { taken_.Reserve(names); }
 
   KWideString MakeFileName(std::u16string_view name) { return Make(name, fileRule_); }
   KWideString MakeDirectoryName(std::u16string_view name) { return Make(name, directoryRule_); }
@@ -54,13 +53,33 @@ class UniqueNameGenerator {
   // A copy of `name` that lives as long as the generator.
   std::u16string_view Keep(std::u16string_view name);
 
+  // The names given: an open-addressing table over views of the kept names, so that a folder
+  // of many names costs no allocation per name, to add or to free.
+  class NameSet {
+   public:
+    void Reserve(size_t names);
+    bool Contains(std::u16string_view name) const;
+    // `name` must outlive the set and not be in it yet.
+    void Insert(std::u16string_view name);
+
+   private:
+    struct Slot {
+      size_t hash = 0;
+      uint32_t index = 0;  // 1 + the name's index in names_; 0 for an empty slot
+    };
+    void Rehash(size_t slots);
+
+    std::vector<std::u16string_view> names_;
+    std::vector<Slot> slots_;  // a power of two, at most half full
+  };
+
   NamingRule fileRule_;
   NamingRule directoryRule_;
   // The names given, kept in chunks that never move: one allocation serves many names.
   std::vector<std::unique_ptr<char16_t[]>> chunks_;
   size_t chunkSize_ = 0;
   size_t chunkUsed_ = 0;
-  std::unordered_set<std::u16string_view> taken_;
+  NameSet taken_;
   // The next number to try for each cut stem, extension and number width.
   std::unordered_map<std::u16string, uint64_t> next_;
 };
