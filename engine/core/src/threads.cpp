@@ -244,7 +244,15 @@ bool KCircularBuffer::Write(const void* data, size_t size) {
   std::unique_lock lock(lock_);
   if (aborted_) return false;
   while (sum < size) {
-    spaceAvailable_.wait(lock, [&] { return aborted_ || Free() > 0 || endOfData_; });
+    // A writer that waits for room waits for a quarter of the area (or for what it still
+    // has), not for a byte: woken for every small read, it would hand the thread back and
+    // forth for every file that a reader takes.
+    const size_t need = std::max<size_t>(1, std::min(size - sum, data_.size() / 4));
+    if (!aborted_ && !endOfData_ && Free() < need) {
+      writerNeeds_ = need;
+      spaceAvailable_.wait(lock, [&] { return aborted_ || Free() >= need || endOfData_; });
+      writerNeeds_ = 0;
+    }
     if (aborted_) return false;
     const size_t free = Free();
     if (free == 0) return true;  // the end of data was set: the rest is not wanted
@@ -275,7 +283,7 @@ int32_t KCircularBuffer::Read(void* buffer, size_t size, bool waitForAll) {
       std::memcpy(bytes + sum + done, data_.data() + at, run);
     });
     sum += m;
-    spaceAvailable_.notify_all();
+    if (writerNeeds_ != 0 && Free() >= writerNeeds_) spaceAvailable_.notify_all();
     if (!waitForAll) break;
   }
   return static_cast<int32_t>(sum);

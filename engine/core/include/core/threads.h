@@ -262,6 +262,7 @@ class KCircularBuffer {
   size_t read_ = 0;
   size_t write_ = 0;
   uint64_t totalWritten_ = 0;
+  size_t writerNeeds_ = 0;  // the room a waiting writer waits for; 0 when none waits
   bool endOfData_ = false;
   bool aborted_ = false;
 };
