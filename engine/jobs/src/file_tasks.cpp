@@ -52,20 +52,32 @@ class ImportProducer final : public KThread {
 
  protected:
   void Run() override {
-    static const std::vector<uint8_t> zeros(SectorSource::kSectorsPerRead * kUserDataBytes);
+    // The sectors of every file in order, where one file's run goes on where the last one
+    // ended read as one run: the files of an image of many small files lie one after another,
+    // and a read for each of them would cost more than the data.
+    uint32_t start = 0;
+    uint64_t count = 0;
+    const auto flush = [&] {
+      const bool more = count == 0 || source_.ReadRun(start, count, [&](auto data) {
+        return ring_.Write(data.data(), data.size());
+      });
+      count = 0;
+      return more;
+    };
     for (const FileRuns& file : files_) {
       for (size_t i = 0; i < file.runs.size(); ++i) {
-        const FileRun& run = file.runs[i];
-        const bool more = run.sparse
-                              ? true
-                              : source_.ReadRun(run.start, file.RunSectors(i),
-                                                [&](std::span<const uint8_t> data) {
-                                                  return ring_.Write(data.data(), data.size());
-                                                });
-        if (!more) return;  // the ring was aborted
+        if (file.runs[i].sparse) continue;
+        const uint64_t sectors = file.RunSectors(i);
+        if (count > 0 && uint64_t{start} + count == file.runs[i].start) {
+          count += sectors;
+          continue;
+        }
+        if (!flush()) return;  // the ring was aborted
+        start = file.runs[i].start;
+        count = sectors;
       }
     }
-    ring_.SetEndOfData();
+    if (flush()) ring_.SetEndOfData();
   }
   void OnStopRequested() override { ring_.Abort(); }
 
