@@ -1,10 +1,12 @@
 // Builds ISO 9660 + Joliet + Rock Ridge images of three trees through the engine's C
 // interface, side by side with genisoimage and xorriso, and a UDF 2.01 image of the tree of
 // small files beside genisoimage -udf, and prints times, peak memory and the ratios to the
-// faster peer.
+// faster peer; then extracts the small files from an image through ImportFile beside 7-Zip.
 //
-//   iso_bench [--work FOLDER] [--only NAME] [--keep]
+//   iso_bench [--work FOLDER] [--only NAME] [--keep]  (NAME: large, small, similar, small-udf,
+//                                                      extract)
 //   iso_bench --engine TREE IMAGE [udf]   (one engine build, run as a child of the above)
+//   iso_bench --extract IMAGE FOLDER      (one engine extraction, likewise)
 //
 // Each build is a child process of its own, so its peak memory is its own. The trees are read
 // once before the first build, so every build finds them in the page cache.
@@ -154,6 +156,7 @@ int Fail(const char* step, VxResult result) {
 }
 
 int EngineBuild(const fs::path& tree, const fs::path& image, bool udf);
+int EngineExtract(const fs::path& image, const fs::path& folder);
 
 // ---- Report -------------------------------------------------------------------------------
 
@@ -165,11 +168,50 @@ void PrintRow(const char* tool, const Run& run, double faster, bool ours, const 
   }
   if (ours && faster > 0) {
     const double ratio = run.seconds / faster;
-    std::printf("   %.2fx the faster peer", ratio);
+    std::printf(work.name == std::string("extract") ? "   %.2fx 7zz" : "   %.2fx the faster peer",
+                ratio);
     if (work.timeTarget > 0) std::printf(" (target %.2fx)", work.timeTarget);
     if (work.memoryTargetMiB > 0) std::printf(", memory target %.0f MiB", work.memoryTargetMiB);
   }
   std::printf("\n");
+}
+
+// Makes the work's tree unless a complete one stands there from an earlier run.
+void MakeTree(const fs::path& tree, const Work& w) {
+  if (fs::exists(tree / ".complete")) return;
+  std::printf("making the tree \"%s\"...\n", w.title);
+  fs::remove_all(tree);
+  fs::create_directories(tree);
+  w.make(tree);
+  std::ofstream(tree / ".complete");
+}
+
+// Extracting the small tree's 100,000 files from an image of it: 7-Zip, then the engine
+// through ImportFile. Answers the failures.
+int ExtractRow(const fs::path& work, const std::string& self, const Work& small) {
+  const fs::path tree = work / small.name / "tree";
+  const fs::path image = work / "extract" / "image.iso";
+  const fs::path out = work / "extract" / "out";
+  MakeTree(tree, small);
+  fs::create_directories(image.parent_path());
+  fs::remove(tree / ".complete");
+  const Run made = Spawn({"genisoimage", "-quiet", "-J", "-R", "-V", "BENCH", "-o", image, tree});
+  std::ofstream(tree / ".complete");
+  if (made.status != 0) return 1;
+  WarmUp(image.parent_path());
+
+  std::printf("extracting %s from an image\n", small.title);
+  fs::remove_all(out);
+  const Run sevenZip = Spawn({"7zz", "x", "-y", "-o" + out.string(), image});
+  fs::remove_all(out);
+  const Run ours = Spawn({self, "--extract", image, out});
+  const bool whole = ours.status == 0 && fs::exists(out / "folder499" / "file199.dat");
+  fs::remove_all(out);
+  fs::remove(image);
+  const Work row{"extract", "", nullptr, small.files, 1.0, 0};
+  PrintRow("7zz", sevenZip, 0, false, row);
+  PrintRow("quillmere", ours, sevenZip.status == 0 ? sevenZip.seconds : 0, true, row);
+  return whole ? 0 : 1;
 }
 
 }  // namespace
@@ -179,6 +221,7 @@ int main(int argc, char** argv) {
   if ((args.size() == 3 || args.size() == 4) && args[0] == "--engine") {
     return EngineBuild(args[1], args[2], args.size() == 4 && args[3] == "udf");
   }
+  if (args.size() == 3 && args[0] == "--extract") return EngineExtract(args[1], args[2]);
 
   fs::path work = fs::temp_directory_path() / "quillmere-bench";
   std::optional<std::string> only;
@@ -212,13 +255,7 @@ int main(int argc, char** argv) {
     const fs::path tree = work / (w.tree ? w.tree : w.name) / "tree";
     const fs::path image = work / w.name / "image.iso";
     fs::create_directories(image.parent_path());
-    if (!fs::exists(tree / ".complete")) {
-      std::printf("making the tree \"%s\"...\n", w.title);
-      fs::remove_all(tree);
-      fs::create_directories(tree);
-      w.make(tree);
-      std::ofstream(tree / ".complete");
-    }
+    MakeTree(tree, w);
     fs::remove(tree / ".complete");  // not part of what is built
     WarmUp(tree);
 
@@ -255,15 +292,15 @@ int main(int argc, char** argv) {
       std::printf("  per file %.1f us, %.2fx the 100,000-file tree's (target 1.50x)\n",
                   perFile * 1e6, perFile / *smallPerFile);
   }
+  if (!only || *only == "extract") failures += ExtractRow(work, self, works[1]);
   if (!keep) fs::remove_all(work);
   return failures == 0 ? 0 : 1;
 }
 
 namespace {
 
-int EngineBuild(const fs::path& tree, const fs::path& image, bool udf) {
-  JobEnd end;
-  if (VxResult r = Initialize(VX_ASPI_INTERNAL, 1); r != VX_OK) return Fail("Initialize", r);
+// Has the job's end reported into `end`.
+void RegisterJobEnd(JobEnd& end) {
   SetBurnDoneEventCallback(
       +[](const vx_char* text, void* user) {
         auto& e = *static_cast<JobEnd*>(user);
@@ -280,6 +317,21 @@ int EngineBuild(const fs::path& tree, const fs::path& image, bool udf) {
         e.done.notify_all();
       },
       &end);
+}
+
+// Waits for the job's end: 0 when it succeeded.
+int WaitForJob(JobEnd& end, const char* what) {
+  std::unique_lock guard(end.lock);
+  end.done.wait(guard, [&] { return end.finished; });
+  if (end.burnDone && end.burnText.empty()) return 0;
+  std::fprintf(stderr, "engine: the %s failed\n", what);
+  return 1;
+}
+
+int EngineBuild(const fs::path& tree, const fs::path& image, bool udf) {
+  JobEnd end;
+  if (VxResult r = Initialize(VX_ASPI_INTERNAL, 1); r != VX_OK) return Fail("Initialize", r);
+  RegisterJobEnd(end);
   int status = 0;
   TUDFOptionsExData udfOptions{};
   udfOptions.Size = sizeof udfOptions;
@@ -315,13 +367,32 @@ int EngineBuild(const fs::path& tree, const fs::path& image, bool udf) {
     };
     if (step("SetOptions", SetOptions(&options)) && step("AddDir", AddDir(&dir)) &&
         step("SetImageFilePath", SetImageFilePath(target.c_str())) && step("Burn", Burn())) {
-      std::unique_lock guard(end.lock);
-      end.done.wait(guard, [&] { return end.finished; });
-      if (!end.burnDone || !end.burnText.empty()) {
-        std::fprintf(stderr, "engine: the burn failed\n");
-        status = 1;
-      }
+      status = WaitForJob(end, "burn");
     }
+  }
+  DeInitialize();
+  return status;
+}
+
+// The image file read as a disc (">"); its last session imported into the folder.
+int EngineExtract(const fs::path& image, const fs::path& folder) {
+  JobEnd end;
+  if (VxResult r = Initialize(VX_ASPI_INTERNAL, 1); r != VX_OK) return Fail("Initialize", r);
+  RegisterJobEnd(end);
+  const std::u16string source = Wide(image.string());
+  const std::u16string target = Wide(folder.string());
+  uint64_t session = 0;
+  int status = 0;
+  if (VxResult r = SetImageFilePath(source.c_str()); r != VX_OK) {
+    status = Fail("SetImageFilePath", r);
+  } else if (r = SetReadDevice(u">"); r != VX_OK) {
+    status = Fail("SetReadDevice", r);
+  } else if (r = OpenDiskSession(-2, -1, &session, 0); r != VX_OK || session == 0) {
+    status = Fail("OpenDiskSession", r);
+  } else if (r = ImportFile(session, u"", target.c_str()); r != VX_OK) {
+    status = Fail("ImportFile", r);
+  } else {
+    status = WaitForJob(end, "import");
   }
   DeInitialize();
   return status;
