@@ -136,6 +136,19 @@ inline Tree ReadTree(const fs::path& root) {
   return tree;
 }
 
+// The paths where two trees differ, so that a failure names them instead of printing bytes.
+inline std::vector<std::string> Differences(const Tree& found, const Tree& expected) {
+  std::vector<std::string> paths;
+  for (const auto& [path, content] : expected) {
+    const auto it = found.find(path);
+    if (it == found.end() || it->second != content) paths.push_back(path);
+  }
+  for (const auto& entry : found) {
+    if (!expected.contains(entry.first)) paths.push_back(entry.first);
+  }
+  return paths;
+}
+
 // A tree that puts a file system's naming and layout to the test: names that clash when case is
 // ignored, names too long for ISO 9660 and alike in their first eight characters, names beyond
 // ASCII, dot files and folders, empty files and folders, a folder whose records fill several

@@ -145,4 +145,44 @@ TEST_F(ForeignImages, OpenListAndExtractOneAfterAnother) {
   }
 }
 
+// Our own UDF images of several revisions and partition kinds, metadata partitions among them,
+// read back through the same exports: listed and extracted whole.
+TEST_F(ForeignImages, OurUDFImagesReadBackWhole) {
+  Start({}, true);
+  events_.Register();
+  const Tree tree = AwkwardTree();
+  WriteTree(scratch_ / "tree", tree);
+  struct Kind {
+    int32_t revision;
+    int32_t partition;
+  };
+  int n = 0;
+  for (const Kind kind : {Kind{VX_UDF_102, VX_UDF_PHYSICAL}, Kind{VX_UDF_150, VX_UDF_VIRTUAL},
+                          Kind{VX_UDF_201, VX_UDF_SPARABLE}, Kind{VX_UDF_250, VX_UDF_PHYSICAL},
+                          Kind{VX_UDF_260, VX_UDF_VIRTUAL}}) {
+    SCOPED_TRACE(std::to_string(kind.revision) + "/" + std::to_string(kind.partition));
+    const fs::path image = scratch_ / ("ours" + std::to_string(n++) + ".iso");
+    ASSERT_EQ(SetImageFilePath(U16(image.string()).c_str()), VX_OK);
+    ASSERT_EQ(CompileFolder(scratch_ / "tree", {}, VX_PROJECT_UDF_DVD), VX_OK);
+    TUDFOptionsExData udf{};
+    udf.Size = sizeof udf;
+    udf.Mask = VX_UDF_MASK_VERSION | VX_UDF_MASK_PARTITION_TYPE;
+    udf.Version = kind.revision;
+    udf.PartitionType = kind.partition;
+    ASSERT_EQ(SetUDFOptionsEx(&udf), VX_OK);
+    ASSERT_EQ(Burn(), VX_OK);
+    ASSERT_EQ(events_.WaitForJobDone().burnDone, u"");
+
+    ASSERT_EQ(SetReadDevice(u">"), VX_OK);
+    const uint64_t session = Open(image, VX_SESSION_FS_UDF);
+    TUDFVolumeInfoData volume{};
+    ASSERT_EQ(GetUDFVolumeInformation(session, &volume), VX_OK);
+    EXPECT_EQ(volume.Version, kind.revision);
+    EXPECT_EQ(volume.PartitionType, kind.partition);
+    EXPECT_EQ(Differences(Extract(session, "ours" + std::to_string(n)), CompiledTree(tree)),
+              std::vector<std::string>{});
+    EXPECT_EQ(CloseDiskSession(session), VX_OK);
+  }
+}
+
 }  // namespace

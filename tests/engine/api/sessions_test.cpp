@@ -52,19 +52,6 @@ struct VerifyEvents {
 
 std::u16string Name(const TFileEntryData& entry) { return entry.FileName; }
 
-// The paths where two trees differ, so that a failure names them instead of printing bytes.
-std::vector<std::string> Differences(const Tree& found, const Tree& expected) {
-  std::vector<std::string> paths;
-  for (const auto& [path, content] : expected) {
-    const auto it = found.find(path);
-    if (it == found.end() || it->second != content) paths.push_back(path);
-  }
-  for (const auto& entry : found) {
-    if (!expected.contains(entry.first)) paths.push_back(entry.first);
-  }
-  return paths;
-}
-
 class Sessions : public simdrives::WithDrives<> {
  protected:
   void SetUp() override { scratch_ = ScratchFolder("sessions"); }
