@@ -121,17 +121,17 @@ inline void WriteTree(const fs::path& root, const Tree& tree) {
   }
 }
 
+inline std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // What a folder of the host holds, in the form of Tree.
 inline Tree ReadTree(const fs::path& root) {
   Tree tree;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const std::string path = fs::relative(entry.path(), root).generic_string();
-    if (entry.is_directory()) {
-      tree[path] = std::nullopt;
-    } else {
-      std::ifstream in(entry.path(), std::ios::binary);
-      tree[path] = std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    tree[path] = entry.is_directory() ? std::nullopt : std::optional(FileBytes(entry.path()));
   }
   return tree;
 }

@@ -18,11 +18,6 @@ namespace {
 
 using namespace burntest;
 
-std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class ImageCreation : public ::testing::Test {
  protected:
   void SetUp() override {

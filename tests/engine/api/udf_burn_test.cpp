@@ -1,13 +1,16 @@
 // UDF and ISO/UDF compilations made through the C interface alone: every UDF revision and
 // partition kind burned into an image file through the image recorder, the bridge disc read
 // as ISO 9660 and as UDF, and UDF sessions on simulated discs, track-at-once and on a CD
-// session-at-once. udfinfo checks every image; 7-Zip and xorriso extract what they know.
+// session-at-once, and verified after the burn. udfinfo checks every image; 7-Zip and xorriso
+// extract what they know.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "burn_helpers.h"
 #include "simulated_drives.h"
@@ -207,5 +210,114 @@ INSTANTIATE_TEST_SUITE_P(
                       Medium{"dvd+rw", VX_WRITE_METHOD_TAO, VX_UDF_201, VX_UDF_SPARABLE},
                       Medium{"bd-r", VX_WRITE_METHOD_TAO, VX_UDF_250, VX_UDF_PHYSICAL}),
     MediumName);
+
+// What a UDF or bridge disc verifies after its burn, and under which names.
+struct Verified {
+  const char* type;
+  int32_t project;
+  int32_t revision;
+  int32_t partition;
+  bool joliet;
+  std::vector<std::u16string> names;  // on drive D:, in the folder order (case aside)
+};
+
+std::string VerifiedName(const ::testing::TestParamInfo<Verified>& info) {
+  std::string name = std::string(info.param.project == VX_PROJECT_ISO_UDF ? "bridge_" : "udf_") +
+                     info.param.type + "_" + std::to_string(info.param.revision) + "_" +
+                     std::to_string(info.param.partition);
+  for (char& c : name) {
+    if (c == '-' || c == '+') c = c == '+' ? 'p' : '_';
+  }
+  return name;
+}
+
+class UDFVerification : public simdrives::WithDrives<::testing::TestWithParam<Verified>> {
+ protected:
+  void SetUp() override { scratch_ = ScratchFolder("udf-verify"); }
+  void TearDown() override {
+    simdrives::WithDrives<::testing::TestWithParam<Verified>>::TearDown();
+    fs::remove_all(scratch_);
+  }
+  fs::path scratch_;
+};
+
+// VerifyAfterBurn reads every file of a UDF or bridge disc back under the names its readers
+// see first; a sector of a file that does not read is exactly one error, of that file.
+TEST_P(UDFVerification, EveryFileReadsBack) {
+  const Verified& param = GetParam();
+  Start({param.type, param.type});
+  JobEvents events;
+  events.Register();
+  const Tree tree = {{"Mixed Case.txt", Bytes(5000, 1)},
+                     {"folder", std::nullopt},
+                     {"folder/payload.bin", Bytes(200000, 2)},
+                     {"empty", Bytes(0, 3)}};
+  WriteTree(scratch_ / "tree", tree);
+  const auto burn = [&](const vx_char* drive) {
+    ASSERT_EQ(CompileFolder(
+                  scratch_ / "tree",
+                  [&](PravikProjectOptions& o) {
+                    o.WriteMethod = VX_WRITE_METHOD_TAO;
+                    o.VerifyAfterBurn = 1;
+                    if (param.project == VX_PROJECT_ISO_UDF) o.JolietFileSystem = param.joliet;
+                  },
+                  param.project),
+              VX_OK);
+    TUDFOptionsExData udf{};
+    udf.Size = sizeof udf;
+    udf.Mask = VX_UDF_MASK_VERSION | VX_UDF_MASK_PARTITION_TYPE;
+    udf.Version = param.revision;
+    udf.PartitionType = param.partition;
+    ASSERT_EQ(SetUDFOptionsEx(&udf), VX_OK);
+    ASSERT_EQ(DABurn(drive), VX_OK);
+  };
+  burn(u"D:");
+  const JobEvents::End end = events.WaitForJobDone();
+  EXPECT_EQ(end.order,
+            (std::vector<std::string>{"BurnDone", "StartVerify", "VerifyDone", "JobDone"}));
+  EXPECT_EQ(end.burnDone, u"");
+  EXPECT_EQ(end.verifyErrorCount, 0) << ::testing::PrintToString(end.verifyErrors);
+  EXPECT_EQ(end.verifyFiles, param.names);
+
+  // The other disc gets the same layout; one sector of the payload does not read there.
+  const std::string recorded = FileBytes(fs::path(drives_.path()) / "a" / "user.img");
+  const size_t at = recorded.find(tree.at("folder/payload.bin")->substr(0, 4096));
+  ASSERT_NE(at, std::string::npos);
+  std::ofstream(fs::path(drives_.path()) / "b" / "drive.ini", std::ios::app)
+      << "[faults]\nunreadable = " << at / 2048 + 10 << "\n";
+  burn(u"E:");
+  const JobEvents::End spoilt = events.WaitForJobDone();
+  EXPECT_EQ(spoilt.burnDone, u"");
+  EXPECT_EQ(spoilt.verifyErrorCount, 1);
+  std::u16string payload = param.names[2];
+  payload[0] = u'E';
+  EXPECT_EQ(spoilt.verifyErrors,
+            std::vector<std::u16string>{payload + u": " + TextOf(VX_BURNED_FILE_DIFFERS)});
+}
+
+const std::vector<std::u16string> kUDFNames = {u"D:\\empty", u"D:\\Mixed Case.txt",
+                                               u"D:\\folder\\payload.bin"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UDFVerification,
+    ::testing::Values(
+        Verified{"dvd+r", VX_PROJECT_UDF_DVD, VX_UDF_201, VX_UDF_PHYSICAL, false, kUDFNames},
+        Verified{"cd-r", VX_PROJECT_UDF_DVD, VX_UDF_150, VX_UDF_VIRTUAL, false, kUDFNames},
+        Verified{"dvd+rw", VX_PROJECT_UDF_DVD, VX_UDF_201, VX_UDF_SPARABLE, false, kUDFNames},
+        Verified{"bd-r", VX_PROJECT_UDF_DVD, VX_UDF_250, VX_UDF_PHYSICAL, false, kUDFNames},
+        Verified{"dvd+r", VX_PROJECT_ISO_UDF, VX_UDF_102, VX_UDF_PHYSICAL, true, kUDFNames},
+        Verified{"dvd+rw",
+                 VX_PROJECT_ISO_UDF,
+                 VX_UDF_260,
+                 VX_UDF_SPARABLE,
+                 true,
+                 {u"D:\\empty", u"D:\\Mixed Case.txt", u"D:\\folder\\payload.bin"}},
+        Verified{"dvd+r",
+                 VX_PROJECT_ISO_UDF,
+                 VX_UDF_250,
+                 VX_UDF_PHYSICAL,
+                 false,
+                 {u"D:\\EMPTY", u"D:\\MIXED_CA.TXT", u"D:\\FOLDER\\PAYLOAD.BIN"}}),
+    VerifiedName);
 
 }  // namespace
