@@ -99,11 +99,19 @@ bool RunsStoredSource::Hold(size_t run, uint64_t at) {
   heldRun_ = SIZE_MAX;
   const uint64_t step =
       std::min<uint64_t>(SectorSource::kSectorsPerRead, runs_.RunSectors(run) - sector);
+  const auto first = static_cast<uint32_t>(runs_.runs[run].start + sector);
   held_.resize(static_cast<size_t>(step * kUserDataBytes));
-  if (!sectors_.ReadSectors(static_cast<uint32_t>(runs_.runs[run].start + sector),
-                            static_cast<uint16_t>(step), held_)) {
+  if (!sectors_.ReadSectors(first, static_cast<uint16_t>(step), held_)) {
+    // Sector by sector, so that what lies before the one that does not read still comes.
+    uint32_t good = 0;
+    while (good < step &&
+           sectors_.ReadSectors(first + good, 1,
+                                std::span(held_).subspan(good * kUserDataBytes, kUserDataBytes))) {
+      ++good;
+    }
     unreadable_ = true;
-    return false;
+    held_.resize(size_t{good} * kUserDataBytes);
+    if (good == 0) return false;
   }
   heldRun_ = run;
   heldFrom_ = sector;

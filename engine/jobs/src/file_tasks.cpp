@@ -12,6 +12,7 @@
 #include "devices/mm_device.h"
 #include "file_reading.h"
 #include "filesystems/stored/blowfish.h"
+#include "filesystems/stored/stored_layout.h"
 #include "platform/files.h"
 #include "vxdata.h"
 
@@ -234,7 +235,9 @@ int32_t ImportFileTask::Decode(SectorSource& sectors, const FileRuns& runs, uint
   };
   int32_t result = decoder.Open();
   for (int64_t got = 0; result == VX_OK && !aborted_;) {
-    got = decoder.Read(block_);
+    // A block of the cipher at a time: a read that fails gives nothing, so the bytes before
+    // a sector that does not read come only from reads that end before it.
+    got = decoder.Read(std::span(block_).first(kCipherBlockBytes));
     // A failure is never a byte count.
     if (got < 0) result = decoder.GetError();
     if (got <= 0) break;

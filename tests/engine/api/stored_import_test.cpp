@@ -122,6 +122,11 @@ TEST_P(StoredImportUnreadable, CostsTheOneFileAndEndsWithAReadError) {
   const std::string noise = *found["noise.bin"];
   EXPECT_LT(noise.size(), expected["noise.bin"]->size());
   EXPECT_EQ(noise, expected["noise.bin"]->substr(0, noise.size()));
+  // Encrypted alone, every sector before the one that does not read comes: noise.bin starts
+  // at sector 33 at the latest.
+  if (!GetParam().compress) {
+    EXPECT_GE(noise.size(), 3u * 2048);
+  }
   expected.erase("noise.bin");
   found.erase("noise.bin");
   EXPECT_EQ(found, expected);
