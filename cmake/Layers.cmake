@@ -12,7 +12,8 @@ set(QUILLMERE_LAYERS
   engine_api
   tools_framework_sdk
   tools_framework
-  tools_window)
+  tools_window
+  tools_programs)
 
 # quillmere_layer(TARGET LAYER DEPENDS dep...): links TARGET to the layers it builds on.
 function(quillmere_layer target layer)

@@ -1,0 +1,69 @@
+#pragma once
+// What the image tool keeps in the shared section of the settings: how it makes images (file
+// systems, boot entry, volume texts, file dates) and how it behaves around a job. Read when
+// the window is first shown; the options dialog writes its part back on OK.
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+
+namespace framework {
+class Settings;
+}
+
+namespace imagent {
+
+// Which file dates go into the image.
+enum class FileDates { Original = 0, Compilation = 1, Custom = 2 };
+
+struct ImagentSettings {
+  bool keepAwake = true;
+  bool saveLog = true;
+  int dates = 0;  // FileDates; kept as stored
+  bool confirmSave = true;
+  QDateTime customCreated, customModified, customAccessed;
+  int64_t cacheMiB = 128;
+
+  // The El Torito entry.
+  QString bootImage;
+  bool autoBoot = true;
+  int emulation = 2;
+  int bootPlatform = 0;
+  QString sectors = QStringLiteral("1");
+  QString segment = QStringLiteral("1984");
+  QString bootMessage = QStringLiteral("Quillmere Boot Loader");
+
+  // ISO 9660.
+  bool autoISO = true;
+  int isoFileSystem = 1;  // 0 ISO 9660 only, 1 with Joliet, 2 with Rock Ridge
+  int fileLength = 2;     // ISO level 1 to 4 as 0 to 3
+  bool depth = true;
+  bool ext = true;
+
+  // UDF.
+  bool autoUDF = true;
+  int udfVersion = 3;
+  int udfPartition = 0;
+
+  // The volume descriptor's texts.
+  QString abstract, application = QStringLiteral("Quillmere"), bibliography, copyright,
+                    dataPreparer, publisher, volumeSet, systemId;
+  // The disc label's template (see DiscLabel).
+  QString discLabel = QStringLiteral("%time%_%dd%%mm%%yyyy%");
+
+  // The engine's cache in bytes; 64-bit, so that a cache of several GiB does not wrap.
+  int64_t CacheBytes() const { return cacheMiB * 1024 * 1024; }
+
+  // Reads every key of the tool; a missing key gives the default above, and a missing custom
+  // date gives `now`.
+  static ImagentSettings Load(const framework::Settings& settings,
+                              const QDateTime& now = QDateTime::currentDateTime());
+  // Writes what the options dialog edits, in its order; the custom dates only when they are
+  // chosen, so that the other choices keep the stored ones.
+  void SaveOptions(framework::Settings& settings) const;
+};
+
+// Date-times in the settings: written in one fixed form, read in that form or the locale's.
+QString DateTimeText(const QDateTime& value);
+QDateTime ParseDateTime(const QString& text);
+
+}  // namespace imagent

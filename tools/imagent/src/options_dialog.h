@@ -1,0 +1,120 @@
+#pragma once
+// The image tool's options: the boot entry, the ISO 9660 and UDF choices, the file dates and
+// the volume texts with the disc-name template. It edits a copy of the tool's settings; OK
+// hands the copy back and writes it to the shared settings, Cancel drops it, and Default only
+// fills the controls.
+#include <QDialog>
+#include <functional>
+
+#include "burn_settings.h"
+#include "framework/language.h"
+#include "imagent_settings.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimeEdit;
+class QWidget;
+
+namespace framework {
+class Settings;
+}
+
+namespace imagent {
+
+class OptionsDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  OptionsDialog(const ImagentSettings& settings, ImageMode mode, ImageFileSystem fileSystem,
+                framework::Settings& store, QWidget* parent = nullptr);
+
+  // The settings as OK left them.
+  const ImagentSettings& Result() const { return settings_; }
+  // Runs before the settings are saved, when OK has applied them: the window rebuilds its
+  // disc label from the template.
+  void SetOnApplied(std::function<void(const ImagentSettings&)> applied) {
+    applied_ = std::move(applied);
+  }
+  // Where a failed save is reported; a message box by default.
+  void SetMessageSink(std::function<void(const QString&)> sink) { messageSink_ = std::move(sink); }
+
+  QTabWidget* Pages() const { return pages_; }
+  QWidget* BootPage() const { return bootPage_; }
+  QWidget* IsoPage() const { return isoPage_; }
+  QWidget* UdfPage() const { return udfPage_; }
+
+  // Inserts a macro into the disc name at the caret, over the selection.
+  void InsertMacro(const QString& macro);
+  void FillDefaults();
+  void accept() override;
+
+ private:
+  QWidget* MakeBootPage();
+  QWidget* MakeIsoPage();
+  QWidget* MakeUdfPage();
+  QWidget* MakeDatesPage();
+  QWidget* MakeLabelsPage();
+  void Show(const ImagentSettings& s);
+  void UpdateEnabled();
+  void BrowseBootImage();
+
+  ImagentSettings settings_;
+  framework::Settings& store_;
+  framework::TextTable texts_;
+  std::function<void(const ImagentSettings&)> applied_;
+  std::function<void(const QString&)> messageSink_;
+
+  QTabWidget* pages_;
+  QWidget* bootPage_ = nullptr;
+  QWidget* isoPage_ = nullptr;
+  QWidget* udfPage_ = nullptr;
+
+ public:
+  // The controls, for the window's tests.
+  QLineEdit* bootImage = nullptr;
+  QCheckBox* autoBoot = nullptr;
+  QComboBox* emulation = nullptr;
+  QComboBox* platform = nullptr;
+  QLineEdit* sectors = nullptr;
+  QLineEdit* segment = nullptr;
+  QLineEdit* bootMessage = nullptr;
+  QCheckBox* autoISO = nullptr;
+  QComboBox* isoFileSystem = nullptr;
+  QComboBox* fileLength = nullptr;
+  QCheckBox* depth = nullptr;
+  QCheckBox* ext = nullptr;
+  QCheckBox* autoUDF = nullptr;
+  QComboBox* udfVersion = nullptr;
+  QComboBox* udfPartition = nullptr;
+  QRadioButton* original = nullptr;
+  QRadioButton* compilationDate = nullptr;
+  QRadioButton* custom = nullptr;
+  QDateEdit* createdDate = nullptr;
+  QTimeEdit* createdTime = nullptr;
+  QDateEdit* modifiedDate = nullptr;
+  QTimeEdit* modifiedTime = nullptr;
+  QDateEdit* accessedDate = nullptr;
+  QTimeEdit* accessedTime = nullptr;
+  QLineEdit* discName = nullptr;
+  QLineEdit* abstract = nullptr;
+  QLineEdit* application = nullptr;
+  QLineEdit* bibliography = nullptr;
+  QLineEdit* copyright = nullptr;
+  QLineEdit* dataPreparer = nullptr;
+  QLineEdit* publisher = nullptr;
+  QLineEdit* volumeSet = nullptr;
+  QLineEdit* systemId = nullptr;
+  QPushButton* okButton = nullptr;
+  QPushButton* defaultButton = nullptr;
+
+ private:
+  std::vector<QWidget*> bootManual_, isoManual_, udfManual_, customDates_;
+};
+
+}  // namespace imagent
