@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -121,9 +122,17 @@ inline void WriteTree(const fs::path& root, const Tree& tree) {
   }
 }
 
-inline std::string FileBytes(const fs::path& path) {
+// At most `limit` bytes from the start: a formatted rewritable disc's user.img is sparse and
+// as large as the disc, and what a test looks for lies near its start.
+inline std::string FileBytes(const fs::path& path, size_t limit = SIZE_MAX) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string bytes;
+  char chunk[1 << 16];
+  while (in && bytes.size() < limit) {
+    in.read(chunk, static_cast<std::streamsize>(std::min(sizeof chunk, limit - bytes.size())));
+    bytes.append(chunk, static_cast<size_t>(in.gcount()));
+  }
+  return bytes;
 }
 
 // What a folder of the host holds, in the form of Tree.

@@ -205,7 +205,7 @@ TEST_F(ImageCreation, VerificationAfterABurn) {
                                                           u"D:\\docs\\readme.txt"}));
 
   // Where the payload lies on the disc; the other disc gets the same layout.
-  const std::string recorded = FileBytes(fs::path(drives_.path()) / "a" / "user.img");
+  const std::string recorded = FileBytes(fs::path(drives_.path()) / "a" / "user.img", 64 << 20);
   const size_t at = recorded.find(tree_["payload.bin"]->substr(0, 4096));
   ASSERT_NE(at, std::string::npos);
   const size_t sector = at / 2048 + 10;

@@ -280,7 +280,7 @@ TEST_P(UDFVerification, EveryFileReadsBack) {
   EXPECT_EQ(end.verifyFiles, param.names);
 
   // The other disc gets the same layout; one sector of the payload does not read there.
-  const std::string recorded = FileBytes(fs::path(drives_.path()) / "a" / "user.img");
+  const std::string recorded = FileBytes(fs::path(drives_.path()) / "a" / "user.img", 64 << 20);
   const size_t at = recorded.find(tree.at("folder/payload.bin")->substr(0, 4096));
   ASSERT_NE(at, std::string::npos);
   std::ofstream(fs::path(drives_.path()) / "b" / "drive.ini", std::ios::app)
