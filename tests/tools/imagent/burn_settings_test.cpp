@@ -156,13 +156,6 @@ TEST(BurnSettings, FileSystemTexts) {
             QStringLiteral("UDF 2.0"));
 }
 
-TEST(BurnSettings, DiscLabelMacros) {
-  const QDateTime when(QDate(2024, 3, 5), QTime(14, 7));
-  EXPECT_EQ(DiscLabel(QStringLiteral("%time%_%dd%%mm%%yyyy%"), when),
-            QStringLiteral("1407_05032024"));
-  EXPECT_EQ(DiscLabel(QStringLiteral("%DISC%Backup-%YY%"), when), QStringLiteral("Backup-24"));
-}
-
 TEST(ImagentSettingsFile, DefaultsAndWhatTheOptionsWrite) {
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("quillmere.ini"));

@@ -162,18 +162,4 @@ QString FileSystemText(ImageMode mode, ImageFileSystem fileSystem, const EngineR
   return IsoText(r) + QStringLiteral(" + ") + UdfText(r);
 }
 
-QString DiscLabel(const QString& labelTemplate, const QDateTime& now) {
-  QString label = labelTemplate;
-  const auto put = [&label](const char* macro, const QString& value) {
-    label.replace(QString::fromLatin1(macro), value, Qt::CaseInsensitive);
-  };
-  put("%yyyy%", now.toString(QStringLiteral("yyyy")));
-  put("%yy%", now.toString(QStringLiteral("yy")));
-  put("%mm%", now.toString(QStringLiteral("MM")));
-  put("%dd%", now.toString(QStringLiteral("dd")));
-  put("%time%", now.toString(QStringLiteral("HHmm")));
-  put("%disc%", QString());
-  return label;
-}
-
 }  // namespace imagent

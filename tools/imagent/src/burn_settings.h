@@ -42,8 +42,4 @@ BurnSettings ApplyBurnSettings(const ImagentSettings& settings, ImageMode mode,
 // The file system as the job's log names it ("ISO Level 2 + Joliet + UDF 2.01").
 QString FileSystemText(ImageMode mode, ImageFileSystem fileSystem, const EngineRecords& records);
 
-// The disc label of a template: "%yyyy%", "%yy%", "%mm%", "%dd%", "%time%" (hhmm) replaced in
-// that order, ignoring case, and "%disc%" removed.
-QString DiscLabel(const QString& labelTemplate, const QDateTime& now);
-
 }  // namespace imagent

@@ -85,6 +85,10 @@ constexpr int32_t kUdfVersions[] = {VX_UDF_102, VX_UDF_150, VX_UDF_200,
 
 }  // namespace
 
+bool HigherPriorityFirst(const TFileEntry& first, const TFileEntry& second) {
+  return static_cast<int32_t>(first.UserParam) > static_cast<int32_t>(second.UserParam);
+}
+
 // The engine's attribute bits: bits 0-2 read-only, hidden, system; 4-6 folder, archive and
 // the advanced hidden bit. ftAll stands for all of them.
 int32_t AttributeMask(TFileAttributes attributes) {
@@ -526,6 +530,11 @@ bool TYarrowkinSDK::CreateDir(const QString& dir, const QString& destinationPath
 bool TYarrowkinSDK::SetFileAttr(const QString& filePath, TFileAttributes attributes) {
   RequireActive();
   return Store(engine_->call.SetFileAttr(W(filePath), AttributeMask(attributes)));
+}
+
+bool TYarrowkinSDK::SetFileUserParam(const QString& filePath, int64_t userParam) {
+  RequireActive();
+  return Store(engine_->call.SetFileUserParam(W(filePath), userParam));
 }
 
 bool TYarrowkinSDK::SetFileTimes(const QString& filePath, const QDateTime& creation,

@@ -204,6 +204,11 @@ struct TFileEntry {
   int64_t UserParam = 0;
 };
 
+// The arrangement by priority, for the question the engine asks while it lays a data project
+// out: each file's UserParam holds its priority (SetFileUserParam), and a higher one goes
+// first; equal ones keep the engine's order.
+bool HigherPriorityFirst(const TFileEntry& first, const TFileEntry& second);
+
 // The engine's attribute bits of a set: ftAll is every kind; the others are bits 0-2 and 4-6.
 int32_t AttributeMask(TFileAttributes attributes);
 TFileAttributes AttributesOfMask(int32_t mask);

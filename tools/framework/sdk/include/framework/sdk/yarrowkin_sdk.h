@@ -132,6 +132,9 @@ class TYarrowkinSDK : public QObject {
   using CompareFiles = std::function<bool(const TFileEntry& first, const TFileEntry& second)>;
   void SetOnCompareFilesForArrangement(CompareFiles compare);
 
+  // Arrangement by the caller's own value: what an entry carries to the question above.
+  bool SetFileUserParam(const QString& filePath, int64_t userParam);
+
  signals:
   void OnProcess(float percent, float deviceBuffer, float cache, double bytesWritten,
                  double imageSize);
