@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 #include "framework/job_runner.h"
 
@@ -156,6 +158,64 @@ TEST_F(ToolWindowTest, CloseDuringAJobCancelsAndClosesAfterTheEnd) {
       &runner, [&] { runner.OnJobDone(); }, Qt::QueuedConnection);
   RunUntil([&] { return !window->isVisible(); });
   EXPECT_FALSE(runner.Busy());
+}
+
+// The tool's questions: No to the cancel keeps the job and the window; the save question comes
+// only once no job runs, and a No to it keeps the window.
+TEST_F(ToolWindowTest, CloseAsksTheToolsQuestions) {
+  auto context = MakeContext();
+  auto window = MakeWindow(*context);
+  int aborts = 0;
+  framework::JobRunner runner(context->Session(), [&] { ++aborts; });
+  window->SetJobRunner(&runner);
+  bool cancelAnswer = false, saveAnswer = false;
+  int cancelAsked = 0, saveAsked = 0;
+  window->SetCancelQuestion([&] { return ++cancelAsked, cancelAnswer; });
+  window->SetCloseQuestion([&] { return ++saveAsked, saveAnswer; });
+  bool started = false;
+  QObject::connect(&runner, &framework::JobRunner::Started, [&] { started = true; });
+  window->show();
+  ASSERT_TRUE(runner.Start([] { return 0; }));
+  RunUntil([&] { return started; });
+
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(cancelAsked, 1);
+  EXPECT_EQ(aborts, 0);
+  EXPECT_TRUE(runner.Busy());
+
+  cancelAnswer = true;
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(aborts, 1);
+  EXPECT_FALSE(window->close());  // waiting for the end: not asked again
+  EXPECT_EQ(cancelAsked, 2);
+  EXPECT_EQ(saveAsked, 0);
+  QMetaObject::invokeMethod(
+      &runner, [&] { runner.OnJobDone(); }, Qt::QueuedConnection);
+  RunUntil([&] { return saveAsked == 1; });
+  EXPECT_TRUE(window->isVisible());
+  saveAnswer = true;
+  EXPECT_TRUE(window->close());
+}
+
+TEST(SharedButtonPlace, OneOfTwoButtonsInOneCentredPlace) {
+  QWidget page;
+  auto* layout = new QVBoxLayout(&page);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+  auto* advance = new QPushButton(QStringLiteral("Advance"));
+  layout->addWidget(SharedButtonPlace(cancel, advance));
+  advance->hide();
+  page.resize(600, 100);
+  page.show();
+  const auto centre = [&page](QWidget* button) {
+    for (QWidget* w = button; w; w = w->parentWidget()) {
+      if (w->layout()) w->layout()->activate();
+    }
+    return button->mapTo(&page, button->rect().center()).x();
+  };
+  EXPECT_NEAR(centre(cancel), 300, 2);
+  cancel->hide();
+  advance->show();
+  EXPECT_NEAR(centre(advance), 300, 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
@@ -83,7 +84,19 @@ void ToolWindow::SetJobRunner(framework::JobRunner* runner) {
 }
 
 void ToolWindow::closeEvent(QCloseEvent* event) {
-  if (runner_ && !runner_->RequestClose()) {
+  if (runner_ && runner_->Busy()) {
+    // A close that came once the cancel was under way needs no second question.
+    if (!closePending_ && cancelQuestion_ && !cancelQuestion_()) {
+      event->ignore();
+      return;
+    }
+    closePending_ = true;
+    runner_->RequestClose();
+    event->ignore();
+    return;
+  }
+  closePending_ = false;
+  if (closeQuestion_ && !closeQuestion_()) {
     event->ignore();
     return;
   }
@@ -184,6 +197,18 @@ void ApplyTheme(const framework::ToolContext& context) {
     QApplication::setPalette(dark);
   }
   qApp->setStyleSheet(text);
+}
+
+// Both buttons stand in one cell of a grid between two stretches; a hidden one takes no room.
+QWidget* SharedButtonPlace(QWidget* first, QWidget* second, QWidget* parent) {
+  auto* place = new QWidget(parent);
+  auto* grid = new QGridLayout(place);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(2, 1);
+  grid->addWidget(first, 0, 1);
+  grid->addWidget(second, 0, 1);
+  return place;
 }
 
 }  // namespace window

@@ -41,6 +41,11 @@ class ToolWindow : public QMainWindow {
 
   // While a job runs, closing cancels it and the window stays until the job has ended.
   void SetJobRunner(framework::JobRunner* runner);
+  // Asked when a close would cancel the running job; false keeps the job running and the
+  // window open. The tool logs its cancel here.
+  void SetCancelQuestion(std::function<bool()> ask) { cancelQuestion_ = std::move(ask); }
+  // Asked when the window would close with no job running (a tool's "save?"); false keeps it.
+  void SetCloseQuestion(std::function<bool()> ask) { closeQuestion_ = std::move(ask); }
 
   // The commands of the tool's first and help menus.
   void ShowHelp();
@@ -76,8 +81,15 @@ class ToolWindow : public QMainWindow {
   framework::JobRunner* runner_ = nullptr;
   MessageSink messageSink_;
   std::function<void()> startUp_;
+  std::function<bool()> cancelQuestion_, closeQuestion_;
   bool shown_ = false;
+  bool closePending_ = false;  // a close waits for the cancelled job's end
 };
+
+// The progress page's two buttons in one place, centred: Cancel while a job runs, and the
+// button that leads back to the compilation once it has ended. The tool shows one of them at
+// a time.
+QWidget* SharedButtonPlace(QWidget* first, QWidget* second, QWidget* parent = nullptr);
 
 // Applies the theme the settings name to the whole application; nothing for the plain look.
 void ApplyTheme(const framework::ToolContext& context);
