@@ -57,7 +57,18 @@ int32_t DiscFileReader::Read(uint8_t* buffer, uint32_t count) {
       }
       at -= e.Bytes();
     }
-    if (!extent) break;  // the extents end before the file's size
+    if (!extent) {
+      // The extents end before the file's size: the bytes beyond them are nowhere on the disc
+      // (an extent that maps nowhere, a broken chain of descriptors). They count as unreadable,
+      // once, so that a caller never takes the shorter file for the whole one.
+      if (!extentsShort_) {
+        extentsShort_ = true;
+        const uint64_t missing = static_cast<uint64_t>(size_ - position_);
+        unreadable_ += static_cast<uint32_t>(
+            std::min<uint64_t>((missing + kDiscSectorSize - 1) / kDiscSectorSize, UINT32_MAX));
+      }
+      break;
+    }
     const auto within = static_cast<uint32_t>(at);
     const uint32_t take = std::min(wanted - copied, extent->Bytes() - within);
     if (extent->Type() != 0) {

@@ -115,6 +115,21 @@ TEST(DiscFileReader, FollowsTheExtentsAndGivesZerosForThoseWithoutData) {
             Expected(70, 0, 1000));
 }
 
+// A file whose extents end before its size (one of them mapped nowhere) is no whole file.
+TEST(DiscFileReader, CountsTheBytesItsExtentsDoNotReachAsUnreadable) {
+  PatternDrive drive;
+  const auto file = FileAt(0, 3 * 2048 + 100);
+  auto alloc = std::make_unique<FileSys::UDFLib::AllocAttributes>();
+  alloc->extents.Add({2048, 40});
+  file->AddAttribute(FileSys::UDFLib::AllocAttributes::kKey, std::move(alloc));
+  DiscFileReader reader(drive, *file);
+  std::vector<uint8_t> buffer(4 * 2048);
+  ASSERT_EQ(reader.Read(buffer.data(), static_cast<uint32_t>(buffer.size())), 2048);
+  EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 2048), Expected(40, 0, 2048));
+  EXPECT_EQ(reader.Read(buffer.data(), static_cast<uint32_t>(buffer.size())), 0);
+  EXPECT_EQ(reader.GetUnreadableSectors(), 3u);
+}
+
 TEST(DiscFileReader, ReadsDataEmbeddedInItsEntry) {
   PatternDrive drive;
   const auto file = FileAt(77, 3);

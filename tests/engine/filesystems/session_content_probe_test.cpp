@@ -70,6 +70,10 @@ TEST_F(SessionContentProbe, TellsTheFileSystemsOfImagesThatOthersMade) {
          {TrackFileSystems::kISO9660, true, true, true});
   Expect(Make("xorriso.iso", "xorriso -as mkisofs -quiet -R -o"),
          {TrackFileSystems::kISO9660, false, false, true});
+  // The enhanced descriptor of ISO 9660:1999 is a supplementary one, but not Joliet's.
+  Expect(Make("enhanced.iso", "genisoimage -quiet -iso-level 4 -o"), {TrackFileSystems::kISO9660});
+  Expect(Make("enhanced-joliet.iso", "genisoimage -quiet -iso-level 4 -J -o"),
+         {TrackFileSystems::kISO9660, true});
   Expect(Make("bridge.iso", "genisoimage -quiet -udf -J -o"),
          {TrackFileSystems::kISO9660AndUDF, true});
   const std::string udf = (*scratch_ / "udf.iso").string();

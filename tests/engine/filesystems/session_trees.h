@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/fs_object.h"
@@ -17,6 +18,25 @@ namespace sessiontest {
 inline std::unique_ptr<DrvLib::MMDevice> OpenImage(const std::filesystem::path& image) {
   return std::make_unique<DrvLib::VDImageDevice>(KWideString::FromHost(image.string()), false);
 }
+
+// An image whose sectors in `bad` the drive cannot read, as a damaged disc.
+class DamagedImage final : public DrvLib::VDImageDevice {
+ public:
+  DamagedImage(const std::filesystem::path& image, std::set<uint32_t> bad)
+      : VDImageDevice(KWideString::FromHost(image.string()), false), bad_(std::move(bad)) {}
+
+  bool Read10(int32_t lba, uint16_t count, DrvLib::DataBuffer buffer) override {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (bad_.contains(static_cast<uint32_t>(lba) + i))
+        return Fail(DrvLib::ImageSense::kReadError, 0, kMediumError);
+    }
+    return VDImageDevice::Read10(lba, count, buffer);
+  }
+
+ private:
+  static constexpr uint8_t kMediumError = 0x03;
+  std::set<uint32_t> bad_;
+};
 
 struct Found {
   bool directory = false;

@@ -42,7 +42,8 @@ class DiscFileReader {
   DiscFileReader& operator=(const DiscFileReader&) = delete;
 
   // Copies up to `count` bytes from the position on and advances: the bytes copied, 0 at the
-  // end of the file (or where its extents end), -1 when the disc failed before any byte came.
+  // end of the file (or where its extents end, which counts the rest as unreadable), -1 when
+  // the disc failed before any byte came.
   // KException from the disc reader when a run lies beyond the medium.
   int32_t Read(uint8_t* buffer, uint32_t count);
   // Clamped to 0 and to the file's size.
@@ -50,7 +51,8 @@ class DiscFileReader {
   int64_t GetPosition() const { return position_; }
   int64_t GetSize() const { return size_; }
   const ExtentList& GetExtents() const { return extents_; }
-  // The sectors delivered as zeros because the drive could not read them, so far.
+  // The sectors delivered as zeros because the drive could not read them, and those of the
+  // file that its extents do not reach, so far.
   uint32_t GetUnreadableSectors() const { return unreadable_; }
 
  private:
@@ -78,6 +80,7 @@ class DiscFileReader {
   uint32_t bufferFirst_ = 0;
   uint32_t bufferCount_ = 0;
   uint32_t unreadable_ = 0;
+  bool extentsShort_ = false;
 };
 
 }  // namespace FileSys

@@ -212,6 +212,9 @@ class Parser {
   bool ReadFileSet();
   void DeriveRevision();
   std::optional<Mapping> Map(uint16_t partition, uint32_t block, int depth = 0) const;
+  // The block of the partition and the sector it maps to; a block of the metadata partition
+  // that does not read is read from the mirror when there is one.
+  std::optional<DiscSector> ReadBlock(uint16_t partition, uint32_t block, uint32_t& sector);
   std::optional<Entry> ReadEntry(uint16_t partition, uint32_t block);
   bool ReadAllocation(Entry& entry, core::ByteView area, uint16_t partition);
   std::optional<std::vector<uint8_t>> ReadData(const Entry& entry, uint64_t limit);
@@ -450,6 +453,22 @@ std::optional<Mapping> Parser::Map(uint16_t partition, uint32_t block, int depth
   }
 }
 
+std::optional<DiscSector> Parser::ReadBlock(uint16_t partition, uint32_t block, uint32_t& sector) {
+  const auto mapped = Map(partition, block);
+  if (!mapped) return std::nullopt;
+  sector = mapped->sector;
+  if (auto bytes = ReadSector(mapped->sector)) return bytes;
+  if (metadataMap_ < 0 || partition != metadataMap_ || maps_[metadataMap_].mirrorExtents.empty()) {
+    return std::nullopt;
+  }
+  auto& map = maps_[metadataMap_];
+  std::swap(map.metadataExtents, map.mirrorExtents);
+  const auto again = Map(partition, block);
+  std::swap(map.metadataExtents, map.mirrorExtents);
+  if (!again) return std::nullopt;
+  return ReadSector(again->sector);
+}
+
 bool Parser::ReadPartitionMaps() {
   const core::ByteView lvd(logical_);
   const auto header = lvd.read<LogicalVolumeDescriptor>(0);
@@ -621,26 +640,16 @@ bool Parser::ReadMetadata(PartitionMap& map) {
 }
 
 std::optional<Entry> Parser::ReadEntry(uint16_t partition, uint32_t block) {
-  const auto mapped = Map(partition, block);
-  if (!mapped) return std::nullopt;
+  if (!Map(partition, block)) return std::nullopt;
   if (metadataMap_ >= 0 && partition == metadataMap_ && block < kMaxBitmapBlocks) {
     auto& bitmap = info_->metadataBitmap;
     if (bitmap.size() <= block / 32) bitmap.resize(block / 32 + 1, 0xFFFFFFFF);
     bitmap[block / 32] &= ~(1u << (block % 32));
   }
-  auto bytes = ReadSector(mapped->sector);
-  // A read through the metadata partition that fails is tried once more through its mirror.
-  if (!bytes && metadataMap_ >= 0 && partition == metadataMap_ &&
-      !maps_[metadataMap_].mirrorExtents.empty()) {
-    auto& map = maps_[metadataMap_];
-    std::swap(map.metadataExtents, map.mirrorExtents);
-    if (const auto again = Map(partition, block)) bytes = ReadSector(again->sector);
-    std::swap(map.metadataExtents, map.mirrorExtents);
-  }
+  Entry entry;
+  const auto bytes = ReadBlock(partition, block, entry.sector);
   if (!bytes) return std::nullopt;
   const core::ByteView view(*bytes);
-  Entry entry;
-  entry.sector = mapped->sector;
   size_t head = 0;
   uint32_t eaLength = 0;
   uint32_t adLength = 0;
@@ -730,9 +739,8 @@ bool Parser::ReadAllocation(Entry& entry, core::ByteView area, uint16_t partitio
     if (nextBytes > kBlock || links >= kMaxChainLinks || !continued.insert(*next).second) {
       return false;
     }
-    const auto mapped = Map(next->first, next->second);
-    if (!mapped) return false;
-    holder = ReadSector(mapped->sector);
+    uint32_t sector = 0;
+    holder = ReadBlock(next->first, next->second, sector);
     if (!holder) return false;
     const core::ByteView aed(*holder);
     if (!TagIs(aed, kTagAllocationExtent)) return false;
@@ -756,9 +764,8 @@ std::optional<std::vector<uint8_t>> Parser::ReadData(const Entry& entry, uint64_
     }
     uint64_t done = 0;
     for (uint32_t b = 0; done < take; ++b) {
-      const auto mapped = Map(entry.partitions[i], e.start + b);
-      if (!mapped) return std::nullopt;
-      const auto sector = ReadSector(mapped->sector);
+      uint32_t at = 0;
+      const auto sector = ReadBlock(entry.partitions[i], e.start + b, at);
       if (!sector) return std::nullopt;
       const auto part = static_cast<size_t>(std::min<uint64_t>(kBlock, take - done));
       bytes.insert(bytes.end(), sector->begin(), sector->begin() + part);
@@ -897,16 +904,15 @@ bool Parser::ReadFileSet() {
   bool found = false;
   for (size_t links = 0; links < kMaxChainLinks && left > 0; ++links) {
     if (!seen.insert({reference, block}).second) break;
-    const auto mapped = Map(reference, block);
-    if (!mapped) break;
-    const auto bytes = ReadSector(mapped->sector);
+    uint32_t sector = 0;
+    const auto bytes = ReadBlock(reference, block, sector);
     if (!bytes || !TagIs(core::ByteView(*bytes), kTagFileSet)) break;
     const auto fsd = core::ByteView(*bytes).read<FileSetDescriptor>(0);
     if (!found || fsd.fileSetNumber > fileSet_.fileSetNumber ||
         (fsd.fileSetNumber == fileSet_.fileSetNumber &&
          fsd.fileSetDescriptorNumber > fileSet_.fileSetDescriptorNumber)) {
       fileSet_ = fsd;
-      info_->fileSetDescriptorSector = mapped->sector;
+      info_->fileSetDescriptorSector = sector;
       found = true;
     }
     const Extent next{fsd.nextExtent.length, fsd.nextExtent.location.block};
@@ -974,13 +980,18 @@ std::unique_ptr<DirectoryImpl> Parser::Read(int32_t track) {
   if (!ReadGeometry(track)) return nullptr;
   sectors_.SetEnd(geometry_.end);
   if (!FindAnchor()) return nullptr;
+  // A sequence without the descriptors a volume needs (one of them did not read) is no
+  // better than none: the reserve sequence holds them too.
+  const auto complete = [](const Held& h) {
+    return h.primary && h.logical && !h.partitions.empty();
+  };
   Held main;
   Held reserve;
-  const bool haveMain = ReadSequence(anchor_.mainSequence, main);
-  const bool haveReserve = !haveMain && ReadSequence(anchor_.reserveSequence, reserve);
+  const bool haveMain = ReadSequence(anchor_.mainSequence, main) && complete(main);
+  const bool haveReserve =
+      !haveMain && ReadSequence(anchor_.reserveSequence, reserve) && complete(reserve);
   if (!haveMain && !haveReserve) return nullptr;
   Held& held = haveMain ? main : reserve;
-  if (!held.primary || !held.logical || held.partitions.empty()) return nullptr;
   primary_ = core::ByteView(*held.primary).read<PrimaryVolumeDescriptor>(0);
   logical_ = std::move(*held.logical);
   if (!held.implementationUse.empty()) {

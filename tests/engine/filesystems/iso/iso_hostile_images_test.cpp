@@ -196,6 +196,19 @@ TEST_F(ISOHostileImages, EndInAnErrorOrASafeTree) {
          i.bytes[record + 19] = 13;
        },
        [](const auto& found) { EXPECT_EQ(found.at("SUB/XX").modification, 24 * 60 * 60); }, 0},
+      {"a time stamp in its long form, east of Greenwich",
+       [&](Image& i) {
+         // RRIP 4.1.6: flag 0x80 makes every stamp the 17 bytes of a volume date; here the
+         // modification alone, recorded at UTC+02:00 (eight 15-minute steps).
+         const size_t record = i.Record(subExtent(i), "XX.;1");
+         const size_t tf = i.bytes.find(std::string("TF\x1A\x01", 4), record);
+         ASSERT_LT(tf, record + static_cast<uint8_t>(i.bytes[record]));
+         i.bytes[tf + 4] = static_cast<char>(0x82);
+         i.bytes.replace(tf + 5, 17, std::string("2001020304050600\x08", 17));
+       },
+       [](const auto& found) {
+         EXPECT_EQ(found.at("sub/xx").modification, 981165906);  // 2001-02-03 02:05:06 UTC
+       }},
       {"an image cut after its descriptors", [](Image& i) { i.bytes.resize(18 * kSector); }},
       {"an image cut inside its system area", [](Image& i) { i.bytes.resize(8 * kSector); }},
   };

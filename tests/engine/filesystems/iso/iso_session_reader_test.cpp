@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "../session_trees.h"
 #include "awkward_tree.h"
@@ -154,6 +155,8 @@ TEST(ISOSessionReader, ReadsImagesThatOthersMade) {
   std::ofstream(scratch / "tree/v;2/x") << "x";
   fs::create_directories(scratch / "tree/a/b/c/d/e/f/g/h/i/j/k");
   std::ofstream(scratch / "tree/a/b/c/d/e/f/g/h/i/j/k/nine deep.txt") << "nine";
+  // A name of 255 bytes is recorded in two NM entries, the second in a continuation area.
+  std::ofstream(scratch / "tree" / (std::string(250, 'N') + ".long")) << "long";
   fs::create_directories(scratch / "boot");
   std::ofstream(scratch / "boot/boot.img", std::ios::binary) << Bytes(2048, 9);
   const std::string tree = "'" + (scratch / "tree").string() + "'";
@@ -266,6 +269,71 @@ TEST(ISOSessionReader, JoinsTheExtentsOfAFileWhereverTheyLie) {
   got.resize(static_cast<size_t>(
       read.Read(reinterpret_cast<uint8_t*>(got.data()), static_cast<uint32_t>(got.size()))));
   EXPECT_EQ(got, Bytes(100, 1) + Bytes(3000, 2));
+}
+
+// System Use bytes are Rock Ridge entries only where the root's "." record says so, with its SP
+// entry or, without one, with an ER entry.
+TEST(ISOSessionReader, ReadsRockRidgeOnlyWhereTheVolumeNamesIt) {
+  const Scratch scratch("reader-rock-ridge");
+  fs::create_directories(scratch / "tree");
+  std::ofstream(scratch / "tree/Mixed Case.txt") << "m";
+  const fs::path image = scratch / "image.iso";
+  Shell("genisoimage -quiet -R -o '" + image.string() + "' '" + (scratch / "tree").string() + "'");
+  const std::string good = ReadAll(image);
+  const size_t sp = good.find(std::string("SP\x07\x01\xBE\xEF", 6));
+  const size_t er = good.find("RRIP_1991A");
+  ASSERT_NE(sp, std::string::npos);
+  ASSERT_NE(er, std::string::npos);
+  ASSERT_EQ(good.substr(er - 8, 2), "ER");
+  const struct {
+    const char* name;
+    std::vector<size_t> renamed;
+    bool rockRidge;
+  } cases[] = {
+      {"SP and ER", {}, true},
+      {"ER alone", {sp}, true},
+      {"neither", {sp, er - 8}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = good;
+    for (const size_t at : c.renamed) bytes.replace(at, 2, "XX");
+    const fs::path bent = scratch / "bent.iso";
+    std::ofstream(bent, std::ios::binary | std::ios::trunc) << bytes;
+    auto device = OpenImage(bent);
+    ISOSessionReader reader(*device, -1);
+    const auto tree = reader.ReadRockRidgeTree();
+    EXPECT_EQ(bool(tree), c.rockRidge);
+    if (tree) {
+      EXPECT_TRUE(tree->FindFile(u"Mixed Case.txt"));
+    }
+    EXPECT_TRUE(reader.ReadISO9660Tree()->FindFile(u"MIXED_CA.TXT"));
+  }
+}
+
+// A supplementary descriptor is Joliet's only when its escape sequences say so: the enhanced
+// descriptor of ISO 9660:1999 has the same type, and genisoimage writes it first.
+TEST(ISOSessionReader, ReadsJolietOnlyFromItsOwnDescriptor) {
+  const Scratch scratch("reader-joliet");
+  fs::create_directories(scratch / "tree");
+  std::ofstream(scratch / "tree/A Longer name.text") << "j";
+  for (const bool joliet : {false, true}) {
+    SCOPED_TRACE(joliet);
+    const fs::path image = scratch / "image.iso";
+    Shell("genisoimage -quiet -iso-level 4 " + std::string(joliet ? "-J " : "") + "-o '" +
+          image.string() + "' '" + (scratch / "tree").string() + "'");
+    auto device = OpenImage(image);
+    ISOSessionReader reader(*device, -1);
+    const auto tree = reader.ReadJolietTree();
+    ASSERT_EQ(bool(tree), joliet);
+    if (!tree) continue;
+    EXPECT_EQ(ListTree(*tree).size(), 1u);
+    EXPECT_TRUE(tree->FindFile(u"A Longer name.text"));
+    const auto* info =
+        dynamic_cast<const ISOSessionInfoAttr*>(tree->GetAttribute(ISOSessionInfoAttr::kKey));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->descriptorSector, 18u);
+  }
 }
 
 TEST(ISOSessionReader, ReadsTheBootEntries) {

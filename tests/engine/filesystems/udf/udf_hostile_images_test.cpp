@@ -109,6 +109,14 @@ class UDFHostileImages : public testing::Test {
     }
   }
 
+  // The tree of a bent volume, or null.
+  std::unique_ptr<FileSys::DirectoryImpl> ReadBent(const Volume& volume) {
+    const fs::path path = *scratch_ / "bent-tree.iso";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << volume.bytes;
+    auto device = OpenImage(path);
+    return FileSys::ReadUDFSessionTree(*device, -1);
+  }
+
   size_t Block(uint32_t block) const { return (partitionStart_ + size_t{block}) * kSector; }
 
   // One folder per test: ctest runs the tests of a suite side by side.
@@ -212,14 +220,34 @@ TEST_F(UDFHostileImages, NamesFromTheDiscAreSafe) {
   Volume volume = good_;
   volume.bytes.replace(volume.NameOf(volume.Identifier("xx")), 2, "..");
   volume.bytes.replace(volume.NameOf(volume.Identifier("inner")), 5, std::string("a/\\\0b", 5));
-  const fs::path path = *scratch_ / "names.iso";
-  std::ofstream(path, std::ios::binary) << volume.bytes;
-  auto device = OpenImage(path);
-  const auto root = FileSys::ReadUDFSessionTree(*device, -1);
+  const auto root = ReadBent(volume);
   ASSERT_TRUE(root);
   const auto found = ListTree(*root);
   EXPECT_TRUE(found.contains("sub/_"));
   EXPECT_TRUE(found.contains("sub/a___b/big"));
+}
+
+// Identifiers that name nothing to list: a deleted file, the parent, an entry of no length.
+TEST_F(UDFHostileImages, IdentifiersThatNameNoNodeAreSkipped) {
+  const struct {
+    const char* name;
+    std::function<void(Volume&, size_t)> bend;
+  } cases[] = {
+      {"deleted", [](Volume& v, size_t fid) { v.bytes[fid + 18] |= 0x04; }},
+      {"parent", [](Volume& v, size_t fid) { v.bytes[fid + 18] |= 0x08; }},
+      {"no entry", [](Volume& v, size_t fid) { v.SetLe32(fid + 20, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Volume volume = good_;
+    c.bend(volume, volume.Identifier("xx"));
+    const auto root = ReadBent(volume);
+    ASSERT_TRUE(root);
+    const auto found = ListTree(*root);
+    EXPECT_FALSE(found.contains("sub/xx"));
+    EXPECT_TRUE(found.contains("sub/inner/big"));
+    EXPECT_EQ(found.size(), 3u);
+  }
 }
 
 }  // namespace
@@ -230,10 +258,7 @@ namespace {
 TEST_F(UDFHostileImages, DamagedStructuresAreReadFromTheirCopies) {
   const auto readable = [&](Volume& volume, const char* what) {
     SCOPED_TRACE(what);
-    const fs::path path = *scratch_ / "copies.iso";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << volume.bytes;
-    auto device = OpenImage(path);
-    const auto root = FileSys::ReadUDFSessionTree(*device, -1);
+    const auto root = ReadBent(volume);
     EXPECT_TRUE(root);
     if (root) {
       EXPECT_TRUE(ListTree(*root).contains("sub/inner/big"));
@@ -256,6 +281,19 @@ TEST_F(UDFHostileImages, DamagedStructuresAreReadFromTheirCopies) {
     ASSERT_NE(volume.Le32(256 * kSector + 28), volume.Le32(256 * kSector + 20));
     std::memset(volume.bytes.data() + main, 0, length);
     readable(volume, "the reserve sequence");
+  }
+  {
+    // The main sequence's logical volume descriptor does not read: the sequence ends without
+    // it, and the reserve sequence is used.
+    const fs::path path = *scratch_ / "unreadable.iso";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << good_.bytes;
+    const size_t main = size_t{good_.Le32(256 * kSector + 20)} * kSector;
+    const auto logical = static_cast<uint32_t>(good_.Descriptor(6, main) / kSector);
+    ASSERT_LT(logical, good_.Le32(256 * kSector + 28));
+    sessiontest::DamagedImage device(path, {logical});
+    const auto root = FileSys::ReadUDFSessionTree(device, -1);
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(ListTree(*root).contains("sub/inner/big"));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "../iso/awkward_tree.h"
@@ -215,6 +216,40 @@ TEST(UDFSessionReader, ReadsThroughTheMirrorOfAMetadataFile) {
   ASSERT_TRUE(found.contains("sub/a.txt"));
   EXPECT_EQ(ReadThrough(*device, *found.at("sub/a.txt").node->AsFile()), "alpha");
   EXPECT_NE(InfoOf(*root).metadataFile->entrySector, metadataSector);
+}
+
+// A block of the metadata partition that does not read is read from the mirror: the file set
+// descriptor, and a folder's identifiers.
+TEST(UDFSessionReader, ReadsUnreadableMetadataBlocksFromTheMirror) {
+  const Scratch scratch("udf-mirror-blocks");
+  fs::create_directories(scratch / "tree/sub");
+  for (int i = 0; i < 100; ++i) {
+    std::ofstream(scratch / "tree/sub" / ("file number " + std::to_string(i))) << i;
+  }
+  auto source = TreeOf(scratch / "tree");
+  const fs::path image = scratch / "mirror.iso";
+  udftest::WriteImage(*source, udftest::Params(VX_UDF_250, VX_UDF_PHYSICAL), image);
+  std::set<uint32_t> bad;
+  {
+    auto device = OpenImage(image);
+    const auto root = ReadUDFSessionTree(*device, -1);
+    ASSERT_TRUE(root);
+    bad.insert(InfoOf(*root).fileSetDescriptorSector);
+    const auto* sub = root->FindDirectory(u"sub");
+    ASSERT_TRUE(sub);
+    const auto* alloc = dynamic_cast<const FileSys::DirectoryAllocAttr*>(
+        sub->GetAttribute(FileSys::DirectoryAllocAttr::kKey));
+    ASSERT_TRUE(alloc);
+    ASSERT_GT(alloc->extentSize, 2048u);  // in an extent of its own, not in the entry
+    bad.insert(static_cast<uint32_t>(alloc->startSector));
+  }
+  sessiontest::DamagedImage device(image, bad);
+  const auto root = ReadUDFSessionTree(device, -1);
+  ASSERT_TRUE(root);
+  const auto found = ListTree(*root);
+  EXPECT_EQ(found.size(), 101u);
+  ASSERT_TRUE(found.contains("sub/file number 99"));
+  EXPECT_EQ(ReadThrough(device, *found.at("sub/file number 99").node->AsFile()), "99");
 }
 
 TEST(UDFSessionReader, RefusesATrackTheDiscDoesNotHave) {
