@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "filesystems/disc_file_reader.h"
 #include "filesystems/udf/alloc_attributes.h"
 
 namespace Projects {
@@ -24,8 +25,15 @@ FileRuns GetFileRuns(const FileSys::File& file) {
   const auto size = static_cast<uint64_t>(std::max<int64_t>(file.GetSize(), 0));
   const auto* alloc = dynamic_cast<const FileSys::UDFLib::AllocAttributes*>(
       file.GetAttribute(FileSys::UDFLib::AllocAttributes::kKey));
-  if (!alloc || alloc->embeddedOffset != 0) {
-    // One run from the address; data kept inside its UDF entry starts at the offset there.
+  const auto* parts = dynamic_cast<const FileSys::FileExtentsAttr*>(
+      file.GetAttribute(FileSys::FileExtentsAttr::kKey));
+  // As the disc file reader takes them: a UDF entry's extents, else the parts of an ISO 9660
+  // file that lie apart, else one run from the address.
+  const FileSys::ExtentList* extents = alloc && alloc->embeddedOffset == 0 ? &alloc->extents
+                                       : parts                             ? &parts->extents
+                                                                           : nullptr;
+  if (!extents) {
+    // Data kept inside its UDF entry starts at the offset there.
     if (alloc) runs.embeddedOffset = alloc->embeddedOffset;
     if (size > 0) runs.runs.push_back({static_cast<uint32_t>(file.GetAddress()), size, false});
     return runs;
@@ -33,7 +41,7 @@ FileRuns GetFileRuns(const FileSys::File& file) {
   // The extents as recorded, up to the file's size; those allocated but not recorded, or not
   // allocated at all, are zeros (ECMA-167 4/14.14.1.1).
   uint64_t left = size;
-  for (const FileSys::Extent& extent : alloc->extents.Extents()) {
+  for (const FileSys::Extent& extent : extents->Extents()) {
     if (left == 0) break;
     const uint64_t bytes = std::min<uint64_t>(extent.Bytes(), left);
     if (bytes == 0) continue;
@@ -41,6 +49,12 @@ FileRuns GetFileRuns(const FileSys::File& file) {
     left -= bytes;
   }
   return runs;
+}
+
+uint64_t FileRuns::Bytes() const {
+  uint64_t bytes = 0;
+  for (const FileRun& run : runs) bytes += run.bytes;
+  return bytes;
 }
 
 }  // namespace Projects

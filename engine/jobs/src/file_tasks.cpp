@@ -114,8 +114,9 @@ class ImportFileTask final : public ITask {
   // Takes one file's sectors from the ring into the open file; false when the ring ended.
   bool Consume(const FileRuns& runs, uint64_t size, files::File& target, bool& writeFailed);
   // Decodes one stored file of `storedSize` bytes into the open file: VX_OK (also when a
-  // sector did not read, which sets `unreadable`), VX_ABORTED_BY_USER, or VX_GENERAL_ERROR
-  // for stored bytes that do not decode to the whole file.
+  // sector did not read, which sets `unreadable`), VX_ABORTED_BY_USER, or the decoder's code
+  // for stored bytes that do not decode to the whole file (VX_GENERAL_ERROR for a chunk that
+  // does not inflate, VX_NO_COMPRESSION_SIGNATURE and the like for a tail that does not hold).
   int32_t Decode(SectorSource& sectors, const FileRuns& runs, uint64_t storedSize,
                  files::File& target, bool& writeFailed, bool& unreadable);
   void Report() {
@@ -209,7 +210,10 @@ int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
         break;
       }
       files::SetTimes(*target, node.GetTimes().modification, node.GetTimes().access);
-      if (writeFailed || !target->Close()) {
+      // Extents that end before the file's size leave it short: the file is not whole, and
+      // the import ends there.
+      const bool incomplete = plain && fileRuns.Bytes() < size;
+      if (writeFailed || !target->Close() || incomplete) {
         result = VX_GENERAL_ERROR;
         break;
       }
@@ -250,13 +254,14 @@ int32_t ImportFileTask::Decode(SectorSource& sectors, const FileRuns& runs, uint
   Report();
   if (aborted_) return VX_ABORTED_BY_USER;
   // A sector that did not read leaves the file short; the others are still imported, and the
-  // job ends with the read error. Stored bytes that do not decode (a wrong password among
-  // them) end the import.
+  // job ends with the read error. Stored bytes that do not decode end the import with what
+  // the decoder found: no trailer, a tail or index that does not fit, or a chunk that does
+  // not inflate (a wrong password among them).
   if (result != VX_OK && source.HitUnreadable()) {
     unreadable = true;
     return VX_OK;
   }
-  return result == VX_OK ? VX_OK : VX_GENERAL_ERROR;
+  return result;
 }
 
 bool ImportFileTask::Consume(const FileRuns& runs, uint64_t size, files::File& target,
@@ -351,22 +356,34 @@ int32_t VerifyFileTask::Verify(DrvLib::MMDevice& device) {
     const FileRuns runs = GetFileRuns(*file.AsFile());
     if (runs.Sectors() > 0 && !sectors) sectors.emplace(device);
     // Every run of the file is read, and a sector that could not be read is an error of the
-    // file even though the reader gave zeros for it.
+    // file even though the reader gave zeros for it; so are extents that end before its size.
     const uint64_t before = sectors ? sectors->Unreadable() : 0;
-    uint64_t left = size;
+    const auto progress = [&](uint64_t bytes) {
+      done += static_cast<double>(bytes);
+      callbacks_.SetProgress(total ? static_cast<float>(done / static_cast<double>(total)) : 1, 0,
+                             0, done, static_cast<double>(total));
+    };
     for (size_t i = 0; i < runs.runs.size() && !aborted_; ++i) {
-      if (runs.runs[i].sparse) continue;
-      sectors->ReadRun(runs.runs[i].start, runs.RunSectors(i), [&](std::span<const uint8_t> data) {
-        const uint64_t counted = std::min<uint64_t>(data.size(), left);
+      const FileRun& run = runs.runs[i];
+      if (run.sparse) {
+        progress(run.bytes);
+        continue;
+      }
+      // Progress counts the file's bytes alone: not those before it in its entry's sector,
+      // nor those after it in its last sector.
+      uint64_t skip = i == 0 ? runs.embeddedOffset : 0;
+      uint64_t left = run.bytes;
+      sectors->ReadRun(run.start, runs.RunSectors(i), [&](std::span<const uint8_t> data) {
+        const uint64_t from = std::min<uint64_t>(skip, data.size());
+        skip -= from;
+        const uint64_t counted = std::min<uint64_t>(data.size() - from, left);
         left -= counted;
-        done += static_cast<double>(counted);
-        callbacks_.SetProgress(total ? static_cast<float>(done / static_cast<double>(total)) : 1, 0,
-                               0, done, static_cast<double>(total));
+        progress(counted);
         return !aborted_;
       });
     }
     if (aborted_) return VX_ABORTED_BY_USER;
-    if (sectors && sectors->Unreadable() != before) {
+    if ((sectors && sectors->Unreadable() != before) || runs.Bytes() < size) {
       ++errors_;
       callbacks_.PostVerifyError(request_.source.SessionPath(file), u"Reading error");
     }

@@ -217,10 +217,15 @@ class ImageCreateTask final : public ITask {
   // Whole sectors only for a BIN image of a CD: any other disc has none to give.
   uint32_t SectorSizeFor(bool cd) const { return params_.bin && cd ? kRawSector : kUserSector; }
 
-  void SetReadSpeed() {
-    uint32_t speed = 0;
-    if (!device_->GetReadSpeed(speed) || speed == 0) device_->GetMaxReadSpeed(speed);
-    if (speed != 0) device_->SetReadSpeed(speed);
+  // The drive's current speeds, or its highest where it tells none. The write speed counts
+  // too: a DVD or BD drive takes its read speed with SET STREAMING, which carries both.
+  void SetSpeeds() {
+    uint32_t read = 0;
+    if (!device_->GetReadSpeed(read) || read == 0) device_->GetMaxReadSpeed(read);
+    if (read != 0) device_->SetReadSpeed(read);
+    uint32_t write = 0;
+    if (!device_->GetWriteSpeed(write) || write == 0) device_->GetMaxWriteSpeed(write);
+    if (write != 0) device_->SetWriteSpeed(write);
   }
 
   void ReadDisc() {
@@ -230,7 +235,7 @@ class ImageCreateTask final : public ITask {
     cd_ = DrvLib::IsCD(MediumOf());
     const uint32_t sectorSize = SectorSizeFor(cd_);
     const uint32_t sectors = SectorsOf(device, params_.fullCapacity);
-    SetReadSpeed();
+    SetSpeeds();
 
     const bool existed = platform::files::Exists(params_.imagePath.GetHost());
     KFile image(params_.imagePath, KFile::Mode::Create);

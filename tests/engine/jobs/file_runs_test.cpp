@@ -1,12 +1,14 @@
 // Where the import and the verification read a file of a disc: the extents a UDF reader
 // recorded on it, with their type bits never taken for bytes and those without data never
-// read; data inside a UDF entry from its offset; else one run from the address.
+// read; the parts of an ISO 9660 file that lie apart; data inside a UDF entry from its offset;
+// else one run from the address.
 #include "jobs/file_runs.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "filesystems/disc_file_reader.h"
 #include "filesystems/udf/alloc_attributes.h"
 
 namespace {
@@ -61,6 +63,24 @@ TEST(FileRuns, DataInsideItsEntryStartsAtTheOffset) {
   EXPECT_EQ(runs.runs[0].bytes, 300u);
   EXPECT_EQ(runs.embeddedOffset, 176u);
   EXPECT_EQ(runs.Sectors(), 1u);
+}
+
+// An ISO 9660 file of several extents that lie apart is read from where its parts are, as the
+// disc file reader reads it, not from its first sector on.
+TEST(FileRuns, ThePartsOfAFileThatLieApart) {
+  auto file = FileOf(2048 + 3000, 300);
+  FileSys::ExtentList parts(300, 2048);
+  parts.Append(FileSys::ExtentList(900, 3000));
+  file->AddAttribute(FileSys::FileExtentsAttr::kKey,
+                     std::make_unique<FileSys::FileExtentsAttr>(parts));
+  const Projects::FileRuns runs = Projects::GetFileRuns(*file);
+  ASSERT_EQ(runs.runs.size(), 2u);
+  EXPECT_EQ(runs.runs[0].start, 300u);
+  EXPECT_EQ(runs.runs[0].bytes, 2048u);
+  EXPECT_EQ(runs.runs[1].start, 900u);
+  EXPECT_EQ(runs.runs[1].bytes, 3000u);
+  EXPECT_EQ(runs.Sectors(), 3u);
+  EXPECT_EQ(runs.Bytes(), 5048u);
 }
 
 TEST(FileRuns, WithoutExtentsOneRunFromTheAddress) {

@@ -18,6 +18,16 @@ namespace fs = std::filesystem;
 using jobtest::MemoryDisc;
 using jobtest::VerifyEvents;
 
+// A drive that tells its highest write speed alone.
+class SpeedDisc : public MemoryDisc {
+ public:
+  using MemoryDisc::MemoryDisc;
+  bool GetMaxWriteSpeed(uint32_t& speed) override {
+    speed = 11080;
+    return true;
+  }
+};
+
 class ImageCreateTaskTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,7 +53,7 @@ class ImageCreateTaskTest : public ::testing::Test {
 
   fs::path folder_;
   VerifyEvents events_;
-  MemoryDisc disc_{DrvLib::MediumType::kDVDROM, 64};
+  SpeedDisc disc_{DrvLib::MediumType::kDVDROM, 64};
 };
 
 TEST_F(ImageCreateTaskTest, ACopyMadeWholeEqualsTheDisc) {
@@ -59,6 +69,8 @@ TEST_F(ImageCreateTaskTest, ACopyMadeWholeEqualsTheDisc) {
   in.read(reinterpret_cast<char*>(sector.data()), 2048);
   EXPECT_EQ(sector, MemoryDisc::Content(63));
   EXPECT_EQ(events_.Lines(), (std::vector<std::string>{"StartVerify", "VerifyDone 0"}));
+  // A DVD drive takes its read speed with the write speed (SET STREAMING carries both).
+  EXPECT_EQ(disc_.writeSpeeds, std::vector<uint32_t>{11080});
 }
 
 // An abort before the copy (the job may abort a task just before it starts it) removes the

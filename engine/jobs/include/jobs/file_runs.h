@@ -28,12 +28,15 @@ struct FileRuns {
   // The sectors that run `index` takes on the disc (0 for a sparse one).
   uint64_t RunSectors(size_t index) const;
   uint64_t Sectors() const;
+  // The file's bytes that the runs hold: less than its size when its extents end early.
+  uint64_t Bytes() const;
 };
 
 inline constexpr uint32_t kUserDataBytes = 2048;
 
-// The runs of a file node: the extents that a UDF reader found for it, else one contiguous
-// run from its address over its size (from the embedded offset for data inside its entry).
+// The runs of a file node, as the disc file reader reads it: the extents that a UDF reader
+// found for it, or the parts of an ISO 9660 file that lie apart, else one contiguous run from
+// its address over its size (from the embedded offset for data inside its entry).
 FileRuns GetFileRuns(const FileSys::File& file);
 
 // Reads bytes of a file of a disc from `offset` into `into` (cut at the file's end) through

@@ -1,0 +1,180 @@
+// The import and verification of files of a session on a disc held in memory, the import's
+// producer thread and the job thread sharing the ring: each file is read from where its
+// extents say, a file that its extents do not cover is no whole file, and a stored file whose
+// tail does not hold ends the import with what is wrong with it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/fs_object.h"
+#include "devices/medium_type.h"
+#include "filesystems/disc_file_reader.h"
+#include "filesystems/readers.h"
+#include "filesystems/stored/stored_layout.h"
+#include "filesystems/udf/alloc_attributes.h"
+#include "jobs/file_tasks.h"
+#include "memory_disc.h"
+#include "vxdata.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using jobtest::MemoryDisc;
+using jobtest::VerifyEvents;
+
+class FileTasksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("file-tasks-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // A file of the session's root: `size` bytes from `address`.
+  FileSys::File& AddFile(const char16_t* name, int64_t size, int32_t address) {
+    auto node = FileSys::NewFile(u"", {}, 0, size);
+    node->SetAddress(address);
+    return *root_.AddChild(KWideString(name), std::move(node)).AsFile();
+  }
+
+  int32_t Import(const FileSys::FSObject& node) {
+    Projects::ImportFileRequest request{Projects::NodeCopy(node),
+                                        KWideString::FromHost(folder_.string()), KWideString()};
+    return Projects::CreateImportFileTask(std::move(request), events_.callbacks)->Run(disc_);
+  }
+
+  // The verification's events: its errors and its count.
+  std::vector<std::string> Verify(const FileSys::FSObject& node) {
+    VerifyEvents events;
+    auto task = Projects::CreateVerifyFileTask({Projects::NodeCopy(node)}, events.callbacks);
+    EXPECT_EQ(task->Run(disc_), VX_OK);
+    std::vector<std::string> lines;
+    for (const std::string& line : events.Lines()) {
+      if (line.rfind("VerifyFile", 0) != 0) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  std::string Imported(const std::string& name) const {
+    std::ifstream in(folder_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  static std::string ContentOf(uint32_t sector, size_t bytes = 2048) {
+    const std::vector<uint8_t> content = MemoryDisc::Content(sector);
+    return {content.begin(), content.begin() + static_cast<ptrdiff_t>(bytes)};
+  }
+
+  fs::path folder_;
+  VerifyEvents events_;
+  MemoryDisc disc_{DrvLib::MediumType::kDVDROM, 64};
+  FileSys::DirectoryImpl root_{FileSys::FileTimes{}, 0};
+};
+
+// An ISO 9660 file of two extents that lie apart is read from its parts, not from its first
+// sector on: the sector between them, which does not read, is no sector of the file.
+TEST_F(FileTasksTest, AFileIsReadFromWhereItsPartsLie) {
+  FileSys::File& file = AddFile(u"parts", 2048 + 3000, 10);
+  FileSys::ExtentList parts(10, 2048);
+  parts.Append(FileSys::ExtentList(20, 3000));
+  file.AddAttribute(FileSys::FileExtentsAttr::kKey,
+                    std::make_unique<FileSys::FileExtentsAttr>(parts));
+  disc_.unreadable.insert(11);
+
+  EXPECT_EQ(Import(file), VX_OK);
+  EXPECT_EQ(Imported("parts"), ContentOf(10) + ContentOf(20) + ContentOf(21, 952));
+  EXPECT_EQ(Verify(file), std::vector<std::string>{"VerifyDone 0"});
+}
+
+// Extents that end before the file's size: the import writes what they hold and fails, and
+// the verification counts the file.
+TEST_F(FileTasksTest, AFileItsExtentsDoNotCoverIsNoWholeFile) {
+  FileSys::File& file = AddFile(u"cut", 10000, 30);
+  FileSys::UDFLib::AllocAttributes alloc;
+  alloc.extents.Add({4096, 30});
+  file.AddAttribute(FileSys::UDFLib::AllocAttributes::kKey,
+                    std::make_unique<FileSys::UDFLib::AllocAttributes>(alloc));
+
+  EXPECT_EQ(Import(file), VX_GENERAL_ERROR);
+  EXPECT_EQ(Imported("cut"), ContentOf(30) + ContentOf(31));
+  const std::vector<std::string> lines = Verify(file);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("Reading error"), std::string::npos);
+  EXPECT_EQ(lines[1], "VerifyDone 1");
+}
+
+std::vector<uint8_t> Compressed(const std::vector<uint8_t>& file) {
+  auto reader =
+      Projects::CreateCompressReader(nullptr, std::make_unique<Projects::KMemReader>(file), 6);
+  std::vector<uint8_t> stored;
+  std::vector<uint8_t> buffer(65536);
+  for (int64_t got; (got = reader->Read(buffer)) > 0;) {
+    stored.insert(stored.end(), buffer.begin(), buffer.begin() + got);
+  }
+  return stored;
+}
+
+// A compressed disc's file whose tail or index does not hold ends the import with the reason,
+// as the layout names it; one whose chunk does not inflate with the general error. An empty
+// file, its trailer alone, is no error.
+TEST_F(FileTasksTest, AStoredFileEndsTheImportWithWhatIsWrongWithIt) {
+  std::vector<uint8_t> marker(2048);
+  std::memcpy(marker.data(), "PRAVIK\0c", 8);
+  disc_.sectors[0] = marker;
+
+  std::mt19937 random(3);
+  std::vector<uint8_t> file(20000);
+  for (auto& b : file) b = static_cast<uint8_t>(random());
+  const std::vector<uint8_t> good = Compressed(file);
+  const size_t trailer = good.size() - sizeof(Projects::StoredTrailer);
+  const size_t index = good.size() - 4 * sizeof(Projects::ChunkIndexEntry);
+  const auto flipped = [&](size_t at, uint8_t bits) {
+    std::vector<uint8_t> bytes = good;
+    bytes[at] ^= bits;
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> stored;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"whole", good, VX_OK},
+      {"empty", Compressed({}), VX_OK},
+      {"no signature", flipped(good.size() - 1, 0x20), VX_NO_COMPRESSION_SIGNATURE},
+      // The top byte of the tail's length, and the third of the file's size.
+      {"tail beyond the file", flipped(trailer + 11, 0x7F), VX_MEMORY_FILE_SEEK_ERROR},
+      {"size beyond the chunks", flipped(trailer + 2, 0x7F), VX_NO_INDEX_TABLE},
+      // The second chunk's offset: the first chunk is written before it is found out.
+      {"an entry off its place", flipped(index + 16, 0x01), VX_MEMORY_FILE_READ_ERROR},
+      {"a chunk that does not inflate", flipped(100, 0xFF), VX_GENERAL_ERROR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (size_t at = 0; at < c.stored.size(); at += 2048) {
+      std::vector<uint8_t> sector(2048);
+      std::copy_n(c.stored.begin() + static_cast<ptrdiff_t>(at),
+                  std::min<size_t>(2048, c.stored.size() - at), sector.begin());
+      disc_.sectors[static_cast<int32_t>(40 + at / 2048)] = sector;
+    }
+    if (!root_.Children().empty()) root_.RemoveChild(0);
+    const FileSys::File& node = AddFile(u"stored", static_cast<int64_t>(c.stored.size()), 40);
+    EXPECT_EQ(Import(node), c.result);
+    if (c.result == VX_OK) {
+      const bool empty = c.stored.size() == sizeof(Projects::StoredTrailer);
+      EXPECT_EQ(Imported("stored"), empty ? std::string() : std::string(file.begin(), file.end()));
+    }
+  }
+}
+
+}  // namespace
