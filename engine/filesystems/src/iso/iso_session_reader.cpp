@@ -313,6 +313,12 @@ ISOSessionReader::ISOSessionReader(DrvLib::MMDevice& device, int32_t track) : se
 
 std::optional<uint32_t> ISOSessionReader::FindVolumeDescriptor(uint8_t type,
                                                                std::span<uint8_t, 2048> buffer) {
+  return FindDescriptor(buffer,
+                        [type](std::span<const uint8_t> bytes) { return bytes[0] == type; });
+}
+
+std::optional<uint32_t> ISOSessionReader::FindDescriptor(
+    std::span<uint8_t, 2048> buffer, const std::function<bool(std::span<const uint8_t>)>& wanted) {
   for (uint32_t i = 0; i < kDescriptorSectors; ++i) {
     const uint32_t sector = start_ + kSystemAreaSectors + i;
     const DiscSector bytes = sectors_.Read(sector);
@@ -325,7 +331,7 @@ std::optional<uint32_t> ISOSessionReader::FindVolumeDescriptor(uint8_t type,
       return std::nullopt;
     }
     if (descriptor.type == kTerminatorDescriptor) return std::nullopt;
-    if (descriptor.type == type) {
+    if (wanted(bytes)) {
       std::copy(bytes.begin(), bytes.end(), buffer.begin());
       return sector;
     }
@@ -336,23 +342,13 @@ std::optional<uint32_t> ISOSessionReader::FindVolumeDescriptor(uint8_t type,
 std::optional<uint32_t> ISOSessionReader::FindJolietDescriptor(std::span<uint8_t, 2048> buffer) {
   // Only the Joliet escape sequences make a supplementary descriptor Joliet's: ISO 9660:1999
   // and other character sets use the same descriptor type.
-  for (uint32_t i = 0; i < kDescriptorSectors; ++i) {
-    const uint32_t sector = start_ + kSystemAreaSectors + i;
-    const DiscSector bytes = sectors_.Read(sector);
-    const auto descriptor = core::ByteView(bytes).read<VolumeDescriptor>(0);
-    if (std::memcmp(descriptor.standardIdentifier.data(), kStandardIdentifier, 5) != 0) continue;
-    if (descriptor.type == kTerminatorDescriptor) return std::nullopt;
-    if (descriptor.type != kSupplementaryDescriptor) continue;
-    const auto escapes = std::span(bytes).subspan(kEscapeSequencesOffset, 3);
-    const bool joliet =
-        std::any_of(kJolietEscapes.begin(), kJolietEscapes.end(),
-                    [&](const auto& e) { return std::equal(e.begin(), e.end(), escapes.begin()); });
-    if (joliet) {
-      std::copy(bytes.begin(), bytes.end(), buffer.begin());
-      return sector;
-    }
-  }
-  return std::nullopt;
+  return FindDescriptor(buffer, [](std::span<const uint8_t> bytes) {
+    const auto escapes = bytes.subspan(kEscapeSequencesOffset, 3);
+    return bytes[0] == kSupplementaryDescriptor &&
+           std::any_of(kJolietEscapes.begin(), kJolietEscapes.end(), [&](const auto& e) {
+             return std::equal(e.begin(), e.end(), escapes.begin());
+           });
+  });
 }
 
 std::unique_ptr<DirectoryImpl> ISOSessionReader::ReadISO9660Tree() {

@@ -304,12 +304,18 @@ bool Parser::FindAnchor() {
   return found;
 }
 
-// The length of a volume descriptor from its tag and fixed part (ECMA-167 3/10).
-std::optional<uint64_t> DescriptorLength(core::ByteView first) {
+// The length of a volume descriptor from its tag and fixed part (ECMA-167 3/10): the logical
+// volume descriptor's partition maps and the unallocated space descriptor's extents (3/10.8)
+// may run on into the sectors that follow.
+uint64_t DescriptorLength(core::ByteView first) {
   const auto tag = first.read<Tag>(0);
   if (tag.identifier == kTagLogicalVolume) {
     return uint64_t{sizeof(LogicalVolumeDescriptor)} +
            first.read<LogicalVolumeDescriptor>(0).mapTableLength;
+  }
+  if (tag.identifier == kTagUnallocatedSpace) {
+    return uint64_t{sizeof(UnallocatedSpaceDescriptor)} +
+           uint64_t{first.read<UnallocatedSpaceDescriptor>(0).descriptorCount} * sizeof(ExtentAd);
   }
   return 512;
 }
@@ -332,12 +338,12 @@ bool Parser::ReadSequence(const ExtentAd& extent, Held& held) {
     const core::ByteView first(*bytes);
     if (AllZero(first.slice(0, sizeof(Tag)).bytes())) return false;
     const auto tag = first.read<Tag>(0);
-    const auto length = DescriptorLength(first);
+    const uint64_t length = DescriptorLength(first);
     std::vector<uint8_t> descriptor(bytes->begin(), bytes->end());
     uint32_t span = 1;
-    if (*length > kBlock) {
-      span = static_cast<uint32_t>((*length + kBlock - 1) / kBlock);
-      if (*length > kMaxDescriptorBytes || span > end - sector) {
+    if (length > kBlock) {
+      span = static_cast<uint32_t>((length + kBlock - 1) / kBlock);
+      if (length > kMaxDescriptorBytes || span > end - sector) {
         ++sector;
         continue;
       }
@@ -348,7 +354,7 @@ bool Parser::ReadSequence(const ExtentAd& extent, Held& held) {
       }
       descriptor.insert(descriptor.end(), more->begin(), more->end());
     }
-    descriptor.resize(static_cast<size_t>(std::max<uint64_t>(*length, 512)));
+    descriptor.resize(static_cast<size_t>(std::max<uint64_t>(length, 512)));
     const auto sequenceOf = [](const std::vector<uint8_t>& d) {
       return core::ByteView(d).read<Le32>(sizeof(Tag)).value();
     };

@@ -333,6 +333,16 @@ TEST(ISOSessionReader, ReadsJolietOnlyFromItsOwnDescriptor) {
         dynamic_cast<const ISOSessionInfoAttr*>(tree->GetAttribute(ISOSessionInfoAttr::kKey));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->descriptorSector, 18u);
+
+    // A volume that calls itself empty has no tree, whatever descriptors follow.
+    std::string bytes = ReadAll(image);
+    bytes.replace(16 * 2048 + 8, 11, "EMPTY MEDIA");
+    const fs::path empty = scratch / "empty.iso";
+    std::ofstream(empty, std::ios::binary | std::ios::trunc) << bytes;
+    auto emptyDevice = OpenImage(empty);
+    ISOSessionReader emptyReader(*emptyDevice, -1);
+    EXPECT_FALSE(emptyReader.ReadISO9660Tree());
+    EXPECT_FALSE(emptyReader.ReadJolietTree());
   }
 }
 

@@ -227,6 +227,28 @@ TEST_F(UDFHostileImages, NamesFromTheDiscAreSafe) {
   EXPECT_TRUE(found.contains("sub/a___b/big"));
 }
 
+// ECMA-167 3/10.8: an unallocated space descriptor of many extents runs on into the next
+// sector, which is no descriptor of its own; the terminating descriptor follows it.
+TEST_F(UDFHostileImages, AnUnallocatedSpaceDescriptorSpansSectors) {
+  Volume volume = good_;
+  for (const size_t field : {size_t{256} * kSector + 20, size_t{256} * kSector + 28}) {
+    const size_t sequence = size_t{volume.Le32(field)} * kSector;
+    const size_t unallocated = volume.Descriptor(7, sequence);
+    const size_t terminating = unallocated + kSector;
+    ASSERT_TRUE(volume.TagAt(terminating, 8));
+    volume.bytes.replace(terminating + kSector, kSector, volume.bytes, terminating, kSector);
+    constexpr uint32_t kExtents = 260;  // 24 + 260 * 8 bytes: 56 into the next sector
+    volume.SetLe32(unallocated + 20, kExtents);
+    for (uint32_t i = 0; i < kExtents; ++i) {
+      volume.SetLe32(unallocated + 24 + i * 8, 0x01010101);
+      volume.SetLe32(unallocated + 28 + i * 8, 0x01010101);
+    }
+  }
+  const auto root = ReadBent(volume);
+  ASSERT_TRUE(root);
+  EXPECT_TRUE(ListTree(*root).contains("sub/inner/big"));
+}
+
 // Identifiers that name nothing to list: a deleted file, the parent, an entry of no length.
 TEST_F(UDFHostileImages, IdentifiersThatNameNoNodeAreSkipped) {
   const struct {

@@ -9,6 +9,7 @@
 // read with KException VX_INVALID_FORMAT. Names that could not stand as a path component
 // become "_" (SafeDiscName).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -116,6 +117,9 @@ class ISOSessionReader {
                                           uint32_t sector, bool joliet, bool rockRidge,
                                           uint8_t skip);
   std::optional<uint32_t> FindJolietDescriptor(std::span<uint8_t, 2048> buffer);
+  // The first descriptor that `wanted` takes, searched as FindVolumeDescriptor searches.
+  std::optional<uint32_t> FindDescriptor(
+      std::span<uint8_t, 2048> buffer, const std::function<bool(std::span<const uint8_t>)>& wanted);
   void ReadDirectory(Walk& walk, Directory& directory, uint32_t extent, uint32_t length,
                      uint32_t depth);
   void CollectSystemUse(core::ByteView area, size_t skip, SystemUse& found);
