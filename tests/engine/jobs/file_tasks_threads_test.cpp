@@ -3,8 +3,10 @@
 // extents say, a file that its extents do not cover is no whole file, and a stored file whose
 // tail does not hold ends the import with what is wrong with it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +113,24 @@ TEST_F(FileTasksTest, AFileItsExtentsDoNotCoverIsNoWholeFile) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("Reading error"), std::string::npos);
   EXPECT_EQ(lines[1], "VerifyDone 1");
+}
+
+// A target that takes no more bytes (a full disk, a quota) fails the import: a file cut short
+// is never taken for a copy.
+TEST_F(FileTasksTest, AWriteThatFailsFailsTheImport) {
+  const FileSys::File& file = AddFile(u"big", 40 * 2048, 10);
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  // Past the limit a write fails with EFBIG instead of raising SIGXFSZ.
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 8192;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int32_t result = Import(file);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_EQ(result, VX_GENERAL_ERROR);
+  EXPECT_EQ(fs::file_size(folder_ / "big"), 8192u);
 }
 
 std::vector<uint8_t> Compressed(const std::vector<uint8_t>& file) {
