@@ -110,7 +110,8 @@ bool MatchesMask(std::u16string_view name, std::u16string_view mask) {
   return MatchFrom(name, mask);
 }
 
-std::optional<std::vector<Entry>> ListFolder(const std::string& folder, std::u16string_view mask) {
+std::optional<std::vector<Entry>> ListFolder(const std::string& folder, std::u16string_view mask,
+                                             std::vector<std::string>* skipped) {
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()),
                                                 &::closedir);
   if (!dir) return std::nullopt;
@@ -129,7 +130,10 @@ std::optional<std::vector<Entry>> ListFolder(const std::string& folder, std::u16
     if (!everything && !MatchesMask(text::HostToUtf16(name), mask)) continue;
     // Asked relative to the open folder: the kernel need not walk the folder's path again.
     auto status = StatusAt(::dirfd(dir.get()), d->d_name, name);
-    if (!status || status->kind == Kind::Other) continue;  // dangling links, pipes, devices
+    if (!status || status->kind == Kind::Other) {  // dangling links, pipes, devices
+      if (skipped) skipped->emplace_back(name);
+      continue;
+    }
     entries.push_back(Entry{std::string(name), *status});
   }
   std::sort(entries.begin(), entries.end(),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -45,6 +46,11 @@ TEST_F(Folder, ListsSortedWithDotFilesAndSkipsPipes) {
   EXPECT_EQ(Names(u"*.txt"), (std::vector<std::string>{"A.TXT", "b.txt"}));
   EXPECT_TRUE(ListFolder((dir_ / "sub").string())->empty());
   EXPECT_FALSE(ListFolder((dir_ / "nothing").string()).has_value());
+  // What is left out can be named to the user.
+  std::vector<std::string> skipped;
+  ListFolder(dir_.string(), u"*", &skipped);
+  std::sort(skipped.begin(), skipped.end());
+  EXPECT_EQ(skipped, (std::vector<std::string>{"dangling", "pipe"}));
 }
 
 // A listed entry carries the status that asking for its path gives: links followed, the

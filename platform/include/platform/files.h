@@ -40,9 +40,11 @@ struct Entry {
 // The files and folders in `folder` whose names match `mask`, sorted by name (byte order).
 // Masks ignore case; "*" and "*.*" match everything, dot files too. "." and ".." are never
 // listed; links are followed; pipes, sockets and devices are skipped. Nothing when the folder
-// cannot be read; an empty folder gives an empty list.
+// cannot be read; an empty folder gives an empty list. `skipped`, when given, receives the
+// names (matching the mask) that were left out: dangling links, pipes, sockets and devices.
 std::optional<std::vector<Entry>> ListFolder(const std::string& folder,
-                                             std::u16string_view mask = u"*");
+                                             std::u16string_view mask = u"*",
+                                             std::vector<std::string>* skipped = nullptr);
 // The wildcard match of ListFolder: "*" any run, "?" one character, case ignored.
 bool MatchesMask(std::u16string_view name, std::u16string_view mask);
 

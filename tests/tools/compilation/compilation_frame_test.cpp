@@ -1,0 +1,406 @@
+// The compilation frame driven as a user would: showing folders, adding through the worker,
+// editing by entry, and the save question that never discards an unsaved compilation.
+#include "compilation/compilation_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <atomic>
+#include <thread>
+
+#include "compilation/adding.h"
+#include "compilation/compilation_document.h"
+#include "compilation/folder_list_model.h"
+#include "compilation/frame_widgets.h"
+#include "compilation_test_support.h"
+
+namespace compilation {
+namespace {
+
+using compilationtest::FrameFixture;
+using compilationtest::WriteBytes;
+using Answer = Prompts::Answer;
+
+Entry* AddFile(CompilationFrame& frame, Entry& folder, const QString& name, int64_t size) {
+  return frame.Tree().Attach(folder, MakeFile(name, QStringLiteral("/src/") + name, size, {}));
+}
+
+Entry* AddFolder(CompilationFrame& frame, Entry& folder, const QString& name) {
+  return frame.Tree().Attach(folder, compilation::MakeFolder(name, {}));
+}
+
+QStringList RowNames(CompilationFrame& frame) {
+  QStringList names;
+  FolderListModel& model = frame.ListModel();
+  for (int row = 0; row < model.rowCount(); ++row) {
+    names << model.data(model.index(row, FolderListModel::kName)).toString();
+  }
+  return names;
+}
+
+class CompilationFrameTest : public ::testing::Test, protected FrameFixture {};
+
+TEST_F(CompilationFrameTest, OpeningAFolderReadsOnlyItsOwnEntries) {
+  // Four folders of 25,000 files each: the root's rows show their totals without a walk.
+  Entry& root = frame.Tree().Root();
+  for (int f = 0; f < 4; ++f) {
+    auto folder = compilation::MakeFolder(QStringLiteral("F%1").arg(f), {});
+    for (int i = 0; i < 25'000; ++i) {
+      AppendDetached(*folder, MakeFile(QStringLiteral("n%1").arg(i), {}, 2, {}));
+    }
+    RecountTotals(*folder);
+    frame.Tree().Attach(root, std::move(folder));
+  }
+  uint64_t before = frame.Tree().Visits();
+  frame.ShowFolder(root);
+  EXPECT_EQ(frame.Tree().Visits() - before, 4u);
+  FolderListModel& model = frame.ListModel();
+  ASSERT_EQ(model.rowCount(), 4);
+  EXPECT_EQ(model.data(model.index(0, FolderListModel::kSize)).toString(),
+            QLocale().toString(50'000));
+
+  before = frame.Tree().Visits();
+  frame.OpenRow(1);
+  EXPECT_EQ(frame.Tree().Visits() - before, 25'000u);
+  EXPECT_EQ(frame.CurrentPath(), QStringLiteral("\\F1"));
+  EXPECT_EQ(model.rowCount(), 25'001);  // ".." first
+  EXPECT_TRUE(model.IsParentRow(0));
+}
+
+TEST_F(CompilationFrameTest, FoldersComeFirstInBothDirectionsAndParentStaysOnTop) {
+  Entry& root = frame.Tree().Root();
+  Entry* sub = AddFolder(frame, root, QStringLiteral("sub"));
+  AddFile(frame, *sub, QStringLiteral("a.txt"), 3);
+  AddFolder(frame, *sub, QStringLiteral("zeta"));
+  AddFile(frame, *sub, QStringLiteral("B.txt"), 1);
+  frame.ShowFolder(*sub);
+  EXPECT_EQ(RowNames(frame), QStringList({"..", "zeta", "a.txt", "B.txt"}));
+  frame.ListModel().sort(FolderListModel::kName, Qt::DescendingOrder);
+  EXPECT_EQ(RowNames(frame), QStringList({"..", "zeta", "B.txt", "a.txt"}));
+  frame.ListModel().sort(FolderListModel::kSize, Qt::AscendingOrder);
+  EXPECT_EQ(RowNames(frame), QStringList({"..", "zeta", "B.txt", "a.txt"}));
+}
+
+TEST_F(CompilationFrameTest, RemoveAndRenameActOnTheSelectedEntryNotOnItsName) {
+  Entry& root = frame.Tree().Root();
+  Entry* lower = AddFile(frame, root, QStringLiteral("a"), 1);
+  Entry* upper = AddFile(frame, root, QStringLiteral("A"), 2);
+  frame.ShowFolder(root);
+  frame.SelectEntries({upper});
+  EXPECT_TRUE(frame.RenameEntry(*upper, QStringLiteral("B")));
+  EXPECT_EQ(lower->name, QStringLiteral("a"));
+  EXPECT_EQ(upper->name, QStringLiteral("B"));
+  frame.SelectEntries({upper});
+  frame.RemoveSelected();
+  ASSERT_EQ(root.children.size(), 1u);
+  EXPECT_EQ(root.children.front().get(), lower);
+  EXPECT_EQ(frame.Tree().Total().bytes, 1);
+  EXPECT_TRUE(prompts->warnings.isEmpty());
+}
+
+TEST_F(CompilationFrameTest, RenameAndNewFolderRefuseWhatNoDiscCanHold) {
+  Entry& root = frame.Tree().Root();
+  Entry* file = AddFile(frame, root, QStringLiteral("report.txt"), 1);
+  AddFolder(frame, root, QStringLiteral("docs"));
+  AddFile(frame, root, QStringLiteral("notes"), 1);
+  frame.ShowFolder(root);
+  struct Case {
+    QString name;
+    bool renamed;
+    int warnings;
+  };
+  const std::vector<Case> renames = {
+      {QStringLiteral("Report.txt"), true, 0},  // case only: no clash with itself
+      {QStringLiteral("a:b"), false, 1},
+      {QStringLiteral("."), false, 1},
+      {QStringLiteral(".."), false, 1},
+      {QStringLiteral("   "), false, 0},
+      {QStringLiteral("DOCS"), false, 1},
+      {QStringLiteral(" x "), true, 0},  // blanks are kept as typed
+  };
+  for (const Case& c : renames) {
+    prompts->warnings.clear();
+    EXPECT_EQ(frame.RenameEntry(*file, c.name), c.renamed) << c.name.toStdString();
+    EXPECT_EQ(prompts->warnings.size(), c.warnings) << c.name.toStdString();
+  }
+  EXPECT_EQ(file->name, QStringLiteral(" x "));
+
+  const int before = static_cast<int>(root.children.size());
+  prompts->warnings.clear();
+  EXPECT_FALSE(frame.MakeFolder(QStringLiteral("Docs")));  // a folder docs is there
+  EXPECT_TRUE(frame.MakeFolder(QStringLiteral("Notes")));  // a file notes does not block it
+  EXPECT_FALSE(frame.MakeFolder(QStringLiteral("..")));
+  EXPECT_FALSE(frame.MakeFolder(QStringLiteral("a|b")));
+  EXPECT_EQ(prompts->warnings.size(), 3);
+  EXPECT_EQ(static_cast<int>(root.children.size()), before + 1);
+  EXPECT_EQ(frame.Tree().Total().folders, 2);
+  // The new folder is selected.
+  ASSERT_EQ(frame.SelectedEntries().size(), 1u);
+  EXPECT_EQ(frame.SelectedEntries().front()->name, QStringLiteral("Notes"));
+}
+
+TEST_F(CompilationFrameTest, SelectionSummaryLeavesOutTheParentRow) {
+  Entry& root = frame.Tree().Root();
+  Entry* sub = AddFolder(frame, root, QStringLiteral("sub"));
+  Entry* small = AddFile(frame, *sub, QStringLiteral("small"), 1'048'575);
+  Entry* inner = AddFolder(frame, *sub, QStringLiteral("inner"));
+  AddFile(frame, *inner, QStringLiteral("one"), 1);
+  frame.ShowFolder(*sub);
+  frame.SelectEntries({small});
+  EXPECT_EQ(frame.SelectionText(), QStringLiteral("Selected: 1024 KB (Files: 1)"));
+  frame.SelectEntries({small, inner});
+  EXPECT_EQ(frame.SelectionText(), QStringLiteral("Selected: 1 MB (Files: 1, Folders: 1)"));
+  // ".." chosen with others is taken out of the selection.
+  frame.ListView().selectAll();
+  EXPECT_EQ(frame.SelectedEntries().size(), 2u);
+  EXPECT_FALSE(frame.ListView().selectionModel()->isRowSelected(0, {}));
+  EXPECT_TRUE(frame.Actions().remove->isEnabled());
+  // ".." alone: nothing to remove.
+  frame.ListView().selectionModel()->select(
+      frame.ListModel().index(0, 0),
+      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  EXPECT_FALSE(frame.Actions().remove->isEnabled());
+  EXPECT_FALSE(frame.Actions().properties->isEnabled());
+}
+
+TEST_F(CompilationFrameTest, DraggedEntriesMoveIntoAFolderOrUpAndClashesStay) {
+  Entry& root = frame.Tree().Root();
+  Entry* target = AddFolder(frame, root, QStringLiteral("T"));
+  AddFile(frame, *target, QStringLiteral("same"), 1);
+  Entry* sub = AddFolder(frame, root, QStringLiteral("S"));
+  Entry* same = AddFile(frame, *sub, QStringLiteral("SAME"), 2);
+  Entry* other = AddFile(frame, *sub, QStringLiteral("other"), 3);
+  frame.ShowFolder(*sub);
+  frame.MoveEntries({same, other}, root);  // onto ".."
+  EXPECT_EQ(other->parent, &root);
+  EXPECT_EQ(same->parent, &root);
+  frame.ShowFolder(root);
+  frame.MoveEntries({same, other, target}, *target);
+  EXPECT_EQ(same->parent, &root);  // T holds "same" already
+  EXPECT_EQ(other->parent, target);
+  EXPECT_EQ(frame.Tree().Total(), (Totals{6, 2, 3}));
+}
+
+TEST_F(CompilationFrameTest, AStalePathShowsTheRootAndLeavesThePathList) {
+  Entry& root = frame.Tree().Root();
+  Entry* docs = AddFolder(frame, root, QStringLiteral("Docs"));
+  frame.ShowFolder(*docs);
+  frame.ShowFolder(root);
+  ASSERT_EQ(frame.PathList().count(), 2);
+  frame.SelectEntries({docs});
+  frame.RemoveSelected();
+  frame.ChoosePath(QStringLiteral("\\Docs"));
+  EXPECT_EQ(frame.CurrentPath(), QStringLiteral("\\"));
+  EXPECT_EQ(frame.PathList().count(), 1);
+}
+
+// Yes to "save?" goes on only when the compilation was saved.
+TEST_F(CompilationFrameTest, YesToSaveNeverDiscardsAnUnsavedCompilation) {
+  AddFile(frame, frame.Tree().Root(), QStringLiteral("keep"), 10);
+  CompilationTree* tree = &frame.Tree();
+  QTemporaryDir out;
+  struct Case {
+    const char* what;
+    Answer answer;
+    QString savePath;
+    bool goOn;
+  };
+  const std::vector<Case> cases = {
+      {"cancelled", Answer::Cancel, {}, false},
+      {"save dialog left", Answer::Yes, {}, false},
+      {"save failed", Answer::Yes, QStringLiteral("/nonexistent/x.vxfl"), false},
+      {"saved", Answer::Yes, out.filePath(QStringLiteral("x.vxfl")), true},
+      {"not saved on purpose", Answer::No, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompts->answers = {c.answer};
+    prompts->savePaths = {c.savePath};
+    prompts->warnings.clear();
+    EXPECT_EQ(frame.QuerySave(), c.goOn);
+    EXPECT_EQ(prompts->warnings.size(), QString(c.what) == "save failed" ? 1 : 0);
+  }
+  EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("x.vxfl"))));
+  // The "New" command after a failed save keeps the compilation.
+  prompts->answers = {Answer::Yes};
+  prompts->savePaths = {QStringLiteral("/nonexistent/y.vxfl")};
+  frame.Actions().newCompilation->trigger();
+  EXPECT_EQ(&frame.Tree(), tree);
+  EXPECT_EQ(frame.Tree().Total().files, 1);
+  // Saved, it goes.
+  prompts->answers = {Answer::Yes};
+  prompts->savePaths = {out.filePath(QStringLiteral("y.vxfl"))};
+  frame.Actions().newCompilation->trigger();
+  EXPECT_TRUE(frame.Tree().Empty());
+  // An empty compilation is not asked about.
+  prompts->questions.clear();
+  EXPECT_TRUE(frame.QuerySave());
+  EXPECT_TRUE(prompts->questions.isEmpty());
+}
+
+TEST_F(CompilationFrameTest, SavedAndLoadedWithTheDiscNameAndABadFileKeepsTheCompilation) {
+  AddFile(frame, frame.Tree().Root(), QStringLiteral("f"), 10);
+  frame.DiscName().setText(QStringLiteral("Holiday"));
+  QTemporaryDir out;
+  const QString good = out.filePath(QStringLiteral("good.vxfl"));
+  ASSERT_TRUE(frame.SaveTo(good));
+  const QString bad = out.filePath(QStringLiteral("bad.vxfl"));
+  compilationtest::WriteBytes(bad, 0);
+  QFile(bad).open(QIODevice::WriteOnly);
+  {
+    QFile file(bad);
+    file.open(QIODevice::WriteOnly);
+    file.write("<compilation>\n<file name=\"a\" size=\"lots\"/>\n</compilation>");
+  }
+  frame.NewCompilation();
+  ASSERT_TRUE(frame.LoadFile(good));
+  EXPECT_EQ(frame.DiscName().text(), QStringLiteral("Holiday"));
+  EXPECT_EQ(frame.Tree().Total().bytes, 10);
+  CompilationTree* loaded = &frame.Tree();
+  EXPECT_FALSE(frame.LoadFile(bad));
+  ASSERT_EQ(prompts->warnings.size(), 1);
+  EXPECT_TRUE(prompts->warnings[0].contains(QStringLiteral("\"lots\" (line 2)")))
+      << prompts->warnings[0].toStdString();
+  EXPECT_EQ(&frame.Tree(), loaded);
+  EXPECT_EQ(frame.Tree().Total().bytes, 10);
+  // A file that is not there any more is passed over quietly.
+  EXPECT_FALSE(frame.LoadFile(out.filePath(QStringLiteral("gone.vxfl"))));
+  EXPECT_EQ(prompts->warnings.size(), 1);
+}
+
+TEST_F(CompilationFrameTest, TheDiscLabelComesFromItsTemplateUntilTheUserTypesOne) {
+  frame.SetLabelTemplate(QStringLiteral("%disc%Backup"));
+  frame.PrepareDiscLabel();
+  EXPECT_EQ(frame.DiscName().text(), QStringLiteral("Backup"));
+  EXPECT_EQ(frame.LabelTemplate(), QStringLiteral("%disc%Backup"));
+  frame.DiscName().setText(QStringLiteral("Mine"));
+  EXPECT_EQ(frame.LabelTemplate(), QStringLiteral("Mine"));
+  EXPECT_EQ(ExpandDiscLabel(QStringLiteral("%time%_%dd%%mm%%yyyy%"),
+                            QDateTime(QDate(2025, 12, 31), QTime(9, 5))),
+            QStringLiteral("0905_31122025"));
+  EXPECT_EQ(
+      ExpandDiscLabel(QStringLiteral("%YY%-%Mm%"), QDateTime(QDate(2024, 3, 5), QTime(14, 7))),
+      QStringLiteral("24-03"));
+}
+
+TEST_F(CompilationFrameTest, TheSizeDisplayFollowsTheDiscAndFileSystem) {
+  EXPECT_EQ(frame.CurrentFill().percent, 0);
+  EXPECT_EQ(frame.CurrentFill().freeText, QStringLiteral("Free space: 703 MB"));
+  Entry& root = frame.Tree().Root();
+  auto folder = compilation::MakeFolder(QStringLiteral("data"), {});
+  for (int i = 0; i < 999; ++i)
+    AppendDetached(*folder, MakeFile(QString::number(i), {}, 734'003, {}));
+  AppendDetached(*folder, MakeFile(QStringLiteral("last"), {}, 734'003'200 - 999 * 734'003, {}));
+  RecountTotals(*folder);
+  frame.Tree().Attach(root, std::move(folder));
+  frame.FileSystemList().setCurrentIndex(1);  // ISO
+  // 734,003,200 bytes + 1,001 entries x 1,073.
+  EXPECT_EQ(frame.CurrentFill().sizeOnDisc, 734'003'200 + 1001 * 1073);
+  EXPECT_EQ(frame.CurrentFill().percent, 99);
+  EXPECT_TRUE(frame.CurrentFill().fits);
+  frame.FileSystemList().setCurrentIndex(2);  // ISO+UDF no longer fits
+  EXPECT_FALSE(frame.CurrentFill().fits);
+  EXPECT_EQ(frame.CurrentFill().percent, 100);
+  EXPECT_TRUE(frame.CurrentFill().freeText.endsWith(QStringLiteral("MB required")));
+  frame.DiscSizeList().setCurrentIndex(1);  // DVD
+  EXPECT_TRUE(frame.CurrentFill().fits);
+  EXPECT_EQ(frame.DiscSizeList().itemText(1), QStringLiteral("DVD 4.7GB"));
+}
+
+// ---- Adding through the worker ----------------------------------------------------------
+
+class AddingTest : public ::testing::Test, protected FrameFixture {
+ protected:
+  static void SetUpTestSuite() {
+    host_ = new QTemporaryDir;
+    // 100,000 files in four folders of 25,000; every file of the first holds a byte.
+    for (int f = 0; f < 4; ++f) {
+      const QString folder = host_->filePath(QStringLiteral("F%1").arg(f));
+      QDir().mkpath(folder);
+      for (int i = 0; i < 25'000; ++i) {
+        WriteBytes(folder + QStringLiteral("/file%1.dat").arg(i), f == 0 ? 1 : 0);
+      }
+    }
+  }
+  static void TearDownTestSuite() { delete host_; }
+  static QStringList Folders() {
+    QStringList folders;
+    for (int f = 0; f < 4; ++f) folders << host_->filePath(QStringLiteral("F%1").arg(f));
+    return folders;
+  }
+  static QTemporaryDir* host_;
+};
+QTemporaryDir* AddingTest::host_ = nullptr;
+
+TEST_F(AddingTest, AHundredThousandFilesJoinThroughTheWorkerWithProgress) {
+  QString lastCounts;
+  prompts->exec = [&](QDialog& dialog) {
+    const int result = dialog.exec();
+    lastCounts = static_cast<AddingDialog&>(dialog).CountsText();
+    return result;
+  };
+  frame.AddPaths(Folders());
+  EXPECT_EQ(frame.Tree().Total(), (Totals{25'000, 4, 100'000}));
+  EXPECT_TRUE(lastCounts.contains(QLocale().toString(100'000))) << lastCounts.toStdString();
+  EXPECT_EQ(frame.ListModel().rowCount(), 4);
+  EXPECT_EQ(frame.SelectedEntries().size(), 4u);  // what was added is selected
+  EXPECT_TRUE(prompts->warnings.isEmpty());
+  // Showing the root again reads its four rows, not the hundred thousand below them.
+  const uint64_t before = frame.Tree().Visits();
+  frame.ShowFolder(frame.Tree().Root());
+  EXPECT_EQ(frame.Tree().Visits() - before, 4u);
+}
+
+TEST_F(AddingTest, CancelLeavesTheCompilationAsItWas) {
+  AddFile(frame, frame.Tree().Root(), QStringLiteral("kept"), 5);
+  frame.ShowFolder(frame.Tree().Root());
+  std::atomic<bool> scanned{false};
+  prompts->exec = [&](QDialog& dialog) {
+    auto& adding = static_cast<AddingDialog&>(dialog);
+    // A watcher cancels as soon as the scan is under way, while much is still to read.
+    std::thread watcher([&] {
+      while (adding.Job().Progress().files < 1000) std::this_thread::yield();
+      QMetaObject::invokeMethod(
+          &adding, [&] { adding.reject(); }, Qt::QueuedConnection);
+    });
+    const int result = dialog.exec();
+    watcher.join();
+    scanned = adding.Job().Progress().files < 100'000;
+    return result;
+  };
+  frame.AddPaths(Folders());
+  EXPECT_TRUE(scanned);
+  EXPECT_EQ(frame.Tree().Total(), (Totals{5, 0, 1}));
+  EXPECT_EQ(frame.ListModel().rowCount(), 1);
+  EXPECT_TRUE(prompts->warnings.isEmpty());
+}
+
+TEST_F(AddingTest, WhatCannotBeAddedIsNamedAndClashesAreAsked) {
+  QTemporaryDir host;
+  WriteBytes(host.filePath(QStringLiteral("dup/a.txt")), 3);
+  WriteBytes(host.filePath(QStringLiteral("ok.txt")), 4);
+  QFile::link(host.filePath(QStringLiteral("nowhere")),
+              host.filePath(QStringLiteral("dup/dangling")));
+  QFile::link(host.path(), host.filePath(QStringLiteral("dup/loop")));
+  AddFile(frame, frame.Tree().Root(), QStringLiteral("OK.TXT"), 1);
+  frame.ShowFolder(frame.Tree().Root());
+  prompts->answers = {Answer::Yes};  // overwrite OK.TXT
+  frame.AddPaths({host.filePath(QStringLiteral("dup")), host.filePath(QStringLiteral("ok.txt")),
+                  host.filePath(QStringLiteral("missing.txt"))});
+  ASSERT_EQ(prompts->questions.size(), 1);
+  EXPECT_TRUE(prompts->questions[0].contains(QStringLiteral("ok.txt")));
+  ASSERT_EQ(prompts->warnings.size(), 1);
+  const QString& named = prompts->warnings[0];
+  EXPECT_TRUE(named.contains(host.filePath(QStringLiteral("dup/dangling")))) << named.toStdString();
+  EXPECT_TRUE(named.contains(host.filePath(QStringLiteral("missing.txt"))));
+  EXPECT_TRUE(named.contains(host.filePath(QStringLiteral("dup/loop/dup")))) << named.toStdString();
+  // The loop is followed once, then named: dup, loop (the host folder), its dup and ok.txt.
+  const Entry& root = frame.Tree().Root();
+  ASSERT_EQ(root.children.size(), 2u);
+  EXPECT_EQ(root.children[1]->name, QStringLiteral("ok.txt"));
+  EXPECT_EQ(root.children[1]->size, 4);
+}
+
+}  // namespace
+}  // namespace compilation

@@ -1,0 +1,211 @@
+#pragma once
+// The compilation frame: the part of a compiling tool's main window that shows and edits the
+// compilation. One folder at a time in a file list, with the list of visited folders above it;
+// the disc label, the disc size and file system lists and the size gauge below.
+//
+// How a tool embeds it:
+//   auto* frame = new compilation::CompilationFrame(context, compilation::Kind::Data, this);
+//   setCentralWidget(frame);                    // or place it in the tool's own layout
+//   frame->Texts().Apply() happens on first show; the tool's language file covers it.
+//   Put frame->Actions() into the tool's menus and toolbar (they carry their shortcuts).
+//   Closing and "New": if (!frame->QuerySave()) refuse;  // false: the user cancelled, or
+//                                                        // saving was cancelled or failed
+//   Making the disc or image: hand frame->Tree() to the PrepareDialog (prepare_dialog.h).
+//   Command line: frame->AddPaths({...}) or frame->LoadFile(path).
+// Everything the frame asks the user goes through Prompts, which tests replace.
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "compilation/compilation_tree.h"
+#include "compilation/size_rules.h"
+#include "framework/language.h"
+
+class QAction;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace framework {
+class ToolContext;
+}
+
+namespace compilation {
+
+class FolderListModel;
+class FileListView;
+class SizeWheel;
+class AddFilesDialog;
+struct DocumentError;
+
+// What the compilation is for; the add-files browser filters by it.
+enum class Kind { Data, Mp3, DvdVideo, Bdmv };
+
+// The questions and messages of the frame. The default shows message boxes and file dialogs.
+class Prompts {
+ public:
+  enum class Answer { Yes, No, Cancel, YesToAll, NoToAll };
+  virtual ~Prompts() = default;
+  virtual void Warn(QWidget* parent, const QString& text);
+  // Yes, No and Cancel; with `forAll` Yes, Yes to All, No and No to All instead.
+  virtual Answer Ask(QWidget* parent, const QString& text, bool forAll);
+  // A one-line name; nothing when left without OK.
+  virtual std::optional<QString> AskName(QWidget* parent, const QString& caption,
+                                         const QString& label, const QString& start);
+  // A compilation file to open or to save; empty when none was chosen.
+  virtual QString OpenFile(QWidget* parent, const QString& caption, const QString& filter);
+  virtual QString SaveFile(QWidget* parent, const QString& caption, const QString& filter);
+  // Runs a modal window of the frame; its result.
+  virtual int Exec(QDialog& dialog);
+};
+
+class CompilationFrame : public QWidget {
+  Q_OBJECT
+
+ public:
+  CompilationFrame(framework::ToolContext& context, Kind kind, QWidget* parent = nullptr);
+  ~CompilationFrame() override;
+
+  CompilationTree& Tree() { return *tree_; }
+  Kind CompilationKind() const { return kind_; }
+  framework::TextTable& Texts() { return texts_; }
+  const Words& TextWords() const { return words_; }
+  void SetPrompts(std::unique_ptr<Prompts> prompts);
+  Prompts& Asker() { return *prompts_; }
+
+  // The commands, for the tool's menus and toolbar.
+  struct Commands {
+    QAction *add, *paste, *selectAll, *newFolder, *rename, *remove, *properties;
+    QAction *newCompilation, *open, *save;
+  };
+  const Commands& Actions() const { return actions_; }
+
+  // Showing and moving between folders.
+  void ShowFolder(const QString& path);
+  void ShowFolder(Entry& folder);
+  Entry* CurrentFolder() const;
+  QString CurrentPath() const;
+  void GoToParent();
+  void ChoosePath(const QString& path);
+  // Double-click or Enter on a row: opens a folder or the parent, or the file's source.
+  void OpenRow(int row);
+  FolderListModel& ListModel() { return *model_; }
+  FileListView& ListView() { return *list_; }
+  QComboBox& PathList() { return *pathList_; }
+  std::vector<Entry*> SelectedEntries() const;
+  void SelectEntries(const std::vector<Entry*>& entries);
+
+  // Adding: through the adding window (scan on a worker), below the folder shown.
+  void ShowAddFiles();
+  void AddPaths(const QStringList& hostPaths);
+  // Pastes file names from the clipboard, or text into the disc name when it has the focus.
+  void Paste();
+  void SelectAll();
+
+  // Editing. Each refuses with the window's message; true when something changed.
+  bool NewFolder();
+  bool MakeFolder(const QString& name);
+  void StartRename();
+  bool RenameEntry(Entry& entry, const QString& name);
+  void RemoveSelected();
+  void ShowProperties();
+  // Moves entries into a folder of the folder shown, or into its parent.
+  void MoveEntries(const std::vector<Entry*>& entries, Entry& target);
+
+  // The compilation as a whole.
+  void NewCompilation();
+  // "Do you want to save your compilation?" when it holds anything: true when the caller may
+  // go on (No; or Yes and the compilation was saved), false for Cancel and for a save that was
+  // cancelled or failed, so that nothing unsaved is ever discarded.
+  bool QuerySave();
+  // Asks for a file and saves; false when no file was chosen or saving failed (shown).
+  bool SaveCompilationAs();
+  bool SaveTo(const QString& path);
+  void OpenCompilation();
+  // Replaces the compilation by the file's; a file that is not one is refused with a message
+  // and the compilation stays. False when nothing was loaded.
+  bool LoadFile(const QString& path);
+
+  // The disc label, from its template (shared setting "ISODiscLabel" in the tools).
+  void SetLabelTemplate(const QString& labelTemplate);
+  QString LabelTemplate() const { return labelTemplate_; }
+  void PrepareDiscLabel();
+  QLineEdit& DiscName() { return *discName_; }
+  QComboBox& DiscSizeList() { return *discSize_; }
+  QComboBox& FileSystemList() { return *fileSystem_; }
+  QColor DiscColor() const { return discColor_; }
+  void SetDiscColor(const QColor& color);
+  void UpdateSizeDisplay();
+  const Fill& CurrentFill() const { return fill_; }
+  QString SelectionText() const;
+  bool NoteShown() const;
+
+  // The message of a load or save failure.
+  QString ErrorText(const DocumentError& error, const QString& path) const;
+
+ signals:
+  // The compilation was replaced (new or loaded): the tool clears its engine project and sets
+  // its caption.
+  void CompilationReset();
+  // Entries were added, removed, renamed or changed.
+  void CompilationChanged();
+  void DiscColorChanged(const QColor& color);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildLayout();
+  void BuildActions();
+  void BuildTexts();
+  void ReplaceTree(std::unique_ptr<CompilationTree> tree);
+  void RememberPath(const QString& path);
+  void SelectionChanged();
+  void HeaderClicked(int section);
+  void RenameRequested(Entry* entry, const QString& name);
+  void Refresh();
+  QString MessageText(const char* key) const;
+  void ShowFailures(const std::vector<struct ScanFailure>& failures);
+  void PlaceNote();
+
+  framework::ToolContext& context_;
+  Kind kind_;
+  std::unique_ptr<CompilationTree> tree_;
+  std::unique_ptr<Prompts> prompts_;
+  FolderListModel* model_;
+  FileListView* list_;
+  QComboBox* pathList_;
+  QToolButton* parentButton_;
+  QLabel* current_;
+  QLineEdit* discName_;
+  QComboBox* discSize_;
+  QComboBox* fileSystem_;
+  SizeWheel* wheel_;
+  QLabel* total_;
+  QLabel* free_;
+  QLabel* note_;
+  QLabel* discNameLabel_;
+  QLabel* discSizeLabel_;
+  QLabel* fileSystemLabel_;
+  QToolButton* addButton_;
+  QToolButton* newFolderButton_;
+  QToolButton* removeButton_;
+  QToolButton* propertiesButton_;
+  QToolButton* pasteButton_;
+  Commands actions_{};
+  framework::TextTable texts_;
+  Words words_;
+  std::map<QString, QString> messages_;
+  QString labelTemplate_, lastExpanded_;
+  QColor discColor_;
+  Fill fill_;
+  QPointer<AddFilesDialog> browser_;
+  bool shown_ = false;
+};
+
+}  // namespace compilation

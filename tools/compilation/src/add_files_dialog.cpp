@@ -1,0 +1,316 @@
+#include "compilation/add_files_dialog.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "framework/settings.h"
+
+namespace compilation {
+namespace {
+
+// Where the browser keeps its view and size (for every kind), and its folder and filter by kind.
+const QString kDataSection = QStringLiteral("Quillmere - Data");
+
+QString SectionOf(Kind kind) {
+  switch (kind) {
+    case Kind::Mp3:
+      return QStringLiteral("Quillmere - MP3");
+    case Kind::DvdVideo:
+      return QStringLiteral("Quillmere - DVDVideo");
+    case Kind::Bdmv:
+      return QStringLiteral("Quillmere - BDMV");
+    case Kind::Data:
+      break;
+  }
+  return kDataSection;
+}
+
+QStringList Patterns(const char* list) {
+  QStringList patterns = QString::fromLatin1(list).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  for (QString& pattern : patterns) pattern = pattern.trimmed();
+  return patterns;
+}
+
+}  // namespace
+
+AddFilesDialog::AddFilesDialog(framework::Settings& settings, Kind kind, QWidget* parent)
+    : QDialog(parent), settings_(settings), kind_(kind) {
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setSizeGripEnabled(true);
+  setMinimumSize(320, 240);
+  files_ = new QFileSystemModel(this);
+  files_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+  files_->setNameFilterDisables(false);
+  files_->setReadOnly(true);
+  files_->setRootPath(QDir::rootPath());
+
+  path_ = new QLineEdit(this);
+  auto* completer = new QCompleter(this);
+  auto* folders = new QFileSystemModel(completer);
+  folders->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+  folders->setRootPath(QDir::rootPath());
+  completer->setModel(folders);
+  path_->setCompleter(completer);
+  up_ = new QToolButton(this);
+  up_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
+  up_->setAutoRaise(true);
+
+  icons_ = new QListView(this);
+  details_ = new QTreeView(this);
+  for (QAbstractItemView* view :
+       {static_cast<QAbstractItemView*>(icons_), static_cast<QAbstractItemView*>(details_)}) {
+    view->setModel(files_);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setDragEnabled(false);
+  }
+  icons_->setSelectionModel(details_->selectionModel());
+  icons_->setUniformItemSizes(true);
+  icons_->setResizeMode(QListView::Adjust);
+  details_->setRootIsDecorated(false);
+  details_->setItemsExpandable(false);
+  details_->setUniformRowHeights(true);
+  details_->setSortingEnabled(true);
+  details_->sortByColumn(0, Qt::AscendingOrder);
+  details_->header()->resizeSection(0, fontMetrics().averageCharWidth() * 40);
+  views_ = new QStackedWidget(this);
+  views_->addWidget(icons_);
+  views_->addWidget(details_);
+
+  view_ = new QComboBox(this);
+  view_->addItems({QStringLiteral("Icons"), QStringLiteral("List"), QStringLiteral("Details")});
+  filter_ = new QComboBox(this);
+  add_ = new QPushButton(this);
+  add_->setEnabled(false);
+  add_->setDefault(true);
+  close_ = new QPushButton(this);
+  auto* viewLabel = new QLabel(this);
+  viewLabel->setBuddy(view_);
+  auto* filterLabel = new QLabel(this);
+  filterLabel->setBuddy(filter_);
+
+  if (kind_ == Kind::Mp3) {
+    filters_ = {
+        {QString(), Patterns("*.wav; *.mp3; *.ogg; *.wma; *.flac; *.m4a; *.aac; *.ac3; *.ape")},
+        {QStringLiteral(" - WAV"), Patterns("*.wav")},
+        {QStringLiteral(" - MP3"), Patterns("*.mp3")},
+        {QStringLiteral(" - OGG"), Patterns("*.ogg")},
+        {QStringLiteral(" - WMA"), Patterns("*.wma")},
+        {QStringLiteral(" - FLAC"), Patterns("*.flac")},
+        {QStringLiteral(" - M4A"), Patterns("*.m4a")},
+        {QStringLiteral(" - AAC"), Patterns("*.aac")},
+        {QStringLiteral(" - AC3"), Patterns("*.ac3")},
+        {QStringLiteral(" - APE"), Patterns("*.ape")}};
+  } else if (kind_ == Kind::DvdVideo) {
+    filters_ = {{QString(), Patterns("*.avi; *.mpg; *.mov; *.mp4; *.wmv; *.mkv; *.vob")},
+                {QStringLiteral(" - AVI"), Patterns("*.avi")},
+                {QStringLiteral(" - MPG"), Patterns("*.mpg")},
+                {QStringLiteral(" - MOV"), Patterns("*.mov")},
+                {QStringLiteral(" - MP4"), Patterns("*.mp4")},
+                {QStringLiteral(" - WMV"), Patterns("*.wmv")},
+                {QStringLiteral(" - MKV"), Patterns("*.mkv")},
+                {QStringLiteral(" - VOB"), Patterns("*.vob")}};
+  }
+  for (const Filter& filter : filters_) filter_->addItem(filter.name);
+  filter_->setVisible(!filters_.empty());
+  filterLabel->setVisible(!filters_.empty());
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(up_);
+  top->addWidget(path_, 1);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(viewLabel);
+  bottom->addWidget(view_);
+  bottom->addWidget(filterLabel);
+  bottom->addWidget(filter_, 1);
+  bottom->addStretch();
+  bottom->addWidget(add_);
+  bottom->addWidget(close_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(views_, 1);
+  layout->addLayout(bottom);
+  setTabOrder(path_, views_);
+  setTabOrder(views_, view_);
+  setTabOrder(view_, filter_);
+  setTabOrder(filter_, add_);
+  setTabOrder(add_, close_);
+
+  connect(up_, &QToolButton::clicked, this, [this] {
+    QDir folder(Folder());
+    if (folder.cdUp()) SetFolder(folder.absolutePath());
+  });
+  connect(path_, &QLineEdit::returnPressed, this, [this] { SetFolder(path_->text()); });
+  connect(icons_, &QAbstractItemView::activated, this, &AddFilesDialog::Open);
+  connect(details_, &QAbstractItemView::activated, this, &AddFilesDialog::Open);
+  connect(details_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &AddFilesDialog::SelectionChanged);
+  connect(view_, &QComboBox::currentIndexChanged, this, &AddFilesDialog::SetView);
+  connect(filter_, &QComboBox::currentIndexChanged, this, &AddFilesDialog::SetFilter);
+  connect(add_, &QPushButton::clicked, this, &AddFilesDialog::AddSelected);
+  connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+
+  const auto set = [](auto* widget) { return [widget](const QString& t) { widget->setText(t); }; };
+  texts_.Add("v3.0", "AddFiles", "Add files", [this](const QString& t) { setWindowTitle(t); })
+      .Add("Buttons", "Add", "&Add", set(add_))
+      .Add("Buttons", "Close", "&Close", set(close_))
+      .Add("Compilation", "View", "&View:", set(viewLabel))
+      .Add("Compilation", "Filter", "&Show:", set(filterLabel))
+      .Add("Compilation", "Up", "Up one folder", [this](const QString& t) { up_->setToolTip(t); })
+      .Add("Strings", "Icons", "Icons", [this](const QString& t) { view_->setItemText(kIcons, t); })
+      .Add("Strings", "List", "List", [this](const QString& t) { view_->setItemText(kList, t); })
+      .Add("Strings", "Details", "Details",
+           [this](const QString& t) { view_->setItemText(kDetails, t); });
+  if (kind_ == Kind::Mp3) {
+    texts_.Add("v16.0", "AudioFormats", "All audio formats",
+               [this](const QString& t) { filter_->setItemText(0, t); });
+  } else if (kind_ == Kind::DvdVideo) {
+    texts_.Add("v16.0", "VideoFormats", "All video formats",
+               [this](const QString& t) { filter_->setItemText(0, t); });
+  }
+  texts_.Apply();
+
+  // The stored layout; a folder that no longer exists gives the home folder.
+  const QString section = SectionOf(kind_);
+  resize(800, 600);
+  if (settings_.Find(kDataSection, QStringLiteral("Width"))) {
+    resize(settings_.Integer(kDataSection, QStringLiteral("Width"), 800), height());
+  }
+  if (settings_.Find(kDataSection, QStringLiteral("Height"))) {
+    resize(width(), settings_.Integer(kDataSection, QStringLiteral("Height"), 600));
+  }
+  const int view = settings_.Integer(kDataSection, QStringLiteral("View"), kDetails);
+  view_->setCurrentIndex(view >= kIcons && view <= kDetails ? view : kDetails);
+  SetView(view_->currentIndex());
+  if (!filters_.empty()) {
+    const int filter = settings_.Integer(section, QStringLiteral("Filter"), 0);
+    filter_->setCurrentIndex(filter >= 0 && filter < filter_->count() ? filter : 0);
+    SetFilter(filter_->currentIndex());
+  }
+  const QString folder = settings_.Text(section, QStringLiteral("Path"));
+  SetFolder(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath());
+}
+
+AddFilesDialog::~AddFilesDialog() = default;
+
+QString AddFilesDialog::Folder() const { return files_->filePath(details_->rootIndex()); }
+
+void AddFilesDialog::SetFolder(const QString& folder) {
+  const QFileInfo info(folder);
+  if (!info.isDir()) {
+    path_->setText(Folder());
+    return;
+  }
+  const QModelIndex root = files_->index(info.absoluteFilePath());
+  details_->selectionModel()->clear();
+  details_->setRootIndex(root);
+  icons_->setRootIndex(root);
+  path_->setText(QDir::toNativeSeparators(info.absoluteFilePath()));
+  up_->setEnabled(!info.isRoot());
+  SelectionChanged();
+}
+
+void AddFilesDialog::SetView(int view) {
+  if (view < kIcons || view > kDetails) return;
+  if (view == kDetails) {
+    views_->setCurrentWidget(details_);
+  } else {
+    icons_->setViewMode(view == kIcons ? QListView::IconMode : QListView::ListMode);
+    icons_->setFlow(view == kIcons ? QListView::LeftToRight : QListView::TopToBottom);
+    icons_->setWrapping(true);
+    views_->setCurrentWidget(icons_);
+  }
+}
+
+int AddFilesDialog::CurrentView() const { return view_->currentIndex(); }
+
+void AddFilesDialog::SetFilter(int index) {
+  if (index < 0 || index >= static_cast<int>(filters_.size())) return;
+  files_->setNameFilters(filters_[index].patterns);
+}
+
+bool AddFilesDialog::FilterShown() const { return !filters_.empty(); }
+QStringList AddFilesDialog::FilterPatterns() const { return files_->nameFilters(); }
+
+QAbstractItemView* AddFilesDialog::Shown() const {
+  return views_->currentWidget() == details_ ? static_cast<QAbstractItemView*>(details_) : icons_;
+}
+
+void AddFilesDialog::Open(const QModelIndex& index) {
+  if (files_->isDir(index)) {
+    SetFolder(files_->filePath(index));
+  } else {
+    AddSelected();
+  }
+}
+
+void AddFilesDialog::SelectionChanged() {
+  add_->setEnabled(!details_->selectionModel()->selectedRows().isEmpty());
+}
+
+void AddFilesDialog::SelectNames(const QStringList& names) {
+  QItemSelection selection;
+  for (const QString& name : names) {
+    const QModelIndex index = files_->index(QDir(Folder()).filePath(name));
+    if (index.isValid()) selection.select(index, index.siblingAtColumn(files_->columnCount() - 1));
+  }
+  details_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+QStringList AddFilesDialog::SelectedPaths() const {
+  QStringList paths;
+  for (const QModelIndex& index : details_->selectionModel()->selectedRows()) {
+    paths << files_->filePath(index);
+  }
+  return paths;
+}
+
+void AddFilesDialog::AddSelected() {
+  const QStringList paths = SelectedPaths();
+  if (!paths.isEmpty()) emit AddRequested(paths);
+}
+
+void AddFilesDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::SelectAll) && !path_->hasFocus()) {
+    Shown()->selectAll();
+    return;
+  }
+  if (event->key() == Qt::Key_Backspace && !path_->hasFocus()) {
+    up_->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void AddFilesDialog::SaveSettings() {
+  const QString section = SectionOf(kind_);
+  settings_.SetInteger(kDataSection, QStringLiteral("View"), view_->currentIndex());
+  settings_.SetInteger(kDataSection, QStringLiteral("Width"), width());
+  settings_.SetInteger(kDataSection, QStringLiteral("Height"), height());
+  settings_.SetText(section, QStringLiteral("Path"), Folder());
+  if (!filters_.empty())
+    settings_.SetInteger(section, QStringLiteral("Filter"), filter_->currentIndex());
+  settings_.Save();
+}
+
+void AddFilesDialog::done(int result) {
+  SaveSettings();
+  QDialog::done(result);
+}
+
+}  // namespace compilation

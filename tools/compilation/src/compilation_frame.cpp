@@ -1,0 +1,892 @@
+#include "compilation/compilation_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "compilation/add_files_dialog.h"
+#include "compilation/adding.h"
+#include "compilation/compilation_document.h"
+#include "compilation/folder_list_model.h"
+#include "compilation/frame_widgets.h"
+#include "compilation/properties_dialog.h"
+#include "framework/tool_context.h"
+
+namespace compilation {
+namespace {
+
+const QString kRootPath = QStringLiteral("\\");
+constexpr QColor kOverfullColor{220, 73, 63};
+constexpr int kColumnWidths[] = {360, 140, 200, 140};
+
+QString Suite() { return QString::fromLatin1(framework::kSuiteName); }
+
+}  // namespace
+
+void Prompts::Warn(QWidget* parent, const QString& text) {
+  QMessageBox::warning(parent, Suite(), text);
+}
+
+Prompts::Answer Prompts::Ask(QWidget* parent, const QString& text, bool forAll) {
+  const auto buttons =
+      forAll ? QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll
+             : QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+  switch (QMessageBox::question(parent, Suite(), text, buttons,
+                                forAll ? QMessageBox::No : QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+      return Answer::Yes;
+    case QMessageBox::YesToAll:
+      return Answer::YesToAll;
+    case QMessageBox::No:
+      return Answer::No;
+    case QMessageBox::NoToAll:
+      return Answer::NoToAll;
+    default:
+      return forAll ? Answer::No : Answer::Cancel;
+  }
+}
+
+std::optional<QString> Prompts::AskName(QWidget* parent, const QString& caption,
+                                        const QString& label, const QString& start) {
+  bool ok = false;
+  const QString name = QInputDialog::getText(parent, caption, label, QLineEdit::Normal, start, &ok);
+  if (!ok) return std::nullopt;
+  return name;
+}
+
+QString Prompts::OpenFile(QWidget* parent, const QString& caption, const QString& filter) {
+  return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+QString Prompts::SaveFile(QWidget* parent, const QString& caption, const QString& filter) {
+  QFileDialog dialog(parent, caption, QString(), filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("vxfl"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
+int Prompts::Exec(QDialog& dialog) { return dialog.exec(); }
+
+CompilationFrame::CompilationFrame(framework::ToolContext& context, Kind kind, QWidget* parent)
+    : QWidget(parent),
+      context_(context),
+      kind_(kind),
+      tree_(std::make_unique<CompilationTree>()),
+      prompts_(std::make_unique<Prompts>()),
+      discColor_(1, 166, 171) {
+  model_ = new FolderListModel(*tree_, this);
+  BuildLayout();
+  BuildActions();
+  BuildTexts();
+  texts_.Apply();
+  connect(model_, &FolderListModel::RenameRequested, this, &CompilationFrame::RenameRequested);
+  NewCompilation();
+}
+
+CompilationFrame::~CompilationFrame() = default;
+
+void CompilationFrame::SetPrompts(std::unique_ptr<Prompts> prompts) {
+  prompts_ = std::move(prompts);
+}
+
+void CompilationFrame::BuildLayout() {
+  const auto tool = [this](QStyle::StandardPixmap icon) {
+    auto* button = new QToolButton(this);
+    button->setIcon(style()->standardIcon(icon));
+    button->setAutoRaise(true);
+    return button;
+  };
+  parentButton_ = tool(QStyle::SP_FileDialogToParent);
+  addButton_ = tool(QStyle::SP_FileDialogNewFolder);
+  addButton_->setIcon(
+      QIcon::fromTheme(QStringLiteral("list-add"), style()->standardIcon(QStyle::SP_FileIcon)));
+  newFolderButton_ = tool(QStyle::SP_FileDialogNewFolder);
+  removeButton_ = tool(QStyle::SP_TrashIcon);
+  removeButton_->setIcon(
+      QIcon::fromTheme(QStringLiteral("list-remove"), style()->standardIcon(QStyle::SP_TrashIcon)));
+  propertiesButton_ = tool(QStyle::SP_FileDialogInfoView);
+  pasteButton_ = tool(QStyle::SP_DialogOpenButton);
+  pasteButton_->setIcon(QIcon::fromTheme(QStringLiteral("edit-paste"),
+                                         style()->standardIcon(QStyle::SP_DialogOpenButton)));
+  pathList_ = new QComboBox(this);
+  pathList_->setEditable(false);
+  pathList_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  pathList_->setMinimumContentsLength(24);
+
+  list_ = new FileListView(this);
+  list_->setModel(model_);
+  for (int column = 0; column < FolderListModel::kColumns; ++column) {
+    list_->header()->resizeSection(column, kColumnWidths[column]);
+  }
+  list_->header()->setSortIndicator(FolderListModel::kName, Qt::AscendingOrder);
+  list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+  note_ = new QLabel(list_->viewport());
+  note_->setAlignment(Qt::AlignCenter);
+  note_->setCursor(Qt::PointingHandCursor);
+  note_->setObjectName(QStringLiteral("compilationNote"));
+  list_->viewport()->installEventFilter(this);
+  note_->installEventFilter(this);
+
+  current_ = new QLabel(this);
+  discName_ = new QLineEdit(this);
+  discName_->setMaxLength(128);
+  discSize_ = new QComboBox(this);
+  fileSystem_ = new QComboBox(this);
+  for (const auto& fs : kFileSystems) fileSystem_->addItem(QString::fromLatin1(fs.text));
+  wheel_ = new SizeWheel(this);
+  total_ = new QLabel(this);
+  free_ = new QLabel(this);
+  discNameLabel_ = new QLabel(this);
+  discSizeLabel_ = new QLabel(this);
+  fileSystemLabel_ = new QLabel(this);
+  discNameLabel_->setBuddy(discName_);
+  discSizeLabel_->setBuddy(discSize_);
+  fileSystemLabel_->setBuddy(fileSystem_);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(addButton_);
+  top->addWidget(pasteButton_);
+  top->addWidget(newFolderButton_);
+  top->addWidget(removeButton_);
+  top->addWidget(propertiesButton_);
+  top->addSpacing(fontMetrics().averageCharWidth() * 2);
+  top->addWidget(parentButton_);
+  top->addWidget(pathList_, 1);
+
+  auto* disc = new QGridLayout;
+  disc->addWidget(discNameLabel_, 0, 0);
+  disc->addWidget(discName_, 0, 1, 1, 3);
+  disc->addWidget(discSizeLabel_, 1, 0);
+  disc->addWidget(discSize_, 1, 1);
+  disc->addWidget(fileSystemLabel_, 1, 2);
+  disc->addWidget(fileSystem_, 1, 3);
+  disc->addWidget(total_, 2, 0, 1, 4);
+  disc->addWidget(free_, 3, 0, 1, 4);
+  disc->setColumnStretch(1, 1);
+  disc->setColumnStretch(3, 1);
+  auto* bottom = new QHBoxLayout;
+  bottom->addLayout(disc, 1);
+  bottom->addWidget(wheel_, 0, Qt::AlignVCenter);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addLayout(top);
+  layout->addWidget(list_, 1);
+  layout->addWidget(current_);
+  layout->addLayout(bottom);
+
+  setTabOrder(list_, discName_);
+  setTabOrder(discName_, discSize_);
+  setTabOrder(discSize_, fileSystem_);
+  setTabOrder(fileSystem_, wheel_);
+  setTabOrder(wheel_, pathList_);
+
+  connect(list_, &FileListView::Opened, this, &CompilationFrame::OpenRow);
+  connect(list_, &FileListView::ParentRequested, this, &CompilationFrame::GoToParent);
+  connect(list_, &FileListView::RowsDropped, this, [this](int row) {
+    Entry* target =
+        row == 0 && model_->IsParentRow(0) ? CurrentFolder()->parent : model_->EntryAt(row);
+    if (target) MoveEntries(SelectedEntries(), *target);
+  });
+  connect(list_, &FileListView::FilesDropped, this, [this](const QStringList& paths) {
+    // After the drop has returned to the file manager, which waits for it.
+    QTimer::singleShot(100, this, [this, paths] { AddPaths(paths); });
+  });
+  connect(list_->header(), &QHeaderView::sectionClicked, this, &CompilationFrame::HeaderClicked);
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &CompilationFrame::SelectionChanged);
+  connect(model_, &QAbstractItemModel::modelReset, this, &CompilationFrame::SelectionChanged);
+  connect(parentButton_, &QToolButton::clicked, this, &CompilationFrame::GoToParent);
+  connect(pathList_, &QComboBox::activated, this,
+          [this](int index) { ChoosePath(pathList_->itemText(index)); });
+  connect(discName_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (text != lastExpanded_) labelTemplate_ = text;
+  });
+  connect(discSize_, &QComboBox::currentIndexChanged, this, &CompilationFrame::UpdateSizeDisplay);
+  connect(fileSystem_, &QComboBox::currentIndexChanged, this, &CompilationFrame::UpdateSizeDisplay);
+  connect(wheel_, &SizeWheel::Clicked, this, [this] {
+    QColorDialog dialog(discColor_, this);
+    if (prompts_->Exec(dialog) == QDialog::Accepted && dialog.selectedColor().isValid()) {
+      SetDiscColor(dialog.selectedColor());
+      emit DiscColorChanged(discColor_);
+    }
+  });
+}
+
+void CompilationFrame::BuildActions() {
+  const auto make = [this](QKeySequence key, Qt::ShortcutContext context, auto slot) {
+    auto* action = new QAction(this);
+    action->setShortcut(key);
+    action->setShortcutContext(context);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+  };
+  // Keys that edit text elsewhere (Del, Ins, F2) act only in the list.
+  constexpr auto kFrame = Qt::WidgetWithChildrenShortcut;
+  constexpr auto kList = Qt::WidgetShortcut;
+  actions_.add = make(QKeySequence(Qt::CTRL | Qt::Key_D), kFrame, &CompilationFrame::ShowAddFiles);
+  actions_.paste = make(QKeySequence::Paste, kFrame, &CompilationFrame::Paste);
+  actions_.selectAll = make(QKeySequence::SelectAll, kFrame, &CompilationFrame::SelectAll);
+  actions_.newFolder = make(QKeySequence(Qt::Key_Insert), kList, [this] { NewFolder(); });
+  actions_.rename = make(QKeySequence(Qt::Key_F2), kList, &CompilationFrame::StartRename);
+  actions_.remove = make(QKeySequence::Delete, kList, &CompilationFrame::RemoveSelected);
+  actions_.properties = make(QKeySequence(Qt::Key_F4), kFrame, &CompilationFrame::ShowProperties);
+  actions_.newCompilation = make(QKeySequence::New, kFrame, [this] {
+    if (QuerySave()) NewCompilation();
+  });
+  actions_.open = make(QKeySequence::Open, kFrame, &CompilationFrame::OpenCompilation);
+  actions_.save = make(QKeySequence::Save, kFrame, [this] { SaveCompilationAs(); });
+  for (QAction* action : {actions_.add, actions_.paste, actions_.selectAll, actions_.properties,
+                          actions_.newCompilation, actions_.open, actions_.save}) {
+    addAction(action);
+  }
+  // The list's own menu; its keys work while the list has the focus.
+  for (QAction* action : {actions_.add, actions_.paste, actions_.selectAll, actions_.newFolder,
+                          actions_.rename, actions_.remove, actions_.properties}) {
+    list_->addAction(action);
+  }
+  connect(addButton_, &QToolButton::clicked, actions_.add, &QAction::trigger);
+  connect(pasteButton_, &QToolButton::clicked, actions_.paste, &QAction::trigger);
+  connect(newFolderButton_, &QToolButton::clicked, actions_.newFolder, &QAction::trigger);
+  connect(removeButton_, &QToolButton::clicked, actions_.remove, &QAction::trigger);
+  connect(propertiesButton_, &QToolButton::clicked, actions_.properties, &QAction::trigger);
+}
+
+void CompilationFrame::BuildTexts() {
+  const auto text = [](QAction* action, QString suffix = {}) {
+    return [action, suffix](const QString& t) { action->setText(t + suffix); };
+  };
+  const auto hint = [](QToolButton* button, QString suffix) {
+    return [button, suffix](const QString& t) { button->setToolTip(t + suffix); };
+  };
+  const auto word = [](QString& field) { return [&field](const QString& t) { field = t; }; };
+  const auto message = [this](const char* key) {
+    return [this, key](const QString& t) { messages_[QString::fromLatin1(key)] = t; };
+  };
+  const auto label = [](QLabel* target) {
+    return [target](const QString& t) { target->setText(t); };
+  };
+  auto& t = texts_;
+  const QStringList headers{QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type"),
+                            QStringLiteral("Modified")};
+  for (int column = 0; column < FolderListModel::kColumns; ++column) {
+    t.Add(QStringLiteral("Captions2"), QStringLiteral("DataColumn%1").arg(column + 1),
+          headers[column], [this, column](const QString& title) {
+            QStringList now;
+            for (int c = 0; c < FolderListModel::kColumns; ++c) {
+              now << model_->headerData(c, Qt::Horizontal).toString();
+            }
+            now[column] = title;
+            model_->SetHeaders(now);
+          });
+  }
+  t.Add("v3.0", "AddFiles", "Add files", text(actions_.add, QStringLiteral("...")))
+      .Add("v3.0", "AddFiles", "Add files", hint(addButton_, QStringLiteral(" (Ctrl+D)")))
+      .Add("Menus", "Paste", "Paste", text(actions_.paste))
+      .Add("Menus", "Paste", "Paste", hint(pasteButton_, QStringLiteral(" (Ctrl+V)")))
+      .Add("Menus", "SelectAll", "Select all", text(actions_.selectAll))
+      .Add("Captions", "NewFolder", "New folder", text(actions_.newFolder))
+      .Add("v3.0", "MakeFolder", "Make folder", hint(newFolderButton_, QStringLiteral(" (Ins)")))
+      .Add("Captions", "Rename", "Rename", text(actions_.rename))
+      .Add("Buttons", "Remove", "Remove", text(actions_.remove))
+      .Add("Buttons", "Remove", "Remove", hint(removeButton_, QStringLiteral(" (Del)")))
+      .Add("v2.1.2", "Properties2", "Properties", text(actions_.properties))
+      .Add("v2.1.2", "Properties2", "Properties", hint(propertiesButton_, QStringLiteral(" (F4)")))
+      .Add("Menus", "NewCompilation", "New compilation", text(actions_.newCompilation))
+      .Add("v2.2", "Load", "Load file list...", text(actions_.open))
+      .Add("v2.2", "Save", "Save file list...", text(actions_.save))
+      .Add("v3.0", "ClickFiles", "Click here to add files", label(note_))
+      .Add("Compilation", "Parent", "Up one folder (Backspace)",
+           [this](const QString& s) { parentButton_->setToolTip(s); })
+      .Add("Compilation", "DiscLabel", "Disc &label:", label(discNameLabel_))
+      .Add("Compilation", "DiscSize", "Disc si&ze:", label(discSizeLabel_))
+      .Add("Compilation", "FileSystem", "File s&ystem:", label(fileSystemLabel_))
+      .Add("Compilation", "Gauge", "How full the disc is; click to choose its colour",
+           [this](const QString& s) { wheel_->setAccessibleName(s); })
+      .Add("Strings", "Files", "Files:", word(words_.files))
+      .Add("Strings", "Folders", "Folders:", word(words_.folders))
+      .Add("Strings", "Selected", "Selected:", word(words_.selected))
+      .Add("Strings2", "Bytes", "bytes", word(words_.bytes))
+      .Add("Strings2", "KB", "KB", word(words_.kb))
+      .Add("Strings2", "MB", "MB", word(words_.mb))
+      .Add("Strings2", "GB", "GB", word(words_.gb))
+      .Add("Captions3", "Free", "Free space:", word(words_.free))
+      .Add("Strings2", "MBRequired", "MB required", word(words_.required))
+      .Add("v11.1", "SizeonDisc", "Size on disc:", word(words_.sizeOnDisc))
+      .Add("Captions", "FolderName", "Type a name for the folder:", message("FolderName"))
+      .Add("Captions", "FileName", "Type a name for the file:", message("FileName"))
+      .Add("Captions", "NewFolder", "New folder", message("NewFolderCaption"))
+      .Add("Messages2", "InvalidChar", "The folder name contains invalid characters.",
+           message("InvalidChar"))
+      .Add("Messages2", "InvalidChar1", "The file name contains invalid characters.",
+           message("InvalidChar1"))
+      .Add("Messages2", "ReservedName", "\".\" and \"..\" cannot be used as names.",
+           message("ReservedName"))
+      .Add("Messages2", "FolderExists", "Folder with this name already exists.",
+           message("FolderExists"))
+      .Add("Messages2", "FileExists", "File with this name already exists.", message("FileExists"))
+      .Add("v9.4", "Confirm", "Do you want to save your compilation?", message("Confirm"))
+      .Add("Messages", "Exists",
+           "File or folder with following name already exists:", message("Exists"))
+      .Add("Messages", "Overwrite", "Overwrite?", message("Overwrite"))
+      .Add("Compilation", "FileFilter", "Quillmere File List (*.vxfl)", message("FileFilter"))
+      .Add("Compilation", "NotAdded",
+           "These files and folders could not be added:", message("NotAdded"))
+      .Add("Compilation", "Missing", "it does not exist", message("Missing"))
+      .Add("Compilation", "NotReadable", "it cannot be read", message("NotReadable"))
+      .Add("Compilation", "FolderUnlisted", "its contents cannot be read",
+           message("FolderUnlisted"))
+      .Add("Compilation", "NotAFile", "it is not a file or folder", message("NotAFile"))
+      .Add("Compilation", "LinkLoop", "a link that leads back into a folder above it",
+           message("LinkLoop"))
+      .Add("Compilation", "NotLoaded", "The compilation could not be loaded:", message("NotLoaded"))
+      .Add("Compilation", "NotSaved", "The compilation could not be saved:", message("NotSaved"))
+      .Add("Compilation", "NotXml", "The file is not a compilation file", message("NotXml"))
+      .Add("Compilation", "BadValue", "Unreadable value", message("BadValue"))
+      .Add("Compilation", "Line", "line", message("Line"))
+      .Add("Strings2", "MB", "MB", [this](const QString& mb) {
+        // The disc sizes carry the unit words directly after their numbers.
+        const int chosen = std::max(discSize_->currentIndex(), 0);
+        discSize_->clear();
+        for (const auto& disc : kDiscSizes) {
+          discSize_->addItem(QString::fromLatin1(disc.text) + (disc.gigabytes ? words_.gb : mb));
+        }
+        discSize_->setCurrentIndex(chosen);
+      });
+}
+
+QString CompilationFrame::MessageText(const char* key) const {
+  const auto it = messages_.find(QString::fromLatin1(key));
+  return it == messages_.end() ? QString() : it->second;
+}
+
+void CompilationFrame::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!shown_) {
+    shown_ = true;
+    texts_.Apply();
+    UpdateSizeDisplay();
+  }
+  PlaceNote();
+}
+
+bool CompilationFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport() && event->type() == QEvent::Resize) PlaceNote();
+  if (watched == note_ && event->type() == QEvent::MouseButtonRelease) {
+    QTimer::singleShot(0, this, &CompilationFrame::ShowAddFiles);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CompilationFrame::PlaceNote() {
+  note_->setGeometry(list_->viewport()->rect());
+  note_->setVisible(model_->rowCount() == 0);
+}
+
+bool CompilationFrame::NoteShown() const { return model_->rowCount() == 0; }
+
+// ---- Folders ---------------------------------------------------------------------------
+
+Entry* CompilationFrame::CurrentFolder() const { return model_->Folder(); }
+
+QString CompilationFrame::CurrentPath() const {
+  return CurrentFolder() ? CompilationTree::PathOf(*CurrentFolder()) : kRootPath;
+}
+
+void CompilationFrame::RememberPath(const QString& path) {
+  int at = -1;
+  for (int i = 0; i < pathList_->count(); ++i) {
+    if (pathList_->itemText(i) == path) at = i;
+  }
+  if (at < 0) {
+    pathList_->addItem(path);
+    at = pathList_->count() - 1;
+  }
+  pathList_->setCurrentIndex(at);
+}
+
+void CompilationFrame::ShowFolder(Entry& folder) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  list_->selectionModel()->clear();
+  model_->Show(&folder);
+  RememberPath(CompilationTree::PathOf(folder));
+  current_->clear();
+  parentButton_->setEnabled(folder.parent != nullptr);
+  PlaceNote();
+  QApplication::restoreOverrideCursor();
+}
+
+void CompilationFrame::ShowFolder(const QString& path) {
+  if (Entry* folder = tree_->FindFolder(path)) ShowFolder(*folder);
+}
+
+void CompilationFrame::ChoosePath(const QString& path) {
+  if (Entry* folder = tree_->FindFolder(path)) {
+    ShowFolder(*folder);
+    return;
+  }
+  // Removed or renamed since it was visited.
+  for (int i = pathList_->count() - 1; i > 0; --i) {
+    if (pathList_->itemText(i) == path) pathList_->removeItem(i);
+  }
+  pathList_->setCurrentIndex(0);
+  ShowFolder(tree_->Root());
+}
+
+void CompilationFrame::GoToParent() {
+  Entry* folder = CurrentFolder();
+  if (!folder || !folder->parent) return;
+  const bool focused = list_->hasFocus();
+  ShowFolder(*folder->parent);
+  // The user lands on the folder just left.
+  const int row = model_->RowOf(folder);
+  if (row >= 0) {
+    list_->setCurrentIndex(model_->index(row, 0));
+    list_->scrollTo(model_->index(row, 0));
+    if (focused) list_->setFocus();
+  }
+}
+
+void CompilationFrame::OpenRow(int row) {
+  if (model_->IsParentRow(row)) {
+    GoToParent();
+    return;
+  }
+  Entry* entry = model_->EntryAt(row);
+  if (!entry) return;
+  if (entry->folder) {
+    ShowFolder(*entry);
+  } else if (!entry->source.isEmpty()) {
+    context_.Session().OpenFile(entry->source);
+  }
+}
+
+void CompilationFrame::HeaderClicked(int section) {
+  Qt::SortOrder order = Qt::AscendingOrder;
+  if (section == model_->SortColumn()) {
+    order = model_->SortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+  }
+  model_->sort(section, order);
+  list_->header()->setSortIndicator(section, order);
+}
+
+std::vector<Entry*> CompilationFrame::SelectedEntries() const {
+  std::vector<std::pair<int, Entry*>> rows;
+  for (const QModelIndex& index : list_->selectionModel()->selectedRows()) {
+    if (Entry* entry = model_->EntryAt(index.row())) rows.emplace_back(index.row(), entry);
+  }
+  std::sort(rows.begin(), rows.end());
+  std::vector<Entry*> entries;
+  for (const auto& [row, entry] : rows) entries.push_back(entry);
+  return entries;
+}
+
+void CompilationFrame::SelectEntries(const std::vector<Entry*>& entries) {
+  QItemSelection selection;
+  for (const Entry* entry : entries) {
+    const int row = model_->RowOf(entry);
+    if (row >= 0)
+      selection.select(model_->index(row, 0), model_->index(row, FolderListModel::kColumns - 1));
+  }
+  list_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  if (!entries.empty()) {
+    const int row = model_->RowOf(entries.front());
+    if (row >= 0)
+      list_->selectionModel()->setCurrentIndex(model_->index(row, 0),
+                                               QItemSelectionModel::NoUpdate);
+  }
+}
+
+QString CompilationFrame::SelectionText() const { return current_->text(); }
+
+void CompilationFrame::SelectionChanged() {
+  QItemSelectionModel* selection = list_->selectionModel();
+  const QModelIndexList rows = selection->selectedRows();
+  const bool parentSelected = model_->IsParentRow(0) && selection->isRowSelected(0, QModelIndex());
+  if (parentSelected && rows.size() > 1) {
+    // ".." is no entry: taken out of a selection of several.
+    selection->select(model_->index(0, 0),
+                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    return;  // called again for the change
+  }
+  const std::vector<Entry*> entries = SelectedEntries();
+  const bool any = !entries.empty();
+  actions_.remove->setEnabled(any);
+  actions_.properties->setEnabled(any);
+  actions_.rename->setEnabled(any);
+  removeButton_->setEnabled(any);
+  propertiesButton_->setEnabled(any);
+  actions_.selectAll->setEnabled(model_->rowCount() > 0);
+  if (!any) {
+    current_->clear();
+    return;
+  }
+  int64_t bytes = 0, files = 0, folders = 0;
+  for (const Entry* entry : entries) {
+    bytes += entry->folder ? entry->inside.bytes : entry->size;
+    (entry->folder ? folders : files) += 1;
+  }
+  current_->setText(SelectionSummary(bytes, files, folders, words_));
+}
+
+// ---- Adding ----------------------------------------------------------------------------
+
+void CompilationFrame::ShowAddFiles() {
+  if (!browser_) {
+    browser_ = new AddFilesDialog(context_.SharedSettings(), kind_, this);
+    browser_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(browser_, &AddFilesDialog::AddRequested, this, &CompilationFrame::AddPaths);
+  }
+  prompts_->Exec(*browser_);
+}
+
+void CompilationFrame::AddPaths(const QStringList& hostPaths) {
+  Entry* folder = CurrentFolder();
+  if (hostPaths.isEmpty() || !folder) return;
+  QWidget* owner = browser_ && browser_->isVisible() ? static_cast<QWidget*>(browser_) : this;
+  AddingDialog adding(hostPaths, owner);
+  if (prompts_->Exec(adding) != QDialog::Accepted) return;  // cancelled: nothing joins
+  ScanResult scanned = adding.TakeResult();
+  if (scanned.cancelled) return;
+  const auto ask = [&](const QString& name) {
+    const QString text = MessageText("Exists") + QStringLiteral("\n") + name +
+                         QStringLiteral("\n\n") + MessageText("Overwrite");
+    switch (prompts_->Ask(owner, text, true)) {
+      case Prompts::Answer::Yes:
+        return ClashAnswer::Overwrite;
+      case Prompts::Answer::YesToAll:
+        return ClashAnswer::OverwriteAll;
+      case Prompts::Answer::NoToAll:
+        return ClashAnswer::SkipAll;
+      default:
+        return ClashAnswer::Skip;
+    }
+  };
+  const std::vector<Entry*> added =
+      MergeScanned(*tree_, *folder, std::move(scanned.entries), ask,
+                   [this](const std::vector<Entry*>& replaced) { model_->Removing(replaced); });
+  ShowFolder(*folder);
+  SelectEntries(added);
+  UpdateSizeDisplay();
+  if (!added.empty()) emit CompilationChanged();
+  if (!scanned.failures.empty()) ShowFailures(scanned.failures);
+}
+
+void CompilationFrame::ShowFailures(const std::vector<ScanFailure>& failures) {
+  constexpr size_t kShown = 20;
+  QString text = MessageText("NotAdded") + QLatin1Char('\n');
+  for (size_t i = 0; i < failures.size() && i < kShown; ++i) {
+    const char* reason = "Missing";
+    switch (failures[i].reason) {
+      case ScanFailure::Reason::Missing:
+        reason = "Missing";
+        break;
+      case ScanFailure::Reason::NotReadable:
+        reason = "NotReadable";
+        break;
+      case ScanFailure::Reason::FolderUnlisted:
+        reason = "FolderUnlisted";
+        break;
+      case ScanFailure::Reason::NotAFile:
+        reason = "NotAFile";
+        break;
+      case ScanFailure::Reason::LinkLoop:
+        reason = "LinkLoop";
+        break;
+    }
+    text += QStringLiteral("\n%1 (%2)").arg(failures[i].path, MessageText(reason));
+  }
+  if (failures.size() > kShown) {
+    text += QStringLiteral("\n... (%1)").arg(QLocale().toString(qulonglong(failures.size())));
+  }
+  prompts_->Warn(this, text);
+}
+
+void CompilationFrame::Paste() {
+  if (discName_->hasFocus()) {
+    discName_->paste();
+    return;
+  }
+  const QMimeData* mime = QApplication::clipboard()->mimeData();
+  if (!mime || !mime->hasUrls()) return;
+  const QStringList paths = HostPathsOfUrls(mime->urls());
+  if (!paths.isEmpty()) AddPaths(paths);
+}
+
+void CompilationFrame::SelectAll() {
+  if (discName_->hasFocus()) {
+    discName_->selectAll();
+    return;
+  }
+  list_->selectAll();
+}
+
+// ---- Editing ---------------------------------------------------------------------------
+
+bool CompilationFrame::NewFolder() {
+  const auto name = prompts_->AskName(this, MessageText("NewFolderCaption"),
+                                      MessageText("FolderName"), QString());
+  return name && MakeFolder(*name);
+}
+
+bool CompilationFrame::MakeFolder(const QString& name) {
+  Entry* folder = CurrentFolder();
+  if (!folder) return false;
+  switch (CheckName(name)) {
+    case NameProblem::Empty:
+      return false;
+    case NameProblem::InvalidCharacter:
+      prompts_->Warn(this, MessageText("InvalidChar"));
+      return false;
+    case NameProblem::Reserved:
+      prompts_->Warn(this, MessageText("ReservedName"));
+      return false;
+    case NameProblem::None:
+      break;
+  }
+  if (tree_->Holds(*folder, name, true)) {
+    prompts_->Warn(this, MessageText("FolderExists"));
+    return false;
+  }
+  Entry* made = tree_->Attach(*folder, compilation::MakeFolder(name, QDateTime::currentDateTime()));
+  ShowFolder(*folder);
+  SelectEntries({made});
+  list_->scrollTo(model_->index(model_->RowOf(made), 0));
+  list_->setFocus();
+  UpdateSizeDisplay();
+  emit CompilationChanged();
+  return true;
+}
+
+void CompilationFrame::StartRename() {
+  const std::vector<Entry*> entries = SelectedEntries();
+  if (entries.empty()) return;
+  const QModelIndex index = model_->index(model_->RowOf(entries.front()), FolderListModel::kName);
+  list_->setCurrentIndex(index);
+  list_->edit(index);
+}
+
+void CompilationFrame::RenameRequested(Entry* entry, const QString& name) {
+  // Left to the event loop: the editor is still closing.
+  QTimer::singleShot(0, this, [this, entry, name] {
+    if (model_->RowOf(entry) >= 0) RenameEntry(*entry, name);
+  });
+}
+
+bool CompilationFrame::RenameEntry(Entry& entry, const QString& name) {
+  if (name == entry.name) return false;  // an edit left as it was
+  switch (CheckName(name)) {
+    case NameProblem::Empty:
+      return false;
+    case NameProblem::InvalidCharacter:
+      prompts_->Warn(this, MessageText(entry.folder ? "InvalidChar" : "InvalidChar1"));
+      return false;
+    case NameProblem::Reserved:
+      prompts_->Warn(this, MessageText("ReservedName"));
+      return false;
+    case NameProblem::None:
+      break;
+  }
+  const bool caseOnly = FoldedName(name) == FoldedName(entry.name);
+  if (!caseOnly && entry.parent && tree_->Holds(*entry.parent, name)) {
+    prompts_->Warn(this, MessageText(entry.folder ? "FolderExists" : "FileExists"));
+    return false;
+  }
+  tree_->Rename(entry, name);
+  if (caseOnly) {
+    model_->Changed(&entry);
+  } else {
+    model_->Resort();
+    const QModelIndex index = model_->index(model_->RowOf(&entry), 0);
+    list_->setFocus();
+    list_->setCurrentIndex(index);
+    list_->scrollTo(index);
+  }
+  emit CompilationChanged();
+  return true;
+}
+
+void CompilationFrame::RemoveSelected() {
+  const std::vector<Entry*> entries = SelectedEntries();
+  Entry* folder = CurrentFolder();
+  if (entries.empty() || !folder) return;
+  model_->Removing(entries);
+  tree_->Remove(entries);
+  ShowFolder(*folder);
+  UpdateSizeDisplay();
+  emit CompilationChanged();
+}
+
+void CompilationFrame::ShowProperties() {
+  const std::vector<Entry*> entries = SelectedEntries();
+  if (entries.empty()) return;
+  if (entries.size() == 1) {
+    Entry& entry = *entries.front();
+    PropertiesDialog dialog(
+        entry,
+        model_->data(model_->index(model_->RowOf(&entry), FolderListModel::kType)).toString(),
+        words_, this);
+    if (prompts_->Exec(dialog) == QDialog::Accepted) {
+      dialog.Apply(entry);
+      model_->Changed(&entry);
+      emit CompilationChanged();
+    }
+    return;
+  }
+  MultiPropertiesDialog dialog(entries, words_, this);
+  if (prompts_->Exec(dialog) == QDialog::Accepted) {
+    dialog.Apply(entries);
+    for (const Entry* entry : entries) model_->Changed(entry);
+    emit CompilationChanged();
+  }
+}
+
+void CompilationFrame::MoveEntries(const std::vector<Entry*>& entries, Entry& target) {
+  Entry* folder = CurrentFolder();
+  std::vector<Entry*> moving;
+  for (Entry* entry : entries) {
+    if (entry != &target) moving.push_back(entry);
+  }
+  const std::vector<Entry*> moved = tree_->Move(moving, target);
+  if (folder) ShowFolder(*folder);
+  if (!moved.empty()) emit CompilationChanged();
+}
+
+// ---- The compilation as a whole --------------------------------------------------------
+
+void CompilationFrame::ReplaceTree(std::unique_ptr<CompilationTree> tree) {
+  // The list lets go of the old tree's entries before they go.
+  std::unique_ptr<CompilationTree> old = std::move(tree_);
+  tree_ = std::move(tree);
+  model_->Reset(*tree_);
+  pathList_->clear();
+  RememberPath(kRootPath);
+  ShowFolder(tree_->Root());
+  UpdateSizeDisplay();
+  emit CompilationReset();
+}
+
+void CompilationFrame::NewCompilation() { ReplaceTree(std::make_unique<CompilationTree>()); }
+
+bool CompilationFrame::QuerySave() {
+  if (tree_->Empty()) return true;
+  switch (prompts_->Ask(this, MessageText("Confirm"), false)) {
+    case Prompts::Answer::No:
+      return true;
+    case Prompts::Answer::Yes:
+      return SaveCompilationAs();
+    default:
+      return false;
+  }
+}
+
+bool CompilationFrame::SaveCompilationAs() {
+  const QString path = prompts_->SaveFile(this, actions_.save->text(),
+                                          MessageText("FileFilter") + QStringLiteral(";;"));
+  return !path.isEmpty() && SaveTo(path);
+}
+
+bool CompilationFrame::SaveTo(const QString& path) {
+  tree_->Root().name = discName_->text();
+  if (const DocumentError error = SaveCompilation(*tree_, path)) {
+    prompts_->Warn(this, ErrorText(error, path));
+    return false;
+  }
+  return true;
+}
+
+void CompilationFrame::OpenCompilation() {
+  const QString path = prompts_->OpenFile(this, actions_.open->text(), MessageText("FileFilter"));
+  if (!path.isEmpty()) LoadFile(path);
+}
+
+bool CompilationFrame::LoadFile(const QString& path) {
+  if (!QFileInfo::exists(path)) return false;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  LoadResult loaded = LoadCompilation(path);
+  QApplication::restoreOverrideCursor();
+  if (loaded.error) {
+    prompts_->Warn(this, ErrorText(loaded.error, path));
+    return false;
+  }
+  const QString name = loaded.tree->Root().name;
+  ReplaceTree(std::move(loaded.tree));
+  discName_->setText(name);
+  return true;
+}
+
+QString CompilationFrame::ErrorText(const DocumentError& error, const QString& path) const {
+  using Fault = DocumentError::Kind;
+  const bool saving = error.kind == Fault::CannotWrite;
+  QString text = MessageText(saving ? "NotSaved" : "NotLoaded") + QLatin1Char('\n') + path +
+                 QStringLiteral("\n\n");
+  switch (error.kind) {
+    case Fault::CannotOpen:
+    case Fault::CannotWrite:
+    case Fault::NotXml:
+      text +=
+          error.kind == Fault::NotXml ? MessageText("NotXml") + QStringLiteral(": ") : QString();
+      text += error.detail;
+      break;
+    case Fault::NoCompilation:
+      text += MessageText("NotXml");
+      break;
+    case Fault::BadSize:
+    case Fault::BadDate:
+    case Fault::BadPriority:
+      text += MessageText("BadValue") + QStringLiteral(": \"") + error.detail + QLatin1Char('"');
+      break;
+    case Fault::None:
+      break;
+  }
+  if (error.line > 0) text += QStringLiteral(" (%1 %2)").arg(MessageText("Line")).arg(error.line);
+  return text;
+}
+
+// ---- Label and size --------------------------------------------------------------------
+
+void CompilationFrame::SetLabelTemplate(const QString& labelTemplate) {
+  labelTemplate_ = labelTemplate;
+}
+
+void CompilationFrame::PrepareDiscLabel() {
+  lastExpanded_ = ExpandDiscLabel(labelTemplate_, QDateTime::currentDateTime());
+  discName_->setText(lastExpanded_);
+}
+
+void CompilationFrame::SetDiscColor(const QColor& color) {
+  discColor_ = color;
+  UpdateSizeDisplay();
+}
+
+void CompilationFrame::UpdateSizeDisplay() {
+  PlaceNote();
+  fill_ =
+      ComputeFill(tree_->Total(), discSize_->currentIndex(), fileSystem_->currentIndex(), words_);
+  wheel_->SetFillColor(fill_.fits ? discColor_ : kOverfullColor);
+  wheel_->SetPosition(fill_.percent);
+  free_->setText(fill_.freeText);
+  total_->setText(fill_.totalText);
+}
+
+}  // namespace compilation
