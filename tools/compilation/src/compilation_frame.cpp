@@ -596,24 +596,10 @@ void CompilationFrame::ShowFailures(const std::vector<ScanFailure>& failures) {
   constexpr size_t kShown = 20;
   QString text = MessageText("NotAdded") + QLatin1Char('\n');
   for (size_t i = 0; i < failures.size() && i < kShown; ++i) {
-    const char* reason = "Missing";
-    switch (failures[i].reason) {
-      case ScanFailure::Reason::Missing:
-        reason = "Missing";
-        break;
-      case ScanFailure::Reason::NotReadable:
-        reason = "NotReadable";
-        break;
-      case ScanFailure::Reason::FolderUnlisted:
-        reason = "FolderUnlisted";
-        break;
-      case ScanFailure::Reason::NotAFile:
-        reason = "NotAFile";
-        break;
-      case ScanFailure::Reason::LinkLoop:
-        reason = "LinkLoop";
-        break;
-    }
+    // The message keys of the reasons, in the order of ScanFailure::Reason.
+    static constexpr const char* kReasons[] = {"Missing", "NotReadable", "FolderUnlisted",
+                                               "NotAFile", "LinkLoop"};
+    const char* reason = kReasons[static_cast<int>(failures[i].reason)];
     text += QStringLiteral("\n%1 (%2)").arg(failures[i].path, MessageText(reason));
   }
   if (failures.size() > kShown) {
