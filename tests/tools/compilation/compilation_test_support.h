@@ -13,6 +13,13 @@
 #include "compilation/compilation_frame.h"
 #include "framework/tool_context.h"
 
+#include <ostream>
+
+// gtest prints texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+
 namespace compilationtest {
 
 using compilation::Prompts;
