@@ -170,6 +170,13 @@ TEST_F(ISOHostileImages, EndInAnErrorOrASafeTree) {
                          3, std::string("\\\0b", 3));
        },
        [](const auto& found) { EXPECT_TRUE(found.contains("sub/__b")); }},
+      {"a record without a name entry",
+       [](Image& i) { i.bytes.replace(i.Find(std::string("NM\x07\x01\x00xx", 7)), 2, "XX"); },
+       [](const auto& found) {
+         // It keeps its ISO 9660 name; its neighbours keep theirs from Rock Ridge.
+         EXPECT_TRUE(found.contains("sub/XX"));
+         EXPECT_TRUE(found.contains("sub/a_b"));
+       }},
       {"a relocated folder linked to the root",
        [](Image& i) {
          const size_t cl = i.Find(std::string("CL\x0C\x01", 4));

@@ -3,6 +3,8 @@
 // volumes of every revision and partition kind it makes, one after another in one process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -250,6 +252,65 @@ TEST(UDFSessionReader, ReadsUnreadableMetadataBlocksFromTheMirror) {
   EXPECT_EQ(found.size(), 101u);
   ASSERT_TRUE(found.contains("sub/file number 99"));
   EXPECT_EQ(ReadThrough(device, *found.at("sub/file number 99").node->AsFile()), "99");
+}
+
+// UDF 2.2.12: a packet that the drive spared elsewhere is read from there, a packet being the
+// map's 32 blocks. Every file of the packet reads back, those of its second half too.
+TEST(UDFSessionReader, ReadsAPacketFromWhereItWasSpared) {
+  const Scratch scratch("udf-spared");
+  fs::create_directories(scratch / "tree");
+  constexpr int kFiles = 80;
+  for (int i = 0; i < kFiles; ++i) {
+    std::ofstream(scratch / "tree" / ("f" + std::to_string(i)), std::ios::binary)
+        << Bytes(2048, static_cast<unsigned>(i));
+  }
+  auto source = TreeOf(scratch / "tree");
+  const fs::path image = scratch / "sparable.iso";
+  udftest::WriteImage(*source, udftest::Params(VX_UDF_201, VX_UDF_SPARABLE), image);
+  std::string bytes = ReadAll(image);
+  const auto le32 = [&](size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  uint32_t packet = 0;  // physical, the first sector of the packet spared
+  uint32_t mapped = 0;  // and of its copy
+  {
+    auto device = OpenImage(image);
+    const auto root = ReadUDFSessionTree(*device, -1);
+    ASSERT_TRUE(root);
+    const auto& info = InfoOf(*root);
+    ASSERT_EQ(info.basePartitionKind, FileSys::UDFLib::kPartitionSparable);
+    const auto* file = root->FindFile(u"f40");
+    ASSERT_TRUE(file);
+    const auto* alloc = dynamic_cast<const FileSys::UDFLib::AllocAttributes*>(
+        file->GetAttribute(FileSys::UDFLib::AllocAttributes::kKey));
+    ASSERT_TRUE(alloc && !alloc->extents.IsEmpty());
+    const uint32_t block = alloc->extents.GetFirst() - info.partitionStart;
+    packet = info.partitionStart + block - block % 32;
+    // The first free entry of the table: the original packet, and the copy where it went.
+    const size_t entry = size_t{info.sparingTableLocation} * 2048 + 56;
+    ASSERT_EQ(le32(entry), 0xFFFFFFFFu);
+    mapped = le32(entry + 4);
+    const uint32_t original = block - block % 32;
+    std::memcpy(bytes.data() + entry, &original, 4);
+    bytes.replace(size_t{mapped} * 2048, 32 * 2048, bytes, size_t{packet} * 2048, 32 * 2048);
+    std::fill_n(bytes.begin() + static_cast<ptrdiff_t>(size_t{packet} * 2048), 32 * 2048, '\0');
+  }
+  const fs::path spared = scratch / "spared.iso";
+  std::ofstream(spared, std::ios::binary) << bytes;
+  auto device = OpenImage(spared);
+  const auto root = ReadUDFSessionTree(*device, -1);
+  ASSERT_TRUE(root);
+  int secondHalf = 0;  // files read from the second half of the copy
+  for (int i = 0; i < kFiles; ++i) {
+    const auto* file = root->FindFile(KWideString::FromAnsi("f" + std::to_string(i)));
+    ASSERT_TRUE(file) << i;
+    EXPECT_TRUE(ReadThrough(*device, *file) == Bytes(2048, static_cast<unsigned>(i))) << i;
+    const auto at = static_cast<uint32_t>(file->GetAddress());
+    if (at >= mapped + 16 && at < mapped + 32) ++secondHalf;
+  }
+  EXPECT_GT(secondHalf, 0);
 }
 
 TEST(UDFSessionReader, RefusesATrackTheDiscDoesNotHave) {
