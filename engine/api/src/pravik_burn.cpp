@@ -87,13 +87,10 @@ int32_t Pravik::StartBurn(Projects::IProject& project, const DeviceChoice& choic
   if (!writable && !eraseFirst) return FailOn(*device, VX_DISC_NOT_WRITABLE);
   if (eraseFirst && !device->IsMediumErasable()) return VX_DISC_NOT_ERASABLE;
   if (!project.IsMediumSupported(medium)) return VX_WRONG_MEDIUM;
-  if (writable && eraseFirst) {
-    const KWideString* name = choice.name();
-    if (const int32_t result = name ? CheckSessionCompatibility(project, -1, true, *name)
-                                    : CheckSessionCompatibility(project, -1, true)) {
-      return result;
-    }
-  }
+  // Of the session check only the partition test applies to a new session: a virtual
+  // partition, which only a disc written once can hold, is refused on a rewritable DVD or BD
+  // whether the disc is erased first or written where its data ends.
+  if (const int32_t result = CheckSession(device.get(), project, -1, true)) return result;
   if (maxWriteSpeed_) {
     uint32_t maximum = 0;
     if (device->GetMaxWriteSpeed(maximum)) device->SetWriteSpeed(maximum);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -96,6 +97,30 @@ inline VxResult CompileFolder(const fs::path& folder,
   if (adjust) adjust(options);
   if (const VxResult result = SetOptions(&options)) return result;
   return AddFolder(folder);
+}
+
+// Sets the UDF revision and partition kind of the current compilation.
+inline VxResult SetUDFKind(int32_t revision, int32_t partition) {
+  TUDFOptionsExData udf{};
+  udf.Size = sizeof udf;
+  udf.Mask = VX_UDF_MASK_VERSION | VX_UDF_MASK_PARTITION_TYPE;
+  udf.Version = revision;
+  udf.PartitionType = partition;
+  return SetUDFOptionsEx(&udf);
+}
+
+// What a command of the shell prints on both its outputs, and its exit status.
+inline std::string CommandOutput(const std::string& command, int& status) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) {
+    status = -1;
+    return out;
+  }
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  status = pclose(pipe);
+  return out;
 }
 
 // Relative paths ("/"-separated, UTF-8) and their contents; nullopt stands for a folder.

@@ -38,12 +38,7 @@ class UDFBurning : public simdrives::WithDrives<> {
                   },
                   type),
               VX_OK);
-    TUDFOptionsExData udf{};
-    udf.Size = sizeof udf;
-    udf.Mask = VX_UDF_MASK_VERSION | VX_UDF_MASK_PARTITION_TYPE;
-    udf.Version = revision;
-    udf.PartitionType = partition;
-    ASSERT_EQ(SetUDFOptionsEx(&udf), VX_OK);
+    ASSERT_EQ(SetUDFKind(revision, partition), VX_OK);
   }
 
   void BurnAndWait() {
@@ -57,13 +52,9 @@ class UDFBurning : public simdrives::WithDrives<> {
   // udfinfo reads the volume; its remarks are none but the virtual partition's overlap with
   // the anchor before its last sector.
   static void ExpectUdfinfoReads(const fs::path& image, const std::string& label = "Awkward") {
-    const std::string command = "udfinfo '" + image.string() + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << out;
+    int status = -1;
+    const std::string out = CommandOutput("udfinfo '" + image.string() + "'", status);
+    EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("label=" + label + "\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("Error"), std::string::npos) << out;
   }
@@ -178,12 +169,7 @@ TEST_P(UDFOnMedium, TheDiscHoldsTheTree) {
                 scratch_ / "tree", [&](PravikProjectOptions& o) { o.WriteMethod = medium.method; },
                 VX_PROJECT_UDF_DVD),
             VX_OK);
-  TUDFOptionsExData udf{};
-  udf.Size = sizeof udf;
-  udf.Mask = VX_UDF_MASK_VERSION | VX_UDF_MASK_PARTITION_TYPE;
-  udf.Version = medium.revision;
-  udf.PartitionType = medium.partition;
-  ASSERT_EQ(SetUDFOptionsEx(&udf), VX_OK);
+  ASSERT_EQ(SetUDFKind(medium.revision, medium.partition), VX_OK);
   ASSERT_EQ(Prepare(), VX_OK);
   double size = 0;
   ASSERT_EQ(GetImageSize(&size), VX_OK);
@@ -263,12 +249,7 @@ TEST_P(UDFVerification, EveryFileReadsBack) {
                   },
                   param.project),
               VX_OK);
-    TUDFOptionsExData udf{};
-    udf.Size = sizeof udf;
-    udf.Mask = VX_UDF_MASK_VERSION | VX_UDF_MASK_PARTITION_TYPE;
-    udf.Version = param.revision;
-    udf.PartitionType = param.partition;
-    ASSERT_EQ(SetUDFOptionsEx(&udf), VX_OK);
+    ASSERT_EQ(SetUDFKind(param.revision, param.partition), VX_OK);
     ASSERT_EQ(DABurn(drive), VX_OK);
   };
   burn(u"D:");
