@@ -31,7 +31,7 @@ Outcome FormatUnit(Context& c) {
   if (auto bad = CheckFormat(d.disc, type, subtype, blocks)) return bad;
   Operation op;
   op.format = true;
-  op.clearStore = true;
+  op.clearStore = !KeepsRecordedData(type);
   op.length = d.OperationLength();
   op.result = Formatted(d.disc, type, subtype, blocks);
   d.simulation.reset();

@@ -21,6 +21,13 @@ std::vector<FormatOption> FormatOptions(const Disc& disc) {
     case MediumType::DvdPlusRw:
       return {{format_type::kDvdPlusRw, full, 0}};
     case MediumType::DvdRw:
+      // MMC-5 6.5.4.2, format type 13h: a disc in restricted overwrite can also have its last
+      // session grown (quickly, without touching what it holds).
+      if (disc.formatted) {
+        return {{format_type::kDvdRwFull, full, 16},
+                {format_type::kDvdRwQuickGrow, full, 16},
+                {format_type::kDvdRwQuick, full, 16}};
+      }
       return {{format_type::kDvdRwFull, full, 16}, {format_type::kDvdRwQuick, full, 16}};
     case MediumType::DvdRam:
       return {{format_type::kFull, full, 0}};
@@ -73,6 +80,9 @@ Disc Formatted(const Disc& disc, uint8_t type, uint8_t subtype, int64_t blocks) 
   switch (type) {
     case format_type::kBdReSpare:
       return FormattedDisc(disc.type, blocks);
+    case format_type::kDvdRwQuickGrow:
+      // The session of a quick format already spans the disc here: nothing is left to grow.
+      return disc;
     default: {
       for (const auto& o : FormatOptions(disc))
         if (o.type == type) return FormattedDisc(disc.type, o.blocks);
@@ -80,6 +90,8 @@ Disc Formatted(const Disc& disc, uint8_t type, uint8_t subtype, int64_t blocks) 
     }
   }
 }
+
+bool KeepsRecordedData(uint8_t type) { return type == format_type::kDvdRwQuickGrow; }
 
 Outcome CheckBlank(const Disc& disc, int type) {
   if (!disc.Medium().blankable) return sense::kIncompatibleMedium;

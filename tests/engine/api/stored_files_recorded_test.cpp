@@ -213,19 +213,16 @@ TEST(StoredFilesVerified, AnUnreadableSectorFailsTheOneFileItLiesIn) {
   fs::remove_all(scratch);
 }
 
-INSTANTIATE_TEST_SUITE_P(ImageAndDiscs, StoredFiles,
-                         ::testing::Values(Case{"#", StoredLayout::Compressed},
-                                           Case{"#", StoredLayout::Encrypted},
-                                           Case{"#", StoredLayout::CompressedEncrypted},
-                                           Case{"cd-r", StoredLayout::Compressed},
-                                           Case{"cd-r", StoredLayout::CompressedEncrypted},
-                                           Case{"cd-r", StoredLayout::Encrypted},
-                                           Case{"dvd+r", StoredLayout::CompressedEncrypted},
-                                           Case{"dvd+rw", StoredLayout::Compressed},
-                                           Case{"dvd+rw", StoredLayout::CompressedEncrypted},
-                                           Case{"dvd-ram", StoredLayout::Compressed},
-                                           Case{"bd-re", StoredLayout::Compressed},
-                                           Case{"bd-r", StoredLayout::Compressed}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    ImageAndDiscs, StoredFiles,
+    ::testing::Values(
+        Case{"#", StoredLayout::Compressed}, Case{"#", StoredLayout::Encrypted},
+        Case{"#", StoredLayout::CompressedEncrypted}, Case{"cd-r", StoredLayout::Compressed},
+        Case{"cd-r", StoredLayout::CompressedEncrypted}, Case{"cd-r", StoredLayout::Encrypted},
+        Case{"dvd+r", StoredLayout::CompressedEncrypted}, Case{"dvd+rw", StoredLayout::Compressed},
+        Case{"dvd+rw", StoredLayout::CompressedEncrypted}, Case{"dvd-rw", StoredLayout::Compressed},
+        Case{"dvd-ram", StoredLayout::Compressed}, Case{"bd-re", StoredLayout::Compressed},
+        Case{"bd-r", StoredLayout::Compressed}),
+    CaseName);
 
 }  // namespace

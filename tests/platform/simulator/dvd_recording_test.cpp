@@ -115,9 +115,15 @@ TEST(DvdRecording, DashRwBlankSequentialThenFormattedOverwrite) {
   ASSERT_TRUE(mmc.Write(160, 16, Pattern(160, 16)).good());
   EXPECT_EQ(mmc.Write(8, 16, 2048, 0).sense(), (SenseCode{5, 0x21, 0x02}));
   EXPECT_EQ(mmc.Read(160, 16).data, Pattern(160, 16));
+  // Growing the last session of a disc in restricted overwrite keeps what it holds; a
+  // sequential disc has no such session.
+  ASSERT_TRUE(mmc.Format(0x13, 0).good());
+  EXPECT_EQ(mmc.CurrentProfile(), 0x0013);
+  EXPECT_EQ(mmc.Read(160, 16).data, Pattern(160, 16));
   ASSERT_TRUE(mmc.Blank(1).good());
   EXPECT_EQ(mmc.CurrentProfile(), 0x0014);
   EXPECT_EQ(mmc.ReadDiscInfo().discStatus, 0);
+  EXPECT_EQ(mmc.Format(0x13, 0).sense(), (SenseCode{5, 0x26, 0x00}));
 }
 
 }  // namespace
