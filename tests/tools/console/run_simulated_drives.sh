@@ -29,8 +29,11 @@ for label in Holiday Again; do
   [ "$(grep -c 'simulated recorders' err)" -eq 1 ] || fail "no single line on stderr: $(cat err)"
   grep -q "in $drives" err || fail "the line does not name the folder: $(cat err)"
   grep -q 'Process completed successfully!' out || fail "burn $label: $(cat out)"
-  udfinfo "$drives/1-dvd+rw/user.img" 2>/dev/null | grep -qx "label=$label" || fail "label $label"
-  7zz l "$drives/1-dvd+rw/user.img" | grep -q 'Photos/trip/one.txt' || fail "files of $label"
+  # Read whole before they are searched: grep -q would leave a checker writing to a closed pipe.
+  info=$(udfinfo "$drives/1-dvd+rw/user.img" 2>/dev/null || true)
+  listing=$(7zz l "$drives/1-dvd+rw/user.img" || true)
+  grep -qx "label=$label" <<<"$info" || fail "label $label: $info"
+  grep -q 'Photos/trip/one.txt' <<<"$listing" || fail "files of $label: $listing"
   grep -qx 'type = dvd+r' "$drives/2-dvd+r/drive.ini" || fail "the second recorder"
 done
 
