@@ -1,8 +1,10 @@
 #pragma once
 // What the compilation tests share: a frame whose questions are answered from a script, and
 // folders of host files.
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -85,6 +87,12 @@ struct FrameFixture {
   compilation::CompilationFrame frame;
   ScriptedPrompts* prompts = nullptr;
 };
+
+// Runs the main thread's events until `done` holds (a test that never gets there ends at its
+// time limit).
+inline void WaitUntil(const std::function<bool()>& done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
 
 inline void WriteBytes(const QString& path, qint64 size) {
   QDir().mkpath(QFileInfo(path).absolutePath());

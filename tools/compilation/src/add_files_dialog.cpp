@@ -94,7 +94,9 @@ AddFilesDialog::AddFilesDialog(framework::Settings& settings, Kind kind, QWidget
 
   view_ = new QComboBox(this);
   view_->addItems({QStringLiteral("Icons"), QStringLiteral("List"), QStringLiteral("Details")});
+  view_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   filter_ = new QComboBox(this);
+  filter_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   add_ = new QPushButton(this);
   add_->setEnabled(false);
   add_->setDefault(true);

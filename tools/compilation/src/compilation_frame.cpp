@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "compilation/add_files_dialog.h"
 #include "compilation/adding.h"
@@ -118,6 +119,7 @@ void CompilationFrame::BuildLayout() {
   addButton_ = tool(QStyle::SP_FileDialogNewFolder);
   addButton_->setIcon(
       QIcon::fromTheme(QStringLiteral("list-add"), style()->standardIcon(QStyle::SP_FileIcon)));
+  addButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   newFolderButton_ = tool(QStyle::SP_FileDialogNewFolder);
   removeButton_ = tool(QStyle::SP_TrashIcon);
   removeButton_->setIcon(
@@ -136,6 +138,13 @@ void CompilationFrame::BuildLayout() {
   for (int column = 0; column < FolderListModel::kColumns; ++column) {
     list_->header()->resizeSection(column, kColumnWidths[column]);
   }
+  // Wide enough for a date in the system's form.
+  const QString sampleDate =
+      FolderListModel::DisplayDate(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)));
+  list_->header()->resizeSection(FolderListModel::kModified,
+                                 std::max(kColumnWidths[FolderListModel::kModified],
+                                          list_->fontMetrics().horizontalAdvance(sampleDate) +
+                                              list_->fontMetrics().height() * 2));
   list_->header()->setSortIndicator(FolderListModel::kName, Qt::AscendingOrder);
   list_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
@@ -265,6 +274,8 @@ void CompilationFrame::BuildActions() {
     list_->addAction(action);
   }
   connect(addButton_, &QToolButton::clicked, actions_.add, &QAction::trigger);
+  connect(actions_.add, &QAction::changed, this,
+          [this] { addButton_->setText(actions_.add->text().remove(QStringLiteral("..."))); });
   connect(pasteButton_, &QToolButton::clicked, actions_.paste, &QAction::trigger);
   connect(newFolderButton_, &QToolButton::clicked, actions_.newFolder, &QAction::trigger);
   connect(removeButton_, &QToolButton::clicked, actions_.remove, &QAction::trigger);

@@ -168,7 +168,7 @@ void SizeWheel::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const int side = std::min(width(), height()) - 2;
   const QRectF outer((width() - side) / 2.0, (height() - side) / 2.0, side, side);
-  const qreal ring = side * 0.18;
+  const qreal ring = side * 0.13;
   const QRectF inner = outer.adjusted(ring, ring, -ring, -ring);
   const QPalette& colours = palette();
   QPainterPath rest;

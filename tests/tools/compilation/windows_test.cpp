@@ -1,0 +1,210 @@
+// The frame's windows and its list as a user meets them: the properties windows write what
+// was chosen and nothing else, the add-files browser keeps its place and filter, files dropped
+// from a file manager are added, and the list's keys and in-place rename.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPushButton>
+
+#include "compilation/add_files_dialog.h"
+#include "compilation/folder_list_model.h"
+#include "compilation/frame_widgets.h"
+#include "compilation/properties_dialog.h"
+#include "compilation_test_support.h"
+#include "framework/host_paths.h"
+#include "framework/settings.h"
+
+namespace compilation {
+namespace {
+
+using compilationtest::FrameFixture;
+using compilationtest::WriteBytes;
+
+void RunPending() {
+  // Zero-timers of the frame (a rename after its editor closed, a drop's add) run here.
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+TEST(PropertiesTest, SeveralEntriesKeepWhatDiffersUnlessItIsSet) {
+  CompilationTree tree;
+  Entry* a =
+      tree.Attach(tree.Root(), MakeFile(QStringLiteral("a"), QStringLiteral("/a"), 1'048'576, {}));
+  Entry* b =
+      tree.Attach(tree.Root(), MakeFile(QStringLiteral("b"), QStringLiteral("/b"), 1'048'576, {}));
+  Entry* d = tree.Attach(tree.Root(), MakeFolder(QStringLiteral("d"), {}));
+  tree.Attach(*d, MakeFile(QStringLiteral("c"), QStringLiteral("/c"), 1'048'576, {}));
+  a->hidden = true;
+  a->priority = 75;
+  b->priority = 25;
+  const std::vector<Entry*> chosen{a, b, d};
+  {
+    MultiPropertiesDialog dialog(chosen, Words{}, nullptr);
+    EXPECT_EQ(dialog.FilesText(), QStringLiteral("3"));
+    EXPECT_EQ(dialog.FoldersText(), QStringLiteral("1"));
+    EXPECT_EQ(dialog.SizeText(), QStringLiteral("3 MB"));
+    EXPECT_EQ(dialog.HiddenBox().checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(dialog.PriorityList().currentIndex(), -1);
+    dialog.Apply(chosen);  // OK untouched
+  }
+  EXPECT_TRUE(a->hidden);
+  EXPECT_FALSE(b->hidden);
+  EXPECT_EQ(a->priority, 75);
+  EXPECT_EQ(b->priority, 25);
+  {
+    MultiPropertiesDialog dialog(chosen, Words{}, nullptr);
+    dialog.HiddenBox().setCheckState(Qt::Checked);
+    dialog.PriorityList().setCurrentIndex(4);
+    dialog.Apply(chosen);
+  }
+  for (const Entry* entry : chosen) {
+    EXPECT_TRUE(entry->hidden);
+    EXPECT_EQ(entry->priority, 100);
+  }
+  // One entry: a priority that is none of the five stays unless one is chosen.
+  b->priority = 30;
+  PropertiesDialog single(*b, QStringLiteral("Text"), Words{}, nullptr);
+  EXPECT_EQ(single.PriorityList().currentIndex(), -1);
+  single.HiddenBox().setChecked(false);
+  single.Apply(*b);
+  EXPECT_EQ(b->priority, 30);
+  EXPECT_FALSE(b->hidden);
+}
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  BrowserTest() : settings_(folder_.filePath(QStringLiteral("quillmere.ini"))) {
+    WriteBytes(host_.filePath(QStringLiteral("a.ogg")), 1);
+    WriteBytes(host_.filePath(QStringLiteral("b.mp3")), 1);
+  }
+  QTemporaryDir folder_, host_;
+  framework::Settings settings_;
+};
+
+TEST_F(BrowserTest, KeepsItsFolderAndFilterByKindAndItsViewAndSize) {
+  settings_.SetInteger(QStringLiteral("Quillmere - MP3"), QStringLiteral("Filter"), 3);
+  settings_.SetText(QStringLiteral("Quillmere - MP3"), QStringLiteral("Path"), host_.path());
+  settings_.SetInteger(QStringLiteral("Quillmere - Data"), QStringLiteral("Height"), 500);
+  settings_.SetInteger(QStringLiteral("Quillmere - Data"), QStringLiteral("View"), 1);
+  {
+    AddFilesDialog audio(settings_, Kind::Mp3);
+    EXPECT_TRUE(audio.FilterShown());
+    EXPECT_EQ(audio.FilterList().currentText(), QStringLiteral(" - OGG"));
+    EXPECT_EQ(audio.FilterPatterns(), QStringList({"*.ogg"}));
+    EXPECT_EQ(audio.Folder(), host_.path());
+    EXPECT_EQ(audio.height(), 500);
+    EXPECT_EQ(audio.width(), 800);
+    EXPECT_EQ(audio.CurrentView(), AddFilesDialog::kList);
+    audio.SetFilter(0);
+    audio.FilterList().setCurrentIndex(0);
+    audio.SetView(AddFilesDialog::kDetails);
+    audio.reject();
+  }
+  // Saved on close, and kept apart from the data browser's folder.
+  framework::Settings stored(settings_.Path());
+  EXPECT_EQ(stored.Integer(QStringLiteral("Quillmere - MP3"), QStringLiteral("Filter"), -1), 0);
+  AddFilesDialog data(stored, Kind::Data);
+  EXPECT_FALSE(data.FilterShown());
+  EXPECT_EQ(data.Folder(), QDir::homePath());  // nothing stored for data yet
+  // A stored folder that is gone opens the home folder.
+  stored.SetText(QStringLiteral("Quillmere - Data"), QStringLiteral("Path"),
+                 host_.filePath(QStringLiteral("gone")));
+  AddFilesDialog again(stored, Kind::Data);
+  EXPECT_EQ(again.Folder(), QDir::homePath());
+}
+
+TEST_F(BrowserTest, AddHandsTheSelectedPathsOverAndStaysOpen) {
+  AddFilesDialog browser(settings_, Kind::Data);
+  browser.SetFolder(host_.path());
+  std::vector<QStringList> added;
+  QObject::connect(&browser, &AddFilesDialog::AddRequested,
+                   [&](const QStringList& paths) { added.push_back(paths); });
+  // The folder's listing comes from the file system model's thread.
+  compilationtest::WaitUntil([&] {
+    browser.SelectNames({QStringLiteral("a.ogg"), QStringLiteral("b.mp3")});
+    return browser.SelectedPaths().size() == 2;
+  });
+  EXPECT_TRUE(browser.AddButton().isEnabled());
+  browser.AddButton().click();
+  ASSERT_EQ(added.size(), 1);
+  QStringList paths = added[0];
+  paths.sort();
+  EXPECT_EQ(paths, QStringList({host_.filePath(QStringLiteral("a.ogg")),
+                                host_.filePath(QStringLiteral("b.mp3"))}));
+}
+
+TEST(DropTest, UrlsBecomeHostPathsByteForByte) {
+  const QList<QUrl> urls = {QUrl(QStringLiteral("file:///tmp/a%20b.txt")),
+                            QUrl(QStringLiteral("file:///tmp/caf%C3%A9")),
+                            QUrl(QStringLiteral("file:///tmp/bad%FFname")),
+                            QUrl(QStringLiteral("https://example.org/x"))};
+  const QStringList paths = HostPathsOfUrls(urls);
+  ASSERT_EQ(paths.size(), 3);
+  EXPECT_EQ(paths[0], QStringLiteral("/tmp/a b.txt"));
+  EXPECT_EQ(paths[1], QStringLiteral("/tmp/café"));
+  // A name that is not UTF-8 keeps its byte.
+  EXPECT_EQ(framework::ToHostPath(paths[2]), QByteArray("/tmp/bad\xFFname"));
+}
+
+class FrameWindowTest : public ::testing::Test, protected FrameFixture {};
+
+TEST_F(FrameWindowTest, FilesDroppedFromAFileManagerAreAdded) {
+  QTemporaryDir host;
+  WriteBytes(host.filePath(QStringLiteral("dropped.txt")), 9);
+  frame.show();
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(host.filePath(QStringLiteral("dropped.txt")))});
+  QWidget* viewport = frame.ListView().viewport();
+  const QPointF at(10, 10);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  compilationtest::WaitUntil([&] { return !frame.Tree().Empty(); });
+  ASSERT_EQ(frame.Tree().Root().children.size(), 1u);
+  EXPECT_EQ(frame.Tree().Root().children[0]->name, QStringLiteral("dropped.txt"));
+  EXPECT_EQ(frame.Tree().Total().bytes, 9);
+  EXPECT_FALSE(frame.NoteShown());
+}
+
+TEST_F(FrameWindowTest, EnterOpensBackspaceGoesUpAndAnEditRenames) {
+  Entry& root = frame.Tree().Root();
+  Entry* docs = frame.Tree().Attach(root, compilation::MakeFolder(QStringLiteral("Docs"), {}));
+  Entry* file =
+      frame.Tree().Attach(*docs, MakeFile(QStringLiteral("old.txt"), QStringLiteral("/o"), 1, {}));
+  frame.ShowFolder(root);
+  frame.show();
+  FileListView& list = frame.ListView();
+  list.setFocus();
+  frame.SelectEntries({docs});
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(&list, &enter);
+  EXPECT_EQ(frame.CurrentPath(), QStringLiteral("\\Docs"));
+  // In place: the edited name goes through the same rules.
+  FolderListModel& model = frame.ListModel();
+  model.setData(model.index(model.RowOf(file), FolderListModel::kName), QStringLiteral("new.txt"));
+  RunPending();
+  EXPECT_EQ(file->name, QStringLiteral("new.txt"));
+  model.setData(model.index(model.RowOf(file), FolderListModel::kName), QStringLiteral(".."));
+  RunPending();
+  EXPECT_EQ(file->name, QStringLiteral("new.txt"));
+  EXPECT_EQ(prompts->warnings.size(), 1);
+  QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(&list, &back);
+  EXPECT_EQ(frame.CurrentPath(), QStringLiteral("\\"));
+  // Back on the folder just left.
+  EXPECT_EQ(model.EntryAt(list.currentIndex().row()), docs);
+  // Enter on a file opens its source with the desktop's program.
+  frame.ShowFolder(*docs);
+  frame.SelectEntries({file});
+  QApplication::sendEvent(&list, &enter);
+  EXPECT_TRUE(Desktop().Calls().contains(QStringLiteral("OpenFile /o")));
+}
+
+}  // namespace
+}  // namespace compilation
