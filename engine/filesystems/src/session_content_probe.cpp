@@ -43,8 +43,18 @@ constexpr std::string_view kMarker = "PRAVIK";
 constexpr std::array<std::string_view, 3> kRockRidgeIds = {"RRIP_1991A", "IEEE_P1282", "IEEE_1282"};
 constexpr size_t kExtensionIdOffset = 8;
 
-// Sectors read once each while slots remain; a read failure counts as "not found", except the
+// A sector of the disc; false when it does not read, which counts as "not found", except the
 // disagreement of several recorders read as one (00/FF/01), which ends the probe.
+bool ReadSector(DrvLib::MMDevice& device, uint32_t sector, DiscSector& bytes) {
+  if (device.Read10(static_cast<int32_t>(sector), 1, bytes)) return true;
+  const auto& sense = device.GetSenseCode();
+  if ((sense.key & 0x0F) == 0 && sense.asc == 0xFF && sense.ascq == 0x01) {
+    throw KException(DrvLib::DeviceSenseToResultCode(device));
+  }
+  return false;
+}
+
+// Sectors read once each while slots remain.
 class ProbeSectors {
  public:
   explicit ProbeSectors(DrvLib::MMDevice& device) : device_(device) {}
@@ -52,13 +62,7 @@ class ProbeSectors {
   const DiscSector* Read(uint32_t sector) {
     if (const auto it = slots_.find(sector); it != slots_.end()) return &it->second;
     DiscSector bytes{};
-    if (!device_.Read10(static_cast<int32_t>(sector), 1, bytes)) {
-      const auto& sense = device_.GetSenseCode();
-      if ((sense.key & 0x0F) == 0 && sense.asc == 0xFF && sense.ascq == 0x01) {
-        throw KException(DrvLib::DeviceSenseToResultCode(device_));
-      }
-      return nullptr;
-    }
+    if (!ReadSector(device_, sector, bytes)) return nullptr;
     if (slots_.size() < kCacheSlots) return &slots_.emplace(sector, bytes).first->second;
     spare_ = bytes;
     return &spare_;
@@ -132,9 +136,11 @@ bool HasUDF(ProbeSectors& sectors, uint32_t start) {
 bool HasRockRidge(DrvLib::MMDevice& device, ISOLib::ISOSessionReader& reader, uint32_t start) {
   DiscSector bytes{};
   for (uint32_t s = start + 16; s < start + 16 + kRockRidgeSearch; ++s) {
-    if (!device.Read10(static_cast<int32_t>(s), 1, bytes)) return false;
+    if (!ReadSector(device, s, bytes)) return false;
     if (!IsDescriptor(bytes, ISOLib::kPrimaryDescriptor)) continue;
     const auto root = core::ByteView(bytes).read<ISOLib::DirectoryRecord>(156);
+    // Read here first, so that recorders that disagree on it end the probe.
+    if (!ReadSector(device, root.extent.le, bytes)) return false;
     std::vector<uint8_t> su;
     if (!reader.ReadSystemUse(root.extent.le, 0, su)) return false;
     const int32_t er = ISOLib::ISOSessionReader::FindSUSPEntry(ISOLib::SUSPKind::kER, su);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -110,6 +111,22 @@ TEST_F(SessionContentProbe, ReadsTheEdgesOfEachTest) {
                 }
               }),
          {TrackFileSystems::kISO9660});
+}
+
+// Recorders read as one that disagree on a sector (00/FF/01) end the probe with their result,
+// in the Rock Ridge test too, which reads the root directory itself.
+TEST_F(SessionContentProbe, EndsWhereRecordersDisagree) {
+  for (int i = 0; i < 400; ++i) {
+    fs::create_directories(*scratch_ / "tree" / ("folder with a long name " + std::to_string(i)));
+  }
+  const std::string image = Make("many.iso", "genisoimage -quiet -R -J -joliet-long -o");
+  uint32_t root = 0;
+  std::memcpy(&root, ReadAll(image).data() + 16 * 2048 + 158, 4);
+  ASSERT_GT(root, 36u);  // beyond the sectors that the other tests read
+  Expect(image, {TrackFileSystems::kISO9660, true, false, true});
+  sessiontest::DamagedImage device(image, {root}, {0x00, 0xFF, 0x01});
+  TrackFileSystems found;
+  EXPECT_EQ(FileSys::DetectTrackFileSystem(device, 0, found), 457);
 }
 
 TEST(SessionContentProbeOfNoTracks, Throws) {

@@ -19,23 +19,33 @@ inline std::unique_ptr<DrvLib::MMDevice> OpenImage(const std::filesystem::path& 
   return std::make_unique<DrvLib::VDImageDevice>(KWideString::FromHost(image.string()), false);
 }
 
-// An image whose sectors in `bad` the drive cannot read, as a damaged disc.
+// An image whose sectors in `bad` the drive cannot read, as a damaged disc: a medium error,
+// or the sense given.
+struct ReadFault {
+  uint8_t key = 0x03;  // medium error
+  uint8_t asc = DrvLib::ImageSense::kReadError;
+  uint8_t ascq = 0;
+};
+
 class DamagedImage final : public DrvLib::VDImageDevice {
  public:
-  DamagedImage(const std::filesystem::path& image, std::set<uint32_t> bad)
-      : VDImageDevice(KWideString::FromHost(image.string()), false), bad_(std::move(bad)) {}
+  DamagedImage(const std::filesystem::path& image, std::set<uint32_t> bad, ReadFault sense = {})
+      : VDImageDevice(KWideString::FromHost(image.string()), false),
+        bad_(std::move(bad)),
+        sense_(sense) {}
 
   bool Read10(int32_t lba, uint16_t count, DrvLib::DataBuffer buffer) override {
     for (uint32_t i = 0; i < count; ++i) {
-      if (bad_.contains(static_cast<uint32_t>(lba) + i))
-        return Fail(DrvLib::ImageSense::kReadError, 0, kMediumError);
+      if (bad_.contains(static_cast<uint32_t>(lba) + i)) {
+        return Fail(sense_.asc, sense_.ascq, sense_.key);
+      }
     }
     return VDImageDevice::Read10(lba, count, buffer);
   }
 
  private:
-  static constexpr uint8_t kMediumError = 0x03;
   std::set<uint32_t> bad_;
+  ReadFault sense_;
 };
 
 struct Found {
