@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include "framework/host_paths.h"
+
 namespace compilation {
 namespace {
 
@@ -56,6 +58,22 @@ TEST(CompilationDocumentTest, WhatIsSavedIsLoadedBack) {
   // The date is written in the one fixed form.
   EXPECT_TRUE(FormatCompilation(tree).contains(DateText(kMoment).toUtf8()));
   EXPECT_TRUE(DateText(kMoment).startsWith(QStringLiteral("2024-03-05T14:07:09")));
+}
+
+TEST(CompilationDocumentTest, ASourcePathThatIsNotUtf8ComesBackByteForByte) {
+  CompilationTree tree;
+  const QString source = framework::FromHostPath(QByteArray("/home/u/caf\xE9 & co.txt"));
+  // Its name, taken from the host, reads with the replacement character.
+  tree.Attach(tree.Root(), MakeFile(framework::FromHostPath("caf\xE9"), source, 1, {}));
+  tree.Attach(tree.Root(), MakeFile(QStringLiteral("plain"), QStringLiteral("/home/u/é"), 1, {}));
+  const LoadResult loaded = ParseCompilation(FormatCompilation(tree));
+  ASSERT_FALSE(loaded.error);
+  EXPECT_EQ(framework::ToHostPath(loaded.tree->Root().children[0]->source),
+            QByteArray("/home/u/caf\xE9 & co.txt"));
+  EXPECT_EQ(loaded.tree->Root().children[0]->name, QStringLiteral("caf\uFFFD"));
+  EXPECT_EQ(loaded.tree->Root().children[1]->source, QStringLiteral("/home/u/é"));
+  // Only such a path carries its bytes.
+  EXPECT_EQ(FormatCompilation(tree).count("sourcebytes"), 1);
 }
 
 TEST(CompilationDocumentTest, DatesAreReadInTheFormsFilesHeldThem) {

@@ -206,5 +206,15 @@ TEST_F(FrameWindowTest, EnterOpensBackspaceGoesUpAndAnEditRenames) {
   EXPECT_TRUE(Desktop().Calls().contains(QStringLiteral("OpenFile /o")));
 }
 
+TEST(DropTest, CopiedFilesOfAFileManagerArePasted) {
+  QMimeData copied;
+  copied.setData(QStringLiteral("x-special/gnome-copied-files"),
+                 "copy\nfile:///home/u/a%20b.txt\nfile:///home/u/c\n");
+  EXPECT_EQ(ClipboardPaths(&copied), QStringList({"/home/u/a b.txt", "/home/u/c"}));
+  QMimeData text;
+  text.setText(QStringLiteral("just text"));
+  EXPECT_TRUE(ClipboardPaths(&text).isEmpty());
+}
+
 }  // namespace
 }  // namespace compilation

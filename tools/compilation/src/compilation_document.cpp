@@ -6,6 +6,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "framework/host_paths.h"
+
 namespace compilation {
 namespace {
 
@@ -18,6 +20,29 @@ const QString kPriority = QStringLiteral("priority");
 const QString kHidden = QStringLiteral("hidden");
 const QString kSize = QStringLiteral("size");
 const QString kSource = QStringLiteral("source");
+// A source path that is not UTF-8 cannot travel in XML as text: it goes as its bytes,
+// percent-encoded, beside a readable "source".
+const QString kSourceBytes = QStringLiteral("sourcebytes");
+
+// The text with each lone surrogate (a byte of a name that is not UTF-8) as U+FFFD; empty when
+// the text holds none, that is when it is text as it stands.
+QString Replaced(const QString& text) {
+  QString replaced;
+  bool any = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      replaced += c;
+      replaced += text[++i];
+    } else if (c.isSurrogate()) {
+      replaced += QChar::ReplacementCharacter;
+      any = true;
+    } else {
+      replaced += c;
+    }
+  }
+  return any ? replaced : QString();
+}
 
 // Forms that earlier files and other locales wrote, tried after ISO 8601 and the system's own.
 const char* const kCommonForms[] = {
@@ -38,7 +63,7 @@ DocumentError Fault(DocumentError::Kind kind, int64_t line, QString detail = {})
 
 bool IsKnown(QStringView name, bool file) {
   return name == kName || name == kDate || name == kParameter || name == kPriority ||
-         name == kHidden || name == kSize || (file && name == kSource);
+         name == kHidden || name == kSize || (file && (name == kSource || name == kSourceBytes));
 }
 
 }  // namespace
@@ -118,7 +143,12 @@ LoadResult ParseCompilation(const QByteArray& bytes) {
     entry->name = attributes.value(kName).toString();
     entry->parameter = attributes.value(kParameter).toString();
     entry->hidden = attributes.value(kHidden) == QLatin1String("1");
-    if (!entry->folder) entry->source = attributes.value(kSource).toString();
+    if (!entry->folder) {
+      entry->source = attributes.hasAttribute(kSourceBytes)
+                          ? framework::FromHostPath(QByteArray::fromPercentEncoding(
+                                attributes.value(kSourceBytes).toLatin1()))
+                          : attributes.value(kSource).toString();
+    }
     const QString size = attributes.value(kSize).toString().trimmed();
     if (!size.isEmpty()) {
       bool ok = false;
@@ -160,10 +190,15 @@ QByteArray FormatCompilation(const CompilationTree& tree) {
   QXmlStreamWriter xml(&bytes);
   xml.setAutoFormatting(true);
   xml.setAutoFormattingIndent(1);
+  // Every value as text XML can hold; a source path that is not keeps its bytes beside.
+  const auto write = [&xml](const QString& name, const QString& value) {
+    const QString replaced = Replaced(value);
+    xml.writeAttribute(name, replaced.isEmpty() ? value : replaced);
+  };
   xml.writeStartDocument();
   xml.writeStartElement(kRoot);
-  xml.writeAttribute(kName, tree.Root().name);
-  for (const auto& [name, value] : tree.RootExtra()) xml.writeAttribute(name, value);
+  write(kName, tree.Root().name);
+  for (const auto& [name, value] : tree.RootExtra()) write(name, value);
   // Depth first with an explicit stack, as deep as the tree goes.
   std::vector<std::pair<const Entry*, size_t>> stack{{&tree.Root(), 0}};
   while (!stack.empty()) {
@@ -175,14 +210,21 @@ QByteArray FormatCompilation(const CompilationTree& tree) {
     }
     const Entry& entry = *folder->children[next++];
     xml.writeStartElement(entry.folder ? kDir : entry.tag);
-    xml.writeAttribute(kName, entry.name);
+    write(kName, entry.name);
     xml.writeAttribute(kDate, DateText(entry.date));
-    xml.writeAttribute(kParameter, entry.parameter);
+    write(kParameter, entry.parameter);
     xml.writeAttribute(kPriority, QString::number(entry.priority));
     xml.writeAttribute(kHidden, entry.hidden ? QStringLiteral("1") : QStringLiteral("0"));
     xml.writeAttribute(kSize, QString::number(entry.size));
-    if (!entry.folder) xml.writeAttribute(kSource, entry.source);
-    for (const auto& [name, value] : entry.extra) xml.writeAttribute(name, value);
+    if (!entry.folder) {
+      write(kSource, entry.source);
+      if (!Replaced(entry.source).isEmpty()) {
+        xml.writeAttribute(
+            kSourceBytes,
+            QString::fromLatin1(framework::ToHostPath(entry.source).toPercentEncoding("/")));
+      }
+    }
+    for (const auto& [name, value] : entry.extra) write(name, value);
     if (entry.folder && !entry.children.empty()) {
       stack.emplace_back(&entry, 0);
     } else {

@@ -170,6 +170,7 @@ void CompilationFrame::BuildLayout() {
   discNameLabel_->setBuddy(discName_);
   discSizeLabel_->setBuddy(discSize_);
   fileSystemLabel_->setBuddy(fileSystem_);
+  fileSystem_->installEventFilter(this);
 
   auto* top = new QHBoxLayout;
   top->addWidget(addButton_);
@@ -277,6 +278,15 @@ void CompilationFrame::BuildActions() {
   connect(actions_.add, &QAction::changed, this,
           [this] { addButton_->setText(actions_.add->text().remove(QStringLiteral("..."))); });
   connect(pasteButton_, &QToolButton::clicked, actions_.paste, &QAction::trigger);
+  // Paste is offered while the clipboard holds file names, or text for the disc name.
+  const auto clipboardChanged = [this] {
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    const bool files = !ClipboardPaths(mime).isEmpty();
+    actions_.paste->setEnabled(files || (mime && mime->hasText()));
+    pasteButton_->setEnabled(actions_.paste->isEnabled());
+  };
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, clipboardChanged);
+  clipboardChanged();
   connect(newFolderButton_, &QToolButton::clicked, actions_.newFolder, &QAction::trigger);
   connect(removeButton_, &QToolButton::clicked, actions_.remove, &QAction::trigger);
   connect(propertiesButton_, &QToolButton::clicked, actions_.properties, &QAction::trigger);
@@ -402,6 +412,9 @@ void CompilationFrame::showEvent(QShowEvent* event) {
 
 bool CompilationFrame::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list_->viewport() && event->type() == QEvent::Resize) PlaceNote();
+  // A list the tool hides takes its label with it.
+  if (watched == fileSystem_ && event->type() == QEvent::HideToParent) fileSystemLabel_->hide();
+  if (watched == fileSystem_ && event->type() == QEvent::ShowToParent) fileSystemLabel_->show();
   if (watched == note_ && event->type() == QEvent::MouseButtonRelease) {
     QTimer::singleShot(0, this, &CompilationFrame::ShowAddFiles);
     return true;
@@ -624,9 +637,7 @@ void CompilationFrame::Paste() {
     discName_->paste();
     return;
   }
-  const QMimeData* mime = QApplication::clipboard()->mimeData();
-  if (!mime || !mime->hasUrls()) return;
-  const QStringList paths = HostPathsOfUrls(mime->urls());
+  const QStringList paths = ClipboardPaths(QApplication::clipboard()->mimeData());
   if (!paths.isEmpty()) AddPaths(paths);
 }
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QSet>
 #include <QStyle>
 #include <algorithm>
 
@@ -16,7 +17,10 @@ const QString kParentName = QStringLiteral("..");
 int64_t RowBytes(const Entry& entry) { return entry.folder ? entry.inside.bytes : entry.size; }
 
 QIcon StandardIcon(QStyle::StandardPixmap pixmap) {
-  return qApp ? QApplication::style()->standardIcon(pixmap) : QIcon();
+  // Only a widget application has a style; the rules run without one too.
+  return qobject_cast<QApplication*>(QCoreApplication::instance())
+             ? QApplication::style()->standardIcon(pixmap)
+             : QIcon();
 }
 
 }  // namespace
@@ -102,9 +106,10 @@ void FolderListModel::Changed(const Entry* entry) {
 void FolderListModel::Removing(const std::vector<Entry*>& entries) {
   // The rows are reset around the removal: no row may point at a freed entry.
   beginResetModel();
+  const QSet<const Entry*> leaving(entries.begin(), entries.end());
   const auto gone = [&](const Entry* row) {
-    for (const Entry* entry : entries) {
-      if (CompilationTree::Within(*row, *entry)) return true;
+    for (const Entry* at = row; at; at = at->parent) {
+      if (leaving.contains(at)) return true;
     }
     return false;
   };

@@ -26,6 +26,19 @@ QStringList HostPathsOfUrls(const QList<QUrl>& urls) {
   return paths;
 }
 
+QStringList ClipboardPaths(const QMimeData* mime) {
+  if (!mime) return {};
+  if (mime->hasUrls()) return HostPathsOfUrls(mime->urls());
+  const QString copied = QStringLiteral("x-special/gnome-copied-files");
+  if (!mime->hasFormat(copied)) return {};
+  QList<QUrl> urls;
+  const QList<QByteArray> lines = mime->data(copied).split('\n');
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    if (!lines[i].trimmed().isEmpty()) urls << QUrl::fromEncoded(lines[i].trimmed());
+  }
+  return HostPathsOfUrls(urls);
+}
+
 FileListView::FileListView(QWidget* parent) : QTreeView(parent) {
   setRootIsDecorated(false);
   setItemsExpandable(false);

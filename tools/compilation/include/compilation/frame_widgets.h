@@ -7,11 +7,16 @@
 #include <QUrl>
 #include <QWidget>
 
+class QMimeData;
+
 namespace compilation {
 
 // Host paths of dropped or pasted URLs, byte for byte (names need not be UTF-8); URLs that are
 // not local files are left out.
 QStringList HostPathsOfUrls(const QList<QUrl>& urls);
+// The host paths of files on the clipboard: a list of URLs, or a file manager's list of copied
+// files ("copy" or "cut", then one URL a line).
+QStringList ClipboardPaths(const QMimeData* mime);
 
 class FileListView : public QTreeView {
   Q_OBJECT
