@@ -317,7 +317,12 @@ QWidget* OptionsDialog::MakeLabelsPage() {
   texts_.Add(QStringLiteral("Captions2"), QStringLiteral("DiscName1"), QStringLiteral("Disc name:"),
              TextOf(nameLabel));
 
-  // The macros: links that insert their placeholder, reachable with Tab and Enter too.
+  // The macros: links that insert their placeholder, reachable with Tab and Enter too. Their
+  // blue is the theme's link colour where the background is dark.
+  const QPalette colours = palette();
+  const QString colour = colours.color(QPalette::Window).lightness() < 128
+                             ? colours.color(QPalette::Link).lighter(140).name()
+                             : QStringLiteral("#0066CC");
   auto* macros = new QHBoxLayout;
   const std::pair<const char*, const char*> kMacros[] = {{"Time", "%time%"},
                                                          {"Day", "%dd%"},
@@ -337,9 +342,9 @@ QWidget* OptionsDialog::MakeLabelsPage() {
                                 ? QStringLiteral("Disc number")
                                 : QString::fromLatin1(key);
     texts_.Add(QStringLiteral("v15.5"), QString::fromLatin1(key), english,
-               [link](const QString& t) {
-                 link->setText(QStringLiteral("<a href=\"#\" style=\"color:#0066CC\">%1</a>")
-                                   .arg(t.toHtmlEscaped()));
+               [link, colour](const QString& t) {
+                 link->setText(QStringLiteral("<a href=\"#\" style=\"color:%1\">%2</a>")
+                                   .arg(colour, t.toHtmlEscaped()));
                });
   }
   macros->addStretch();

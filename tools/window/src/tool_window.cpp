@@ -136,6 +136,11 @@ void ToolWindow::AddToLog(const QString& line, LogKind kind) {
   logView_->verticalScrollBar()->setValue(logView_->verticalScrollBar()->maximum());
 }
 
+void ToolWindow::ClearLog() {
+  log_.Clear();
+  logView_->clear();
+}
+
 void ToolWindow::SaveLogFile() {
   if (!context_.SharedSettings().Boolean(kShared, QStringLiteral("SaveLog"), true)) return;
   log_.Save(framework::SettingsPaths::LogFile());

@@ -34,6 +34,8 @@ class ToolWindow : public QMainWindow {
   // Appends a line to the log view and the log (callers stamp it, ToolLog::Stamp).
   void AddToLog(const QString& line, framework::LogKind kind);
   const framework::ToolLog& Log() const { return log_; }
+  // Empties the log view and the log, for the next job.
+  void ClearLog();
   // Saves the log as the tools' log file when the setting SaveLog is on.
   void SaveLogFile();
   // The log view, for the tool to place in its layout.

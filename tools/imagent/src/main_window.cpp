@@ -1,0 +1,555 @@
+#include "main_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStorageInfo>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "compilation/compilation_frame.h"
+#include "compilation/compilation_tree.h"
+#include "compilation/frame_widgets.h"
+#include "compilation/prepare_dialog.h"
+#include "framework/language.h"
+#include "framework/settings.h"
+#include "framework/tool_context.h"
+#include "options_dialog.h"
+
+namespace imagent {
+namespace {
+
+using framework::GetLangText;
+using framework::LogKind;
+
+const QString kShared = QString::fromLatin1(framework::kSharedSection);
+const QString kWindowSection = QStringLiteral("DataCD");
+constexpr int kColumns = 4;
+// The disc colour as the settings hold it: "$" and eight hexadecimal digits of 0x00BBGGRR.
+constexpr uint32_t kDefaultDiscColor = 0x00ABA601;
+
+QString Lang(const char* section, const char* key, const char* english) {
+  return GetLangText(QString::fromLatin1(section), QString::fromLatin1(key),
+                     QString::fromLatin1(english));
+}
+
+QColor ColorOfSetting(const QString& text) {
+  bool ok = false;
+  const uint32_t value =
+      text.startsWith(QLatin1Char('$')) ? text.mid(1).toUInt(&ok, 16) : text.toUInt(&ok, 10);
+  const uint32_t bgr = ok ? value : kDefaultDiscColor;
+  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+QString SettingOfColor(const QColor& color) {
+  const uint32_t bgr = static_cast<uint32_t>(color.red()) |
+                       static_cast<uint32_t>(color.green()) << 8 |
+                       static_cast<uint32_t>(color.blue()) << 16;
+  return QStringLiteral("$%1").arg(bgr, 8, 16, QLatin1Char('0'));
+}
+
+void PrintError(const QString& text) {
+  std::fprintf(stderr, "imagent: %s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
+// The questions of a run with "-X": nobody is there to answer. Messages go to standard error;
+// a name clash while adding keeps the new entry; no file is chosen.
+class UnattendedPrompts : public compilation::Prompts {
+ public:
+  explicit UnattendedPrompts(std::function<void(const QString&)> fail) : fail_(std::move(fail)) {}
+  void Warn(QWidget*, const QString& text) override { fail_(text); }
+  Answer Ask(QWidget*, const QString&, bool forAll) override {
+    return forAll ? Answer::YesToAll : Answer::No;
+  }
+  std::optional<QString> AskName(QWidget*, const QString&, const QString&,
+                                 const QString&) override {
+    return std::nullopt;
+  }
+  QString OpenFile(QWidget*, const QString&, const QString&) override { return {}; }
+  QString SaveFile(QWidget*, const QString&, const QString&) override { return {}; }
+
+ private:
+  std::function<void(const QString&)> fail_;
+};
+
+}  // namespace
+
+ImagentWindow::ImagentWindow(framework::ToolContext& context, CommandLine commandLine,
+                             QWidget* parent)
+    : ToolWindow(context, kWindowSection, parent),
+      commandLine_(std::move(commandLine)),
+      mode_(commandLine_.BootMode() ? ImageMode::Boot : ImageMode::Plain),
+      settings_(ImagentSettings::Load(context.SharedSettings())) {
+  runner_ = std::make_unique<framework::JobRunner>(context.Session(), [this] { sdk_.Abort(); });
+  runner_->Attach(sdk_);
+  job_ = std::make_unique<ImageJob>(
+      sdk_, *runner_, context.Session(),
+      [this](const QString& line, LogKind kind) { LogLine(line, kind); });
+  runDialog_ = [](QDialog& dialog) { return dialog.exec(); };
+
+  frame_ = new compilation::CompilationFrame(context, compilation::Kind::Data);
+  if (commandLine_.exitAfterJob) {
+    frame_->SetPrompts(std::make_unique<UnattendedPrompts>([this](const QString& t) { Fail(t); }));
+    SetMessageSink([this](const QString& text) { Fail(text); });
+  }
+  frame_->SetLabelTemplate(settings_.discLabel);
+  frame_->PrepareDiscLabel();
+
+  // The compilation page: the Make and Options commands above the frame.
+  auto* compilationPage = new QWidget;
+  auto* compilationLayout = new QVBoxLayout(compilationPage);
+  compilationLayout->setContentsMargins(0, 0, 0, 0);
+  options_ = new QPushButton;
+  make_ = new QPushButton;
+  QFont bold = make_->font();
+  bold.setBold(true);
+  make_->setFont(bold);
+  make_->setDefault(true);
+  auto* commands = new QWidget;
+  auto* commandRow = new QHBoxLayout(commands);
+  commandRow->setContentsMargins(6, 4, 6, 4);
+  commandRow->addStretch();
+  commandRow->addWidget(options_);
+  commandRow->addWidget(make_);
+  compilationLayout->addWidget(commands);
+  compilationLayout->addWidget(frame_, 1);
+
+  BuildProgressPage();
+  pages_ = new QStackedWidget;
+  pages_->addWidget(compilationPage);
+  pages_->addWidget(progressPage_);
+  setCentralWidget(pages_);
+
+  BuildMenus();
+  BuildTexts();
+  LoadWindowSettings();
+  UpdateCaption();
+
+  connect(make_, &QPushButton::clicked, this, &ImagentWindow::Make);
+  connect(options_, &QPushButton::clicked, this, &ImagentWindow::ShowOptions);
+  connect(cancel_, &QPushButton::clicked, this, &ImagentWindow::CancelJob);
+  connect(advance_, &QPushButton::clicked, this, &ImagentWindow::ShowCompilationPage);
+  connect(frame_, &compilation::CompilationFrame::CompilationReset, this, [this] {
+    if (sdk_.Active()) sdk_.ClearAll();
+    UpdateCaption();
+  });
+  connect(job_.get(), &ImageJob::ViewChanged, this, &ImagentWindow::RefreshProgress);
+  connect(job_.get(), &ImageJob::Ended, this, &ImagentWindow::JobEnded);
+
+  SetJobRunner(runner_.get());
+  SetCancelQuestion([this] { return AskToCancel(); });
+  SetCloseQuestion([this] { return CloseQuestion(); });
+  SetStartUp([this] { RunStartUp(); });
+}
+
+ImagentWindow::~ImagentWindow() = default;
+
+ImageFileSystem ImagentWindow::FileSystem() const {
+  const int position = frame_->FileSystemList().currentIndex();
+  return position >= 0 && position <= 2 ? static_cast<ImageFileSystem>(position)
+                                        : ImageFileSystem::ISOUDF;
+}
+
+void ImagentWindow::BuildMenus() {
+  const auto& a = frame_->Actions();
+  compilationMenu_ = menuBar()->addMenu(QString());
+  compilationMenu_->addAction(a.newCompilation);
+  compilationMenu_->addAction(a.open);
+  compilationMenu_->addAction(a.save);
+  compilationMenu_->addSeparator();
+  makeAction_ = compilationMenu_->addAction(QString(), this, &ImagentWindow::Make);
+  makeAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  optionsAction_ = compilationMenu_->addAction(QString(), this, &ImagentWindow::ShowOptions);
+  optionsAction_->setShortcut(QKeySequence(Qt::Key_F10));
+  compilationMenu_->addSeparator();
+
+  editMenu_ = menuBar()->addMenu(QString());
+  editMenu_->addAction(a.add);
+  editMenu_->addAction(a.paste);
+  editMenu_->addAction(a.selectAll);
+  editMenu_->addSeparator();
+  editMenu_->addAction(a.newFolder);
+  editMenu_->addAction(a.rename);
+  editMenu_->addAction(a.remove);
+  editMenu_->addAction(a.properties);
+
+  helpMenu_ = menuBar()->addMenu(QString());
+  AddWindowCommands(compilationMenu_, helpMenu_);
+}
+
+void ImagentWindow::BuildProgressPage() {
+  progressPage_ = new QWidget;
+  auto* layout = new QVBoxLayout(progressPage_);
+  action_ = new QLabel;
+  QFont bold = action_->font();
+  bold.setBold(true);
+  action_->setFont(bold);
+  layout->addWidget(action_);
+
+  auto* grid = new QGridLayout;
+  imageProgress_ = new QLabel;
+  bar_ = new QProgressBar;
+  bar_->setRange(0, 100);
+  imageProgress_->setBuddy(bar_);
+  grid->addWidget(imageProgress_, 0, 0);
+  grid->addWidget(bar_, 0, 1, 1, 3);
+  elapsedLabel_ = new QLabel;
+  elapsed_ = new QLabel;
+  remainingLabel_ = new QLabel;
+  remaining_ = new QLabel;
+  grid->addWidget(elapsedLabel_, 1, 0);
+  grid->addWidget(elapsed_, 1, 1);
+  grid->addWidget(remainingLabel_, 1, 2);
+  grid->addWidget(remaining_, 1, 3);
+  written_ = new QLabel;
+  grid->addWidget(written_, 2, 1, 1, 3);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
+  layout->addLayout(grid);
+
+  layout->addWidget(LogView(), 1);
+  LogView()->show();
+
+  shutdown_ = new QCheckBox;
+  layout->addWidget(shutdown_);
+  cancel_ = new QPushButton;
+  advance_ = new QPushButton;
+  advance_->hide();
+  layout->addWidget(window::SharedButtonPlace(cancel_, advance_));
+}
+
+void ImagentWindow::BuildTexts() {
+  auto& t = Texts();
+  const auto text = [](auto* target) {
+    return [target](const QString& value) { target->setText(value); };
+  };
+  const auto title = [](QMenu* menu) {
+    return [menu](const QString& value) { menu->setTitle(value); };
+  };
+  const auto word = [](QString& field) {
+    return [&field](const QString& value) { field = value; };
+  };
+  const auto add = [&t](const char* section, const char* key, const char* english,
+                        std::function<void(const QString&)> apply) {
+    t.Add(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(english),
+          std::move(apply));
+  };
+  add("Menus", "Compilation", "Compilation", title(compilationMenu_));
+  add("v3.0", "Make", "Make", text(makeAction_));
+  add("v2.3.3", "Options", "Options", text(optionsAction_));
+  add("v3.0", "Edit", "Edit", title(editMenu_));
+  add("Menus", "Help", "Help", title(helpMenu_));
+  add("v3.0", "Make", "Make", text(make_));
+  add("v3.0", "Make", "Make",
+      [this](const QString& v) { make_->setToolTip(v + QStringLiteral(" (Ctrl+B)")); });
+  add("v2.3.3", "Options", "Options", text(options_));
+  add("v2.3.3", "Options", "Options",
+      [this](const QString& v) { options_->setToolTip(v + QStringLiteral(" (F10)")); });
+  add("Buttons", "Cancel", "Cancel", text(cancel_));
+  add("v2.2", "Advance", "Advance", text(advance_));
+  add("v8.9", "Shutdown", "Shutdown when done", text(shutdown_));
+  add("Captions", "ImageProgress", "Image progress:", text(imageProgress_));
+  add("Strings", "Elapsed", "Time elapsed:", text(elapsedLabel_));
+  add("v3.0", "Remaining", "Time remaining:", text(remainingLabel_));
+  add("v8.0", "files", "files", word(words_.files));
+  add("Strings2", "MB", "MB", word(words_.mb));
+  add("Strings2", "GB", "GB", word(words_.gb));
+  add("Strings", "Of", "of", word(words_.of));
+  add("Strings", "Written", "MB written", word(words_.written));
+  add("Strings", "BuildStart", "Build process started", word(words_.start));
+  add("Strings", "TotalTime", "Total time:", word(words_.totalTime));
+  add("Strings", "Cancelling", "Cancelling", word(words_.cancelling));
+}
+
+void ImagentWindow::LoadWindowSettings() {
+  auto& s = Context().SharedSettings();
+  QHeaderView* header = frame_->ListView().header();
+  for (int column = 0; column < kColumns; ++column) {
+    const QString key = QStringLiteral("Column%1").arg(column + 1);
+    if (const auto width = s.Find(kWindowSection, key)) {
+      bool ok = false;
+      const int value = width->toInt(&ok);
+      if (ok && value > 0) header->resizeSection(column, value);
+    }
+  }
+  const int fs = s.Integer(kShared, QStringLiteral("FS"), 0);
+  frame_->FileSystemList().setCurrentIndex(fs >= 0 && fs < frame_->FileSystemList().count() ? fs
+                                                                                            : 0);
+  frame_->SetDiscColor(
+      ColorOfSetting(s.Text(kShared, QStringLiteral("DiscColor"), QStringLiteral("$00ABA601"))));
+  frame_->FileSystemList().setVisible(mode_ == ImageMode::Plain);
+}
+
+void ImagentWindow::SaveWindowSettings() {
+  auto& s = Context().SharedSettings();
+  QHeaderView* header = frame_->ListView().header();
+  for (int column = 0; column < kColumns; ++column) {
+    s.SetInteger(kWindowSection, QStringLiteral("Column%1").arg(column + 1),
+                 header->sectionSize(column));
+  }
+  s.SetInteger(kShared, QStringLiteral("FS"), frame_->FileSystemList().currentIndex());
+  s.SetText(kShared, QStringLiteral("DiscColor"), SettingOfColor(frame_->DiscColor()));
+  s.SetInteger(QStringLiteral("ISO"), QStringLiteral("Media"),
+               frame_->DiscSizeList().currentIndex());
+}
+
+QString ImagentWindow::Caption() const {
+  const QString name = mode_ == ImageMode::Boot ? Lang("v3.0", "MakeBootISO", "Make Boot ISO")
+                                                : Lang("v3.0", "Imagent2", "Imagent");
+  return name + QStringLiteral(" - Quillmere Stratelle");
+}
+
+void ImagentWindow::UpdateCaption() {
+  if (!job_->Running()) setWindowTitle(Caption());
+}
+
+void ImagentWindow::LogLine(const QString& line, LogKind kind) {
+  AddToLog(line, kind);
+  if (commandLine_.exitAfterJob && kind == LogKind::Error) PrintError(line);
+}
+
+void ImagentWindow::Fail(const QString& text) {
+  if (!commandLine_.exitAfterJob) {
+    Warn(text);
+    return;
+  }
+  PrintError(text);
+  exitCode_ = 1;
+  QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void ImagentWindow::RunStartUp() {
+  job_->SetWords(words_);
+  sdk_.SetImageDevice(true);
+  sdk_.SetTempPath(framework::SettingsPaths::Folder());
+  sdk_.SetActive(true);
+  if (!sdk_.Active()) {
+    const QString text = Lang("v3.0", "NoSDK", "Unable to initialize SDK.");
+    if (commandLine_.exitAfterJob) {
+      Fail(text);
+    } else {
+      Warn(text);
+      close();
+    }
+    return;
+  }
+  sdk_.SetBurnDevice(1);
+  sdk_.SetOnCompareFilesForArrangement(framework::sdk::HigherPriorityFirst);
+  if (!commandLine_.error.isEmpty()) {
+    Fail(commandLine_.error + QLatin1Char('\n') + UsageText());
+  } else if (commandLine_.path.isEmpty()) {
+    frame_->NewCompilation();
+  } else {
+    RunCommandLine();
+  }
+  emit StartedUp();
+}
+
+void ImagentWindow::RunCommandLine() {
+  const QString& type = commandLine_.compilationType;
+  frame_->FileSystemList().setCurrentIndex(type == QStringLiteral("UDF")   ? 0
+                                           : type == QStringLiteral("ISO") ? 1
+                                                                           : 2);
+  frame_->NewCompilation();
+  if (KindOfSource(commandLine_.path) == SourceKind::CompilationFile) {
+    frame_->LoadFile(commandLine_.path);
+  } else {
+    const QStringList paths = SourcePaths(commandLine_.path, framework::SettingsPaths::Folder());
+    if (!paths.isEmpty()) frame_->AddPaths(paths);
+  }
+  if (!commandLine_.target.isEmpty()) {
+    savedCaption_ = windowTitle();
+    MakeImage(commandLine_.target);
+  }
+}
+
+bool ImagentWindow::BootImageReady() {
+  if (mode_ != ImageMode::Boot) return true;
+  const QString boot = settings_.bootImage.trimmed();
+  if (!boot.isEmpty() && QFileInfo(boot).isFile()) return true;
+  Fail(Lang("v3.0", "NoBoot", "Please specify boot image file in Options > Boot."));
+  return false;
+}
+
+void ImagentWindow::Make() {
+  if (job_->Running() || ProgressPageShown()) return;
+  savedCaption_ = windowTitle();
+  if (!BootImageReady()) return;
+  if (frame_->Tree().Empty()) frame_->ShowAddFiles();
+  if (frame_->Tree().Empty()) {
+    Warn(Lang("Messages", "OneFile", "Please add at least one file to the list."));
+    return;
+  }
+  QString target =
+      frame_->Asker().SaveFile(this, QString(), QStringLiteral("ISO Image File (*.iso)"));
+  if (target.isEmpty()) return;
+  if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".iso");
+  MakeImage(target);
+}
+
+bool ImagentWindow::MakeImage(const QString& target) {
+  // What Make checks before its file dialog holds for the command line as well.
+  if (!BootImageReady()) return false;
+  compilation::CompilationTree& tree = frame_->Tree();
+  if (tree.Empty()) {
+    Fail(Lang("Messages", "OneFile", "Please add at least one file to the list."));
+    return false;
+  }
+  // Making the image deletes the file first: never one that goes into it.
+  bool isSource = false;
+  tree.Walk(tree.Root(), [&](compilation::Entry& entry) {
+    if (!entry.folder && !isSource && TargetWithin(target, entry.source)) isSource = true;
+  });
+  if (isSource) {
+    Fail(Lang("Imagent", "TargetIsSource",
+              "The image file cannot be one of the files that go into it:") +
+         QLatin1Char(' ') + target);
+    return false;
+  }
+  const QStorageInfo volume(QFileInfo(target).absolutePath());
+  const qint64 free = volume.isValid() ? volume.bytesAvailable() : -1;
+  if (free > 0 && free < tree.Total().bytes) {
+    Fail(Lang("Messages", "NotEnough", "There is not enough space on the disc.") +
+         QLatin1Char('\n') + Lang("Imagent", "Volume", "Volume:") + QLatin1Char(' ') +
+         volume.rootPath());
+    return false;
+  }
+
+  ImageRequest request;
+  request.settings = settings_;
+  request.mode = mode_;
+  request.fileSystem = FileSystem();
+  request.label = frame_->DiscName().text();
+  request.target = target;
+  request.caption = windowTitle();
+  request.files = tree.Total().files;
+  savedCaption_ = windowTitle();
+  ShowProgressPage();
+  if (!job_->Begin(request)) return false;
+  Prepare();
+  return true;
+}
+
+void ImagentWindow::Prepare() {
+  compilation::PrepareOptions options;
+  options.maxNameLength = job_->MaxNameLength();
+  options.dates = static_cast<compilation::FileDates>(settings_.dates);
+  options.compilationDate = QDateTime::currentDateTime();
+  options.customCreated = settings_.customCreated;
+  options.customModified = settings_.customModified;
+  options.customAccessed = settings_.customAccessed;
+  compilation::PrepareDialog dialog(
+      sdk_, frame_->Tree(), options,
+      [this](const QString& line, LogKind kind) { LogLine(line, kind); }, this);
+  runDialog_(dialog);
+  job_->Prepared(dialog.Cancelled(), dialog.Errors());
+}
+
+void ImagentWindow::ShowProgressPage() {
+  advance_->hide();
+  cancel_->show();
+  cancel_->setEnabled(true);
+  shutdown_->show();
+  pages_->setCurrentWidget(progressPage_);
+  for (QMenu* menu : {compilationMenu_, editMenu_, helpMenu_}) {
+    menu->menuAction()->setEnabled(false);
+  }
+  bar_->setValue(0);
+  elapsed_->setText(QStringLiteral("..."));
+  remaining_->setText(QStringLiteral("..."));
+  written_->clear();
+  cancel_->setFocus();
+}
+
+bool ImagentWindow::ProgressPageShown() const { return pages_->currentWidget() == progressPage_; }
+
+void ImagentWindow::RefreshProgress() {
+  const JobView& view = job_->View();
+  bar_->setValue(view.percent);
+  action_->setText(view.action);
+  elapsed_->setText(view.elapsed);
+  remaining_->setText(view.remaining);
+  written_->setText(view.written);
+  if (job_->Running()) {
+    const QString caption = QString::number(view.percent) + QStringLiteral("% ") + savedCaption_;
+    if (windowTitle() != caption) setWindowTitle(caption);
+  }
+}
+
+bool ImagentWindow::AskToCancel() {
+  if (!job_->Running()) return false;
+  if (frame_->Asker().Ask(this, Lang("v2.1.5", "Cancel2", "Are you sure you want to cancel?"),
+                          false) != compilation::Prompts::Answer::Yes) {
+    return false;
+  }
+  cancel_->setEnabled(false);
+  job_->Cancel();
+  return true;
+}
+
+bool ImagentWindow::CancelJob() { return AskToCancel(); }
+
+void ImagentWindow::JobEnded(bool succeeded) {
+  RefreshProgress();
+  setWindowTitle(QStringLiteral("100% ") + savedCaption_);
+  cancel_->setEnabled(false);
+  cancel_->hide();
+  shutdown_->hide();
+  advance_->show();
+  advance_->setFocus();
+  const bool shutDown = shutdown_->isChecked();
+  if (settings_.saveLog || shutDown || commandLine_.exitAfterJob) {
+    Log().Save(framework::SettingsPaths::LogFile());
+  }
+  if (shutDown) {
+    Context().Session().Shutdown();
+    close();
+  } else if (commandLine_.exitAfterJob) {
+    exitCode_ = succeeded ? 0 : 1;
+    close();
+  }
+}
+
+void ImagentWindow::ShowCompilationPage() {
+  pages_->setCurrentIndex(0);
+  setWindowTitle(savedCaption_.isEmpty() ? Caption() : savedCaption_);
+  Context().Session().SetTaskbarProgress(framework::TaskbarStyle::None, 0);
+  for (QMenu* menu : {compilationMenu_, editMenu_, helpMenu_}) {
+    menu->menuAction()->setEnabled(true);
+  }
+  ClearLog();
+  frame_->setFocus();
+}
+
+void ImagentWindow::ShowOptions() {
+  OptionsDialog dialog(settings_, mode_, FileSystem(), Context().SharedSettings(), this);
+  dialog.SetOnApplied([this](const ImagentSettings& s) {
+    frame_->SetLabelTemplate(s.discLabel);
+    frame_->PrepareDiscLabel();
+  });
+  if (runDialog_(dialog) == QDialog::Accepted) settings_ = dialog.Result();
+}
+
+bool ImagentWindow::CloseQuestion() {
+  if (!commandLine_.exitAfterJob && settings_.confirmSave && !frame_->Tree().Empty() &&
+      !frame_->QuerySave()) {
+    return false;
+  }
+  SaveWindowSettings();
+  return true;
+}
+
+}  // namespace imagent
