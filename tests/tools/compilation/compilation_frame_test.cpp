@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <atomic>
 #include <thread>
@@ -80,6 +81,31 @@ TEST_F(CompilationFrameTest, FoldersComeFirstInBothDirectionsAndParentStaysOnTop
   EXPECT_EQ(RowNames(frame), QStringList({"..", "zeta", "B.txt", "a.txt"}));
   frame.ListModel().sort(FolderListModel::kSize, Qt::AscendingOrder);
   EXPECT_EQ(RowNames(frame), QStringList({"..", "zeta", "B.txt", "a.txt"}));
+}
+
+TEST_F(CompilationFrameTest, HeaderClicksSortAndDatesOrderOnlyFiles) {
+  Entry& root = frame.Tree().Root();
+  const QDateTime day(QDate(2024, 1, 1), QTime(12, 0));
+  frame.Tree().Attach(root, compilation::MakeFolder(QStringLiteral("b-folder"), day.addDays(5)));
+  frame.Tree().Attach(root, compilation::MakeFolder(QStringLiteral("a-folder"), day));
+  frame.Tree().Attach(root,
+                      MakeFile(QStringLiteral("late"), QStringLiteral("/l"), 1, day.addDays(3)));
+  frame.Tree().Attach(root,
+                      MakeFile(QStringLiteral("early"), QStringLiteral("/e"), 2, day.addDays(1)));
+  frame.Tree().Attach(root, MakeFile(QStringLiteral("undated"), QStringLiteral("/u"), 3, {}));
+  frame.ShowFolder(root);
+  QHeaderView* header = frame.ListView().header();
+  emit header->sectionClicked(FolderListModel::kModified);
+  // Files by date; the folders keep the order they had (by name), and a file without a date
+  // stays where it was.
+  EXPECT_EQ(RowNames(frame), QStringList({"a-folder", "b-folder", "early", "late", "undated"}));
+  emit header->sectionClicked(FolderListModel::kModified);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_EQ(RowNames(frame), QStringList({"a-folder", "b-folder", "late", "early", "undated"}));
+  emit header->sectionClicked(FolderListModel::kSize);  // another column sorts ascending
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+  EXPECT_EQ(header->sortIndicatorSection(), FolderListModel::kSize);
+  EXPECT_EQ(RowNames(frame), QStringList({"a-folder", "b-folder", "late", "early", "undated"}));
 }
 
 TEST_F(CompilationFrameTest, RemoveAndRenameActOnTheSelectedEntryNotOnItsName) {

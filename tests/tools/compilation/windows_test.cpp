@@ -14,6 +14,7 @@
 #include "compilation/folder_list_model.h"
 #include "compilation/frame_widgets.h"
 #include "compilation/properties_dialog.h"
+#include "compilation/window_texts.h"
 #include "compilation_test_support.h"
 #include "framework/host_paths.h"
 #include "framework/settings.h"
@@ -204,6 +205,19 @@ TEST_F(FrameWindowTest, EnterOpensBackspaceGoesUpAndAnEditRenames) {
   frame.SelectEntries({file});
   QApplication::sendEvent(&list, &enter);
   EXPECT_TRUE(Desktop().Calls().contains(QStringLiteral("OpenFile /o")));
+}
+
+TEST_F(FrameWindowTest, TheWindowsTextsMakeTheLanguageTemplate) {
+  WindowTexts windows(context, Kind::Mp3);
+  std::vector<const framework::TextTable*> tables{&frame.Texts()};
+  for (const framework::TextTable* table : windows.Tables()) tables.push_back(table);
+  const QByteArray english = framework::LanguageTemplate(tables);
+  for (const char* line :
+       {"DataColumn4=Modified", "Confirm=Do you want to save your compilation?", "Hidden=&Hidden",
+        "AudioFormats=All audio formats", "CheckingFiles=Checking files",
+        "AddingWait=Adding files and folders, please wait..."}) {
+    EXPECT_TRUE(english.contains(line)) << line;
+  }
 }
 
 TEST(DropTest, CopiedFilesOfAFileManagerArePasted) {

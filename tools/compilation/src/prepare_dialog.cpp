@@ -29,6 +29,23 @@ QString Joined(const QString& folder, const QString& name) {
   return folder.endsWith(QLatin1Char('\\')) ? folder + name : folder + QLatin1Char('\\') + name;
 }
 
+// The project of a window that is made only for its texts or its picture: it takes nothing.
+class NoProject : public ProjectSink {
+ public:
+  bool AddFile(const QString&, const QString&, const QString&) override { return false; }
+  bool CreateDir(const QString&, const QString&) override { return false; }
+  bool SetFileAttr(const QString&, TFileAttributes) override { return false; }
+  bool SetFileTimes(const QString&, const QDateTime&, const QDateTime&, const QDateTime&) override {
+    return false;
+  }
+  bool SetFileUserParam(const QString&, int64_t) override { return false; }
+  bool Prepare() override { return false; }
+  int LastError() const override { return kNoProject; }
+
+ private:
+  static constexpr int kNoProject = 3;
+};
+
 }  // namespace
 
 HandOver::HandOver(ProjectSink& sink, const CompilationTree& tree, PrepareOptions options,
@@ -188,7 +205,7 @@ PrepareDialog::PrepareDialog(framework::sdk::TYarrowkinSDK& sdk, const Compilati
 PrepareDialog::PrepareDialog(std::unique_ptr<ProjectSink> project, const CompilationTree& tree,
                              PrepareOptions options, HandOver::Log log, QWidget* parent)
     : QDialog(parent),
-      project_(std::move(project)),
+      project_(project ? std::move(project) : std::make_unique<NoProject>()),
       tree_(tree),
       options_(std::move(options)),
       log_(std::move(log)),

@@ -6,7 +6,10 @@
 // How a tool embeds it:
 //   auto* frame = new compilation::CompilationFrame(context, compilation::Kind::Data, this);
 //   setCentralWidget(frame);                    // or place it in the tool's own layout
-//   frame->Texts().Apply() happens on first show; the tool's language file covers it.
+//   The frame applies its texts (Texts()) when first shown; for the English language-file
+//   template add frame->Texts() and compilation::WindowTexts(context, kind).Tables().
+//   Keep the shared settings the Part names yourself: the label template (SetLabelTemplate),
+//   the disc colour (SetDiscColor, DiscColorChanged) and the file system (FileSystemList()).
 //   Put frame->Actions() into the tool's menus and toolbar (they carry their shortcuts).
 //   Closing and "New": if (!frame->QuerySave()) refuse;  // false: the user cancelled, or
 //                                                        // saving was cancelled or failed

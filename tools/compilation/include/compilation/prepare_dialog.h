@@ -129,7 +129,7 @@ class PrepareDialog : public QDialog {
  public:
   PrepareDialog(framework::sdk::TYarrowkinSDK& sdk, const CompilationTree& tree,
                 PrepareOptions options, HandOver::Log log, QWidget* parent = nullptr);
-  // Over any project (tests use a recording one).
+  // Over any project (tests use a recording one); none: a window shown for its texts only.
   PrepareDialog(std::unique_ptr<ProjectSink> project, const CompilationTree& tree,
                 PrepareOptions options, HandOver::Log log, QWidget* parent = nullptr);
   ~PrepareDialog() override;
