@@ -8,7 +8,7 @@
 //   setCentralWidget(frame);                    // or place it in the tool's own layout
 //   The frame applies its texts (Texts()) when first shown; for the English language-file
 //   template add frame->Texts() and compilation::WindowTexts(context, kind).Tables().
-//   Keep the shared settings the Part names yourself: the label template (SetLabelTemplate),
+//   The tool keeps these settings itself: the label template (SetLabelTemplate),
 //   the disc colour (SetDiscColor, DiscColorChanged) and the file system (FileSystemList()).
 //   Put frame->Actions() into the tool's menus and toolbar (they carry their shortcuts).
 //   Closing and "New": if (!frame->QuerySave()) refuse;  // false: the user cancelled, or
