@@ -38,6 +38,14 @@ int32_t SenseResult(const MMDevice& device) {
   return DrvLib::SenseToResultCode(device.GetSenseCode());
 }
 
+// A continued session goes only onto the disc it was read from.
+bool HoldsTheImportedDisc(const Projects::IProject& project, MMDevice& device) {
+  const auto* multisession = dynamic_cast<const Projects::ISupportMultisession*>(&project);
+  if (!multisession || !multisession->HasImportedDisc()) return true;
+  const auto inserted = DrvLib::GetDiscID(device);
+  return inserted && inserted->Equals(*multisession->GetImportedDiscID());
+}
+
 }  // namespace
 
 std::unique_ptr<MMDevice> Pravik::OpenJobDevice(const DeviceChoice& choice) {
@@ -58,11 +66,8 @@ int32_t Pravik::PrepareOn(Projects::IProject& project, MMDevice& device) {
   if (!writable && !(DrvLib::IsRewritable(medium) && project.GetOptions().AutoErase == 1)) {
     return FailOn(device, VX_DISC_NOT_WRITABLE);
   }
-  if (const auto* multisession = dynamic_cast<const Projects::ISupportMultisession*>(&project);
-      multisession && multisession->HasImportedDisc()) {
-    // A continued session goes only onto the disc it was read from.
-    const auto inserted = DrvLib::GetDiscID(device);
-    if (!inserted || !inserted->Equals(*multisession->GetImportedDiscID())) return VX_NOT_ALLOWED;
+  if (project.HasImportedDisc()) {
+    if (!HoldsTheImportedDisc(project, device)) return VX_NOT_ALLOWED;
     if (!writable) return VX_DISC_NOT_WRITABLE;
   }
   if (!project.IsMediumSupported(medium)) return VX_WRONG_MEDIUM;
@@ -87,6 +92,9 @@ int32_t Pravik::StartBurn(Projects::IProject& project, const DeviceChoice& choic
   if (!writable && !eraseFirst) return FailOn(*device, VX_DISC_NOT_WRITABLE);
   if (eraseFirst && !device->IsMediumErasable()) return VX_DISC_NOT_ERASABLE;
   if (!project.IsMediumSupported(medium)) return VX_WRONG_MEDIUM;
+  // Asked here as well: a layout made earlier for this drive may have been made for the disc
+  // that was in it then.
+  if (!HoldsTheImportedDisc(project, *device)) return VX_NOT_ALLOWED;
   // Of the session check only the partition test applies to a new session: a virtual
   // partition, which only a disc written once can hold, is refused on a rewritable DVD or BD
   // whether the disc is erased first or written where its data ends.

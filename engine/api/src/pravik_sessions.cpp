@@ -122,7 +122,8 @@ int32_t Pravik::ReadSectors(const DeviceChoice& choice, int32_t start, int32_t c
   DrvLib::Capacity capacity{};
   if (!device->ReadCapacity(capacity)) return VX_GENERAL_ERROR;
   const uint64_t sectors = uint64_t{capacity.lastBlock} + 1;
-  if (uint64_t{static_cast<uint32_t>(start)} + static_cast<uint32_t>(count) > sectors) {
+  if (static_cast<uint32_t>(start) >= sectors ||
+      uint64_t{static_cast<uint32_t>(start)} + static_cast<uint32_t>(count) > sectors) {
     return VX_NOT_ALLOWED;
   }
   auto* out = static_cast<uint8_t*>(buffer);

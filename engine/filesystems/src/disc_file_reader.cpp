@@ -107,12 +107,12 @@ bool DiscFileReader::ReadRecorded(uint32_t sector, uint32_t runSectors, uint32_t
       }
       // Reads run ahead to a whole request, so that small steps through a file cost one
       // request for every 64 KiB.
-      const auto ask =
-          static_cast<uint16_t>(std::min<uint32_t>(kSectorsPerRequest, readerEnd_ - readerNext_));
+      uint32_t ask = std::min<uint32_t>(kSectorsPerRequest, readerEnd_ - readerNext_);
+      if (exact_) ask = std::min(ask, (offset + count + kDiscSectorSize - 1) / kDiscSectorSize);
       buffer_.resize(size_t{kSectorsPerRequest} * kDiscSectorSize);
       uint32_t read = 0;
       bufferCount_ = 0;
-      if (!reader_->Read(buffer_, ask, read) || read == 0) {
+      if (!reader_->Read(buffer_, static_cast<uint16_t>(ask), read) || read == 0) {
         reader_.reset();
         return false;
       }

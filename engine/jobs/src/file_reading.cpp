@@ -148,6 +148,8 @@ bool RunsStoredSource::ReadAt(uint64_t offset, std::span<uint8_t> out) {
 int64_t ReadFileBytes(DrvLib::MMDevice& device, const FileSys::File& file, uint64_t offset,
                       std::span<uint8_t> into) {
   FileSys::DiscFileReader reader(device, file);
+  // A sector that does not read next to the bytes asked for costs them nothing.
+  reader.SetExactReads(true);
   if (offset >= static_cast<uint64_t>(reader.GetSize()) || into.empty()) return 0;
   reader.Seek(static_cast<int64_t>(offset));
   size_t copied = 0;

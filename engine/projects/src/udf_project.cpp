@@ -89,6 +89,9 @@ int32_t UDFProject::SetUDFOptions(const TUDFOptionsExData& options) {
     default:
       return VX_GENERAL_ERROR;
   }
+  // The revision and the partition kind shape the whole layout: one made before stands for
+  // other options.
+  if (std::memcmp(&udf_, &options, sizeof udf_) != 0) ClearPrepared();
   udf_ = options;
   return VX_OK;
 }
@@ -138,6 +141,9 @@ void UDFProject::LayoutPass(uint32_t start, uint32_t pad) {
 int32_t UDFProject::TooMuchData(uint32_t, uint32_t, uint32_t) { return VX_TOO_MUCH_DATA; }
 
 int32_t UDFProject::Prepare(DrvLib::MMDevice& device, bool emptyAllowed) {
+  // The layout is made anew from here on: a pass that fails, or a session that does not fit,
+  // leaves none standing.
+  ClearPrepared();
   if (!emptyAllowed) {
     if (const int32_t result = DataProject::PrepareForDevice(device)) return result;
   }

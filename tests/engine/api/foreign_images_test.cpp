@@ -152,6 +152,8 @@ TEST_F(ForeignImages, OurUDFImagesReadBackWhole) {
   events_.Register();
   const Tree tree = AwkwardTree();
   WriteTree(scratch_ / "tree", tree);
+  int32_t files = 0, folders = 1;  // the root among the folders
+  for (const auto& [name, bytes] : CompiledTree(tree)) ++(bytes ? files : folders);
   struct Kind {
     int32_t revision;
     int32_t partition;
@@ -179,6 +181,19 @@ TEST_F(ForeignImages, OurUDFImagesReadBackWhole) {
     ASSERT_EQ(GetUDFVolumeInformation(session, &volume), VX_OK);
     EXPECT_EQ(volume.Version, kind.revision);
     EXPECT_EQ(volume.PartitionType, kind.partition);
+    // Where the builder put the volume's structures, as the reader found them.
+    const bool metadata = kind.revision >= VX_UDF_250 && kind.partition != VX_UDF_VIRTUAL;
+    EXPECT_EQ(volume.PVDAddress, 32);
+    EXPECT_EQ(volume.MVDSAddress, 32);
+    EXPECT_EQ(volume.LVDAddress, 35);
+    EXPECT_EQ(volume.RVDSAddress, 48);
+    EXPECT_EQ(volume.PartitionAddress,
+              kind.revision >= VX_UDF_250 || kind.partition == VX_UDF_SPARABLE ? 288 : 257);
+    EXPECT_EQ(volume.VATAddress != 0, kind.partition == VX_UDF_VIRTUAL);
+    EXPECT_EQ(volume.SparingAddress != 0, kind.partition == VX_UDF_SPARABLE);
+    EXPECT_EQ(volume.MetadataAddress != 0, metadata);
+    EXPECT_EQ(volume.FileCount, files);
+    EXPECT_EQ(volume.DirCount, folders);
     EXPECT_EQ(Differences(Extract(session, "ours" + std::to_string(n)), CompiledTree(tree)),
               std::vector<std::string>{});
     EXPECT_EQ(CloseDiskSession(session), VX_OK);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,45 @@
 namespace {
 
 using namespace burntest;
+
+// The records of the reading exports, byte for byte as callers lay them out.
+static_assert(offsetof(TPackedDateTime, Second) == 5);
+static_assert(offsetof(TFileEntryData, Reserved) == 1638);
+static_assert(offsetof(TISOVolumeInfoData, VolumeDescriptorAddress) == 256);
+static_assert(offsetof(TISOVolumeInfoData, VolumeSize) == 260);
+static_assert(offsetof(TISOVolumeInfoData, RootAddress) == 264);
+static_assert(offsetof(TISOVolumeInfoData, PathTableAddress) == 268);
+static_assert(offsetof(TISOVolumeInfoData, PathTableSize) == 272);
+static_assert(offsetof(TISOVolumeInfoData, RecordingDate) == 276);
+static_assert(offsetof(TISOVolumeInfoData, ISOInfo) == 294);
+static_assert(sizeof(TISOInfoExData) == 1387);
+static_assert(offsetof(TUDFVolumeInfoData, Preparer) == 256);
+static_assert(offsetof(TUDFVolumeInfoData, Version) == 512);
+static_assert(offsetof(TUDFVolumeInfoData, PartitionType) == 516);
+static_assert(offsetof(TUDFVolumeInfoData, MVDSAddress) == 520);
+static_assert(offsetof(TUDFVolumeInfoData, RVDSAddress) == 524);
+static_assert(offsetof(TUDFVolumeInfoData, RootAddress) == 528);
+static_assert(offsetof(TUDFVolumeInfoData, RootFEAddress) == 532);
+static_assert(offsetof(TUDFVolumeInfoData, PartitionAddress) == 536);
+static_assert(offsetof(TUDFVolumeInfoData, PartitionLength) == 540);
+static_assert(offsetof(TUDFVolumeInfoData, LVDAddress) == 544);
+static_assert(offsetof(TUDFVolumeInfoData, PVDAddress) == 548);
+static_assert(offsetof(TUDFVolumeInfoData, FSDAddress) == 552);
+static_assert(offsetof(TUDFVolumeInfoData, VATAddress) == 556);
+static_assert(offsetof(TUDFVolumeInfoData, MetadataAddress) == 560);
+static_assert(offsetof(TUDFVolumeInfoData, SparingAddress) == 564);
+static_assert(offsetof(TUDFVolumeInfoData, FileCount) == 568);
+static_assert(offsetof(TUDFVolumeInfoData, DirCount) == 572);
+static_assert(offsetof(TUDFVolumeInfoData, RecordingDate) == 576);
+static_assert(offsetof(TBootVolumeInfoData, DeveloperID) == 4);
+static_assert(offsetof(TBootVolumeInfoData, BootIndicator) == 52);
+static_assert(offsetof(TBootVolumeInfoData, LoadSegment) == 53);
+static_assert(offsetof(TBootVolumeInfoData, PlatformID) == 57);
+static_assert(offsetof(TBootVolumeInfoData, Emulation) == 61);
+static_assert(offsetof(TBootVolumeInfoData, SectorCount) == 65);
+static_assert(offsetof(TFileAllocationTableData, ExtentCount) == 2);
+static_assert(offsetof(TFileAllocationTableData, Extents) == 3);
+static_assert(offsetof(TFileExtentData, Length) == 4);
 
 // The verification events of a job.
 struct VerifyEvents {
@@ -246,6 +286,71 @@ TEST_F(Sessions, AnUnreadableSectorIsDeliveredAsZerosAndEndsTheImportWithAReadEr
   EXPECT_EQ(verify_.done, std::vector<int32_t>{1});
 }
 
+TEST_F(Sessions, ReadFileContentsGivesWhatTheFileHoldsAndNoMore) {
+  const std::string small = "small contents";
+  BurnOntoDisc({{"big.bin", Bytes(600000, 3)}, {"dir/small.txt", small}},
+               "[faults]\nunreadable = 150\n");
+  const uint64_t session = OpenCompilation();
+  std::vector<char> buffer(64, '#');
+  const auto read = [&](const vx_char* name, int64_t offset, int32_t size, int32_t& got) {
+    std::fill(buffer.begin(), buffer.end(), '#');
+    got = -2;
+    return ReadFileContents(session, name, offset, buffer.data(), size, &got);
+  };
+  int32_t got = 0;
+  // Beyond the end nothing; to the end what is left; from the start the whole file.
+  ASSERT_EQ(read(u"dir\\small.txt", 14, 10, got), VX_OK);
+  EXPECT_EQ(got, 0);
+  ASSERT_EQ(read(u"dir\\small.txt", 6, 64, got), VX_OK);
+  EXPECT_EQ(got, 8);
+  EXPECT_EQ(std::string(buffer.data(), 9), "contents#");
+  ASSERT_EQ(read(u"\\dir\\small.txt", 0, 64, got), VX_OK);
+  EXPECT_EQ(std::string(buffer.data(), static_cast<size_t>(got)), small);
+  // A read that meets a sector that does not read gives no bytes, not zeros in their place.
+  int32_t size = 64;
+  std::vector<uint8_t> record(size);
+  auto* table = reinterpret_cast<TFileAllocationTableData*>(record.data());
+  ASSERT_EQ(GetFileAllocationTable(session, u"big.bin", table, &size), VX_OK);
+  const int64_t bad = (150 - table->Extents[0].Location) * int64_t{2048};
+  ASSERT_EQ(read(u"big.bin", bad - 32, 64, got), VX_OK);
+  EXPECT_EQ(got, -1);
+  ASSERT_EQ(read(u"big.bin", bad - 64, 64, got), VX_OK);
+  EXPECT_EQ(std::string(buffer.data(), static_cast<size_t>(got)),
+            Bytes(600000, 3).substr(static_cast<size_t>(bad) - 64, 64));
+  EXPECT_EQ(ReadFileContents(session, u"dir\\small.txt", 0, buffer.data(), 4, nullptr), VX_OK);
+
+  // What names no file, and arguments that are no offset, size or buffer.
+  const struct {
+    uint64_t handle;
+    const vx_char* name;
+    int64_t offset;
+    int32_t size;
+    bool buffer;
+    VxResult result;
+  } refused[] = {
+      {session, u"dir\\", 0, 4, true, VX_INVALID_PATH},
+      {session, u"dir", 0, 4, true, VX_BAD_PARAMETER},
+      {session, u"none.txt", 0, 4, true, VX_BAD_PARAMETER},
+      {12345, u"big.bin", 0, 4, true, VX_BAD_PARAMETER},
+      {0, u"big.bin", 0, 4, true, VX_BAD_PARAMETER},
+      {session, nullptr, 0, 4, true, VX_BAD_PARAMETER},
+      {session, u"dir\\small.txt", -1, 4, true, VX_BAD_PARAMETER},
+      {session, u"dir\\small.txt", 0, -4, true, VX_BAD_PARAMETER},
+      {session, u"dir\\small.txt", 0, 0, true, VX_BAD_PARAMETER},
+      {session, u"dir\\small.txt", 0, 4, false, VX_BAD_PARAMETER},
+  };
+  for (const auto& c : refused) {
+    got = -2;
+    EXPECT_EQ(ReadFileContents(c.handle, c.name, c.offset, c.buffer ? buffer.data() : nullptr,
+                               c.size, &got),
+              c.result)
+        << c.offset << " " << c.size;
+    EXPECT_EQ(got, -2);
+  }
+  EXPECT_EQ(DAReadFileContents(nullptr, session, u"big.bin", 0, buffer.data(), 4, &got),
+            VX_BAD_PARAMETER);
+}
+
 TEST_F(Sessions, ReadSectorsNeverWritesPastTheBuffer) {
   BurnOntoDisc({{"file.txt", "file"}});
   std::vector<uint8_t> buffer(3 * 2048 + 1, 0xAA);
@@ -259,6 +364,18 @@ TEST_F(Sessions, ReadSectorsNeverWritesPastTheBuffer) {
   EXPECT_EQ(std::memcmp(buffer.data() + 1, "CD001", 5), 0);
   EXPECT_EQ(buffer[3 * 2048], 0xAA);
   EXPECT_EQ(CheckSignature(), VX_NO_MARKER);
+}
+
+TEST_F(Sessions, ReadSectorsStaysOnTheMedium) {
+  Start({"dvd-rom"});
+  ASSERT_EQ(SetReadDevice(u"D:"), VX_OK);
+  std::vector<uint8_t> buffer(2 * 2048);
+  const int32_t last = simdrives::kRomBlocks - 1;
+  EXPECT_EQ(ReadSectors(-2, last, 1, 0, buffer.data(), 2048), VX_OK);
+  EXPECT_EQ(ReadSectors(-2, last, 2, 0, buffer.data(), 2 * 2048), VX_NOT_ALLOWED);
+  EXPECT_EQ(ReadSectors(-2, last + 1, 1, 0, buffer.data(), 2048), VX_NOT_ALLOWED);
+  EXPECT_EQ(ReadSectors(-2, last + 1, 0, 0, buffer.data(), 2048), VX_NOT_ALLOWED);
+  EXPECT_EQ(ReadSectors(-2, last, 0, 0, buffer.data(), 2048), VX_OK);
 }
 
 // A session continued onto a disc that holds one: the second session shows the files of both,
@@ -327,6 +444,16 @@ TEST_P(ContinuedSession, ShowsTheFilesOfBothSessions) {
   ExpectImageHolds(fs::path(drives_.path()) / "a" / "user.img", both, scratch_, start);
 }
 
+// Burns the folder `first` onto the disc of the burn device, leaving the disc open, and makes
+// the compilation that continues its session with the folder `second`.
+void BurnAndContinue(JobEvents& events, const fs::path& first, const fs::path& second) {
+  ASSERT_EQ(CompileFolder(first, [](PravikProjectOptions& o) { o.Finalize = 0; }), VX_OK);
+  ASSERT_EQ(Burn(), VX_OK);
+  ASSERT_EQ(events.WaitForJobDone().burnDone, u"");
+  ASSERT_EQ(CreateProject(VX_PROJECT_DATA, 0), VX_OK);
+  ASSERT_EQ(AddFolder(second), VX_OK);
+}
+
 // A second session on a DVD+RW that fails while its files are written: the disc still shows
 // the first one, whole.
 TEST(ContinuedRewritable, AFailedSecondSessionLeavesTheFirstIntact) {
@@ -344,12 +471,7 @@ TEST(ContinuedRewritable, AFailedSecondSessionLeavesTheFirstIntact) {
       {"first.txt", Bytes(5000, 7)}, {"docs/kept.txt", Bytes(3000, 9)}, {"docs", std::nullopt}};
   WriteTree(scratch / "first", first);
   WriteTree(scratch / "second", {{"large.bin", Bytes(8 << 20, 3)}});
-  ASSERT_EQ(CompileFolder(scratch / "first", [](PravikProjectOptions& o) { o.Finalize = 0; }),
-            VX_OK);
-  ASSERT_EQ(Burn(), VX_OK);
-  ASSERT_EQ(events.WaitForJobDone().burnDone, u"");
-  ASSERT_EQ(CreateProject(VX_PROJECT_DATA, 0), VX_OK);
-  ASSERT_EQ(AddFolder(scratch / "second"), VX_OK);
+  ASSERT_NO_FATAL_FAILURE(BurnAndContinue(events, scratch / "first", scratch / "second"));
   ASSERT_EQ(Burn(), VX_OK);
   EXPECT_NE(events.WaitForJobDone().burnDone, u"");
 
@@ -361,6 +483,40 @@ TEST(ContinuedRewritable, AFailedSecondSessionLeavesTheFirstIntact) {
   EXPECT_EQ(events.WaitForJobDone().burnDone, u"");
   EXPECT_EQ(ReadTree(imported), first);
   ExpectImageHolds(fs::path(drives.path()) / "a" / "user.img", first, scratch);
+  DeInitialize();
+  fs::remove_all(scratch);
+}
+
+// A continuation laid out for the disc it was read from is burned onto no other disc, even
+// when the layout was made before that disc was taken out.
+TEST(ContinuedSessionElsewhere, IsRefusedEvenWhenLaidOutBefore) {
+  simdrives::SimulatedDrives drives;
+  const fs::path drive = drives.AddDisc("a", "dvd+r");
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  JobEvents events;
+  events.Register();
+  ASSERT_EQ(SetBurnDevice(u"D:"), VX_OK);
+  const fs::path scratch = ScratchFolder("elsewhere");
+  WriteTree(scratch / "first", {{"first.txt", Bytes(5000, 7)}});
+  WriteTree(scratch / "second", {{"second.txt", Bytes(9000, 8)}});
+  ASSERT_NO_FATAL_FAILURE(BurnAndContinue(events, scratch / "first", scratch / "second"));
+  ASSERT_EQ(Prepare(), VX_OK);
+
+  // Another disc of the same kind goes in: a blank one.
+  const fs::path kept = scratch / "kept";
+  fs::create_directories(kept);
+  for (const char* file : {"state", "user.img"}) {
+    fs::rename(drive / file, kept / file);
+  }
+  EXPECT_EQ(Burn(), VX_NOT_ALLOWED);
+  EXPECT_EQ(Prepare(), VX_NOT_ALLOWED);
+
+  // The disc the session was read from comes back: the continuation goes onto it.
+  for (const char* file : {"state", "user.img"}) {
+    fs::rename(kept / file, drive / file);
+  }
+  ASSERT_EQ(Burn(), VX_OK);
+  EXPECT_EQ(events.WaitForJobDone().burnDone, u"");
   DeInitialize();
   fs::remove_all(scratch);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -497,6 +498,19 @@ inline void ClosedCD(Device& d, std::initializer_list<TrackKind> kinds) {
     d.sessions = k.session;
     start += 10000;
   }
+}
+
+// A blank DVD+R of `blocks` blocks, in the drive the model always names alike.
+inline std::unique_ptr<Device> BlankDVDPlusR(uint32_t blocks) {
+  auto device = std::make_unique<Device>();
+  device->code = MediumType::kDVDPlusR;
+  device->sessions = 1;
+  Track open;
+  open.recorded = false;
+  open.nextWritable = 0;
+  open.freeBlocks = blocks;
+  device->tracks = {open};
+  return device;
 }
 
 }  // namespace DrvLib::fake

@@ -20,19 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using DrvLib::MediumType::Code;
 
-// A blank DVD+R of `blocks` blocks.
-std::unique_ptr<DrvLib::fake::Device> BlankDVD(uint32_t blocks) {
-  auto device = std::make_unique<DrvLib::fake::Device>();
-  device->code = Code::kDVDPlusR;
-  device->sessions = 1;
-  DrvLib::fake::Track open;
-  open.recorded = false;
-  open.nextWritable = 0;
-  open.freeBlocks = blocks;
-  device->tracks = {open};
-  return device;
-}
-
 class StoredISOProject : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -97,15 +84,15 @@ TEST_F(StoredISOProject, SettingsKeepWhatIsLeftUnchangedAndNeverGiveThePasswordB
 TEST_F(StoredISOProject, ACompressedLayoutThatCannotFitEvenAtBestIsRefused) {
   Store(1, 0);
   // The marker's 32 sectors, a sector for each file and the structures do not fit in 60.
-  auto small = BlankDVD(60);
+  auto small = DrvLib::fake::BlankDVDPlusR(60);
   EXPECT_EQ(project_.PrepareForDevice(*small), VX_TOO_MUCH_DATA);
-  auto large = BlankDVD(100000);
+  auto large = DrvLib::fake::BlankDVDPlusR(100000);
   ASSERT_EQ(project_.PrepareForDevice(*large), VX_OK);
   // Compressed data is written track at once only.
   PravikProjectOptions options = project_.GetOptions();
   options.WriteMethod = VX_WRITE_METHOD_DAO;
   project_.SetOptions(options);
-  auto cd = BlankDVD(100000);
+  auto cd = DrvLib::fake::BlankDVDPlusR(100000);
   cd->code = Code::kCDR;
   ASSERT_EQ(project_.PrepareForDevice(*cd), VX_OK);
   std::unique_ptr<Projects::TaskList> tasks;
@@ -114,7 +101,7 @@ TEST_F(StoredISOProject, ACompressedLayoutThatCannotFitEvenAtBestIsRefused) {
 
 TEST_F(StoredISOProject, TheFilesSessionMustLeaveRoomForTheStructuresSession) {
   // The structures' sectors: a plain layout less the files' sectors (an empty file takes one).
-  auto large = BlankDVD(100000);
+  auto large = DrvLib::fake::BlankDVDPlusR(100000);
   ASSERT_EQ(project_.PrepareForDevice(*large), VX_OK);
   uint64_t fileSectors = 0;
   for (int i = 0; i < 10; ++i) fileSectors += i == 0 ? 1 : (i * 3000 + 2047) / 2048;
@@ -122,18 +109,18 @@ TEST_F(StoredISOProject, TheFilesSessionMustLeaveRoomForTheStructuresSession) {
   Store(1, 0);
   // Room for the files at one sector each, but not for the structures' session and the 64
   // sectors a DVD+R session needs besides: refused when the tasks are made.
-  auto tight = BlankDVD(head + 50);
+  auto tight = DrvLib::fake::BlankDVDPlusR(head + 50);
   ASSERT_EQ(project_.PrepareForDevice(*tight), VX_OK);
   std::unique_ptr<Projects::TaskList> tasks;
   EXPECT_EQ(project_.CreateWriteTasks(*tight, tasks), VX_TOO_MUCH_DATA);
-  auto roomy = BlankDVD(head + 50 + 1000);
+  auto roomy = DrvLib::fake::BlankDVDPlusR(head + 50 + 1000);
   ASSERT_EQ(project_.PrepareForDevice(*roomy), VX_OK);
   EXPECT_EQ(project_.CreateWriteTasks(*roomy, tasks), VX_OK);
 }
 
 TEST_F(StoredISOProject, TheStructuresSessionCoversItsDirectoriesWithTheStoredSizes) {
   Store(1, 1);
-  auto disc = BlankDVD(100000);
+  auto disc = DrvLib::fake::BlankDVDPlusR(100000);
   ASSERT_EQ(project_.PrepareForDevice(*disc), VX_OK);
   // As the burn of the files leaves them: each written somewhere, with its stored size.
   std::vector<FileSys::File*> files;
@@ -180,7 +167,7 @@ TEST_F(StoredISOProject, ADiscWrittenInPlaceKeepsRoomForLargeStructures) {
               VX_OK);
   }
   Store(1, 0);
-  auto disc = BlankDVD(1000000);
+  auto disc = DrvLib::fake::BlankDVDPlusR(1000000);
   disc->code = Code::kBDRE;
   disc->formatCapacity = DrvLib::FormatCapacity{1000000, 2048, 2};
   ASSERT_EQ(project_.PrepareForDevice(*disc), VX_OK);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../devices/fake_disc_device.h"
 #include "core/callbacks.h"
 #include "core/logger.h"
 #include "devices/image_recorders.h"
@@ -179,6 +180,28 @@ TEST_F(UDFTest, AnImportedSessionLimitsTheOptions) {
   TUDFOptionsExData udf = Projects::DefaultUDFOptions();
   udf.Version = VX_UDF_250;
   EXPECT_EQ(project_.SetUDFOptions(udf), VX_OK);
+}
+
+TEST_F(UDFTest, ALayoutStandsOnlyForTheOptionsItWasMadeWith) {
+  Add("a.txt", "a");
+  auto recorder = Recorder(Code::kDVDPlusR);
+  ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
+  SetUDF(Projects::DefaultUDFOptions().Version, Projects::DefaultUDFOptions().PartitionType);
+  EXPECT_TRUE(project_.IsPreparedFor(*recorder)) << "the same options";
+  SetUDF(VX_UDF_201, VX_UDF_VIRTUAL);
+  EXPECT_FALSE(project_.IsPrepared());
+}
+
+TEST_F(BridgeTest, ALayoutThatFailsLeavesNoneStanding) {
+  Add("a.txt", std::string(3000, 'a'));
+  // The same drive and kind of medium: a disc with room, then one with too little.
+  auto roomy = DrvLib::fake::BlankDVDPlusR(100000);
+  ASSERT_EQ(project_.PrepareForDevice(*roomy), VX_OK);
+  ASSERT_TRUE(project_.IsPrepared());
+  auto small = DrvLib::fake::BlankDVDPlusR(100);
+  EXPECT_EQ(project_.PrepareForDevice(*small), VX_TOO_MUCH_DATA);
+  EXPECT_FALSE(project_.IsPreparedFor(*small));
+  EXPECT_EQ(project_.GetImageSize(), 0u);
 }
 
 TEST_F(BridgeTest, FilesAbove2GiBNeedLevel3AndAnEmptyDiscIsLaidOut) {

@@ -54,6 +54,9 @@ class DiscFileReader {
   // The sectors delivered as zeros because the drive could not read them, and those of the
   // file that its extents do not reach, so far.
   uint32_t GetUnreadableSectors() const { return unreadable_; }
+  // Reads ask the drive only for the sectors that hold the bytes asked for, instead of running
+  // ahead to a whole request: a sector that does not read beyond them is then not counted.
+  void SetExactReads(bool exact) { exact_ = exact; }
 
  private:
   class Errors;
@@ -81,6 +84,7 @@ class DiscFileReader {
   uint32_t bufferCount_ = 0;
   uint32_t unreadable_ = 0;
   bool extentsShort_ = false;
+  bool exact_ = false;
 };
 
 }  // namespace FileSys

@@ -29,6 +29,16 @@ constexpr uint32_t kNoApplicationAttributes = 0xFFFFFFFF;
 
 [[noreturn]] void NoRoom() { throw KException(VX_GENERAL_ERROR); }
 
+// UDF 2.01 2.3.5.2: the stream files of a BDMV or BDAV tree, the folders "\BDMV\STREAM" and
+// "\BDAV\STREAM" below the root, named exactly so, are real-time files.
+bool InRealTimeFolder(const File& file) {
+  const Directory* stream = file.GetParent();
+  if (!stream || stream->GetName().str() != u"STREAM") return false;
+  const Directory* top = stream->GetParent();
+  if (!top || !top->GetParent() || top->GetParent()->GetParent()) return false;
+  return top->GetName().str() == u"BDMV" || top->GetName().str() == u"BDAV";
+}
+
 template <typename T>
 T& At(std::span<uint8_t> out, size_t offset) {
   if (offset + sizeof(T) > out.size()) NoRoom();
@@ -201,15 +211,8 @@ void IFileEntryBuilder::SetupDirectoryEntry(const Directory& directory, const Ex
 
 void IFileEntryBuilder::SetupFileEntry(const File& file, const ExtentList& extents,
                                        uint16_t entryPartition, uint64_t uniqueId) {
-  uint8_t type = kFileTypeRegular;
-  // UDF 2.01 2.3.5.2: the stream files of a BDMV or BDAV tree are real-time files.
-  if (const Directory* parent = file.GetParent(); parent && revision_ >= kRevision201) {
-    const KWideString path = parent->GetPath();
-    if (path.str() == u"\\BDMV\\STREAM" || path.str() == u"\\BDAV\\STREAM") {
-      type = kFileTypeRealTime;
-    }
-  }
-  SetFileType(type);
+  SetFileType(revision_ >= kRevision201 && InRealTimeFolder(file) ? kFileTypeRealTime
+                                                                  : kFileTypeRegular);
   SetLinkCount(1);
   SetUniqueID(uniqueId);
   SetExtents(&extents);

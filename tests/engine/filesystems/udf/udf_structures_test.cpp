@@ -257,6 +257,28 @@ TEST(UDFStructures, FilesOfAnEarlierSessionKeepTheirData) {
   EXPECT_THROW(Build(*lost, Params(VX_UDF_201, VX_UDF_PHYSICAL)), KException);
 }
 
+TEST(UDFStructures, StreamFilesOfABlurayTreeAreRealTimeFilesFrom201) {
+  // The file type of a file in the folders `path` below the root.
+  const auto typeOf = [](std::initializer_list<const char16_t*> path, int32_t revision) {
+    auto root = FileSys::NewDirectory(FileTimes(), 0);
+    Directory* at = root.get();
+    for (const char16_t* name : path) {
+      at = at->AddChild(name, FileSys::NewDirectory(FileTimes(), 0)).AsDirectory();
+    }
+    FileSys::FSObject& file = at->AddChild(u"00000.m2ts", Local(10));
+    auto built = Build(*root, Params(revision, VX_UDF_PHYSICAL));
+    return At<ExtendedFileEntry>(built->map, 257 + GetUDFBuildAttribs(file).entry.block)
+        .icb.fileType;
+  };
+  EXPECT_EQ(typeOf({u"BDMV", u"STREAM"}, VX_UDF_201), kFileTypeRealTime);
+  EXPECT_EQ(typeOf({u"BDAV", u"STREAM"}, VX_UDF_201), kFileTypeRealTime);
+  EXPECT_EQ(typeOf({u"BDMV", u"STREAM"}, VX_UDF_200), kFileTypeRegular);
+  EXPECT_EQ(typeOf({u"bdmv", u"STREAM"}, VX_UDF_201), kFileTypeRegular);
+  EXPECT_EQ(typeOf({u"BDMV", u"Stream"}, VX_UDF_201), kFileTypeRegular);
+  EXPECT_EQ(typeOf({u"BDMV"}, VX_UDF_201), kFileTypeRegular);
+  EXPECT_EQ(typeOf({u"X", u"BDMV", u"STREAM"}, VX_UDF_201), kFileTypeRegular);
+}
+
 TEST(UDFStructures, AnUnknownPartitionKindIsRefused) {
   auto root = FileSys::NewDirectory(FileTimes(), 0);
   try {
