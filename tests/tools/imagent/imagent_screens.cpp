@@ -2,7 +2,7 @@
 // page with a few entries, each page of the options, and the progress page after an image was
 // made. Run by screenshots.sh under a virtual display, in both themes and at 200 %.
 //
-//   imagent_screens OUTPUT_FOLDER THEME   (THEME: Light, Dark or empty for the plain look)
+//   imagent_screens OUTPUT_FOLDER THEME [boot]   (THEME: Light, Dark or empty for the plain look)
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -57,7 +57,11 @@ int main(int argc, char** argv) {
                                  QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"),
                                  dir.filePath(QStringLiteral("appdata/quillmere.ini")));
   window::ApplyTheme(context);
-  imagent::ImagentWindow window(context, imagent::CommandLine::Parse({}));
+  // "boot" as a third argument: the boot mode, with its boot page in the options.
+  const bool boot = arguments.value(3) == QStringLiteral("boot");
+  imagent::ImagentWindow window(
+      context,
+      imagent::CommandLine::Parse(boot ? QStringList{QStringLiteral("BOOT")} : QStringList{}));
   window.SetDialogRunner([&](QDialog& dialog) {
     if (auto* options = qobject_cast<imagent::OptionsDialog*>(&dialog)) {
       options->show();
@@ -69,6 +73,7 @@ int main(int argc, char** argv) {
     }
     return dialog.exec();
   });
+  window.SetMessageSink([](const QString&) {});
   window.resize(900, 620);
   QObject::connect(&window, &imagent::ImagentWindow::StartedUp, [&] {
     window.Frame().AddPaths({dir.filePath(QStringLiteral("data/Holiday photos")),
@@ -89,7 +94,8 @@ int main(int argc, char** argv) {
           });
         });
       });
-      window.MakeImage(dir.filePath(QStringLiteral("shot.iso")));
+      // Without a boot file the boot mode makes no image: its warning is no picture.
+      if (!window.MakeImage(dir.filePath(QStringLiteral("shot.iso")))) application.quit();
     });
   });
   window.show();

@@ -26,6 +26,7 @@
 #include "compilation/compilation_tree.h"
 #include "compilation/frame_widgets.h"
 #include "framework/desktop.h"
+#include "framework/language.h"
 #include "framework/tool_context.h"
 #include "tools_test_support.h"
 
@@ -215,6 +216,19 @@ TEST_F(ImagentWindowTest, DroppedFilesAreAdded) {
   QApplication::sendEvent(target, &drop);
   toolstest::RunUntil([&] { return w->Frame().Tree().Total().files == 2; });
   EXPECT_NE(Named(*w, QStringLiteral("sub")), nullptr);
+}
+
+// The English template holds the window's texts, the frame's and the options', each key once.
+TEST_F(ImagentWindowTest, LanguageTemplateOfEveryWindow) {
+  auto w = Open();
+  const QString english = QString::fromUtf8(framework::LanguageTemplate(w->LanguageTables()));
+  for (const char* line : {"Make=Make", "Advance=Advance", "BuildStart=Build process started",
+                           "HDDEmulation=Hard drive emulation", "Sparable=Sparable",
+                           "ClickFiles=Click here to add files", "WelcomeScreen="}) {
+    EXPECT_TRUE(english.contains(QString::fromLatin1(line))) << line;
+  }
+  EXPECT_EQ(english.count(QStringLiteral("\nMake=")), 1);
+  EXPECT_FALSE(english.contains(QStringLiteral("BurnStart")));
 }
 
 TEST_F(ImagentWindowTest, BootModeAndTheTargetThatIsASource) {

@@ -14,4 +14,5 @@ for theme in Plain Light Dark; do
 done
 QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 3000x2000x24" "$shots" "$out/Light200" Light
 QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 3000x2000x24" "$shots" "$out/Dark200" Dark
+QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 3000x2000x24" "$shots" "$out/Boot200" Dark boot
 echo "$out"

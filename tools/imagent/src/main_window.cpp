@@ -23,6 +23,7 @@
 #include "compilation/compilation_tree.h"
 #include "compilation/frame_widgets.h"
 #include "compilation/prepare_dialog.h"
+#include "compilation/window_texts.h"
 #include "framework/language.h"
 #include "framework/settings.h"
 #include "framework/tool_context.h"
@@ -111,7 +112,7 @@ ImagentWindow::ImagentWindow(framework::ToolContext& context, CommandLine comman
   // The compilation page: the Make and Options commands above the frame.
   auto* compilationPage = new QWidget;
   auto* compilationLayout = new QVBoxLayout(compilationPage);
-  compilationLayout->setContentsMargins(0, 0, 0, 0);
+  compilationLayout->setContentsMargins(6, 0, 6, 6);
   options_ = new QPushButton;
   make_ = new QPushButton;
   QFont bold = make_->font();
@@ -236,8 +237,11 @@ void ImagentWindow::BuildTexts() {
   const auto text = [](auto* target) {
     return [target](const QString& value) { target->setText(value); };
   };
+  // Menu titles open with Alt and their first letter, unless the language file marks one.
   const auto title = [](QMenu* menu) {
-    return [menu](const QString& value) { menu->setTitle(value); };
+    return [menu](const QString& value) {
+      menu->setTitle(value.contains(QLatin1Char('&')) ? value : QLatin1Char('&') + value);
+    };
   };
   const auto word = [](QString& field) {
     return [&field](const QString& value) { field = value; };
@@ -532,6 +536,22 @@ void ImagentWindow::ShowCompilationPage() {
   }
   ClearLog();
   frame_->setFocus();
+}
+
+std::vector<const framework::TextTable*> ImagentWindow::LanguageTables() {
+  std::vector<const framework::TextTable*> tables{&Texts(), &frame_->Texts()};
+  if (!frameWindowTexts_) {
+    frameWindowTexts_ =
+        std::make_unique<compilation::WindowTexts>(Context(), compilation::Kind::Data);
+  }
+  for (const auto* table : frameWindowTexts_->Tables()) tables.push_back(table);
+  // The boot mode's options hold every page and so every text of the dialog.
+  if (textWindows_.empty()) {
+    textWindows_.push_back(std::make_unique<OptionsDialog>(
+        settings_, ImageMode::Boot, ImageFileSystem::ISOUDF, Context().SharedSettings()));
+  }
+  tables.push_back(&static_cast<OptionsDialog*>(textWindows_.front().get())->Texts());
+  return tables;
 }
 
 void ImagentWindow::ShowOptions() {

@@ -24,7 +24,8 @@ class QStackedWidget;
 
 namespace compilation {
 class CompilationFrame;
-}
+class WindowTexts;
+}  // namespace compilation
 
 namespace imagent {
 
@@ -53,6 +54,10 @@ class ImagentWindow : public window::ToolWindow {
   // Back from the progress page to the compilation.
   void ShowCompilationPage();
   bool ProgressPageShown() const;
+
+  // Every text the tool shows, its windows' too, for the English language-file template; the
+  // windows behind the tables live while the window does.
+  std::vector<const framework::TextTable*> LanguageTables();
 
   // The result of a run with "-X": 0 when the image was made.
   int ExitCode() const { return exitCode_; }
@@ -124,6 +129,9 @@ class ImagentWindow : public window::ToolWindow {
   QPushButton* cancel_;
   QPushButton* advance_;
   QString savedCaption_;
+  // The windows made for their texts alone (LanguageTables).
+  std::vector<std::unique_ptr<QObject>> textWindows_;
+  std::unique_ptr<compilation::WindowTexts> frameWindowTexts_;
   int exitCode_ = 0;
 };
 

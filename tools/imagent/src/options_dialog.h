@@ -45,6 +45,7 @@ class OptionsDialog : public QDialog {
   void SetMessageSink(std::function<void(const QString&)> sink) { messageSink_ = std::move(sink); }
 
   QTabWidget* Pages() const { return pages_; }
+  const framework::TextTable& Texts() const { return texts_; }
   QWidget* BootPage() const { return bootPage_; }
   QWidget* IsoPage() const { return isoPage_; }
   QWidget* UdfPage() const { return udfPage_; }
