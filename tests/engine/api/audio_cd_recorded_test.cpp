@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "burn_helpers.h"
 #include "core/format.h"
 #include "recorded_audio_cd.h"
 #include "vxdata.h"
@@ -159,6 +160,41 @@ TEST(ImageFile, IsReadThroughTheReadDevice) {
   ASSERT_EQ(GetTrackInformation(-2, 1, &track), VX_OK);
   EXPECT_EQ(+track.Size, 20);
   DeInitialize();
+}
+
+// The three audio tracks in a first session and a data track after them in the second: the
+// second session is read from its own first track, the fourth, not from track 2.
+class OpenAudioCD : public RecordedAudioCD {
+ protected:
+  OpenAudioCD() { leaveOpen_ = true; }
+};
+
+TEST_F(OpenAudioCD, ADataSessionAfterItIsReadFromItsOwnFirstTrack) {
+  burntest::JobEvents events;
+  events.Register();
+  ASSERT_EQ(SetBurnDevice(u"D:"), VX_OK);
+  ASSERT_EQ(SetReadDevice(u"D:"), VX_OK);
+  const std::filesystem::path scratch = burntest::ScratchFolder("after-audio");
+  burntest::WriteTree(scratch / "data", {{"notes.txt", "after the music"}});
+  ASSERT_EQ(burntest::CompileFolder(scratch / "data"), VX_OK);
+  ASSERT_EQ(Burn(), VX_OK);
+  ASSERT_EQ(events.WaitForJobDone().burnDone, u"");
+
+  TSessionInfo info{};
+  ASSERT_EQ(GetSessionInformation(-1, 2, &info), VX_OK);
+  ASSERT_EQ(int32_t{info.FirstTrack}, 4);
+  for (const int32_t number : {2, -1}) {
+    uint64_t session = 0;
+    ASSERT_EQ(OpenDiskSession(-2, number, &session, 0), VX_OK);
+    ASSERT_NE(session, 0u) << number;
+    uint64_t root = 0;
+    ASSERT_EQ(OpenDirectory(session, nullptr, &root), VX_OK);
+    TFileEntryData entry;
+    ASSERT_EQ(ReadDirectory(root, 0, &entry), VX_OK);
+    EXPECT_EQ(std::u16string(entry.FileName), u"notes.txt");
+    EXPECT_EQ(CloseDiskSession(session), VX_OK);
+  }
+  std::filesystem::remove_all(scratch);
 }
 
 }  // namespace

@@ -27,11 +27,12 @@ std::vector<CDTextFields> Texts() {
 
 // Session at once (MMC-6 4.3.5.3): the cue sheet, the lead-in with the CD-Text packs in its
 // R-W sub-channel, and the audio of each track from its index 1; the drive makes the pauses.
-void Record(DrvLib::MMDevice& device) {
+void Record(DrvLib::MMDevice& device, bool leaveOpen) {
   DrvLib::WriteParametersPage page{};
   ASSERT_TRUE(device.GetWriteParams(page));
   page[2] = static_cast<uint8_t>((page[2] & 0xE0) | 0x02);  // session at once
-  page[3] = 0x00;                                           // audio
+  // Audio; the multi-session field allows a next session or closes the disc.
+  page[3] = leaveOpen ? 0xC0 : 0x00;
   page[4] = 0x00;
   ASSERT_TRUE(device.SetWriteParams(page));
 
@@ -110,7 +111,7 @@ void RecordedAudioCD::SetUp() {
   bool ready = false;  // a new disc first reports that it changed
   for (int i = 0; i < 3 && !ready; ++i) ready = device->TestUnitReady(5000ms);
   ASSERT_TRUE(ready);
-  ASSERT_NO_FATAL_FAILURE(Record(*device));
+  ASSERT_NO_FATAL_FAILURE(Record(*device, leaveOpen_));
 }
 
 void RecordedAudioCD::TearDown() { DeInitialize(); }

@@ -37,6 +37,8 @@ class RecordedAudioCD : public ::testing::Test {
   void TearDown() override;
 
   simdrives::SimulatedDrives drives_;
+  // The session is closed with the next one allowed, not the disc.
+  bool leaveOpen_ = false;
 };
 
 // One text of a store through the C interface: its length asked first, then the text.

@@ -98,6 +98,13 @@ TEST(UDFStructures, UniqueIdsAndRevisionDifferences) {
     EXPECT_EQ(GetUDFBuildAttribs(dir).uniqueId, 53u);
     EXPECT_EQ(GetUDFBuildAttribs(*dir.FindChild(u"inner")).uniqueId, 54u);
     EXPECT_EQ(GetUDFBuildAttribs(*root->FindChild(u"top")).uniqueId, 55u);
+    // The layout leaves the nodes without a record of extents on a disc: only the Blu-ray
+    // builder's own layout has one.
+    const FileSys::FSObject* nodes[] = {root.get(), &dir, dir.FindChild(u"inner"),
+                                        root->FindChild(u"top")};
+    for (const FileSys::FSObject* node : nodes) {
+      EXPECT_EQ(node->GetAttribute(AllocAttributes::kKey), nullptr);
+    }
     const FileSysImage& map = built->map;
     const auto& use = IntegrityUse(map);
     EXPECT_EQ(use.minReadRevision, c.minRead);
