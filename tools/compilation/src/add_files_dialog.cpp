@@ -99,8 +99,11 @@ AddFilesDialog::AddFilesDialog(framework::Settings& settings, Kind kind, QWidget
   filter_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   add_ = new QPushButton(this);
   add_->setEnabled(false);
-  add_->setDefault(true);
   close_ = new QPushButton(this);
+  // Enter belongs to the list (adds what is chosen, opens a folder) and to the path (goes
+  // there), never to a button behind them.
+  add_->setAutoDefault(false);
+  close_->setAutoDefault(false);
   auto* viewLabel = new QLabel(this);
   viewLabel->setBuddy(view_);
   auto* filterLabel = new QLabel(this);

@@ -122,6 +122,10 @@ void AddingDialog::showEvent(QShowEvent* event) {
   started_ = true;
   job_.Start(paths_);
   refresh_->start();
+  // Most adds end at once: the window shows itself only when this one takes a while, so that
+  // it does not flash up for nothing.
+  setWindowOpacity(0);
+  QTimer::singleShot(400, this, [this] { setWindowOpacity(1); });
 }
 
 void AddingDialog::Refresh() {

@@ -270,8 +270,14 @@ void CompilationFrame::BuildActions() {
     addAction(action);
   }
   // The list's own menu; its keys work while the list has the focus.
-  for (QAction* action : {actions_.add, actions_.paste, actions_.selectAll, actions_.newFolder,
-                          actions_.rename, actions_.remove, actions_.properties}) {
+  const auto separator = [this] {
+    auto* line = new QAction(this);
+    line->setSeparator(true);
+    return line;
+  };
+  for (QAction* action :
+       {actions_.add, actions_.paste, separator(), actions_.newFolder, actions_.rename,
+        actions_.remove, separator(), actions_.selectAll, separator(), actions_.properties}) {
     list_->addAction(action);
   }
   connect(addButton_, &QToolButton::clicked, actions_.add, &QAction::trigger);
