@@ -79,6 +79,11 @@ TEST_F(ImagentProgramTest, IsoOfAFoldersEntries) {
   EXPECT_TRUE(listing.contains(QStringLiteral("/README.TXT"), Qt::CaseInsensitive))
       << listing.toStdString();
   EXPECT_TRUE(listing.contains(QStringLiteral("/DOCS/NOTES.TXT"), Qt::CaseInsensitive));
+  // The volume label is the template's, as Make would have set it.
+  const QString info =
+      Output(QStringLiteral("isoinfo"), {QStringLiteral("-d"), QStringLiteral("-i"), image});
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Volume id: \\d{4}_\\d{8}\\n"))))
+      << info.toStdString();
   const QString sevenZip = Output(QStringLiteral("7zz"), {QStringLiteral("l"), image});
   EXPECT_TRUE(sevenZip.contains(QStringLiteral("5000")));
   // The log of the run was saved, although "SaveLog" was not asked for.

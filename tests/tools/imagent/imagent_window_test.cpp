@@ -163,10 +163,16 @@ TEST_F(ImagentWindowTest, AddRenameRemoveSaveLoadAndMake) {
   EXPECT_FALSE(w->ProgressPageShown());
   EXPECT_TRUE(w->Log().Lines().empty());
 
-  // Closing with entries asks to save; Cancel keeps the window.
+  // Closing with entries asks to save; Cancel keeps the window, and so does a Yes whose save
+  // fails.
   answers_ = {Prompts::Answer::Cancel};
   EXPECT_FALSE(w->close());
   EXPECT_TRUE(w->isVisible());
+  answers_ = {Prompts::Answer::Yes};
+  file_ = Path("no such folder/list.vxfl");
+  EXPECT_FALSE(w->close());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_NE(Named(*w, QStringLiteral("first.txt")), nullptr);
   answers_ = {Prompts::Answer::No};
   EXPECT_TRUE(w->close());
 }
@@ -219,6 +225,23 @@ TEST_F(ImagentWindowTest, DroppedFilesAreAdded) {
 }
 
 // The English template holds the window's texts, the frame's and the options', each key once.
+TEST_F(ImagentWindowTest, ALanguageFileTranslatesTheWindow) {
+  toolstest::WriteFile(Path("program/deutsch.lng"),
+                       "[v3.0]\nMake=Erstellen\n[Strings]\nBurnStart=Brennen\n");
+  auto w = Open();
+  EXPECT_EQ(Command(*w, QKeySequence(Qt::CTRL | Qt::Key_B))->text(), QStringLiteral("Erstellen"));
+  w->Frame().AddPaths({Data("a.txt")});
+  bool ended = false;
+  QObject::connect(&w->Job(), &ImageJob::Ended, [&](bool) { ended = true; });
+  ASSERT_TRUE(w->MakeImage(Path("de.iso")));
+  toolstest::RunUntil([&] { return ended; });
+  // Only the build's own key names its start.
+  const auto& lines = w->Log().Lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& l) {
+    return l.text.endsWith(QStringLiteral("Build process started"));
+  }));
+}
+
 TEST_F(ImagentWindowTest, LanguageTemplateOfEveryWindow) {
   auto w = Open();
   const QString english = QString::fromUtf8(framework::LanguageTemplate(w->LanguageTables()));
