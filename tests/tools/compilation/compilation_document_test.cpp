@@ -97,6 +97,13 @@ TEST(CompilationDocumentTest, DatesAreReadInTheFormsFilesHeldThem) {
     EXPECT_FALSE(ReadDate(QString::fromLatin1(bad)).isValid()) << bad;
   }
   EXPECT_FALSE(ReadDate(QString()).isValid());
+  // The short form of a locale whose years have two digits.
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(ReadDate(QStringLiteral("3/5/24 2:07:09 PM")), kMoment);
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(ReadDate(QStringLiteral("05.03.24 14:07:09")), kMoment);
+  QLocale::setDefault(before);
 }
 
 TEST(CompilationDocumentTest, AFileThatIsNotACompilationIsRefusedWithItsLine) {

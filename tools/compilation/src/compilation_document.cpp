@@ -78,13 +78,17 @@ QDateTime ReadDate(const QString& text) {
   if (trimmed.isEmpty()) return {};
   QDateTime date = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
   if (date.isValid()) return date.toLocalTime();
-  const QLocale system = QLocale::system();
-  for (const QLocale& locale : {system, QLocale::c()}) {
+  // The user's own forms first (the system's, unless the program chose another).
+  for (const QLocale& locale : {QLocale(), QLocale::c()}) {
     for (const auto dateForm : {QLocale::ShortFormat, QLocale::LongFormat}) {
       for (const auto timeForm : {QLocale::LongFormat, QLocale::ShortFormat}) {
         const QString form = locale.dateFormat(dateForm) + QLatin1Char(' ') +
                              WithoutZone(locale.timeFormat(timeForm));
         date = locale.toDateTime(trimmed, form);
+        // A year of two digits is read in the 1900s; a file's date is no older than 1970.
+        if (date.isValid() && !form.contains(QStringLiteral("yyyy")) && date.date().year() < 1970) {
+          date = date.addYears(100);
+        }
         if (date.isValid()) return date;
       }
     }
