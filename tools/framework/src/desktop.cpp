@@ -53,6 +53,12 @@ class SessionDesktop final : public Desktop {
     return QProcess::startDetached(opener, {QUrl::fromLocalFile(path).toString()});
   }
 
+  bool OpenUrl(const QUrl& url) override {
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty() || !url.isValid()) return false;
+    return QProcess::startDetached(opener, {url.toString(QUrl::FullyEncoded)});
+  }
+
   // The launcher entry protocol that docks and task bars of several desktops follow.
   void SetTaskbarProgress(TaskbarStyle style, int percent) override {
     QDBusMessage signal = QDBusMessage::createSignal(
@@ -138,6 +144,11 @@ bool RecordingDesktop::Shutdown() {
 
 bool RecordingDesktop::OpenFile(const QString& path) {
   calls_ << QStringLiteral("OpenFile ") + path;
+  return true;
+}
+
+bool RecordingDesktop::OpenUrl(const QUrl& url) {
+  calls_ << QStringLiteral("OpenUrl ") + url.toString();
   return true;
 }
 

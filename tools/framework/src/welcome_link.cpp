@@ -7,23 +7,42 @@
 #include <QStandardPaths>
 
 #include "framework/tool_context.h"
+#include "platform/user.h"
 
 namespace framework {
 namespace {
 // A launcher that does not answer this quickly is not running, or hangs.
 constexpr int kConnectMs = 1000;
+
+// Only the user may reach the folder, so nobody else can put a socket of their own there; the
+// shared temporary folder is used only through a private folder of the user's own.
+QString PrivateFolder() {
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (!runtime.isEmpty() && platform::user::IsPrivateFolder(runtime.toStdString())) return runtime;
+  const QString own = QDir(QDir::tempPath())
+                          .filePath(QStringLiteral("quillmere-%1").arg(platform::user::Current()));
+  return platform::user::MakePrivateFolder(own.toStdString()) ? own : QString();
+}
+
+bool SameUser(const QLocalSocket& socket) {
+  return platform::user::PeerOf(socket.socketDescriptor()) == platform::user::Current();
+}
+
 }  // namespace
 
 QString WelcomeLink::ServerName() {
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (folder.isEmpty()) folder = QDir::tempPath();
-  return QDir(folder).filePath(QStringLiteral("quillmere-welcome"));
+  const QString folder = PrivateFolder();
+  return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("quillmere-welcome"));
 }
 
 bool WelcomeLink::AskToShow() {
+  const QString name = ServerName();
+  if (name.isEmpty()) return false;
   QLocalSocket socket;
-  socket.connectToServer(ServerName());
+  socket.connectToServer(name);
   if (!socket.waitForConnected(kConnectMs)) return false;
+  // A launcher of another user is none of ours.
+  if (!SameUser(socket)) return false;
   socket.write(kShowRequest);
   const bool sent = socket.waitForBytesWritten(kConnectMs);
   socket.disconnectFromServer();
@@ -46,13 +65,24 @@ WelcomeServer::~WelcomeServer() = default;
 
 bool WelcomeServer::Listen() {
   if (WelcomeLink::AskToShow()) return false;
-  QLocalServer::removeServer(WelcomeLink::ServerName());
-  return server_->listen(WelcomeLink::ServerName());
+  const QString name = WelcomeLink::ServerName();
+  // Without a private folder the launcher runs without its socket: it is still usable.
+  if (name.isEmpty()) return true;
+  QLocalServer::removeServer(name);
+  server_->listen(name);
+  return true;
 }
+
+bool WelcomeServer::Listening() const { return server_->isListening(); }
 
 // Each connection carries one request line; anything else is ignored.
 void WelcomeServer::Accept() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    if (!SameUser(*socket)) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
       if (socket->canReadLine() && socket->readLine(64) == WelcomeLink::kShowRequest) {

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTextEdit>
 #include <QTimer>
@@ -149,9 +150,14 @@ void ToolWindow::SaveLogFile() {
 void ToolWindow::Warn(const QString& text) { messageSink_(text); }
 
 void ToolWindow::ShowHelp() {
-  const QString guide = context_.HelpFile();
-  if (!guide.isEmpty() && context_.Session().OpenFile(guide)) return;
-  Warn(GetLangText(QStringLiteral("Trial"), QStringLiteral("Chm"),
+  OpenUserGuide(context_, [this](const QString& text) { Warn(text); });
+}
+
+void OpenUserGuide(framework::ToolContext& context,
+                   const std::function<void(const QString&)>& warn) {
+  const QString guide = context.HelpFile();
+  if (!guide.isEmpty() && context.Session().OpenFile(guide)) return;
+  warn(GetLangText(QStringLiteral("Trial"), QStringLiteral("Chm"),
                    QStringLiteral("The user guide could not be found.")) +
        QLatin1Char('\n') +
        GetLangText(QStringLiteral("Trial"), QStringLiteral("Reinstalled"),
@@ -177,6 +183,8 @@ void ToolWindow::ReturnToWelcome() {
 // follow.
 void ApplyTheme(const framework::ToolContext& context) {
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  qApp->setStyleSheet(QString());
+  QApplication::setPalette(QApplication::style()->standardPalette());
   const QString file = context.ThemeFile();
   if (file.isEmpty()) return;
   QFile sheet(file);

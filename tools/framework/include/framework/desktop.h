@@ -5,6 +5,7 @@
 // One interface; the session's implementation speaks D-Bus, and tests use the recording fake.
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <memory>
 
 namespace framework {
@@ -22,6 +23,8 @@ class Desktop {
   virtual bool Shutdown() = 0;
   // Opens a file or folder with the program the desktop associates with it.
   virtual bool OpenFile(const QString& path) = 0;
+  // Opens a web page in the user's browser.
+  virtual bool OpenUrl(const QUrl& url) = 0;
   // The progress on the program's taskbar entry, 0 to 100; None hides it.
   virtual void SetTaskbarProgress(TaskbarStyle style, int percent) = 0;
   virtual void PlaySound(Sound sound) = 0;
@@ -33,12 +36,14 @@ class Desktop {
 // ("quillmere-imagent"), through which the taskbar knows the window.
 std::unique_ptr<Desktop> MakeSessionDesktop(const QString& application);
 
-// Records every request as a line ("KeepAwake 1", "Shutdown", "OpenFile /x"); does nothing.
+// Records every request as a line ("KeepAwake 1", "Shutdown", "OpenFile /x",
+// "OpenUrl https://x/"); does nothing.
 class RecordingDesktop final : public Desktop {
  public:
   bool KeepAwake(bool on) override;
   bool Shutdown() override;
   bool OpenFile(const QString& path) override;
+  bool OpenUrl(const QUrl& url) override;
   void SetTaskbarProgress(TaskbarStyle style, int percent) override;
   void PlaySound(Sound sound) override;
   bool Dismount(const QString& device) override;

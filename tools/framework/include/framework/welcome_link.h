@@ -12,7 +12,7 @@ namespace framework {
 class ToolContext;
 
 struct WelcomeLink {
-  // The socket's full path, private to the user.
+  // The socket's full path, in a folder only the user can reach; empty when there is none.
   static QString ServerName();
   // The request a client sends.
   static constexpr const char* kShowRequest = "show\n";
@@ -37,8 +37,11 @@ class WelcomeServer : public QObject {
   explicit WelcomeServer(QObject* parent = nullptr);
   ~WelcomeServer() override;
   // False when a launcher of this user answers already (it was asked to show itself); a
-  // socket left behind by a launcher that ended is taken over.
+  // socket left behind by a launcher that ended is taken over. Connections from other users
+  // are refused.
   bool Listen();
+  // The socket is open (false when no private folder could be had for it).
+  bool Listening() const;
 
  signals:
   void ShowRequested();

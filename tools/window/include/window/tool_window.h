@@ -93,7 +93,12 @@ class ToolWindow : public QMainWindow {
 // a time.
 QWidget* SharedButtonPlace(QWidget* first, QWidget* second, QWidget* parent = nullptr);
 
-// Applies the theme the settings name to the whole application; nothing for the plain look.
+// Applies the theme the settings name to the whole application; with none, the plain look
+// comes back.
 void ApplyTheme(const framework::ToolContext& context);
+
+// Opens the user guide, or passes the text that says it is missing to `warn`.
+void OpenUserGuide(framework::ToolContext& context,
+                   const std::function<void(const QString&)>& warn);
 
 }  // namespace window
