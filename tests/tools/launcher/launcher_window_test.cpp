@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -316,6 +317,30 @@ TEST_F(LauncherTest, OnlyTheIconsViewHasAHintBarAndCategoriesMoveWithoutWrapping
   EXPECT_EQ(press(Qt::Key_Down), 3);
   EXPECT_EQ(press(Qt::Key_Down), 3);
   EXPECT_EQ(press(Qt::Key_Up), 2);
+}
+
+// The first language file beside the launcher gives every text it has; the rest stay English.
+TEST_F(LauncherTest, TextsComeFromTheLanguageFileWithEnglishForWhatItLacks) {
+  toolstest::WriteFile(ProgramFile(QStringLiteral("deutsch.lng")),
+                       "[v3.0]\nFilora=Datendisk\nFile=&Datei\n[v5.0]\nStandard=Eine Datendisk.\n"
+                       "[v8.0]\nBDMV=Ein BDMV.\n");
+  Launcher launcher(*this);
+  for (const View view : {View::Icons, View::Categories, View::Buttons}) {
+    EXPECT_EQ(launcher.window.EntryButton(view, 0)->text(), QStringLiteral("Datendisk"));
+  }
+  EXPECT_EQ(launcher.window.EntryAction(0)->text(), QStringLiteral("Datendisk"));
+  EXPECT_EQ(launcher.window.EntryButton(View::Icons, 0)->toolTip(),
+            QStringLiteral("Eine Datendisk."));
+  EXPECT_EQ(launcher.window.menuBar()->actions().value(0)->text(), QStringLiteral("&Datei"));
+  // Entry 9's captions are the same in every language; its description is not.
+  EXPECT_EQ(launcher.window.EntryAction(8)->text(), QStringLiteral("BDMV/AVCHD"));
+  EXPECT_EQ(launcher.window.EntryButton(View::Icons, 8)->toolTip(), QStringLiteral("Ein BDMV."));
+  EXPECT_EQ(launcher.window.EntryAction(1)->text(), QStringLiteral("Boot Disc"));
+  // The launcher's texts make a language file of their own, each key once.
+  const QString english =
+      QString::fromUtf8(framework::LanguageTemplate({&launcher.window.Texts()}));
+  EXPECT_TRUE(english.contains(QStringLiteral("Filora=Data Disc")));
+  EXPECT_EQ(english.count(QStringLiteral("\nHelp=")), 1);
 }
 
 // The notice's Yes opens the update site; its tick switches the check off.

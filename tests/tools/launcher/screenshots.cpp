@@ -82,8 +82,10 @@ int main(int argc, char** argv) {
       {launcher::IconSet::Default, "default"},
       {launcher::IconSet::Modern, "modern"},
       {launcher::IconSet::Classic, "classic"}};
-  for (const QString& theme : window.ThemeNames()) {
+  // The plain look first, then each theme.
+  for (const QString& theme : QStringList{QString()} + window.ThemeNames()) {
     window.SelectTheme(theme);
+    const QString look = theme.isEmpty() ? QStringLiteral("System") : theme;
     for (const auto& [view, viewName] : views) {
       window.SetView(view);
       for (const auto& [set, setName] : sets) {
@@ -92,14 +94,14 @@ int main(int argc, char** argv) {
         window.ShowCategory(view == launcher::View::Categories ? 2 : 0);
         Save(window,
              QStringLiteral("%1/%2-%3-%4%5.png")
-                 .arg(output, theme, QLatin1String(viewName), QLatin1String(setName), suffix));
+                 .arg(output, look, QLatin1String(viewName), QLatin1String(setName), suffix));
       }
     }
     window.SetIconSet(launcher::IconSet::Default);
     launcher::SettingsDialog settings(window.Switches(), &window);
-    Save(settings, QStringLiteral("%1/%2-settings%3.png").arg(output, theme, suffix));
+    Save(settings, QStringLiteral("%1/%2-settings%3.png").arg(output, look, suffix));
     launcher::UpdateNotice notice(QStringLiteral("19.5"), &window);
-    Save(notice, QStringLiteral("%1/%2-update%3.png").arg(output, theme, suffix));
+    Save(notice, QStringLiteral("%1/%2-update%3.png").arg(output, look, suffix));
   }
   for (const auto& [set, setName] : sets) {
     IconSheet(set, QStringLiteral("%1/icons-%2%3.png").arg(output, QLatin1String(setName), suffix));
