@@ -242,6 +242,19 @@ TEST_F(ImagentWindowTest, ALanguageFileTranslatesTheWindow) {
   }));
 }
 
+// "Shutdown when done": the log is saved, the session asked to power off (the recording desktop
+// only notes it) and the window closes through its usual question.
+TEST_F(ImagentWindowTest, ShutdownWhenDone) {
+  auto w = Open({QStringLiteral("ISO"), Data("a.txt")});
+  w->ShutdownBox().setChecked(true);
+  answers_ = {Prompts::Answer::No};
+  ASSERT_TRUE(w->MakeImage(Path("last.iso")));
+  toolstest::RunUntil([&] { return !w->isVisible(); });
+  EXPECT_TRUE(desktop_->Calls().contains(QStringLiteral("Shutdown")));
+  EXPECT_EQ(prompts_->asked.size(), 1);
+  EXPECT_TRUE(QFile::exists(Path("appdata/Quillmere/Quillmere/log.txt")));
+}
+
 TEST_F(ImagentWindowTest, LanguageTemplateOfEveryWindow) {
   auto w = Open();
   const QString english = QString::fromUtf8(framework::LanguageTemplate(w->LanguageTables()));
