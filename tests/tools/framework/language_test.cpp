@@ -68,5 +68,38 @@ TEST(LanguageTest, WindowTableAppliesTextsAndWritesTheTemplate) {
             QStringLiteral("Gathering information, please wait..."));
 }
 
+TEST(LanguageTest, CatalogKeepsEveryTableAndTwoEnglishTextsOfAKeyStayComments) {
+  TextTable before;
+  before.Add(QStringLiteral("v3.0"), QStringLiteral("Scan"), QStringLiteral("Scanning"), {});
+  QByteArray english;
+  {
+    TextCatalog catalog;
+    TextTable first, second;
+    first.Add(QStringLiteral("v3.0"), QStringLiteral("Parallo"),
+              QStringLiteral("Burn ISO image to multiple recorders."), {});
+    second
+        .Add(QStringLiteral("V3.0"), QStringLiteral("parallo"),
+             QStringLiteral("Write ISO image to multiple recorders."), {})
+        .Add(QStringLiteral("v3.0"), QStringLiteral("Parallo"),
+             QStringLiteral("Burn ISO image to multiple recorders."), {})
+        .Add(QStringLiteral("Buttons"), QStringLiteral("Close"), QStringLiteral("Close"), {});
+    ASSERT_EQ(catalog.Texts().Entries().size(), 4u);
+    english = LanguageTemplate({&catalog.Texts()});
+  }
+  // A table made before the catalog or after it is not in it.
+  TextTable after;
+  after.Add(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), {});
+  EXPECT_EQ(english,
+            "[Language]\nName=English\nCodepage=65001\n\n"
+            "[v3.0]\n; Shown with 2 English texts; one translation serves them all.\n"
+            ";Parallo=Burn ISO image to multiple recorders.\n"
+            ";Parallo=Write ISO image to multiple recorders.\n\n"
+            "[Buttons]\nClose=Close\n\n");
+  // Loaded as a language, the template leaves both texts to their places.
+  EXPECT_EQ(Language::FromText(english).Text(QStringLiteral("v3.0"), QStringLiteral("Parallo"),
+                                             QStringLiteral("x")),
+            QStringLiteral("x"));
+}
+
 }  // namespace
 }  // namespace framework

@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <set>
+#include <algorithm>
 
 #include "platform/text.h"
 
@@ -17,6 +17,11 @@ constexpr QChar kSeparator = QChar(0x1F);
 // One key of the table for a section and a key, ignoring case.
 QString Fold(const QString& section, const QString& key) {
   return section.toCaseFolded() + kSeparator + key.toCaseFolded();
+}
+
+TextCatalog*& OpenCatalog() {
+  static TextCatalog* catalog = nullptr;
+  return catalog;
 }
 
 Language& CurrentLanguage() {
@@ -99,8 +104,17 @@ QString GetLangText(const QString& section, const QString& key, const QString& f
 
 TextTable& TextTable::Add(QString section, QString key, QString english,
                           std::function<void(const QString&)> apply) {
+  if (TextCatalog* catalog = OpenCatalog(); catalog && this != &catalog->texts_) {
+    catalog->texts_.entries_.push_back({section, key, english, {}});
+  }
   entries_.push_back({std::move(section), std::move(key), std::move(english), std::move(apply)});
   return *this;
+}
+
+TextCatalog::TextCatalog() { OpenCatalog() = this; }
+
+TextCatalog::~TextCatalog() {
+  if (OpenCatalog() == this) OpenCatalog() = nullptr;
 }
 
 void TextTable::Apply(const Language& language) const {
@@ -110,13 +124,29 @@ void TextTable::Apply(const Language& language) const {
 }
 
 QByteArray LanguageTemplate(const std::vector<const TextTable*>& tables) {
+  struct Key {
+    QString key;
+    std::vector<QString> english;  // the first, then each different one
+  };
   std::vector<QString> sections;
-  std::map<QString, std::vector<std::pair<QString, QString>>> bySection;
-  std::set<QString> seen;
+  std::map<QString, std::vector<Key>> bySection;
+  std::map<QString, std::pair<QString, size_t>> seen;  // folded key: section, index
   const auto add = [&](const QString& section, const QString& key, const QString& english) {
-    if (!seen.insert(Fold(section, key)).second) return;
-    if (!bySection.count(section)) sections.push_back(section);
-    bySection[section].push_back({key, english});
+    const auto found = seen.find(Fold(section, key));
+    if (found != seen.end()) {
+      auto& texts = bySection[found->second.first][found->second.second].english;
+      if (std::find(texts.begin(), texts.end(), english) == texts.end()) texts.push_back(english);
+      return;
+    }
+    const QString home = [&] {
+      for (const QString& known : sections) {
+        if (known.toCaseFolded() == section.toCaseFolded()) return known;
+      }
+      sections.push_back(section);
+      return section;
+    }();
+    seen[Fold(section, key)] = {home, bySection[home].size()};
+    bySection[home].push_back({key, {english}});
   };
   add(QStringLiteral("Language"), QStringLiteral("Name"), QStringLiteral("English"));
   add(QStringLiteral("Language"), QStringLiteral("Codepage"), QStringLiteral("65001"));
@@ -126,8 +156,16 @@ QByteArray LanguageTemplate(const std::vector<const TextTable*>& tables) {
   QString text;
   for (const QString& section : sections) {
     text += QLatin1Char('[') + section + QStringLiteral("]\n");
-    for (const auto& [key, english] : bySection[section]) {
-      text += key + QLatin1Char('=') + english + QLatin1Char('\n');
+    for (const Key& key : bySection[section]) {
+      if (key.english.size() == 1) {
+        text += key.key + QLatin1Char('=') + key.english.front() + QLatin1Char('\n');
+        continue;
+      }
+      text += QStringLiteral("; Shown with %1 English texts; one translation serves them all.\n")
+                  .arg(key.english.size());
+      for (const QString& english : key.english) {
+        text += QLatin1Char(';') + key.key + QLatin1Char('=') + english + QLatin1Char('\n');
+      }
     }
     text += QLatin1Char('\n');
   }

@@ -56,7 +56,26 @@ class TextTable {
 };
 
 // The English language file of the given tables: one section after another, each key once,
-// in the order the tables give them.
+// in the order the tables give them. A key that two places give different English texts is
+// written commented out with each of them, so that the template itself changes no text and a
+// translator sees that one translation serves both.
 QByteArray LanguageTemplate(const std::vector<const TextTable*>& tables);
+
+// While a catalog is open, every entry that any table of the process is given is also kept in
+// the catalog, in order: the language template is written from the tables that a program's
+// windows fill as they are made. One catalog at a time, on the thread that makes the windows.
+class TextCatalog {
+ public:
+  TextCatalog();
+  ~TextCatalog();
+  TextCatalog(const TextCatalog&) = delete;
+  TextCatalog& operator=(const TextCatalog&) = delete;
+
+  const TextTable& Texts() const { return texts_; }
+
+ private:
+  friend class TextTable;
+  TextTable texts_;
+};
 
 }  // namespace framework

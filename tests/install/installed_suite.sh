@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The suite installed with DESTDIR into a temporary root: the programs are reached through
+# bin/, find the engine library and the simulated recorder beside their real files (no
+# library path set), and the console burner burns a disc from there; the themes, the user
+# guide and the language template lie where the programs look for them; each desktop entry is
+# valid and has its icon in the hicolor theme.
+#
+#   installed_suite.sh BUILD_FOLDER
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+passed=0
+pass() { passed=$((passed + 1)); }
+
+root=$work/root
+prefix=/opt/quillmere
+DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+  fail "cmake --install: $(tail -5 "$work/install.log")"
+top=$root$prefix
+programs=$top/libexec/quillmere
+
+# The layout: links in bin/, everything else together in the program folder.
+[ -x "$programs/scribex" ] || fail "scribex is not in the program folder"
+for program in "$programs"/*; do
+  [ -f "$program" ] && [ -x "$program" ] && [[ $program != *.so ]] || continue
+  name=$(basename "$program")
+  [ -L "$top/bin/$name" ] || fail "bin/$name is no link"
+  [ "$(readlink -f "$top/bin/$name")" = "$(readlink -f "$program")" ] ||
+    fail "bin/$name does not lead to the program folder"
+done
+for file in libvxdata_x64.so libquillmere_simulator.so themes/Light.qss themes/Dark.qss \
+  help/index.html languages/English.lng; do
+  [ -f "$programs/$file" ] || fail "$file is not in the program folder"
+done
+# What bin/ builds without installing stays out: test programs, the template's writer.
+ls "$programs" | grep -q language_template && fail "a build-only program was installed"
+pass
+
+# Each program resolves its libraries without a library path, and none runs from the build.
+for program in "$programs"/*; do
+  [ -f "$program" ] && [ -x "$program" ] || continue
+  env -u LD_LIBRARY_PATH ldd "$program" >"$work/ldd" 2>&1 || continue
+  grep -q 'not found' "$work/ldd" && fail "$(basename "$program"): $(grep 'not found' "$work/ldd")"
+  grep -q "$build" "$work/ldd" && fail "$(basename "$program") links from the build folder"
+  readelf -d "$program" | grep -q "$build" && fail "$(basename "$program") keeps the build's run path"
+done
+pass
+
+# The console burner from bin/, on a simulated blank DVD+RW: the engine and the simulator
+# come from the program folder, since nothing else is on any search path.
+mkdir -p "$work/drives/1-dvd+rw" "$work/Photos/trip"
+printf '[disc]\ntype = dvd+rw\n' >"$work/drives/1-dvd+rw/drive.ini"
+echo first >"$work/Photos/trip/one.txt"
+(cd "$work" && env -u LD_LIBRARY_PATH QUILLMERE_DRIVES="$work/drives" HOME="$work/home" \
+  XDG_CONFIG_HOME="$work/config" "$top/bin/scribex" Photos Installed </dev/null >"$work/out" 2>&1) ||
+  fail "scribex from the installed suite: $(cat "$work/out")"
+grep -q 'Process completed successfully!' "$work/out" || fail "scribex: $(cat "$work/out")"
+udfinfo "$work/drives/1-dvd+rw/user.img" 2>/dev/null | grep -qx 'label=Installed' ||
+  fail "the burned disc has not the label"
+7zz l "$work/drives/1-dvd+rw/user.img" | grep -q 'Photos/trip/one.txt' ||
+  fail "the burned disc lacks the folder"
+pass
+
+# Desktop entries: valid, each with its icon where the desktop looks for it.
+# The launcher is the suite's entry in the desktop's menu.
+[ ! -x "$programs/quillmere" ] || [ -f "$top/share/applications/quillmere.desktop" ] ||
+  fail "no desktop entry for the launcher"
+shopt -s nullglob
+entries=("$top"/share/applications/*.desktop)
+for entry in "${entries[@]}"; do
+  desktop-file-validate "$entry" >"$work/validate" 2>&1 || fail "$(basename "$entry"): $(cat "$work/validate")"
+  [ -s "$work/validate" ] && fail "$(basename "$entry"): $(cat "$work/validate")"
+  icon=$(sed -n 's/^Icon=//p' "$entry")
+  [ -f "$top/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "$(basename "$entry"): no icon $icon"
+  exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+  [ -x "$top/bin/$exec" ] || fail "$(basename "$entry"): $exec is not in bin/"
+done
+pass
+
+echo "$passed passed, 0 failed"
