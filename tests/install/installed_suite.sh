@@ -34,6 +34,13 @@ for file in libvxdata_x64.so libquillmere_simulator.so themes/Light.qss themes/D
   help/index.html languages/English.lng; do
   [ -f "$programs/$file" ] || fail "$file is not in the program folder"
 done
+# The user guide has a section for each program installed, and no path of another system.
+for program in "$programs"/*; do
+  [ -f "$program" ] && [ -x "$program" ] && [[ $program != *.so ]] || continue
+  grep -q "<h2 id=\"$(basename "$program")\">" "$programs/help/index.html" ||
+    fail "the user guide has no section on $(basename "$program")"
+done
+grep -qiE 'C:\\|\.exe\b|registry' "$programs/help/index.html" && fail "the user guide speaks of Windows"
 # What bin/ builds without installing stays out: test programs, the template's writer.
 ls "$programs" | grep -q language_template && fail "a build-only program was installed"
 pass

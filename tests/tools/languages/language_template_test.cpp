@@ -40,6 +40,7 @@ QByteArray Template() {
 std::vector<std::unique_ptr<QWidget>> MakeWindows(const languages::ProgramWindows& program,
                                                   const QString& programFolder,
                                                   std::unique_ptr<ToolContext>& context) {
+  qputenv("APPDATA", QFile::encodeName(programFolder));
   context = std::make_unique<ToolContext>(
       program.program, std::make_unique<framework::RecordingDesktop>(), programFolder,
       programFolder + QStringLiteral("/settings.ini"));

@@ -4,6 +4,7 @@
 //   quillmere_language_template OUTPUT
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillmere_language_template: no temporary folder\n");
     return 1;
   }
+  // The tools' temporary folders go below the settings folder: a scratch one too.
+  qputenv("APPDATA", QFile::encodeName(scratch.path()));
   framework::TextCatalog catalog;
   for (const auto& program : languages::Programs()) {
     framework::ToolContext context(program.program, std::make_unique<framework::RecordingDesktop>(),

@@ -9,6 +9,7 @@
 #include "compilation/properties_dialog.h"
 #include "framework/sdk/yarrowkin_sdk.h"
 #include "imagent_settings.h"
+#include "main_window.h"
 #include "options_dialog.h"
 #include "window/tool_window.h"
 
@@ -45,6 +46,8 @@ void CompilationWindows(framework::ToolContext& context, compilation::Kind kind,
 
 Windows ImagentWindows(framework::ToolContext& context) {
   Windows windows;
+  // The main window starts the engine only once it is shown.
+  windows.push_back(std::make_unique<imagent::ImagentWindow>(context, imagent::CommandLine{}));
   CompilationWindows(context, compilation::Kind::Data, windows);
   const imagent::ImagentSettings settings;
   // The options dialog has a boot page only for boot images.
