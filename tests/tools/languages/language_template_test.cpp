@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileSystemModel>
@@ -35,20 +36,29 @@ QByteArray Template() {
   return file.readAll();
 }
 
-// A program's windows made in `programFolder`, whose language file (if any) they read; the
-// windows built on the tool window have applied their table as at their first show.
-std::vector<std::unique_ptr<QWidget>> MakeWindows(const languages::ProgramWindows& program,
-                                                  const QString& programFolder,
-                                                  std::unique_ptr<ToolContext>& context) {
+// A program's windows made in `programFolder`, whose language file (if any) they read: the
+// top-level windows that appear while the program makes them. Those built on the tool window
+// have applied their table as at their first show.
+struct Made {
+  std::unique_ptr<ToolContext> context;
+  std::shared_ptr<void> owner;
+  std::vector<QWidget*> windows;
+};
+
+Made MakeWindows(const languages::ProgramWindows& program, const QString& programFolder) {
   qputenv("APPDATA", QFile::encodeName(programFolder));
-  context = std::make_unique<ToolContext>(
+  Made made;
+  made.context = std::make_unique<ToolContext>(
       program.program, std::make_unique<framework::RecordingDesktop>(), programFolder,
       programFolder + QStringLiteral("/settings.ini"));
-  auto windows = program.make(*context);
-  for (const auto& window : windows) {
-    if (auto* tool = qobject_cast<window::ToolWindow*>(window.get())) tool->Texts().Apply();
+  const QWidgetList before = QApplication::topLevelWidgets();
+  made.owner = program.make(*made.context);
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (before.contains(window)) continue;
+    if (auto* tool = qobject_cast<window::ToolWindow*>(window)) tool->Texts().Apply();
+    made.windows.push_back(window);
   }
-  return windows;
+  return made;
 }
 
 // Every text a window shows that can come from a table.
@@ -87,8 +97,8 @@ TEST(LanguageTemplateTest, HoldsEveryTextOfEveryProgramAndChangesNone) {
   for (const auto& program : languages::Programs()) {
     SCOPED_TRACE(program.program.toStdString());
     TextCatalog catalog;
-    std::unique_ptr<ToolContext> context;
-    const auto windows = MakeWindows(program, folder.path(), context);
+    const Made made = MakeWindows(program, folder.path());
+    EXPECT_GT(made.windows.size(), 1u);
     ASSERT_FALSE(catalog.Texts().Entries().empty());
     for (const auto& entry : catalog.Texts().Entries()) {
       // A key written commented out (two English texts) gives each place its own.
@@ -126,10 +136,9 @@ TEST(LanguageTemplateTest, ATranslatedCopyReachesEveryShownText) {
 
   for (const auto& program : languages::Programs()) {
     SCOPED_TRACE(program.program.toStdString());
-    std::unique_ptr<ToolContext> context;
-    const auto windows = MakeWindows(program, folder.path(), context);
+    const Made made = MakeWindows(program, folder.path());
     int marked = 0;
-    for (const auto& window : windows) {
+    for (QWidget* window : made.windows) {
       for (const QString& shown : ShownTexts(*window)) {
         if (shown.contains(QStringLiteral("\u00bb"))) ++marked;
         EXPECT_FALSE(englishTexts.count(shown)) << window->metaObject()->className() << " shows \""

@@ -1,9 +1,8 @@
 #pragma once
-// Every window of every program, made without being shown: the language template is written
-// from the texts their tables are given, and its test loads languages into the same windows.
-// A program's new window or dialog belongs in its list here.
+// Every program's windows, made without being shown: the language template is written from
+// the texts their tables are given, and its test loads languages into the same windows. Each
+// program makes its main window here and has it make the windows its texts need.
 #include <QString>
-#include <QWidget>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -14,9 +13,8 @@ namespace languages {
 
 struct ProgramWindows {
   QString program;
-  // Makes the program's windows with `context`; each window has applied its texts when this
-  // returns.
-  std::function<std::vector<std::unique_ptr<QWidget>>(framework::ToolContext& context)> make;
+  // Makes the program's windows with `context`; they live as long as the result.
+  std::function<std::shared_ptr<void>(framework::ToolContext& context)> make;
 };
 
 const std::vector<ProgramWindows>& Programs();
