@@ -70,6 +70,17 @@ udfinfo "$work/drives/1-dvd+rw/user.img" 2>/dev/null | grep -qx 'label=Installed
   fail "the burned disc lacks the folder"
 pass
 
+# The image tool from bin/, off screen: it makes an ISO image of the same folder and closes.
+if [ -x "$programs/imagent" ]; then
+  mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
+  (cd "$work" && env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" \
+    HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
+    "$top/bin/imagent" ISO Photos photos.iso -X </dev/null >"$work/out" 2>&1) ||
+    fail "imagent from the installed suite: $(cat "$work/out")"
+  7zz l "$work/photos.iso" | grep -qi 'Photos/trip/one.txt' || fail "the image lacks the folder"
+  pass
+fi
+
 # Desktop entries: valid, each with its icon where the desktop looks for it.
 # The launcher is the suite's entry in the desktop's menu.
 [ ! -x "$programs/quillmere" ] || [ -f "$top/share/applications/quillmere.desktop" ] ||

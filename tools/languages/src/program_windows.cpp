@@ -1,5 +1,10 @@
 #include "program_windows.h"
 
+#include "launcher/launcher_settings.h"
+#include "launcher/launcher_window.h"
+#include "launcher/settings_dialog.h"
+#include "launcher/tool_start.h"
+#include "launcher/update_notice.h"
 #include "main_window.h"
 
 namespace languages {
@@ -13,10 +18,38 @@ std::shared_ptr<void> ImagentWindows(framework::ToolContext& context) {
   return window;
 }
 
+// A starter that starts nothing: the launcher's windows are only made.
+class NoStarter final : public launcher::Starter {
+ public:
+  bool Start(const launcher::StartRequest&) override { return false; }
+};
+
+// The launcher's window, its settings form and its update notice, which it makes only when
+// they are asked for.
+struct LauncherWindows {
+  explicit LauncherWindows(framework::ToolContext& context)
+      : start(context.ProgramFolder(), starter, std::nullopt),
+        window(context, start, QString()),
+        settingsForm(settings, nullptr),
+        updateNotice(QString(), nullptr) {}
+
+  NoStarter starter;
+  launcher::ToolStart start;
+  launcher::LauncherWindow window;
+  launcher::LauncherSettings settings;
+  launcher::SettingsDialog settingsForm;
+  launcher::UpdateNotice updateNotice;
+};
+
+std::shared_ptr<void> QuillmereWindows(framework::ToolContext& context) {
+  return std::make_shared<LauncherWindows>(context);
+}
+
 }  // namespace
 
 const std::vector<ProgramWindows>& Programs() {
   static const std::vector<ProgramWindows> programs = {
+      {QStringLiteral("quillmere"), QuillmereWindows},
       {QStringLiteral("imagent"), ImagentWindows},
   };
   return programs;

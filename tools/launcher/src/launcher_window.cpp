@@ -138,11 +138,23 @@ int LauncherWindow::IconSize() const {
   return high ? 72 : 36;
 }
 
+namespace {
+
+// A menu's title opens the menu with Alt and its first letter, unless the language file marks
+// another; the English texts are the tools' own, shared with them.
+std::function<void(const QString&)> MenuTitle(QMenu* menu) {
+  return [menu](const QString& t) {
+    menu->setTitle(t.contains(QLatin1Char('&')) ? t : QLatin1Char('&') + t);
+  };
+}
+
+}  // namespace
+
 // The File menu holds the entries by category, then the launcher's own commands.
 void LauncherWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QString());
-  texts_.Add(QStringLiteral("v3.0"), QStringLiteral("File"), QStringLiteral("&File"),
-             [file](const QString& t) { file->setTitle(t); });
+  texts_.Add(QStringLiteral("v3.0"), QStringLiteral("File"), QStringLiteral("File"),
+             MenuTitle(file));
   const auto tools = Tools();
   std::array<QMenu*, kCategories> categoryMenus{};
   for (int c = 0; c < kCategories; ++c) categoryMenus[c] = file->addMenu(QString());
@@ -214,7 +226,7 @@ void LauncherWindow::BuildMenus() {
   const auto text = [](QAction* action) {
     return [action](const QString& t) { action->setText(t); };
   };
-  const auto title = [](QMenu* menu) { return [menu](const QString& t) { menu->setTitle(t); }; };
+  const auto title = MenuTitle;
   texts_
       .Add(QStringLiteral("v15.5"), QStringLiteral("OpenLog"), QStringLiteral("View log"),
            text(log))
@@ -223,7 +235,7 @@ void LauncherWindow::BuildMenus() {
       .Add(QStringLiteral("v3.1.3"), QStringLiteral("Restore"),
            QStringLiteral("Restore default settings"), text(restore))
       .Add(QStringLiteral("Menus"), QStringLiteral("Exit"), QStringLiteral("Exit"), text(exit))
-      .Add(QStringLiteral("v3.0"), QStringLiteral("View"), QStringLiteral("&View"), title(view))
+      .Add(QStringLiteral("v3.0"), QStringLiteral("View"), QStringLiteral("View"), title(view))
       .Add(QStringLiteral("Strings"), QStringLiteral("Icons"), QStringLiteral("Icons"),
            title(icons))
       .Add(QStringLiteral("v2.3.3"), QStringLiteral("Default"), QStringLiteral("Default"),
@@ -232,8 +244,8 @@ void LauncherWindow::BuildMenus() {
            text(iconSetActions_[static_cast<size_t>(IconSet::Classic)]))
       .Add(QStringLiteral("v14.0"), QStringLiteral("Theme"), QStringLiteral("Theme"),
            title(themeMenu_))
-      .Add(QStringLiteral("Menus"), QStringLiteral("Help"), QStringLiteral("&Help"), title(help))
-      .Add(QStringLiteral("Menus"), QStringLiteral("Help"), QStringLiteral("&Help"),
+      .Add(QStringLiteral("Menus"), QStringLiteral("Help"), QStringLiteral("Help"), title(help))
+      .Add(QStringLiteral("Menus"), QStringLiteral("Help"), QStringLiteral("Help"),
            text(helpAction))
       .Add(QStringLiteral("Settings"), QStringLiteral("CheckUpdates"),
            QStringLiteral("Check for updates"), text(checkUpdates_))
