@@ -129,6 +129,8 @@ TEST_F(ImagentProgramTest, RefusalsExitOneAndKeepTheSources) {
     QStringList arguments;
   };
   Settings("BootImage=\n");
+  toolstest::WriteFile(Path("appdata/Quillmere/Quillmere/templist.tmp"),
+                       Data("readme.txt").toUtf8() + "\n" + Data("missing.txt").toUtf8() + "\n");
   QDir().mkpath(Path("empty"));
   const Case cases[] = {
       // An unquoted "data/*": the shell hands over the entries.
@@ -140,6 +142,10 @@ TEST_F(ImagentProgramTest, RefusalsExitOneAndKeepTheSources) {
       {"no boot image", {QStringLiteral("BOOT"), Data("*"), Path("b.iso"), QStringLiteral("-X")}},
       {"nothing to add",
        {QStringLiteral("ISO"), Path("empty/*"), Path("e.iso"), QStringLiteral("-X")}},
+      // The list names one file that is there and one that is not: no image of a part.
+      {"a source that is not there",
+       {QStringLiteral("UDF"), QStringLiteral("templist.tmp"), Path("m.iso"),
+        QStringLiteral("-X")}},
   };
   for (const Case& c : cases) {
     const Outcome run = Imagent(c.arguments);
@@ -148,6 +154,9 @@ TEST_F(ImagentProgramTest, RefusalsExitOneAndKeepTheSources) {
     QFile readme(Data("readme.txt"));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly)) << c.what;
     EXPECT_EQ(readme.readAll(), before) << c.what;
+  }
+  for (const char* image : {"x.iso", "b.iso", "e.iso", "m.iso"}) {
+    EXPECT_FALSE(QFile::exists(Path(image))) << image;
   }
 }
 

@@ -374,7 +374,9 @@ void ImagentWindow::RunCommandLine() {
     const QStringList paths = SourcePaths(commandLine_.path, framework::SettingsPaths::Folder());
     if (!paths.isEmpty()) frame_->AddPaths(paths);
   }
-  if (!commandLine_.target.isEmpty()) {
+  // With "-X" a source that could not be added or loaded has failed the run already: no image
+  // of a part of what was asked for.
+  if (!commandLine_.target.isEmpty() && exitCode_ == 0) {
     savedCaption_ = windowTitle();
     MakeImage(commandLine_.target);
   }
