@@ -12,6 +12,7 @@
 
 #include "../devices/fake_disc_device.h"
 #include "core/callbacks.h"
+#include "core/fs_object_streams.h"
 #include "core/logger.h"
 #include "devices/image_recorders.h"
 #include "devices/medium_type.h"
@@ -108,6 +109,29 @@ TEST_F(UDFTest, ItsBurnItemsStreamAnImageThatReadsAsTheTree) {
   EXPECT_EQ(project_.GetProjectType(), VX_PROJECT_UDF_DVD);
   EXPECT_EQ(project_.GetOptionMask(), 0x73);
   EXPECT_EQ(project_.SetDefaultOptions(), VX_NOT_ALLOWED);
+}
+
+TEST_F(UDFTest, ANamedStreamIsBurnedWithItsFileWhenStreamsAreWritten) {
+  Add("a.txt", "alpha");
+  const fs::path source = dir_ / "src" / "a.txt-meta";
+  std::ofstream(source, std::ios::binary) << "the stream";
+  auto streams = FileSys::NewDirectory(FileSys::FileTimes(), 0);
+  FileSys::FSObject& stream = streams->AddChild(
+      u"meta", FileSys::NewFile(KWideString::FromHost(source.string()), FileSys::FileTimes(), 0,
+                                static_cast<int64_t>(fs::file_size(source))));
+  project_.GetRoot().FindChild(u"a.txt")->AddAttribute(
+      FileSys::StreamDirectory::kKey,
+      std::make_unique<FileSys::StreamDirectory>(std::move(streams)));
+  TUDFOptionsExData udf = Projects::DefaultUDFOptions();
+  udf.Version = VX_UDF_201;
+  udf.WriteFileStreams = 1;
+  ASSERT_EQ(project_.SetUDFOptions(udf), VX_OK);
+  auto recorder = Recorder(Code::kDVDPlusR);
+  ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
+  // The stream's bytes have a place after its file's, and go to the disc with them.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"file system", "a.txt", "meta", "file system"}));
+  EXPECT_EQ(stream.AsFile()->GetAddress(),
+            project_.GetRoot().FindChild(u"a.txt")->AsFile()->GetAddress() + 1);
 }
 
 TEST_F(UDFTest, ACDTrackHas300SectorsAndSessionAtOnceAPregap) {
