@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 
@@ -186,8 +187,16 @@ TEST_F(FrameWindowTest, EnterOpensBackspaceGoesUpAndAnEditRenames) {
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(&list, &enter);
   EXPECT_EQ(frame.CurrentPath(), QStringLiteral("\\Docs"));
-  // In place: the edited name goes through the same rules.
+  // F2 opens the name for editing in place; the edited name goes through the same rules.
   FolderListModel& model = frame.ListModel();
+  frame.SelectEntries({file});
+  QKeyEvent rename(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+  QApplication::sendEvent(&list, &rename);
+  auto* editor = list.viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(), QStringLiteral("old.txt"));
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(editor, &escape);
   model.setData(model.index(model.RowOf(file), FolderListModel::kName), QStringLiteral("new.txt"));
   RunPending();
   EXPECT_EQ(file->name, QStringLiteral("new.txt"));

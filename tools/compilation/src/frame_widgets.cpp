@@ -46,7 +46,8 @@ FileListView::FileListView(QWidget* parent) : QTreeView(parent) {
   setAllColumnsShowFocus(true);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
-  setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+  // Renamed in place with F2; a click on a chosen row is the first half of a double-click.
+  setEditTriggers(QAbstractItemView::EditKeyPressed);
   setDragEnabled(true);
   setAcceptDrops(true);
   setDropIndicatorShown(false);
