@@ -45,7 +45,12 @@ install(TARGETS ${_libraries} LIBRARY DESTINATION ${QUILLMERE_PROGRAM_DIR} NAMEL
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/tools/window/themes/
   DESTINATION ${QUILLMERE_PROGRAM_DIR}/themes FILES_MATCHING PATTERN "*.qss")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/guide/ DESTINATION ${QUILLMERE_PROGRAM_DIR}/help)
-install(FILES ${QUILLMERE_LANGUAGE_TEMPLATE} DESTINATION ${QUILLMERE_PROGRAM_DIR}/languages)
+# A sanitized build writes no template (tools/languages).
+if(QUILLMERE_SANITIZE)
+  set(_template_optional OPTIONAL)
+endif()
+install(FILES ${QUILLMERE_LANGUAGE_TEMPLATE} DESTINATION ${QUILLMERE_PROGRAM_DIR}/languages
+  ${_template_optional})
 
 # bin/NAME -> the program in the program folder, as a relative link so that the prefix can move.
 file(RELATIVE_PATH _to_programs /${CMAKE_INSTALL_BINDIR} /${QUILLMERE_PROGRAM_DIR})

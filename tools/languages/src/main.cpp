@@ -15,21 +15,22 @@
 #include "program_windows.h"
 
 int main(int argc, char** argv) {
+  // An empty program folder holds no language file, so every table keeps its English; the
+  // settings, the tools' temporary folders below them and the runtime folder are scratch ones
+  // that nobody else sees.
+  QTemporaryDir scratch;
+  if (!scratch.isValid()) {
+    std::fprintf(stderr, "quillmere_language_template: no temporary folder\n");
+    return 1;
+  }
+  qputenv("APPDATA", QFile::encodeName(scratch.path()));
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(scratch.path()));
   QApplication application(argc, argv);
   const QStringList arguments = QCoreApplication::arguments();
   if (arguments.size() != 2) {
     std::fprintf(stderr, "usage: quillmere_language_template OUTPUT\n");
     return 1;
   }
-  // An empty program folder holds no language file, so every table keeps its English; the
-  // settings are a scratch file that nobody else reads.
-  QTemporaryDir scratch;
-  if (!scratch.isValid()) {
-    std::fprintf(stderr, "quillmere_language_template: no temporary folder\n");
-    return 1;
-  }
-  // The tools' temporary folders go below the settings folder: a scratch one too.
-  qputenv("APPDATA", QFile::encodeName(scratch.path()));
   framework::TextCatalog catalog;
   for (const auto& program : languages::Programs()) {
     framework::ToolContext context(program.program, std::make_unique<framework::RecordingDesktop>(),
