@@ -32,6 +32,8 @@ UpdateNotice::UpdateNotice(const QString& version, QWidget* parent)
   layout->addWidget(media, 1, 1);
   layout->addWidget(download, 2, 1);
   layout->setRowMinimumHeight(3, 12);
+  // Room to spare goes to the texts, which stand beside the picture.
+  layout->setColumnStretch(1, 1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No, this);
   buttons->button(QDialogButtonBox::Yes)->setDefault(true);
   layout->addWidget(dontCheck_, 4, 0, 1, 2);
