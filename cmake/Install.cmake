@@ -7,6 +7,9 @@ include(GNUInstallDirs)
 
 set(QUILLMERE_PROGRAM_DIR "${CMAKE_INSTALL_LIBEXECDIR}/quillmere" CACHE STRING
   "Folder below the prefix that holds the programs, the engine library and its modules")
+if(IS_ABSOLUTE "${QUILLMERE_PROGRAM_DIR}")
+  message(FATAL_ERROR "QUILLMERE_PROGRAM_DIR is a folder below the prefix, not ${QUILLMERE_PROGRAM_DIR}")
+endif()
 
 # The targets of `dir` and the folders below it.
 function(_quillmere_targets_below dir out)
