@@ -122,6 +122,15 @@ TEST_F(ScribexTest, EveryFailureEndsWithThePromptAndExitCodeOne) {
     EXPECT_TRUE(run.output.endsWith(QStringLiteral("\n\nPress Enter to close the program.\n")));
     EXPECT_FALSE(run.output.contains(QStringLiteral("completed successfully")));
   }
+
+  // The program alone, without the engine library beside it.
+  QTemporaryDir alone;
+  const QString program = alone.filePath(QStringLiteral("scribex"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(SCRIBEX_PROGRAM), program));
+  const auto run = RunScribex({Source("Data")}, {}, {}, program);
+  EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(QStringLiteral("\nError: Unable to initialize SDK!\n\n")))
+      << run.output.toStdString();
 }
 
 // Without arguments the path is asked for: a path dropped onto a terminal comes quoted and

@@ -21,10 +21,11 @@ struct Run {
 // `whileBurning`, when given, is called once the first progress line has come, with the
 // program still running.
 inline Run RunScribex(const QStringList& arguments, const QByteArray& input = {},
-                      const std::function<void(QProcess&)>& whileBurning = {}) {
+                      const std::function<void(QProcess&)>& whileBurning = {},
+                      const QString& program = QStringLiteral(SCRIBEX_PROGRAM)) {
   QProcess scribex;
   scribex.setProcessChannelMode(QProcess::MergedChannels);
-  scribex.start(QStringLiteral(SCRIBEX_PROGRAM), arguments);
+  scribex.start(program, arguments);
   EXPECT_TRUE(scribex.waitForStarted(-1));
   scribex.write(input);
   Run run;
