@@ -145,6 +145,19 @@ TEST_F(ScribexTest, AsksForThePathWithoutArguments) {
                 QDate::currentDate().toString(QStringLiteral("ddMMyyyy")),
                 {{QStringLiteral("Data/readme.txt"), Source("Data/readme.txt")}});
 
+  // A lone "*" is the current folder's contents, on a blank disc in a recorder of its own.
+  QDir(drive).removeRecursively();
+  const QString next = drives_.Add(QStringLiteral("b"), QStringLiteral("dvd+r"));
+  QProcess lone;
+  lone.setWorkingDirectory(Source("Data"));
+  lone.start(QStringLiteral(SCRIBEX_PROGRAM), {QStringLiteral("*"), QStringLiteral("Here")});
+  lone.closeWriteChannel();
+  ASSERT_TRUE(lone.waitForFinished(-1));
+  EXPECT_EQ(lone.exitCode(), 0) << lone.readAll().toStdString();
+  ExpectUdfDisc(next + QStringLiteral("/user.img"), QStringLiteral("Here"),
+                {{QStringLiteral("readme.txt"), Source("Data/readme.txt")},
+                 {QStringLiteral("sub/random.bin"), Source("Data/sub/random.bin")}});
+
   for (const QByteArray& input : {QByteArray("\n"), QByteArray()}) {
     const auto none = RunScribex({}, input);
     EXPECT_EQ(none.exitCode, 1);

@@ -147,7 +147,8 @@ bool ConsoleBurner::Ask(BurnRequest& request) {
         RequestOf(typed ? framework::FromHostPath(QByteArray::fromStdString(*typed)) : QString(),
                   QString(), true);
   }
-  return !request.path.isEmpty();
+  // A lone "*" asks for the contents of the current folder.
+  return !request.path.isEmpty() || request.copyContents;
 }
 
 // The path is checked before the disc, so that a mistyped path is told at once, with or
