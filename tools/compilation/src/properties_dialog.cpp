@@ -41,6 +41,33 @@ QDialogButtonBox* OkCancel(QDialog* dialog, framework::TextTable& texts) {
   return buttons;
 }
 
+struct Row {
+  const char* key;
+  const char* english;
+  QWidget* field;
+};
+
+// The window's form: an optional heading, each field with its label, the hidden box, and OK
+// and Cancel; their texts go into `texts`, which is then applied.
+void LayOut(QDialog* dialog, framework::TextTable& texts, QLabel* heading,
+            std::initializer_list<Row> rows, QCheckBox* hidden) {
+  auto* form = new QFormLayout;
+  if (heading) form->addRow(heading);
+  texts.Add("Properties", "Caption", "Properties",
+            [dialog](const QString& t) { dialog->setWindowTitle(t); });
+  for (const Row& row : rows) {
+    QLabel* label = Buddy(dialog, row.field);
+    form->addRow(label, row.field);
+    texts.Add("Properties", row.key, row.english, [label](const QString& t) { label->setText(t); });
+  }
+  form->addRow(QString(), hidden);
+  texts.Add("Properties", "Hidden", "&Hidden", [hidden](const QString& t) { hidden->setText(t); });
+  auto* layout = new QVBoxLayout(dialog);
+  layout->addLayout(form);
+  layout->addWidget(OkCancel(dialog, texts));
+  texts.Apply();
+}
+
 const char* const kPriorityKeys[] = {"VeryLow", "Low", "Normal", "High", "VeryHigh"};
 const char* const kPriorityNames[] = {"Very Low", "Low", "Normal", "High", "Very High"};
 
@@ -72,29 +99,14 @@ PropertiesDialog::PropertiesDialog(const Entry& entry, const QString& typeName, 
   priority_->setCurrentIndex(PriorityPosition(entry.priority));
   priority_->setPlaceholderText(QStringLiteral("-"));
 
-  auto* form = new QFormLayout;
-  QLabel* labels[] = {Buddy(this, name_), Buddy(this, source_),   Buddy(this, size_),
-                      Buddy(this, type_), Buddy(this, modified_), Buddy(this, priority_)};
-  form->addRow(labels[0], name_);
-  form->addRow(labels[1], source_);
-  form->addRow(labels[2], size_);
-  form->addRow(labels[3], type_);
-  form->addRow(labels[4], modified_);
-  form->addRow(labels[5], priority_);
-  form->addRow(QString(), hidden_);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(OkCancel(this, texts_));
-  const auto set = [](QLabel* label) { return [label](const QString& t) { label->setText(t); }; };
-  texts_.Add("Properties", "Caption", "Properties", [this](const QString& t) { setWindowTitle(t); })
-      .Add("Properties", "Name", "&Name:", set(labels[0]))
-      .Add("Properties", "Source", "&Source:", set(labels[1]))
-      .Add("Properties", "Size", "Si&ze:", set(labels[2]))
-      .Add("Properties", "Type", "&Type:", set(labels[3]))
-      .Add("Properties", "Modified", "&Modified:", set(labels[4]))
-      .Add("Properties", "Priority", "&Priority:", set(labels[5]))
-      .Add("Properties", "Hidden", "&Hidden", [this](const QString& t) { hidden_->setText(t); });
-  texts_.Apply();
+  LayOut(this, texts_, nullptr,
+         {{"Name", "&Name:", name_},
+          {"Source", "&Source:", source_},
+          {"Size", "Si&ze:", size_},
+          {"Type", "&Type:", type_},
+          {"Modified", "&Modified:", modified_},
+          {"Priority", "&Priority:", priority_}},
+         hidden_);
   priority_->setFocus();
 }
 
@@ -143,26 +155,12 @@ MultiPropertiesDialog::MultiPropertiesDialog(const std::vector<Entry*>& entries,
   priority_->setCurrentIndex(position);  // none chosen: each keeps its own
   priority_->setPlaceholderText(QStringLiteral("-"));
 
-  auto* form = new QFormLayout;
-  QLabel* labels[] = {Buddy(this, files_), Buddy(this, folders_), Buddy(this, size_),
-                      Buddy(this, priority_)};
-  form->addRow(selection_);
-  form->addRow(labels[0], files_);
-  form->addRow(labels[1], folders_);
-  form->addRow(labels[2], size_);
-  form->addRow(labels[3], priority_);
-  form->addRow(QString(), hidden_);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(OkCancel(this, texts_));
-  const auto set = [](QLabel* label) { return [label](const QString& t) { label->setText(t); }; };
-  texts_.Add("Properties", "Caption", "Properties", [this](const QString& t) { setWindowTitle(t); })
-      .Add("Properties", "Files", "&Files:", set(labels[0]))
-      .Add("Properties", "Folders", "F&olders:", set(labels[1]))
-      .Add("Properties", "Size", "Si&ze:", set(labels[2]))
-      .Add("Properties", "Priority", "&Priority:", set(labels[3]))
-      .Add("Properties", "Hidden", "&Hidden", [this](const QString& t) { hidden_->setText(t); });
-  texts_.Apply();
+  LayOut(this, texts_, selection_,
+         {{"Files", "&Files:", files_},
+          {"Folders", "F&olders:", folders_},
+          {"Size", "Si&ze:", size_},
+          {"Priority", "&Priority:", priority_}},
+         hidden_);
   priority_->setFocus();
 }
 
