@@ -1655,9 +1655,10 @@ VX_API VxResult GetFileAllocationTable(uint64_t handle, const vx_char* name,
 
 /* (busy) Up to size bytes of the file `name` (a path below the session or open folder) from
  * offset into buffer; *read (may be null) gets the bytes read, 0 at or beyond the end, -1
- * when nothing could be read. VX_BAD_PARAMETER without handle, name or buffer, for a size of
- * 0 or below, a negative offset, an unknown handle or a name that names no file;
- * VX_INVALID_PATH for an empty file name; VX_NOT_ALLOWED without a read device. */
+ * when nothing could be read (also for a file whose entry on the disc could not be read, which
+ * the folder lists as an empty file). VX_BAD_PARAMETER without handle, name or buffer, for a size
+ * of 0 or below, a negative offset, an unknown handle or a name that names no file; VX_INVALID_PATH
+ * for an empty file name; VX_NOT_ALLOWED without a read device. */
 VX_API VxResult ReadFileContents(uint64_t handle, const vx_char* name, int64_t offset, void* buffer,
                                  int32_t size, int32_t* read);
 VX_API VxResult DAReadFileContents(const vx_char* deviceName, uint64_t handle, const vx_char* name,
@@ -1681,12 +1682,12 @@ VX_API VxResult DAReadSectors(const vx_char* name, int32_t startSector, int32_t 
  * read through the read device and need exactly one burn device. The job reports each file
  * through BurnFile and ends with its result in JobDone: VX_UNRECOVERED_READ_ERROR when a
  * sector could not be read (its bytes are zeros in the copy, or a stored file ends before it;
- * the rest was still copied), VX_INVALID_PATH when a file or folder cannot be made,
- * VX_INVALID_SOURCE_PATH when the name names nothing, VX_EMPTY_PASSWORD for an encrypted disc
- * without a password (nothing is written), VX_GENERAL_ERROR when a stored file does not decode
- * whole (a wrong password among the causes).
- * VX_BAD_PARAMETER without name or target, for an unknown handle; VX_INVALID_PATH for an empty
- * target. The session gains no opening by an import. */
+ * a file whose entry could not be read is made empty; the rest was still copied), VX_INVALID_PATH
+ * when a file or folder cannot be made, VX_INVALID_SOURCE_PATH when the name names nothing,
+ * VX_EMPTY_PASSWORD for an encrypted disc without a password (nothing is written), VX_GENERAL_ERROR
+ * when a stored file does not decode whole (a wrong password among the causes). VX_BAD_PARAMETER
+ * without name or target, for an unknown handle; VX_INVALID_PATH for an empty target. The session
+ * gains no opening by an import. */
 VX_API VxResult ImportFile(uint64_t handle, const vx_char* name, const vx_char* targetPath);
 VX_API VxResult ImportFileEx(uint64_t handle, const vx_char* name, const vx_char* targetPath,
                              const vx_char* password);
@@ -1696,8 +1697,8 @@ VX_API VxResult DAImportFileEx(const vx_char* deviceName, uint64_t handle, const
                                const vx_char* targetPath, const vx_char* password);
 /* (busy, job) Reads back every sector of the file, or of each file below the folder, `path`
  * (below the session or open folder): VerifyFile for each file, VerifyError "Reading error"
- * for each file with a sector that could not be read, and VerifyDone with their number. Both
- * need exactly one burn device. */
+ * for each file with a sector, or an entry, that could not be read, and VerifyDone with their
+ * number. Both need exactly one burn device. */
 VX_API VxResult VerifyFile(uint64_t handle, const vx_char* path);
 VX_API VxResult DAVerifyFile(const vx_char* deviceName, uint64_t handle, const vx_char* path);
 /* (busy) Whether the disc carries the engine's compression and encryption marker: 1

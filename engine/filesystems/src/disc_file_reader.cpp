@@ -28,6 +28,8 @@ DiscFileReader::DiscFileReader(DrvLib::MMDevice& device, const File& file,
       file.GetAttribute(UDFLib::AllocAttributes::kKey));
   const auto* parts =
       dynamic_cast<const FileExtentsAttr*>(file.GetAttribute(FileExtentsAttr::kKey));
+  // Nothing of the file can be read: it is as one sector that did not read, counted once.
+  if (HasUnreadableEntry(file)) unreadable_ = 1;
   if (alloc && alloc->embeddedOffset == 0) {
     extents_ = alloc->extents;
   } else if (parts) {

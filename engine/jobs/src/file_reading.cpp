@@ -150,6 +150,7 @@ int64_t ReadFileBytes(DrvLib::MMDevice& device, const FileSys::File& file, uint6
   FileSys::DiscFileReader reader(device, file);
   // A sector that does not read next to the bytes asked for costs them nothing.
   reader.SetExactReads(true);
+  if (reader.GetUnreadableSectors() > 0) return -1;  // the file's entry did not read
   if (offset >= static_cast<uint64_t>(reader.GetSize()) || into.empty()) return 0;
   reader.Seek(static_cast<int64_t>(offset));
   size_t copied = 0;

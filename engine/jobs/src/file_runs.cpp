@@ -22,6 +22,7 @@ uint64_t FileRuns::Sectors() const {
 
 FileRuns GetFileRuns(const FileSys::File& file) {
   FileRuns runs;
+  runs.entryUnreadable = FileSys::HasUnreadableEntry(file);
   const auto size = static_cast<uint64_t>(std::max<int64_t>(file.GetSize(), 0));
   const auto* alloc = dynamic_cast<const FileSys::UDFLib::AllocAttributes*>(
       file.GetAttribute(FileSys::UDFLib::AllocAttributes::kKey));

@@ -168,7 +168,8 @@ int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
   if (!producer.Start(KThreadAttributes().SetPriority(KThreadPriority::High))) {
     return VX_GENERAL_ERROR;
   }
-  bool storedUnreadable = false;
+  // Files whose data did not read in part (stored ones) or at all (their entry did not).
+  bool unreadableFiles = false;
 
   std::vector<files::Folder> folders;
   folders.push_back(std::move(*destination));
@@ -202,8 +203,11 @@ int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
       callbacks_.PostBurnFile(request_.source.SessionPath(node));
       bool writeFailed = false;
       const auto size = static_cast<uint64_t>(std::max<int64_t>(node.GetSize(), 0));
-      if (!plain) {
-        result = Decode(sectors, fileRuns, size, *target, writeFailed, storedUnreadable);
+      if (fileRuns.entryUnreadable) {
+        // Nothing of it can be had: the file is made, empty, and the others still come.
+        unreadableFiles = true;
+      } else if (!plain) {
+        result = Decode(sectors, fileRuns, size, *target, writeFailed, unreadableFiles);
         if (result != VX_OK) break;
       } else if (!Consume(fileRuns, size, *target, writeFailed)) {
         if (!aborted_) result = VX_GENERAL_ERROR;
@@ -225,7 +229,7 @@ int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
   if (result != VX_OK) return result;
   // Every file was delivered whole, with zeros where the disc could not be read: that is
   // said at the end, not taken for success.
-  return sectors.Unreadable() > 0 || storedUnreadable ? VX_UNRECOVERED_READ_ERROR : VX_OK;
+  return sectors.Unreadable() > 0 || unreadableFiles ? VX_UNRECOVERED_READ_ERROR : VX_OK;
 }
 
 int32_t ImportFileTask::Decode(SectorSource& sectors, const FileRuns& runs, uint64_t storedSize,
@@ -356,7 +360,8 @@ int32_t VerifyFileTask::Verify(DrvLib::MMDevice& device) {
     const FileRuns runs = GetFileRuns(*file.AsFile());
     if (runs.Sectors() > 0 && !sectors) sectors.emplace(device);
     // Every run of the file is read, and a sector that could not be read is an error of the
-    // file even though the reader gave zeros for it; so are extents that end before its size.
+    // file even though the reader gave zeros for it; so are extents that end before its size,
+    // and an entry that could not be read, which leaves the file no runs at all.
     const uint64_t before = sectors ? sectors->Unreadable() : 0;
     const auto progress = [&](uint64_t bytes) {
       done += static_cast<double>(bytes);
@@ -383,7 +388,8 @@ int32_t VerifyFileTask::Verify(DrvLib::MMDevice& device) {
       });
     }
     if (aborted_) return VX_ABORTED_BY_USER;
-    if ((sectors && sectors->Unreadable() != before) || runs.Bytes() < size) {
+    if ((sectors && sectors->Unreadable() != before) || runs.Bytes() < size ||
+        runs.entryUnreadable) {
       ++errors_;
       callbacks_.PostVerifyError(request_.source.SessionPath(file), u"Reading error");
     }

@@ -1,7 +1,8 @@
 // The import and verification of files of a session on a disc held in memory, the import's
 // producer thread and the job thread sharing the ring: each file is read from where its
-// extents say, a file that its extents do not cover is no whole file, and a stored file whose
-// tail does not hold ends the import with what is wrong with it.
+// extents say, a file that its extents do not cover is no whole file, nor is one whose entry
+// does not read, and a stored file whose tail does not hold ends the import with what is wrong
+// with it.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,12 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "../filesystems/session_trees.h"
+#include "../filesystems/udf/udf_image.h"
 #include "core/fs_object.h"
 #include "devices/medium_type.h"
 #include "filesystems/disc_file_reader.h"
 #include "filesystems/readers.h"
 #include "filesystems/stored/stored_layout.h"
 #include "filesystems/udf/alloc_attributes.h"
+#include "filesystems/udf/udf_session_reader.h"
+#include "jobs/file_runs.h"
 #include "jobs/file_tasks.h"
 #include "memory_disc.h"
 #include "vxdata.h"
@@ -49,17 +54,19 @@ class FileTasksTest : public ::testing::Test {
     return *root_.AddChild(KWideString(name), std::move(node)).AsFile();
   }
 
-  int32_t Import(const FileSys::FSObject& node) {
+  int32_t Import(const FileSys::FSObject& node) { return Import(node, disc_); }
+  int32_t Import(const FileSys::FSObject& node, DrvLib::MMDevice& device) {
     Projects::ImportFileRequest request{Projects::NodeCopy(node),
                                         KWideString::FromHost(folder_.string()), KWideString()};
-    return Projects::CreateImportFileTask(std::move(request), events_.callbacks)->Run(disc_);
+    return Projects::CreateImportFileTask(std::move(request), events_.callbacks)->Run(device);
   }
 
   // The verification's events: its errors and its count.
-  std::vector<std::string> Verify(const FileSys::FSObject& node) {
+  std::vector<std::string> Verify(const FileSys::FSObject& node) { return Verify(node, disc_); }
+  std::vector<std::string> Verify(const FileSys::FSObject& node, DrvLib::MMDevice& device) {
     VerifyEvents events;
     auto task = Projects::CreateVerifyFileTask({Projects::NodeCopy(node)}, events.callbacks);
-    EXPECT_EQ(task->Run(disc_), VX_OK);
+    EXPECT_EQ(task->Run(device), VX_OK);
     std::vector<std::string> lines;
     for (const std::string& line : events.Lines()) {
       if (line.rfind("VerifyFile", 0) != 0) lines.push_back(line);
@@ -131,6 +138,67 @@ TEST_F(FileTasksTest, AWriteThatFailsFailsTheImport) {
   std::signal(SIGXFSZ, handler);
   EXPECT_EQ(result, VX_GENERAL_ERROR);
   EXPECT_EQ(fs::file_size(folder_ / "big"), 8192u);
+}
+
+// A UDF file whose entry does not read is listed as an empty file, but no good one: the
+// import makes it empty, copies the others whole and ends with the read error; the
+// verification reports it as it reports a sector that does not read; reading its contents
+// answers -1.
+TEST_F(FileTasksTest, AFileWhoseEntryDoesNotReadIsReportedAsUnreadable) {
+  const fs::path tree = folder_ / "tree";
+  fs::create_directories(tree);
+  for (const char* name : {"a", "b", "c"}) {
+    std::ofstream(tree / name, std::ios::binary) << isotest::Bytes(5000, name[0]);
+  }
+  auto source = isotest::TreeOf(tree);
+  const fs::path image = folder_ / "udf.iso";
+  udftest::WriteImage(*source, udftest::Params(VX_UDF_201, VX_UDF_PHYSICAL), image);
+  fs::remove_all(tree);
+  uint32_t entry = 0;
+  {
+    auto device = sessiontest::OpenImage(image);
+    const auto root = FileSys::ReadUDFSessionTree(*device, -1);
+    ASSERT_TRUE(root && root->FindFile(u"b"));
+    entry = dynamic_cast<const FileSys::UDFLib::AllocAttributes&>(
+                *root->FindFile(u"b")->GetAttribute(FileSys::UDFLib::AllocAttributes::kKey))
+                .entrySector;
+  }
+  sessiontest::DamagedImage device(image, {entry});
+  const auto root = FileSys::ReadUDFSessionTree(device, -1);
+  ASSERT_TRUE(root && root->FindFile(u"b"));
+  const FileSys::File& b = *root->FindFile(u"b");
+
+  EXPECT_EQ(Import(*root, device), VX_UNRECOVERED_READ_ERROR);
+  EXPECT_EQ(Imported("a"), isotest::Bytes(5000, 'a'));
+  EXPECT_TRUE(fs::exists(folder_ / "b"));
+  EXPECT_EQ(Imported("b"), "");
+  EXPECT_EQ(Imported("c"), isotest::Bytes(5000, 'c'));
+  EXPECT_EQ(Import(b, device), VX_UNRECOVERED_READ_ERROR);
+
+  const std::vector<std::string> lines = Verify(*root, device);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].starts_with("VerifyError ") && lines[0].ends_with("\\b: Reading error"))
+      << lines[0];
+  EXPECT_EQ(lines[1], "VerifyDone 1");
+
+  std::vector<uint8_t> buffer(100);
+  EXPECT_EQ(Projects::ReadFileBytes(device, b, 0, buffer), -1);
+  EXPECT_EQ(Projects::ReadFileBytes(device, *root->FindFile(u"a"), 0, buffer), 100);
+}
+
+// On a disc of stored files too, a file whose entry does not read is made empty, not decoded
+// from nothing, and the import ends with the read error.
+TEST_F(FileTasksTest, AStoredDiscsFileWhoseEntryDoesNotReadIsMadeEmpty) {
+  std::vector<uint8_t> marker(2048);
+  std::memcpy(marker.data(), "PRAVIK\0c", 8);
+  disc_.sectors[0] = marker;
+  FileSys::File& lost = AddFile(u"lost", 0, 0);
+  lost.AddAttribute(FileSys::UnreadableEntryAttr::kKey,
+                    std::make_unique<FileSys::UnreadableEntryAttr>());
+
+  EXPECT_EQ(Import(lost), VX_UNRECOVERED_READ_ERROR);
+  EXPECT_TRUE(fs::exists(folder_ / "lost"));
+  EXPECT_EQ(Imported("lost"), "");
 }
 
 std::vector<uint8_t> Compressed(const std::vector<uint8_t>& file) {

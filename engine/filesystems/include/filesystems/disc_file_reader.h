@@ -26,6 +26,21 @@ struct FileExtentsAttr final : IAttribute {
   ExtentList extents;
 };
 
+// A file whose entry on the disc could not be read (its sector did not read, or what it holds
+// is no entry). The file stands in the tree, empty, so that the folder still lists it; its
+// data are nowhere to be had, and every reader of it reports it as unreadable.
+struct UnreadableEntryAttr final : IAttribute {
+  static constexpr AttributeKey kKey{"UnreadableEntryAttr"};
+  std::unique_ptr<IAttribute> Clone() const override {
+    return std::make_unique<UnreadableEntryAttr>(*this);
+  }
+};
+
+// Whether the file's entry could not be read.
+inline bool HasUnreadableEntry(const FSObject& node) {
+  return node.GetAttribute(UnreadableEntryAttr::kKey) != nullptr;
+}
+
 class DiscFileReader {
  public:
   // Sectors asked of the drive at most in one request.
@@ -52,7 +67,8 @@ class DiscFileReader {
   int64_t GetSize() const { return size_; }
   const ExtentList& GetExtents() const { return extents_; }
   // The sectors delivered as zeros because the drive could not read them, and those of the
-  // file that its extents do not reach, so far.
+  // file that its extents do not reach, so far; a file whose entry could not be read counts
+  // as one such sector from the start.
   uint32_t GetUnreadableSectors() const { return unreadable_; }
   // Reads ask the drive only for the sectors that hold the bytes asked for, instead of running
   // ahead to a whole request: a sector that does not read beyond them is then not counted.

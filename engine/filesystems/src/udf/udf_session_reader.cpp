@@ -19,6 +19,7 @@
 #include "devices/medium_type.h"
 #include "devices/sense.h"
 #include "devices/tracks.h"
+#include "filesystems/disc_file_reader.h"
 #include "filesystems/disc_sectors.h"
 #include "filesystems/udf/ecma167.h"
 #include "filesystems/udf/udf_primitives.h"
@@ -867,7 +868,10 @@ void Parser::ReadDirectory(Directory& directory, const Entry& entry, uint32_t de
     const bool isDirectory =
         (fid.characteristics & kDirectory) && child && child->fileType == kFileTypeDirectory;
     if (!child) {
+      // Listed still, as an empty file; but marked, so that reading, importing or verifying
+      // it fails instead of taking it for a good empty file.
       auto node = NewFile(KWideString(), FileTimes(0, 0, 0), attributes, 0);
+      node->AddAttribute(UnreadableEntryAttr::kKey, std::make_unique<UnreadableEntryAttr>());
       directory.AddChild(std::move(name), std::move(node));
       continue;
     }

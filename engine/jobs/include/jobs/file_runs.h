@@ -25,6 +25,9 @@ struct FileRuns {
   // Where the file's first byte lies in its first sector: non-zero only for data kept inside
   // a UDF file entry.
   uint32_t embeddedOffset = 0;
+  // The file's entry on the disc could not be read: there are no runs, and the file is no
+  // good empty file but an unreadable one.
+  bool entryUnreadable = false;
   // The sectors that run `index` takes on the disc (0 for a sparse one).
   uint64_t RunSectors(size_t index) const;
   uint64_t Sectors() const;
@@ -40,7 +43,8 @@ inline constexpr uint32_t kUserDataBytes = 2048;
 FileRuns GetFileRuns(const FileSys::File& file);
 
 // Reads bytes of a file of a disc from `offset` into `into` (cut at the file's end) through
-// the disc file reader: the bytes read, or -1 when a sector of them could not be read.
+// the disc file reader: the bytes read, or -1 when a sector of them could not be read (or the
+// file's entry could not, whatever the offset).
 int64_t ReadFileBytes(DrvLib::MMDevice& device, const FileSys::File& file, uint64_t offset,
                       std::span<uint8_t> into);
 

@@ -330,6 +330,64 @@ TEST(UDFSessionReader, RefusesATrackTheDiscDoesNotHave) {
   EXPECT_EQ(FileSys::UDFLib::FormatUDFRevision(0x0110), u"'unknown revision'");
 }
 
+// A file whose entry does not read, or holds no entry, is still listed, as an empty file, but
+// marked: the disc file reader counts it as a sector that did not read. Its neighbours read
+// whole.
+TEST(UDFSessionReader, AFileWhoseEntryDoesNotReadIsNoGoodEmptyFile) {
+  const Scratch scratch("udf-unreadable-entry");
+  fs::create_directories(scratch / "tree");
+  for (const char* name : {"a", "b", "c"}) {
+    std::ofstream(scratch / "tree" / name, std::ios::binary) << Bytes(5000, name[0]);
+  }
+  auto source = TreeOf(scratch / "tree");
+  const fs::path image = scratch / "udf.iso";
+  udftest::WriteImage(*source, udftest::Params(VX_UDF_201, VX_UDF_PHYSICAL), image);
+  uint32_t entry = 0;
+  {
+    auto device = OpenImage(image);
+    const auto root = ReadUDFSessionTree(*device, -1);
+    ASSERT_TRUE(root && root->FindFile(u"b"));
+    const auto* alloc = dynamic_cast<const FileSys::UDFLib::AllocAttributes*>(
+        root->FindFile(u"b")->GetAttribute(FileSys::UDFLib::AllocAttributes::kKey));
+    ASSERT_TRUE(alloc);
+    entry = alloc->entrySector;
+  }
+  std::string bytes = ReadAll(image);
+  std::fill_n(bytes.begin() + static_cast<ptrdiff_t>(size_t{entry} * 2048), 2048, '\x5A');
+  const fs::path bent = scratch / "bent.iso";
+  std::ofstream(bent, std::ios::binary) << bytes;
+
+  const auto check = [&](DrvLib::MMDevice& device) {
+    const auto root = ReadUDFSessionTree(device, -1);
+    ASSERT_TRUE(root);
+    const auto found = ListTree(*root);
+    ASSERT_EQ(found.size(), 3u);
+    const auto& b = *found.at("b").node->AsFile();
+    EXPECT_EQ(b.GetSize(), 0);
+    EXPECT_TRUE(FileSys::HasUnreadableEntry(b));
+    FileSys::DiscFileReader reader(device, b);
+    std::vector<uint8_t> buffer(2048);
+    EXPECT_EQ(reader.Read(buffer.data(), 2048), 0);
+    EXPECT_EQ(reader.Read(buffer.data(), 2048), 0);
+    EXPECT_EQ(reader.GetUnreadableSectors(), 1u);
+    for (const char* name : {"a", "c"}) {
+      const auto& file = *found.at(name).node->AsFile();
+      EXPECT_FALSE(FileSys::HasUnreadableEntry(file)) << name;
+      EXPECT_EQ(ReadThrough(device, file), Bytes(5000, name[0])) << name;
+    }
+  };
+  {
+    SCOPED_TRACE("the entry's sector does not read");
+    sessiontest::DamagedImage device(image, {entry});
+    check(device);
+  }
+  {
+    SCOPED_TRACE("the entry's sector holds no entry");
+    auto device = OpenImage(bent);
+    check(*device);
+  }
+}
+
 }  // namespace
 
 namespace {
