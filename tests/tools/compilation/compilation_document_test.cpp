@@ -130,6 +130,13 @@ TEST(CompilationDocumentTest, AFileThatIsNotACompilationIsRefusedWithItsLine) {
   ASSERT_FALSE(bare.error);
   EXPECT_EQ(bare.tree->Total(), (Totals{0, 1, 1}));
   EXPECT_EQ(LoadCompilation(QStringLiteral("/nonexistent/a.vxfl")).error.kind, Kind::CannotOpen);
+  // A file larger than any compilation is not read at all (sparse here: nothing is written).
+  QTemporaryDir folder;
+  QFile huge(folder.filePath(QStringLiteral("huge.vxfl")));
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(huge.resize(kMaxFileBytes + 1));
+  huge.close();
+  EXPECT_EQ(LoadCompilation(huge.fileName()).error.kind, Kind::TooLarge);
 }
 
 TEST(CompilationDocumentTest, TotalsAreSummedFromEverySizeWhenLoaded) {

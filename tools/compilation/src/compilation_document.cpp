@@ -105,6 +105,7 @@ LoadResult LoadCompilation(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) {
     return {nullptr, Fault(DocumentError::Kind::CannotOpen, 0, file.errorString())};
   }
+  if (file.size() > kMaxFileBytes) return {nullptr, Fault(DocumentError::Kind::TooLarge, 0)};
   return ParseCompilation(file.readAll());
 }
 

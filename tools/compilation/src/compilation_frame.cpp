@@ -863,6 +863,7 @@ QString CompilationFrame::ErrorText(const DocumentError& error, const QString& p
       text += error.detail;
       break;
     case Fault::NoCompilation:
+    case Fault::TooLarge:
       text += MessageText("NotXml");
       break;
     case Fault::BadSize:

@@ -28,6 +28,7 @@ struct DocumentError {
     BadDate,        // "date" is in no form we read (detail: the value)
     BadPriority,    // "priority" is not a number (detail: the value)
     CannotWrite,    // saving failed (detail: the system's reason)
+    TooLarge,       // larger than any compilation file (kMaxFileBytes)
   };
   Kind kind = Kind::None;
   int64_t line = 0;
@@ -39,6 +40,9 @@ struct LoadResult {
   std::unique_ptr<CompilationTree> tree;  // null on failure
   DocumentError error;
 };
+
+// Far above the file of a million entries; a larger file is no compilation and is not read.
+inline constexpr int64_t kMaxFileBytes = int64_t{1} << 30;
 
 LoadResult LoadCompilation(const QString& path);
 LoadResult ParseCompilation(const QByteArray& bytes);
