@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -317,6 +318,24 @@ TEST_F(LauncherTest, OnlyTheIconsViewHasAHintBarAndCategoriesMoveWithoutWrapping
   EXPECT_EQ(press(Qt::Key_Down), 3);
   EXPECT_EQ(press(Qt::Key_Down), 3);
   EXPECT_EQ(press(Qt::Key_Up), 2);
+}
+
+// The icons view's tiles line up in columns: one width for all, which the longest caption fits.
+TEST_F(LauncherTest, TheIconsViewsTilesAreOneWidthThatEveryCaptionFits) {
+  Launcher launcher(*this);
+  launcher.window.show();
+  for (const IconSet set : {IconSet::Default, IconSet::Modern, IconSet::Classic}) {
+    launcher.window.SetIconSet(set);
+    for (QWidget* w = launcher.window.EntryButton(View::Icons, 0); w; w = w->parentWidget()) {
+      if (w->layout() != nullptr) w->layout()->activate();
+    }
+    const int width = launcher.window.EntryButton(View::Icons, 0)->width();
+    for (int i = 0; i < static_cast<int>(Tools().size()); ++i) {
+      QAbstractButton* tile = launcher.window.EntryButton(View::Icons, i);
+      EXPECT_EQ(tile->width(), width) << i;
+      EXPECT_GE(tile->width(), tile->sizeHint().width()) << i;
+    }
+  }
 }
 
 // The first language file beside the launcher gives every text it has; the rest stay English.

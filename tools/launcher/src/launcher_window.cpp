@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/settings.h"
 #include "framework/tool_context.h"
@@ -509,6 +510,18 @@ void LauncherWindow::SetIconSet(IconSet set) {
   for (QAbstractButton* button : categoryButtons_->buttons()) {
     button->setIconSize(high ? QSize(32, 32) : QSize(16, 16));
   }
+  EvenTiles();
+}
+
+// The icons view's tiles are all as wide as the widest caption needs, so that its rows line up
+// in every language, icon set and theme.
+void LauncherWindow::EvenTiles() {
+  int width = kTileWidth;
+  for (QToolButton* tile : iconButtons_) {
+    tile->setMinimumWidth(0);
+    width = std::max(width, tile->sizeHint().width());
+  }
+  for (QToolButton* tile : iconButtons_) tile->setMinimumWidth(width);
 }
 
 // The theme's stored name is its file's name, so that the next start finds the same file.
@@ -554,6 +567,7 @@ void LauncherWindow::ApplyButtonColors() {
           .arg(Hex(background), Hex(column), Hex(text), Hex(face), Hex(frame), Hex(pressed),
                Hex(entryFace), Hex(entryFrame)));
   statusBar()->setStyleSheet(QStringLiteral("QStatusBar { color: %1; }").arg(Hex(text)));
+  EvenTiles();
 }
 
 void LauncherWindow::StartEntry(int index) {

@@ -19,6 +19,10 @@
 #include "framework/window_state.h"
 #include "window/about_dialog.h"
 
+// The marks a theme's check boxes and radio buttons draw (":/themes/..."), compiled into this
+// library, which a program links statically.
+static void LoadThemeMarks() { Q_INIT_RESOURCE(marks); }
+
 namespace window {
 
 using framework::GetLangText;
@@ -182,6 +186,7 @@ void ToolWindow::ReturnToWelcome() {
 // the dark palette, which the widgets that a sheet does not reach (and the log's colours)
 // follow.
 void ApplyTheme(const framework::ToolContext& context) {
+  LoadThemeMarks();
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   qApp->setStyleSheet(QString());
   QApplication::setPalette(QApplication::style()->standardPalette());
@@ -204,9 +209,11 @@ void ApplyTheme(const framework::ToolContext& context) {
     dark.setColor(QPalette::ToolTipBase, QColor(0x35, 0x38, 0x3D));
     dark.setColor(QPalette::ToolTipText, QColor(0xE6, 0xE6, 0xE6));
     dark.setColor(QPalette::PlaceholderText, QColor(0x9A, 0x9A, 0x9A));
-    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
-    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    // Disabled texts are dimmer than the others, yet still read clearly on both grounds.
+    const QColor disabled(0x9A, 0x9D, 0xA3);
+    dark.setColor(QPalette::Disabled, QPalette::Text, disabled);
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
     QApplication::setPalette(dark);
   }
   qApp->setStyleSheet(text);

@@ -92,6 +92,7 @@ class LauncherWindow : public QMainWindow {
   void AddTexts();
   void ApplySettings();
   void ApplyButtonColors();
+  void EvenTiles();
   void MoveCategory(int step);
   void ShowUpdateNotice(const QString& version);
   void Message(QMessageBox::Icon icon, const QString& text);
