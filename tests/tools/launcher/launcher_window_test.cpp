@@ -14,6 +14,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -318,6 +319,16 @@ TEST_F(LauncherTest, OnlyTheIconsViewHasAHintBarAndCategoriesMoveWithoutWrapping
   EXPECT_EQ(press(Qt::Key_Down), 3);
   EXPECT_EQ(press(Qt::Key_Down), 3);
   EXPECT_EQ(press(Qt::Key_Up), 2);
+}
+
+// The window opens in the middle of the screen, at its stored size.
+TEST_F(LauncherTest, TheWindowOpensInTheMiddleOfTheScreen) {
+  WriteSettings("[Quillmere]\nWidth=700\nHeight=540\n");
+  Launcher launcher(*this);
+  launcher.window.show();
+  const QPoint middle = launcher.window.screen()->availableGeometry().center();
+  EXPECT_EQ(launcher.window.size(), QSize(700, 540));
+  EXPECT_LE((launcher.window.geometry().center() - middle).manhattanLength(), 10);
 }
 
 // The icons view's tiles line up in columns: one width for all, which the longest caption fits.

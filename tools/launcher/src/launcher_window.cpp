@@ -120,6 +120,12 @@ LauncherWindow::LauncherWindow(framework::ToolContext& context, ToolStart& start
 
   state_ = LauncherSettings::Load(context_.SharedSettings(), DefaultSize());
   ApplySettings();
+  // The launcher opens in the middle of the screen.
+  if (QScreen* where = screen()) {
+    QRect place(QPoint(), size());
+    place.moveCenter(where->availableGeometry().center());
+    move(place.topLeft());
+  }
 }
 
 LauncherWindow::~LauncherWindow() = default;
