@@ -519,12 +519,12 @@ void ISOSessionReader::ReadDirectory(Walk& walk, Directory& directory, uint32_t 
           // The directory's own "." record tells its length; the placeholder's is its own.
           directoryNode = true;
           childExtent = *su.childLink;
+          // That record is the folder's first sector: one that does not read fails the tree
+          // as any other folder's sector does, rather than showing the folder empty.
           childLength = 0;
-          if (const auto target = sectors_.TryRead(childExtent)) {
-            const core::ByteView t(*target);
-            const auto dot = t.read<DirectoryRecord>(0);
-            if (dot.length >= kRecordHead) childLength = dot.dataLength.le;
-          }
+          const DiscSector target = sectors_.Read(childExtent);
+          const auto dot = core::ByteView(target).read<DirectoryRecord>(0);
+          if (dot.length >= kRecordHead) childLength = dot.dataLength.le;
         }
       }
       name = SafeDiscName(std::move(name));

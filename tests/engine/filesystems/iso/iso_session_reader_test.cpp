@@ -346,6 +346,40 @@ TEST(ISOSessionReader, ReadsJolietOnlyFromItsOwnDescriptor) {
   }
 }
 
+// A relocated folder's first sector, which its child link names, is read like that of any other
+// folder: one that does not read fails the tree, instead of showing the folder empty.
+TEST(ISOSessionReader, ARelocatedFolderThatDoesNotReadFailsTheTree) {
+  const Scratch scratch("reader-relocated");
+  // genisoimage moves the folder of the eighth level below rr_moved and links it from its
+  // place.
+  fs::create_directories(scratch / "tree/a/b/c/d/e/f/g/h");
+  std::ofstream(scratch / "tree/a/b/c/d/e/f/g/h/deep.txt") << "deep";
+  const fs::path image = scratch / "image.iso";
+  Shell("genisoimage -quiet -R -o '" + image.string() + "' '" + (scratch / "tree").string() + "'");
+  uint32_t folder = 0;
+  {
+    auto device = OpenImage(image);
+    ISOSessionReader reader(*device, -1);
+    const auto tree = reader.ReadRockRidgeTree();
+    ASSERT_TRUE(tree);
+    const auto found = ListTree(*tree);
+    ASSERT_TRUE(found.contains("a/b/c/d/e/f/g/h/deep.txt"));
+    ASSERT_TRUE(found.contains("rr_moved"));
+    const auto* alloc = dynamic_cast<const FileSys::DirectoryAllocAttr*>(
+        found.at("a/b/c/d/e/f/g/h").node->GetAttribute(FileSys::DirectoryAllocAttr::kKey));
+    ASSERT_TRUE(alloc);
+    folder = static_cast<uint32_t>(alloc->startSector);
+  }
+  sessiontest::DamagedImage device(image, {folder});
+  ISOSessionReader reader(device, -1);
+  try {
+    const auto tree = reader.ReadRockRidgeTree();
+    ADD_FAILURE() << "a tree of " << (tree ? ListTree(*tree).size() : 0) << " entries";
+  } catch (const KException& e) {
+    EXPECT_NE(e.Code(), VX_OK);
+  }
+}
+
 TEST(ISOSessionReader, ReadsTheBootEntries) {
   const Scratch scratch("reader-boot");
   fs::create_directories(scratch / "tree");
