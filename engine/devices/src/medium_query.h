@@ -83,6 +83,9 @@ uint32_t MediumSize(MediumQuery& q);
 uint32_t MediumUsedSize(MediumQuery& q);
 uint32_t MediumFreeSize(MediumQuery& q);
 int32_t FileSystemVolumeSize(MediumQuery& q, uint32_t& blocks);
+// Where a session written in place begins: behind what the file system holds; on a DVD-RW in
+// restricted overwrite, which takes whole ECC blocks only, at the next block.
+int32_t InPlaceSessionStart(MediumQuery& q, uint32_t& address);
 }  // namespace query
 
 }  // namespace DrvLib

@@ -27,6 +27,8 @@ constexpr uint32_t kEmptyBDRETrack = 20000000;
 // READ CAPACITY above this is no block address a disc can have.
 constexpr uint32_t kLargestLastBlock = 0x7F000000;
 constexpr size_t kSector = 2048;
+// A DVD is written in ECC blocks of this many sectors.
+constexpr uint32_t kEccBlock = 16;
 
 uint32_t SubClamped(uint32_t a, uint32_t b) { return a > b ? a - b : 0; }
 
@@ -133,7 +135,7 @@ uint32_t MediumUsedSize(MediumQuery& q) {
   const uint16_t count = q.TrackCount();
   if (count == 0) return 0;
   const auto last = q.TrackInfo(count);
-  if (last && IsOverwritable(q.Code())) {
+  if (last && IsWrittenInPlace(q.Code())) {
     // Written in place: the track spans all that was formatted, whatever it holds, and what
     // is used is what the file system holds.
     uint32_t blocks = 0;
@@ -169,8 +171,13 @@ uint32_t MediumFreeSize(MediumQuery& q) {
   }
   if (track->trackSize == UINT32_MAX) return 0;
   if (code == MediumType::kDVDRWRestrictedOverwrite) {
+    // Its one track spans what was formatted, which may be the whole disc: the room is what
+    // the disc can be formatted to beyond what the file system holds.
     const auto format = q.FormatCapacityOf();
-    return format ? SubClamped(format->blocks, track->trackSize) : 0;
+    if (!format) return 0;
+    uint32_t start = 0;
+    InPlaceSessionStart(q, start);
+    return SubClamped(format->blocks, start);
   }
   if (IsOverwritable(code)) {
     uint32_t used = 0;
@@ -196,7 +203,8 @@ int32_t FileSystemVolumeSize(MediumQuery& q, uint32_t& blocks) {
     }
   }
   const uint8_t code = q.Code();
-  if (code != MediumType::kDVDRAM && code != MediumType::kDVDPlusRW && code != MediumType::kBDRE) {
+  if (code != MediumType::kDVDRAM && code != MediumType::kDVDPlusRW && code != MediumType::kBDRE &&
+      code != MediumType::kDVDRWRestrictedOverwrite) {
     return VX_OK;
   }
   // UDF: the anchor volume descriptor pointer at 256 (tag 2) gives the main volume descriptor
@@ -216,6 +224,16 @@ int32_t FileSystemVolumeSize(MediumQuery& q, uint32_t& blocks) {
       uint64_t{view.read<Le32>(kPartitionStart)} + view.read<Le32>(kPartitionLength);
   if (end <= UINT32_MAX) blocks = static_cast<uint32_t>(end);
   return VX_OK;
+}
+
+int32_t InPlaceSessionStart(MediumQuery& q, uint32_t& address) {
+  const int32_t result = FileSystemVolumeSize(q, address);
+  if (q.Code() == MediumType::kDVDRWRestrictedOverwrite) {
+    address = static_cast<uint32_t>(
+        std::min<uint64_t>((uint64_t{address} + kEccBlock - 1) / kEccBlock * kEccBlock,
+                           UINT32_MAX / kEccBlock * kEccBlock));
+  }
+  return result;
 }
 
 }  // namespace query

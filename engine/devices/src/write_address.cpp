@@ -23,20 +23,16 @@ int32_t SingleNextWritableAddress(MMDevice& device, uint32_t& address, ILogger& 
   device.WaitForReady(10000ms, 500ms);
   MediumQuery q(device);
   const uint8_t code = q.Code();
-  if (code == MediumType::kDVDRWRestrictedOverwrite) {
-    // Written in place after one track that spans what was formatted.
-    if (const auto track = q.TrackInfo(1)) {
-      address = track->trackSize;
-      return VX_OK;
-    }
-  } else if (IsOverwritable(code)) {
+  if (IsWrittenInPlace(code)) {
+    // A session goes behind what the file system holds: a DVD-RW in restricted overwrite too,
+    // whose one track spans what was formatted (often the whole disc), not only what is used.
     const auto& disc = q.DiscInformation();
     if (!disc) return DeviceSenseToResultCode(device);
     if (disc->DiscStatus() == VX_MEDIUM_STATUS_EMPTY) {
       address = 0;
       return VX_OK;
     }
-    return query::FileSystemVolumeSize(q, address);
+    return query::InPlaceSessionStart(q, address);
   } else if (const auto track = q.TrackInfo(q.TrackCount() + 1u)) {
     if (!track->NextWritableAddressValid()) {
       log.Line(1,

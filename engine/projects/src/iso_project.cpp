@@ -214,10 +214,13 @@ int32_t ISOProject::PrepareForDevice(DrvLib::MMDevice& device) {
     SetPrepared(device, medium);
     return VX_OK;
   }
-  // A later session of an overwritable disc is made visible by copying its first 32 sectors
-  // over the disc's first 32 (the post-burn rewrite): no session keeps files there, or that
-  // copy would destroy them.
-  Layout(Image(), start, true, DrvLib::IsOverwritable(medium) ? kMarkerArea : 0);
+  // A later session of a disc written in place is made visible by copying its first 32
+  // sectors over the disc's first 32 (the post-burn rewrite): no session keeps files there, or
+  // that copy would destroy them. A DVD-RW burned open is formatted for restricted overwrite
+  // before it is written, so its first session is one of these too.
+  const bool inPlace = DrvLib::IsWrittenInPlace(medium) ||
+                       (medium == DrvLib::MediumType::kDVDRWSequential && options.Finalize != 1);
+  Layout(Image(), start, true, inPlace ? kMarkerArea : 0);
   if (encrypt_) WriteMarker(Image());
   if (options.WriteMethod != VX_WRITE_METHOD_TAO) {
     Image().Items().AddFront(CreatePregapItem(kPregapSectors, FileSys::kSectorSize));

@@ -436,13 +436,78 @@ TEST_P(ContinuedSession, ShowsTheFilesOfBothSessions) {
 
   // An overwritable disc holds one session that grew in place: its start shows both.
   uint32_t start = 0;
-  if (std::string(GetParam().type) != "dvd+rw") {
+  if (std::string(GetParam().type) != "dvd+rw" && std::string(GetParam().type) != "dvd-rw") {
     TSessionInfo info{};
     ASSERT_EQ(GetSessionInformation(-1, 2, &info), VX_OK);
     start = static_cast<uint32_t>(int32_t{info.StartLBA});
   }
   ExpectImageHolds(fs::path(drives_.path()) / "a" / "user.img", both, scratch_, start);
 }
+
+// A new compilation burned onto a disc written in place that holds one already (a DVD-RW is
+// formatted for restricted overwrite by the first, open, burn): the disc then shows the new
+// tree alone, from its start; the disc's sizes leave the rest of it as room; a compilation
+// larger than the disc is still refused.
+class NewCompilationInPlace : public simdrives::WithDrives<::testing::TestWithParam<const char*>> {
+ protected:
+  void TearDown() override {
+    simdrives::WithDrives<::testing::TestWithParam<const char*>>::TearDown();
+    fs::remove_all(scratch_);
+  }
+
+  void CompileAndBurn(const fs::path& folder) {
+    ASSERT_EQ(CompileFolder(folder, [](PravikProjectOptions& o) { o.Finalize = 0; }), VX_OK);
+    ASSERT_EQ(Burn(), VX_OK);
+    ASSERT_EQ(events_.WaitForJobDone().burnDone, u"");
+  }
+
+  JobEvents events_;
+  fs::path scratch_ = ScratchFolder("in-place");
+};
+
+TEST_P(NewCompilationInPlace, ShowsTheNewTreeAloneAndRefusesOneLargerThanTheDisc) {
+  Start({GetParam()});
+  events_.Register();
+  ASSERT_EQ(SetBurnDevice(u"D:"), VX_OK);
+  ASSERT_EQ(SetReadDevice(u"D:"), VX_OK);
+  const Tree first = {{"first.txt", Bytes(5000, 7)}, {"docs/kept.txt", Bytes(3000, 9)}};
+  const Tree second = {
+      {"second.txt", Bytes(90000, 8)}, {"more/added.txt", Bytes(100, 10)}, {"more", std::nullopt}};
+  WriteTree(scratch_ / "first", first);
+  WriteTree(scratch_ / "second", second);
+  ASSERT_NO_FATAL_FAILURE(CompileAndBurn(scratch_ / "first"));
+
+  TMediumInfoData info{};
+  ASSERT_EQ(GetMediumInformation(-1, &info), VX_OK);
+  EXPECT_NE(+info.MediumTypeCode, VX_MEDIUM_DVD_RW_SEQUENTIAL);
+  EXPECT_GT(+info.MediumUsedSize, 0);
+  EXPECT_LT(+info.MediumUsedSize, 1 << 20);
+  // What is not used is room, but for the rest of the last ECC block.
+  EXPECT_LE(+info.MediumFreeSize, +info.MediumSize - +info.MediumUsedSize);
+  EXPECT_GE(+info.MediumFreeSize, +info.MediumSize - +info.MediumUsedSize - 16 * 2048);
+
+  ASSERT_NO_FATAL_FAILURE(CompileAndBurn(scratch_ / "second"));
+  ExpectImageHolds(fs::path(drives_.path()) / "a" / "user.img", second, scratch_);
+
+  // Three files of 1800 MiB each (sparse: only their sizes count) are more than the disc holds.
+  const fs::path large = scratch_ / "large";
+  fs::create_directories(large);
+  for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+    std::ofstream(large / name).close();
+    fs::resize_file(large / name, uint64_t{1800} << 20);
+  }
+  ASSERT_EQ(CompileFolder(large, [](PravikProjectOptions& o) { o.Finalize = 0; }), VX_OK);
+  EXPECT_EQ(Prepare(), VX_TOO_MUCH_DATA);
+  EXPECT_EQ(Burn(), VX_TOO_MUCH_DATA);
+  ExpectImageHolds(fs::path(drives_.path()) / "a" / "user.img", second, scratch_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, NewCompilationInPlace, ::testing::Values("dvd+rw", "dvd-rw"),
+                         [](const auto& param) {
+                           std::string name = param.param;
+                           for (char& c : name) c = c == '-' ? '_' : c == '+' ? 'P' : c;
+                           return name;
+                         });
 
 // Burns the folder `first` onto the disc of the burn device, leaving the disc open, and makes
 // the compilation that continues its session with the folder `second`.
@@ -524,7 +589,8 @@ TEST(ContinuedSessionElsewhere, IsRefusedEvenWhenLaidOutBefore) {
 INSTANTIATE_TEST_SUITE_P(Media, ContinuedSession,
                          ::testing::Values(Continued{"cd-r", VX_WRITE_METHOD_DAO},
                                            Continued{"dvd+r", VX_WRITE_METHOD_TAO},
-                                           Continued{"dvd+rw", VX_WRITE_METHOD_TAO}),
+                                           Continued{"dvd+rw", VX_WRITE_METHOD_TAO},
+                                           Continued{"dvd-rw", VX_WRITE_METHOD_TAO}),
                          [](const auto& param) {
                            std::string name = param.param.type;
                            for (char& c : name) c = c == '-' ? '_' : c == '+' ? 'P' : c;

@@ -139,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         Continuation{"dvd+rw", VX_PROJECT_UDF_DVD, VX_UDF_201, VX_UDF_SPARABLE, true},
         Continuation{"dvd+rw", VX_PROJECT_UDF_DVD, VX_UDF_201, VX_UDF_PHYSICAL, true},
         Continuation{"dvd+rw", VX_PROJECT_ISO_UDF, VX_UDF_201, VX_UDF_PHYSICAL, true},
+        Continuation{"dvd-rw", VX_PROJECT_UDF_DVD, VX_UDF_201, VX_UDF_PHYSICAL, true},
+        Continuation{"dvd-rw", VX_PROJECT_ISO_UDF, VX_UDF_201, VX_UDF_PHYSICAL, true},
         Continuation{"dvd-ram", VX_PROJECT_UDF_DVD, VX_UDF_201, VX_UDF_PHYSICAL, true},
         Continuation{"dvd-ram", VX_PROJECT_ISO_UDF, VX_UDF_260, VX_UDF_PHYSICAL, true},
         Continuation{"bd-re", VX_PROJECT_UDF_DVD, VX_UDF_250, VX_UDF_PHYSICAL, true},

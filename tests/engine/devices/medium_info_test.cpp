@@ -87,6 +87,20 @@ TEST(MediumInformation, DVDRAMIsAlwaysOpenForMore) {
   EXPECT_EQ(info.status, VX_MEDIUM_STATUS_INCOMPLETE);
 }
 
+// A DVD-RW in restricted overwrite whose one track spans the whole disc holds what its file
+// system holds; from the next ECC block on, the rest is room.
+TEST(MediumInformation, RestrictedOverwriteDVDRWHasRoomBehindItsFileSystem) {
+  Device device;
+  fake::FormattedDVDPlusRW(device);
+  device.code = MediumType::kDVDRWRestrictedOverwrite;
+  EXPECT_EQ(GetMediumSize(device), 2295104u);
+  EXPECT_EQ(GetMediumUsedSize(device), 1000u);
+  EXPECT_EQ(GetMediumFreeSize(device), 2295104u - 1008);
+  device.sectors.erase(16);  // formatted, and nothing written yet
+  EXPECT_EQ(GetMediumUsedSize(device), 0u);
+  EXPECT_EQ(GetMediumFreeSize(device), 2295104u);
+}
+
 TEST(MediumInformation, NoUnitReadyIsNoMedium) {
   Device device;
   fake::ClosedDVDROM(device);

@@ -230,6 +230,17 @@ TEST_F(SimulatedDrives, FormattingAndWritingInPlace) {
   info = Info(dvdrw);
   EXPECT_EQ(info.type, MediumType::kDVDRWRestrictedOverwrite);
   EXPECT_EQ(info.size, kDVD);
+  // Formatted over the whole disc: all of it is room until a file system says otherwise, and
+  // a session goes behind that file system at the next ECC block.
+  EXPECT_EQ(info.usedSize, 0u);
+  EXPECT_EQ(info.freeSize, kDVD);
+  ASSERT_TRUE(WriteBlocks(dvdrw, 16, 16, fake::PrimaryVolumeDescriptor(1000)));
+  info = Info(dvdrw);
+  EXPECT_EQ(info.usedSize, 1000u);
+  EXPECT_EQ(info.freeSize, kDVD - 1008);
+  uint32_t next = 0;
+  EXPECT_EQ(GetNextWritableAddress(dvdrw, next, log_), VX_OK);
+  EXPECT_EQ(next, 1008u);
 }
 
 }  // namespace

@@ -35,12 +35,21 @@ TEST(NextWritableAddress, ByMedium) {
          d.discStatus = 0;
        },
        VX_OK, 0, nullptr},
+      // Its one track spans the whole disc: the session goes behind the file system, at the
+      // next ECC block.
       {"DVD-RW restricted overwrite",
        [](Device& d) {
          fake::FormattedDVDPlusRW(d);
          d.code = MediumType::kDVDRWRestrictedOverwrite;
        },
-       VX_OK, 2295104, nullptr},
+       VX_OK, 1008, nullptr},
+      {"DVD-RW restricted overwrite, nothing written",
+       [](Device& d) {
+         fake::FormattedDVDPlusRW(d);
+         d.code = MediumType::kDVDRWRestrictedOverwrite;
+         d.sectors.erase(16);
+       },
+       VX_OK, 0, nullptr},
       {"closed DVD-ROM", fake::ClosedDVDROM, VX_NEXT_WRITABLE_ADDRESS_ERROR, 0,
        "Unable to read last track information. Device reported error: 05/24/00"},
       {"no NWA_V",

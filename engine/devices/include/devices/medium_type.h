@@ -53,6 +53,9 @@ constexpr bool IsHDDVD(uint8_t code) { return code >= 22 && code <= 24; }
 constexpr bool IsOverwritable(uint8_t code) {
   return code == 6 || code == 10 || code == 16 || code == 19;
 }
+// Written in place once formatted: the overwritable media, and a DVD-RW in restricted overwrite,
+// whose one session grows over the disc.
+constexpr bool IsWrittenInPlace(uint8_t code) { return IsOverwritable(code) || code == 7; }
 constexpr bool IsRewritable(uint8_t code) {
   return code == 3 || (code >= 6 && code <= 10) || code == 16 || code == 19;
 }
