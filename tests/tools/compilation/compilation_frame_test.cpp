@@ -221,6 +221,21 @@ TEST_F(CompilationFrameTest, AStalePathShowsTheRootAndLeavesThePathList) {
   EXPECT_EQ(frame.PathList().count(), 1);
 }
 
+// The path list reads as paths read here while the frame goes by the disc path.
+TEST_F(CompilationFrameTest, ThePathListShowsFoldersWithSlashesAndOpensThem) {
+  Entry& root = frame.Tree().Root();
+  Entry* docs = AddFolder(frame, root, QStringLiteral("Docs"));
+  Entry* old = AddFolder(frame, *docs, QStringLiteral("Old"));
+  frame.ShowFolder(*old);
+  EXPECT_EQ(frame.PathList().currentText(), QStringLiteral("/Docs/Old"));
+  frame.ShowFolder(root);
+  EXPECT_EQ(frame.PathList().currentText(), QStringLiteral("/"));
+  ASSERT_EQ(frame.PathList().count(), 2);
+  emit frame.PathList().activated(1);
+  EXPECT_EQ(frame.CurrentPath(), QStringLiteral("\\Docs\\Old"));
+  EXPECT_EQ(frame.PathList().count(), 2);
+}
+
 // Yes to "save?" goes on only when the compilation was saved.
 TEST_F(CompilationFrameTest, YesToSaveNeverDiscardsAnUnsavedCompilation) {
   AddFile(frame, frame.Tree().Root(), QStringLiteral("keep"), 10);

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -137,6 +138,30 @@ TEST_F(ToolWindowTest, PlaceAndSizeOutliveTheWindow) {
   EXPECT_EQ(again->geometry().size(), QSize(640, 480));
   EXPECT_EQ(context->SharedSettings().Integer(QStringLiteral("datacd"), QStringLiteral("width"), 0),
             640);
+}
+
+TEST_F(ToolWindowTest, AWindowWithoutStoredStateOpensAtItsFirstSize) {
+  auto context = MakeContext();
+  auto window = MakeWindow(*context);
+  window->show();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(window->size(), FirstSizeOn(ToolWindow::kFirstSize, screen));
+  EXPECT_GT(window->width(), window->sizeHint().width());
+}
+
+TEST(FirstSizeOn, FitsTheScreenWithRoomForTheFrame) {
+  const struct {
+    QRect screen;
+    QSize expected;
+  } cases[] = {
+      {QRect(0, 0, 1920, 1080), QSize(880, 680)},
+      {QRect(0, 0, 800, 600), QSize(720, 540)},
+      {QRect(0, 28, 960, 512), QSize(864, 460)},  // a panel above, a large scale
+      {QRect(), QSize(880, 680)},                 // no screen known
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FirstSizeOn(ToolWindow::kFirstSize, c.screen), c.expected) << c.screen.width();
+  }
 }
 
 // Closing while a job runs cancels the job; the window goes once the engine is done.

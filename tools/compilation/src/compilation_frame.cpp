@@ -152,6 +152,11 @@ void CompilationFrame::BuildLayout() {
   note_->setAlignment(Qt::AlignCenter);
   note_->setCursor(Qt::PointingHandCursor);
   note_->setObjectName(QStringLiteral("compilationNote"));
+  // Grey and underlined, as a link that reads on the light and the dark list alike.
+  QFont noteFont = note_->font();
+  noteFont.setUnderline(true);
+  note_->setFont(noteFont);
+  note_->setStyleSheet(QStringLiteral("color: #808080;"));
   list_->viewport()->installEventFilter(this);
   note_->installEventFilter(this);
 
@@ -227,7 +232,7 @@ void CompilationFrame::BuildLayout() {
   connect(model_, &QAbstractItemModel::modelReset, this, &CompilationFrame::SelectionChanged);
   connect(parentButton_, &QToolButton::clicked, this, &CompilationFrame::GoToParent);
   connect(pathList_, &QComboBox::activated, this,
-          [this](int index) { ChoosePath(pathList_->itemText(index)); });
+          [this](int index) { ChoosePath(pathList_->itemData(index).toString()); });
   connect(discName_, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (text != lastExpanded_) labelTemplate_ = text;
   });
@@ -443,13 +448,14 @@ QString CompilationFrame::CurrentPath() const {
   return CurrentFolder() ? CompilationTree::PathOf(*CurrentFolder()) : kRootPath;
 }
 
+// The list shows a folder's path with "/", as paths read here; each item keeps the disc path
+// itself as its data.
 void CompilationFrame::RememberPath(const QString& path) {
-  int at = -1;
-  for (int i = 0; i < pathList_->count(); ++i) {
-    if (pathList_->itemText(i) == path) at = i;
-  }
+  int at = pathList_->findData(path);
   if (at < 0) {
-    pathList_->addItem(path);
+    QString shown = path;
+    shown.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    pathList_->addItem(shown, path);
     at = pathList_->count() - 1;
   }
   pathList_->setCurrentIndex(at);
@@ -477,7 +483,7 @@ void CompilationFrame::ChoosePath(const QString& path) {
   }
   // Removed or renamed since it was visited.
   for (int i = pathList_->count() - 1; i > 0; --i) {
-    if (pathList_->itemText(i) == path) pathList_->removeItem(i);
+    if (pathList_->itemData(i).toString() == path) pathList_->removeItem(i);
   }
   pathList_->setCurrentIndex(0);
   ShowFolder(tree_->Root());

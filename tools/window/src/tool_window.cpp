@@ -116,7 +116,13 @@ void ToolWindow::RestoreState() {
     screens.push_back(screen->availableGeometry());
   }
   const QRect usable = state.Usable(screens);
-  if (usable.isValid()) setGeometry(usable);
+  if (usable.isValid()) {
+    setGeometry(usable);
+  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    resize(FirstSizeOn(kFirstSize, screen->availableGeometry()));
+  } else {
+    resize(kFirstSize);
+  }
   if (state.maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -180,6 +186,11 @@ void ToolWindow::ReturnToWelcome() {
                      QStringLiteral("Unable to launch the Welcome Screen.")));
   }
   close();
+}
+
+QSize FirstSizeOn(QSize wanted, const QRect& usable) {
+  if (!usable.isValid()) return wanted;
+  return wanted.boundedTo(QSize(usable.width() * 9 / 10, usable.height() * 9 / 10));
 }
 
 // A theme is a style sheet; one that declares "palette: dark" in its first comment also gets

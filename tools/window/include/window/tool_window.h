@@ -3,6 +3,8 @@
 // table applied when the window is first shown, the theme, help, about, the return to the
 // launcher, the coloured log, and a close that a running job turns into its cancel.
 #include <QMainWindow>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <functional>
 
@@ -26,6 +28,9 @@ class ToolWindow : public QMainWindow {
   // `stateSection` is the settings section of the window's place and size.
   ToolWindow(framework::ToolContext& context, QString stateSection, QWidget* parent = nullptr);
   ~ToolWindow() override;
+
+  // The size a window opens at before it has a stored one: room for a compilation's columns.
+  static constexpr QSize kFirstSize{880, 680};
 
   framework::ToolContext& Context() { return context_; }
   // The window's texts; applied once, when it is first shown.
@@ -92,6 +97,10 @@ class ToolWindow : public QMainWindow {
 // button that leads back to the compilation once it has ended. The tool shows one of them at
 // a time.
 QWidget* SharedButtonPlace(QWidget* first, QWidget* second, QWidget* parent = nullptr);
+
+// `wanted` bounded to nine tenths of a screen's usable area, so that a first window fits on a
+// small or highly scaled screen with room for its frame.
+QSize FirstSizeOn(QSize wanted, const QRect& usable);
 
 // Applies the theme the settings name to the whole application; with none, the plain look
 // comes back.
