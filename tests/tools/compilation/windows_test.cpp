@@ -8,8 +8,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 
 #include "compilation/add_files_dialog.h"
 #include "compilation/folder_list_model.h"
@@ -237,6 +239,25 @@ TEST(DropTest, CopiedFilesOfAFileManagerArePasted) {
   QMimeData text;
   text.setText(QStringLiteral("just text"));
   EXPECT_TRUE(ClipboardPaths(&text).isEmpty());
+}
+
+// Whether to stop a running job is a warning with Yes and No, nothing in between.
+TEST(Prompts, ConfirmAsksYesOrNoOnly) {
+  for (const auto button : {QMessageBox::Yes, QMessageBox::No}) {
+    QMessageBox::StandardButtons offered;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      offered = box->standardButtons();
+      icon = box->icon();
+      box->button(button)->click();
+    });
+    Prompts prompts;
+    EXPECT_EQ(prompts.Confirm(nullptr, QStringLiteral("Stop?")), button == QMessageBox::Yes);
+    EXPECT_EQ(offered, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(icon, QMessageBox::Warning);
+  }
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ class ScriptedPrompts : public Prompts {
     answers_.pop_front();
     return a;
   }
+  bool Confirm(QWidget* parent, const QString& text) override {
+    return Ask(parent, text, false) == Answer::Yes;
+  }
   std::optional<QString> AskName(QWidget*, const QString&, const QString&,
                                  const QString&) override {
     return std::nullopt;

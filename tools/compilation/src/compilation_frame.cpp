@@ -64,6 +64,11 @@ Prompts::Answer Prompts::Ask(QWidget* parent, const QString& text, bool forAll) 
   }
 }
 
+bool Prompts::Confirm(QWidget* parent, const QString& text) {
+  return QMessageBox::warning(parent, Suite(), text, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::Yes) == QMessageBox::Yes;
+}
+
 std::optional<QString> Prompts::AskName(QWidget* parent, const QString& caption,
                                         const QString& label, const QString& start) {
   bool ok = false;

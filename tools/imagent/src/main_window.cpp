@@ -75,6 +75,7 @@ class UnattendedPrompts : public compilation::Prompts {
   Answer Ask(QWidget*, const QString&, bool forAll) override {
     return forAll ? Answer::YesToAll : Answer::No;
   }
+  bool Confirm(QWidget*, const QString&) override { return false; }
   std::optional<QString> AskName(QWidget*, const QString&, const QString&,
                                  const QString&) override {
     return std::nullopt;
@@ -497,8 +498,8 @@ void ImagentWindow::RefreshProgress() {
 
 bool ImagentWindow::AskToCancel() {
   if (!job_->Running()) return false;
-  if (frame_->Asker().Ask(this, Lang("v2.1.5", "Cancel2", "Are you sure you want to cancel?"),
-                          false) != compilation::Prompts::Answer::Yes) {
+  if (!frame_->Asker().Confirm(this,
+                               Lang("v2.1.5", "Cancel2", "Are you sure you want to cancel?"))) {
     return false;
   }
   cancel_->setEnabled(false);

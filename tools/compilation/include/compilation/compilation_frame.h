@@ -56,6 +56,8 @@ class Prompts {
   virtual void Warn(QWidget* parent, const QString& text);
   // Yes, No and Cancel; with `forAll` Yes, Yes to All, No and No to All instead.
   virtual Answer Ask(QWidget* parent, const QString& text, bool forAll);
+  // A warning that asks Yes or No, such as whether to stop a running job; true for Yes.
+  virtual bool Confirm(QWidget* parent, const QString& text);
   // A one-line name; nothing when left without OK.
   virtual std::optional<QString> AskName(QWidget* parent, const QString& caption,
                                          const QString& label, const QString& start);
