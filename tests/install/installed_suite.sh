@@ -42,7 +42,7 @@ for program in "$programs"/*; do
 done
 grep -qiE 'C:\\|\.exe\b|registry' "$programs/help/index.html" && fail "the user guide speaks of Windows"
 # What bin/ builds without installing stays out: test programs, the template's writer.
-ls "$programs" | grep -q language_template && fail "a build-only program was installed"
+grep -q language_template <<<"$(ls "$programs")" && fail "a build-only program was installed"
 pass
 
 # Each program resolves its libraries without a library path, and none runs from the build.
@@ -51,7 +51,7 @@ for program in "$programs"/*; do
   env -u LD_LIBRARY_PATH ldd "$program" >"$work/ldd" 2>&1 || continue
   grep -q 'not found' "$work/ldd" && fail "$(basename "$program"): $(grep 'not found' "$work/ldd")"
   grep -q "$build" "$work/ldd" && fail "$(basename "$program") links from the build folder"
-  readelf -d "$program" | grep -q "$build" && fail "$(basename "$program") keeps the build's run path"
+  grep -q "$build" <<<"$(readelf -d "$program")" && fail "$(basename "$program") keeps the build's run path"
 done
 pass
 
@@ -64,9 +64,10 @@ echo first >"$work/Photos/trip/one.txt"
   XDG_CONFIG_HOME="$work/config" "$top/bin/scribex" Photos Installed </dev/null >"$work/out" 2>&1) ||
   fail "scribex from the installed suite: $(cat "$work/out")"
 grep -q 'Process completed successfully!' "$work/out" || fail "scribex: $(cat "$work/out")"
-udfinfo "$work/drives/1-dvd+rw/user.img" 2>/dev/null | grep -qx 'label=Installed' ||
+# Whole outputs are searched: a pipe that grep -q closes early fails its writer under pipefail.
+grep -qx 'label=Installed' <<<"$(udfinfo "$work/drives/1-dvd+rw/user.img" 2>/dev/null)" ||
   fail "the burned disc has not the label"
-7zz l "$work/drives/1-dvd+rw/user.img" | grep -q 'Photos/trip/one.txt' ||
+grep -q 'Photos/trip/one.txt' <<<"$(7zz l "$work/drives/1-dvd+rw/user.img")" ||
   fail "the burned disc lacks the folder"
 pass
 
@@ -77,7 +78,7 @@ if [ -x "$programs/imagent" ]; then
     HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
     "$top/bin/imagent" ISO Photos photos.iso -X </dev/null >"$work/out" 2>&1) ||
     fail "imagent from the installed suite: $(cat "$work/out")"
-  7zz l "$work/photos.iso" | grep -qi 'Photos/trip/one.txt' || fail "the image lacks the folder"
+  grep -qi 'Photos/trip/one.txt' <<<"$(7zz l "$work/photos.iso")" || fail "the image lacks the folder"
   pass
 fi
 
