@@ -1,4 +1,5 @@
 #include "compilation/add_files_dialog.h"
+#include "compilation/frame_icons.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -12,7 +13,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -66,7 +66,7 @@ AddFilesDialog::AddFilesDialog(framework::Settings& settings, Kind kind, QWidget
   completer->setModel(folders);
   path_->setCompleter(completer);
   up_ = new QToolButton(this);
-  up_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
+  up_->setIcon(FrameIcon("up"));
   up_->setAutoRaise(true);
 
   icons_ = new QListView(this);

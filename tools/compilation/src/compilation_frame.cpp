@@ -1,4 +1,5 @@
 #include "compilation/compilation_frame.h"
+#include "compilation/frame_icons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QResizeEvent>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -114,25 +114,19 @@ void CompilationFrame::SetPrompts(std::unique_ptr<Prompts> prompts) {
 }
 
 void CompilationFrame::BuildLayout() {
-  const auto tool = [this](QStyle::StandardPixmap icon) {
+  const auto tool = [this](const char* icon) {
     auto* button = new QToolButton(this);
-    button->setIcon(style()->standardIcon(icon));
+    button->setIcon(FrameIcon(icon));
     button->setAutoRaise(true);
     return button;
   };
-  parentButton_ = tool(QStyle::SP_FileDialogToParent);
-  addButton_ = tool(QStyle::SP_FileDialogNewFolder);
-  addButton_->setIcon(
-      QIcon::fromTheme(QStringLiteral("list-add"), style()->standardIcon(QStyle::SP_FileIcon)));
+  parentButton_ = tool("up");
+  addButton_ = tool("add");
   addButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  newFolderButton_ = tool(QStyle::SP_FileDialogNewFolder);
-  removeButton_ = tool(QStyle::SP_TrashIcon);
-  removeButton_->setIcon(
-      QIcon::fromTheme(QStringLiteral("list-remove"), style()->standardIcon(QStyle::SP_TrashIcon)));
-  propertiesButton_ = tool(QStyle::SP_FileDialogInfoView);
-  pasteButton_ = tool(QStyle::SP_DialogOpenButton);
-  pasteButton_->setIcon(QIcon::fromTheme(QStringLiteral("edit-paste"),
-                                         style()->standardIcon(QStyle::SP_DialogOpenButton)));
+  newFolderButton_ = tool("new_folder");
+  removeButton_ = tool("remove");
+  propertiesButton_ = tool("properties");
+  pasteButton_ = tool("paste");
   pathList_ = new QComboBox(this);
   pathList_->setEditable(false);
   pathList_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

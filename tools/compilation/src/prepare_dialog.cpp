@@ -1,4 +1,5 @@
 #include "compilation/prepare_dialog.h"
+#include "compilation/frame_icons.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -7,7 +8,6 @@
 #include <QLocale>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -217,7 +217,7 @@ PrepareDialog::PrepareDialog(std::unique_ptr<ProjectSink> project, const Compila
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setWindowFlag(Qt::WindowCloseButtonHint, false);
   const int side = fontMetrics().height() * 2;
-  icon_->setPixmap(style()->standardIcon(QStyle::SP_DriveCDIcon).pixmap(side, side));
+  icon_->setPixmap(FrameIcon("disc").pixmap(side, side));
   status_->setMinimumWidth(fontMetrics().averageCharWidth() * 44);
   status_->setWordWrap(true);
   auto* row = new QHBoxLayout;
