@@ -139,8 +139,11 @@ TEST_F(ScribexTest, AsksForThePathWithoutArguments) {
   const QString drive = drives_.Add(QStringLiteral("a"), QStringLiteral("dvd+r"));
   const auto typed = RunScribex({}, "'" + Source("Data").toUtf8() + "' \n");
   EXPECT_EQ(typed.exitCode, 0) << typed.output.toStdString();
-  EXPECT_TRUE(typed.output.contains(QStringLiteral("Usage: scribex <file_or_folder_path>")));
-  EXPECT_TRUE(typed.output.contains(QStringLiteral("Please enter a file or directory path: ")));
+  EXPECT_TRUE(typed.output.contains(
+      QStringLiteral("\n\nUsage: scribex <file_or_folder_path> <disc_label>\n"
+                     "Add * to copy folder contents to root directory (e.g. 'Photos/*')\n"
+                     "\nPlease enter a file or directory path: ")))
+      << typed.output.toStdString();
   ExpectUdfDisc(drive + QStringLiteral("/user.img"),
                 QDate::currentDate().toString(QStringLiteral("ddMMyyyy")),
                 {{QStringLiteral("Data/readme.txt"), Source("Data/readme.txt")}});

@@ -62,8 +62,7 @@ QString LastComponent(const QString& path) { return path.section(QLatin1Char('/'
 
 void PrintUsage() {
   Say(QStringLiteral("Usage: scribex <file_or_folder_path> <disc_label>"));
-  Say(QStringLiteral(
-      "Add * to copy folder contents to root directory (e.g. 'Photos/*', in quotes)"));
+  Say(QStringLiteral("Add * to copy folder contents to root directory (e.g. 'Photos/*')"));
 }
 
 }  // namespace
@@ -216,10 +215,9 @@ bool ConsoleBurner::BurnDisc() {
   framework::JobRunner runner(*desktop, [this] { burner_.Abort(); });
   runner.Attach(burner_);
   bool closing = false;
-  bool interrupted = false;
   // A stopped job closes its track too, but its progress did not reach 100%.
   connect(&burner_, &framework::sdk::TYarrowkinSDK::OnFinalize, &runner, [&] {
-    if (!interrupted) {
+    if (!interrupted_) {
       Write(QStringLiteral("\rProgress: 100%    "));
       Say();
     }
@@ -237,15 +235,16 @@ bool ConsoleBurner::BurnDisc() {
   progress.setInterval(kProgressMilliseconds);
   connect(&progress, &QTimer::timeout, &runner, [&] {
     const float percent = runner.Progress().percent;
-    if (closing || interrupted || percent >= 100) return;
+    if (closing || interrupted_ || burnFinished_ || percent >= 100) return;
     Write(QStringLiteral("\rProgress: ") + QLocale::system().toString(percent, 'f', 2) +
           QLatin1Char('%'));
   });
 
   platform::console::KeyWatch keys;
+  // Once the engine has told the job's end there is nothing left to stop.
   const auto interrupt = [&] {
-    if (interrupted) return;
-    interrupted = true;
+    if (interrupted_ || burnFinished_) return;
+    interrupted_ = true;
     Say();
     Say(QStringLiteral("Process interrupted by user."));
     runner.Cancel();
@@ -287,9 +286,10 @@ void ConsoleBurner::Close() {
   Say();
   Say(QStringLiteral("Press Enter to close the program."));
   platform::console::ReadLine();
+  // A stopped burn leaves its disc in the drive, free to be taken out.
   if (burnFinished_) {
     burner_.UnlockDevice(kFirstRecorder);
-    burner_.EjectDevice(kFirstRecorder);
+    if (!interrupted_) burner_.EjectDevice(kFirstRecorder);
   }
 }
 

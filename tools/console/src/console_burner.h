@@ -42,6 +42,7 @@ class ConsoleBurner : public QObject {
   QStringList arguments_;
   framework::sdk::TYarrowkinSDK burner_;
   bool burnFinished_ = false;
+  bool interrupted_ = false;  // Esc or a caught signal asked the burn to stop
   bool succeeded_ = false;
 };
 
