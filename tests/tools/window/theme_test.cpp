@@ -1,5 +1,5 @@
 // The themes as the tools get them: on the dark one, check boxes, radio buttons and disabled
-// texts stand out from the ground clearly enough to be read.
+// texts stand out from the ground clearly enough to be read, and disabled fields look disabled.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -90,6 +91,22 @@ TEST_F(DarkThemeTest, CheckBoxesRadioButtonsAndDisabledTextsReadClearly) {
   QCheckBox disabled(QStringLiteral("Add to context menu"));
   disabled.setEnabled(false);
   EXPECT_GE(IndicatorContrast(disabled, QStyle::SE_CheckBoxIndicator), 3.0);
+  // A disabled field is dimmer than an enabled one, yet its text still reads.
+  QLineEdit field(QStringLiteral("Disc label"));
+  field.setEnabled(false);
+  field.resize(field.sizeHint());
+  field.show();
+  const QImage picture = field.grab().toImage();
+  QColor lightest(Qt::black);
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (picture.pixelColor(x, y).lightness() > lightest.lightness()) {
+        lightest = picture.pixelColor(x, y);
+      }
+    }
+  }
+  EXPECT_LT(lightest.lightness(), QColor(0xE6, 0xE6, 0xE6).lightness());
+  EXPECT_GE(Contrast(lightest, QColor(0x26, 0x28, 0x2C)), 4.5);
   const QPalette palette = QApplication::palette();
   for (const QPalette::ColorRole role :
        {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
