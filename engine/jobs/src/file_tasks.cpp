@@ -11,6 +11,7 @@
 #include "core/threads.h"
 #include "devices/mm_device.h"
 #include "file_reading.h"
+#include "filesystems/disc_file_reader.h"
 #include "filesystems/stored/blowfish.h"
 #include "filesystems/stored/stored_layout.h"
 #include "platform/files.h"
@@ -168,7 +169,8 @@ int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
   if (!producer.Start(KThreadAttributes().SetPriority(KThreadPriority::High))) {
     return VX_GENERAL_ERROR;
   }
-  // Files whose data did not read in part (stored ones) or at all (their entry did not).
+  // Files whose data did not read in part (stored ones) or at all (their entry did not), and
+  // folders whose contents did not read.
   bool unreadableFiles = false;
 
   std::vector<files::Folder> folders;
@@ -178,6 +180,8 @@ int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
   for (const TreeStep& step : steps) {
     if (aborted_) break;
     const FSObject& node = *step.node;
+    // Such a folder is made, empty, and the import goes on.
+    if (step.kind == TreeStep::kEnter && FileSys::HasUnreadableEntry(node)) unreadableFiles = true;
     if (&node == &source && node.GetName().IsEmpty()) {
       // A session's root: its entries go straight into the destination.
       continue;
@@ -352,6 +356,11 @@ int32_t VerifyFileTask::Verify(DrvLib::MMDevice& device) {
   std::optional<SectorSource> sectors;
   double done = 0;
   for (const TreeStep& step : WalkTree(source)) {
+    if (step.kind == TreeStep::kEnter && FileSys::HasUnreadableEntry(*step.node)) {
+      // A folder whose contents did not read is an error as a file whose entry did not.
+      ++errors_;
+      callbacks_.PostVerifyError(request_.source.SessionPath(*step.node), u"Reading error");
+    }
     if (step.kind != TreeStep::kFile) continue;
     if (aborted_) return VX_ABORTED_BY_USER;
     const FSObject& file = *step.node;
@@ -403,6 +412,8 @@ int32_t VerifyFileTask::Verify(DrvLib::MMDevice& device) {
 NodeCopy::NodeCopy(const FSObject& node)
     : holder_(FileSys::NewDirectory({}, 0)), path_(node.GetPath()) {
   holder_->AddChild(node.GetName(), node.Clone());
+  // The root's empty name gives the path of a node below it a second leading separator.
+  if (path_.StartsWith(u"\\\\")) path_ = path_.Mid(1);
 }
 
 const FSObject* NodeCopy::Node() const { return holder_ ? holder_->ChildAt(0) : nullptr; }
@@ -413,7 +424,7 @@ KWideString NodeCopy::SessionPath(const FSObject& node) const {
   for (const FSObject* n = &node; n && n != Node(); n = n->GetParent()) chain.push_back(n);
   KWideString path = path_;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    path += u'\\';
+    if (!path.EndsWith(u"\\")) path += u'\\';  // the root's path is the separator itself
     path += (*it)->GetName();
   }
   return path;

@@ -217,7 +217,7 @@ TEST_F(Sessions, AnImportGivesBackEveryFileAndFolderOfTheDisc) {
   EXPECT_EQ(end.burnDone, u"");
   EXPECT_EQ(ReadTree(target), CompiledTree(tree));
   EXPECT_EQ(end.burnFiles.size(), 134u);
-  EXPECT_EQ(end.burnFiles.front(), u"\\\\.config\\settings.ini");
+  EXPECT_EQ(end.burnFiles.front(), u"\\.config\\settings.ini");
 
   // One file, and one folder by its path, into a folder that is made for it.
   const fs::path one = scratch_ / "one" / "made";
@@ -281,8 +281,8 @@ TEST_F(Sessions, AnUnreadableSectorIsDeliveredAsZerosAndEndsTheImportWithAReadEr
   ASSERT_EQ(VerifyFile(session, u""), VX_OK);
   events_.WaitForJobDone();
   std::lock_guard guard(verify_.lock);
-  EXPECT_EQ(verify_.files, (std::vector<std::u16string>{u"\\\\big.bin", u"\\\\small.txt"}));
-  EXPECT_EQ(verify_.errors, std::vector<std::u16string>{u"\\\\big.bin"});
+  EXPECT_EQ(verify_.files, (std::vector<std::u16string>{u"\\big.bin", u"\\small.txt"}));
+  EXPECT_EQ(verify_.errors, std::vector<std::u16string>{u"\\big.bin"});
   EXPECT_EQ(verify_.done, std::vector<int32_t>{1});
 }
 

@@ -186,6 +186,54 @@ TEST_F(FileTasksTest, AFileWhoseEntryDoesNotReadIsReportedAsUnreadable) {
   EXPECT_EQ(Projects::ReadFileBytes(device, *root->FindFile(u"a"), 0, buffer), 100);
 }
 
+// A UDF folder whose contents do not read is made, empty, by the import, which copies the
+// rest and ends with the read error; the verification reports the folder as it reports a file
+// that does not read. The events name the root's entries with one separator.
+TEST_F(FileTasksTest, AFolderWhoseContentsDoNotReadIsReportedAsUnreadable) {
+  const fs::path tree = folder_ / "tree";
+  fs::create_directories(tree / "d");
+  std::ofstream(tree / "a", std::ios::binary) << isotest::Bytes(5000, 'a');
+  std::ofstream(tree / "d" / "x", std::ios::binary) << isotest::Bytes(3000, 'x');
+  auto source = isotest::TreeOf(tree);
+  const fs::path image = folder_ / "udf.iso";
+  udftest::WriteImage(*source, udftest::Params(VX_UDF_201, VX_UDF_PHYSICAL), image);
+  fs::remove_all(tree);
+  int32_t contents = 0;
+  {
+    auto device = sessiontest::OpenImage(image);
+    const auto root = FileSys::ReadUDFSessionTree(*device, -1);
+    ASSERT_TRUE(root && root->FindDirectory(u"d"));
+    contents = dynamic_cast<const FileSys::DirectoryAllocAttr&>(
+                   *root->FindDirectory(u"d")->GetAttribute(FileSys::DirectoryAllocAttr::kKey))
+                   .startSector;
+  }
+  sessiontest::DamagedImage device(image, {static_cast<uint32_t>(contents)});
+  const auto root = FileSys::ReadUDFSessionTree(device, -1);
+  ASSERT_TRUE(root && root->FindDirectory(u"d"));
+  ASSERT_TRUE(FileSys::HasUnreadableEntry(*root->FindDirectory(u"d")));
+
+  std::vector<std::string> burned;
+  events_.callbacks.Set<&CallBacks::Registrations::burnFile>(
+      +[](const vx_char* name, void* u) {
+        static_cast<std::vector<std::string>*>(u)->push_back(platform::text::Utf16ToUtf8(name));
+      },
+      &burned);
+  EXPECT_EQ(Import(*root, device), VX_UNRECOVERED_READ_ERROR);
+  EXPECT_EQ(Imported("a"), isotest::Bytes(5000, 'a'));
+  EXPECT_TRUE(fs::is_directory(folder_ / "d"));
+  EXPECT_TRUE(fs::is_empty(folder_ / "d"));
+  fs::remove_all(folder_ / "d");
+  EXPECT_EQ(Import(*root->FindDirectory(u"d"), device), VX_UNRECOVERED_READ_ERROR);
+  EXPECT_TRUE(fs::is_directory(folder_ / "d"));
+  events_.callbacks.DeliverPass();
+  EXPECT_EQ(burned, std::vector<std::string>{"\\a"});
+
+  EXPECT_EQ(Verify(*root, device),
+            (std::vector<std::string>{"VerifyError \\d: Reading error", "VerifyDone 1"}));
+  EXPECT_EQ(Verify(*root->FindDirectory(u"d"), device),
+            (std::vector<std::string>{"VerifyError \\d: Reading error", "VerifyDone 1"}));
+}
+
 // On a disc of stored files too, a file whose entry does not read is made empty, not decoded
 // from nothing, and the import ends with the read error.
 TEST_F(FileTasksTest, AStoredDiscsFileWhoseEntryDoesNotReadIsMadeEmpty) {

@@ -27,8 +27,9 @@ struct FileExtentsAttr final : IAttribute {
 };
 
 // A file whose entry on the disc could not be read (its sector did not read, or what it holds
-// is no entry). The file stands in the tree, empty, so that the folder still lists it; its
-// data are nowhere to be had, and every reader of it reports it as unreadable.
+// is no entry), or a folder whose contents could not be read. The file stands in the tree,
+// empty, so that the folder still lists it, and the folder stands there empty; their data are
+// nowhere to be had, and every reader of them reports them as unreadable.
 struct UnreadableEntryAttr final : IAttribute {
   static constexpr AttributeKey kKey{"UnreadableEntryAttr"};
   std::unique_ptr<IAttribute> Clone() const override {
@@ -36,7 +37,7 @@ struct UnreadableEntryAttr final : IAttribute {
   }
 };
 
-// Whether the file's entry could not be read.
+// Whether the file's entry, or the folder's contents, could not be read.
 inline bool HasUnreadableEntry(const FSObject& node) {
   return node.GetAttribute(UnreadableEntryAttr::kKey) != nullptr;
 }

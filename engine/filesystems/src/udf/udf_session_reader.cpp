@@ -838,7 +838,12 @@ std::optional<uint32_t> Parser::FirstSector(const Entry& entry) const {
 
 void Parser::ReadDirectory(Directory& directory, const Entry& entry, uint32_t depth) {
   const auto bytes = ReadData(entry, kMaxDirectoryBytes);
-  if (!bytes) return;
+  if (!bytes) {
+    // Its identifiers did not read: it stays, empty, but marked as the file whose entry did
+    // not read, so that importing or verifying it does not take it for a good empty folder.
+    directory.AddAttribute(UnreadableEntryAttr::kKey, std::make_unique<UnreadableEntryAttr>());
+    return;
+  }
   const core::ByteView view(*bytes);
   struct Child {
     Directory* directory;

@@ -388,6 +388,49 @@ TEST(UDFSessionReader, AFileWhoseEntryDoesNotReadIsNoGoodEmptyFile) {
   }
 }
 
+// A folder whose identifiers do not read stays in the tree as an empty folder, but marked as
+// a file whose entry does not read is; the folders and files beside it read as they are.
+TEST(UDFSessionReader, AFolderWhoseContentsDoNotReadIsNoGoodEmptyFolder) {
+  const Scratch scratch("udf-unreadable-folder");
+  fs::create_directories(scratch / "tree" / "d");
+  fs::create_directories(scratch / "tree" / "e");
+  std::ofstream(scratch / "tree" / "a", std::ios::binary) << Bytes(5000, 'a');
+  std::ofstream(scratch / "tree" / "d" / "x", std::ios::binary) << Bytes(3000, 'x');
+  std::ofstream(scratch / "tree" / "e" / "y", std::ios::binary) << Bytes(3000, 'y');
+  auto source = TreeOf(scratch / "tree");
+  const fs::path image = scratch / "udf.iso";
+  udftest::WriteImage(*source, udftest::Params(VX_UDF_201, VX_UDF_PHYSICAL), image);
+  uint32_t contents = 0;
+  {
+    auto device = OpenImage(image);
+    const auto root = ReadUDFSessionTree(*device, -1);
+    ASSERT_TRUE(root && root->FindDirectory(u"d"));
+    const FileSys::Directory& d = *root->FindDirectory(u"d");
+    const auto* alloc = dynamic_cast<const FileSys::UDFLib::AllocAttributes*>(
+        d.GetAttribute(FileSys::UDFLib::AllocAttributes::kKey));
+    const auto* where = dynamic_cast<const FileSys::DirectoryAllocAttr*>(
+        d.GetAttribute(FileSys::DirectoryAllocAttr::kKey));
+    ASSERT_TRUE(alloc && where);
+    contents = static_cast<uint32_t>(where->startSector);
+    // The identifiers lie in a block of their own, not inside the entry.
+    ASSERT_NE(contents, alloc->entrySector);
+  }
+  sessiontest::DamagedImage device(image, {contents});
+  const auto root = ReadUDFSessionTree(device, -1);
+  ASSERT_TRUE(root);
+  EXPECT_FALSE(FileSys::HasUnreadableEntry(*root));
+  const auto found = ListTree(*root);
+  ASSERT_EQ(found.size(), 4u);  // a, d, e, e\y
+  const auto& d = *found.at("d").node;
+  ASSERT_TRUE(d.AsDirectory());
+  EXPECT_TRUE(d.AsDirectory()->Children().empty());
+  EXPECT_TRUE(FileSys::HasUnreadableEntry(d));
+  for (const char* name : {"a", "e", "e/y"}) {
+    EXPECT_FALSE(FileSys::HasUnreadableEntry(*found.at(name).node)) << name;
+  }
+  EXPECT_EQ(ReadThrough(device, *found.at("e/y").node->AsFile()), Bytes(3000, 'y'));
+}
+
 }  // namespace
 
 namespace {
