@@ -99,7 +99,6 @@ TEST_F(ImageCreateTaskTest, AnAbortRemovesOnlyWhatTheCopyCreated) {
 // A disk that takes nothing more fails the copy with the write error; the file that stood
 // there is not removed.
 TEST_F(ImageCreateTaskTest, AFullDiskIsAWriteError) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no full device";
   auto task =
       Projects::CreateImageCreateTask(Record("/dev/full"), events_.callbacks, VX_IMAGE_CREATE_COPY);
   EXPECT_EQ(task->Run(disc_), VX_WRITE_ERROR);

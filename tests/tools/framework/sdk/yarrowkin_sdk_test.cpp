@@ -155,7 +155,6 @@ TEST_F(SdkBurnTest, BurnsAFolderAsUdfOnTheFirstRecorder) {
   EXPECT_EQ(sdk.MediumInformation().MediumStatus, TMediumStatus::mtEmptyDisk);
 
   sdk.SetProjectType(TProjectType::ptUDFDVD);
-  if (sdk.LastError() == 2) GTEST_SKIP() << "this engine builds no UDF project yet";
   ASSERT_EQ(sdk.LastError(), 0) << sdk.LastErrorText().toStdString();
   TUDFOptions udf;
   udf.Version = TUDFVersion::uv201;
