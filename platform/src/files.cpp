@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -292,6 +293,14 @@ bool File::Write(std::span<const uint8_t> data) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+bool File::LockExclusive() {
+  int result;
+  do {
+    result = ::flock(fd_, LOCK_EX);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
 }
 
 bool File::WriteAt(uint64_t offset, std::span<const uint8_t> data) {

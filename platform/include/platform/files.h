@@ -96,6 +96,9 @@ class File {
   bool Truncate(uint64_t size);
   // Waits until everything written is on the storage device.
   bool Flush();
+  // Waits until no other process holds the file's exclusive lock, then holds it until the
+  // file is closed (flock: among the processes that ask the same, whatever the mode).
+  bool LockExclusive();
   // Closes and reports whether everything written reached the file.
   bool Close();
 

@@ -1,12 +1,14 @@
 #include "framework/welcome_link.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include "framework/tool_context.h"
+#include "platform/files.h"
 #include "platform/user.h"
 
 namespace framework {
@@ -63,11 +65,18 @@ WelcomeServer::WelcomeServer(QObject* parent) : QObject(parent), server_(new QLo
 
 WelcomeServer::~WelcomeServer() = default;
 
+// Launchers started together take turns under a lock beside the socket: each asks for a
+// running one and listens only when none answers, so exactly one serves. The lock goes once
+// the socket listens, since a launcher that comes later finds it answering.
 bool WelcomeServer::Listen() {
-  if (WelcomeLink::AskToShow()) return false;
   const QString name = WelcomeLink::ServerName();
   // Without a private folder the launcher runs without its socket: it is still usable.
   if (name.isEmpty()) return true;
+  auto lock =
+      platform::files::File::Open(QFile::encodeName(name + QStringLiteral(".lock")).toStdString(),
+                                  platform::files::File::Mode::Append);
+  if (lock) lock->LockExclusive();
+  if (WelcomeLink::AskToShow()) return false;
   QLocalServer::removeServer(name);
   server_->listen(name);
   return true;
