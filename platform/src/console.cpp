@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,13 +28,14 @@ struct WatchState {
 WatchState watch;
 static_assert(std::atomic<int>::is_always_lock_free);
 
-void WriteAll(int fd, std::string_view bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
+  return true;
 }
 
 bool InputIsOpen() { return ::fcntl(STDIN_FILENO, F_GETFD) != -1; }
@@ -75,8 +77,11 @@ std::optional<std::string> ReadLine() {
   return line;
 }
 
-void Write(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
-void WriteError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
+bool Write(std::string_view bytes) { return WriteAll(STDOUT_FILENO, bytes); }
+bool WriteError(std::string_view bytes) { return WriteAll(STDERR_FILENO, bytes); }
+
+// The write then fails with EPIPE, which WriteAll reports.
+void KeepRunningWhenOutputCloses() { ::signal(SIGPIPE, SIG_IGN); }
 
 bool HoldsEscape(std::string_view chunk) {
   for (size_t i = 0; i < chunk.size(); ++i) {
@@ -85,7 +90,7 @@ bool HoldsEscape(std::string_view chunk) {
   return false;
 }
 
-KeyWatch::KeyWatch() {
+KeyWatch::KeyWatch(Input input) {
   if (InputIsOpen()) input_ = STDIN_FILENO;
   int pipe[2] = {-1, -1};
   if (::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -94,7 +99,8 @@ KeyWatch::KeyWatch() {
   }
   watch.caught = 0;
   watch.terminalChanged = false;
-  if (input_ >= 0 && InputIsTerminal() && ::tcgetattr(STDIN_FILENO, &watch.saved) == 0) {
+  if (input == Input::Keys && input_ >= 0 && InputIsTerminal() &&
+      ::tcgetattr(STDIN_FILENO, &watch.saved) == 0) {
     termios keys = watch.saved;
     keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     keys.c_cc[VMIN] = 1;
@@ -147,6 +153,24 @@ Keys KeyWatch::ReadKeys() {
 bool KeyWatch::TakeInterrupt() {
   char byte = 0;
   return interruptRead_ >= 0 && ::read(interruptRead_, &byte, 1) == 1;
+}
+
+Answer KeyWatch::ReadLine() {
+  if (input_ < 0) return {};
+  for (;;) {
+    pollfd waits[] = {{input_, POLLIN, 0}, {interruptRead_, POLLIN, 0}};
+    const nfds_t count = interruptRead_ >= 0 ? 2 : 1;
+    if (::poll(waits, count, -1) < 0) {
+      if (errno == EINTR) continue;
+      return {console::ReadLine(), false};
+    }
+    if (count == 2 && (waits[1].revents & POLLIN) != 0 && TakeInterrupt()) {
+      // What follows starts on a line of its own, as after Enter.
+      if (InputIsTerminal()) Write("\n");
+      return {std::nullopt, true};
+    }
+    if (waits[0].revents != 0) return {console::ReadLine(), false};
+  }
 }
 
 }  // namespace platform::console

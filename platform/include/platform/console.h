@@ -15,9 +15,14 @@ bool InputIsTerminal();
 // the input (Ctrl+D) a line end is written, so that what follows starts on a line of its own.
 std::optional<std::string> ReadLine();
 
-// Writes the bytes to standard output, or to standard error, and flushes.
-void Write(std::string_view bytes);
-void WriteError(std::string_view bytes);
+// Writes the bytes to standard output, or to standard error, and flushes. False when they
+// could not all be written: the reader of a pipe has gone, or the terminal is gone.
+bool Write(std::string_view bytes);
+bool WriteError(std::string_view bytes);
+
+// From here on, output whose reader has gone (a pipe into a program that ended) makes Write
+// answer false instead of ending the process.
+void KeepRunningWhenOutputCloses();
 
 // What a read of the keys found.
 struct Keys {
@@ -29,14 +34,21 @@ struct Keys {
 // or comes before another ESC; ESC followed by anything else begins a key's sequence.
 bool HoldsEscape(std::string_view chunk);
 
-// While it lives, a terminal on standard input hands over each key at once and without echo,
-// and the signals that would end the program (interrupt, termination, hang-up) are caught
-// instead: the first makes InterruptDescriptor readable, a second one restores the terminal
-// and ends the program as the signal would. The terminal's mode is restored when it goes.
-// One at a time per process.
+// What a line read while signals are caught found.
+struct Answer {
+  std::optional<std::string> line;  // as ReadLine gives it; nothing at the end of input
+  bool interrupted = false;         // a caught signal came before the line
+};
+
+// While it lives, the signals that would end the program (interrupt, termination, hang-up)
+// are caught instead: the first makes InterruptDescriptor readable, a second one restores the
+// terminal and ends the program as the signal would. For keys, a terminal on standard input
+// hands over each key at once and without echo, and its mode is restored when the watch goes;
+// for lines the terminal is left as it is. One at a time per process.
 class KeyWatch {
  public:
-  KeyWatch();
+  enum class Input { Keys, Lines };
+  explicit KeyWatch(Input input = Input::Keys);
   ~KeyWatch();
   KeyWatch(const KeyWatch&) = delete;
   KeyWatch& operator=(const KeyWatch&) = delete;
@@ -50,6 +62,8 @@ class KeyWatch {
   Keys ReadKeys();
   // True once for each caught signal; call it when InterruptDescriptor is readable.
   bool TakeInterrupt();
+  // Waits for one line of standard input, or for a caught signal, whichever comes first.
+  Answer ReadLine();
 
  private:
   int input_ = -1;

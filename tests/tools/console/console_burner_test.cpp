@@ -100,11 +100,12 @@ TEST_F(ScribexTest, EveryFailureEndsWithThePromptAndExitCodeOne) {
        {},
        {Source("Nothing")},
        "The path does not exist."},
+      // The disc is looked for first.
       {"missing path, no disc",
        QStringLiteral("none"),
        {},
        {Source("Nothing")},
-       "The path does not exist."},
+       "There is no disc in the drive."},
       {"an unquoted folder/*",
        QStringLiteral("dvd+r"),
        {},
@@ -169,31 +170,102 @@ TEST_F(ScribexTest, AsksForThePathWithoutArguments) {
   }
 }
 
-// Esc, or an interrupt, stops the burn; the job's end is waited for before the prompt.
-TEST_F(ScribexTest, EscOrAnInterruptStopsTheBurnAndWaitsForItsEnd) {
+// A recorder whose writes, or whose closing of the track, take their time.
+QString SlowDrive(toolstest::SimulatedDrives& drives, const QString& name, const char* speed) {
+  const QString drive = drives.Add(name, QStringLiteral("dvd+r"));
+  QFile ini(drive + QStringLiteral("/drive.ini"));
+  EXPECT_TRUE(ini.open(QIODevice::Append));
+  ini.write(QByteArray("[speed]\n") + speed + '\n');
+  return drive;
+}
+
+// The lines that can end a burn; a run prints exactly one of them.
+int Endings(const QString& output) {
+  int endings = 0;
+  for (const char* ending : {"\nProcess completed successfully!\n",
+                             "\nProcess failed: ", "\nProcess interrupted by user.\n"}) {
+    endings += static_cast<int>(output.count(QString::fromUtf8(ending)));
+  }
+  return endings;
+}
+
+// Esc, or an interrupt, stops the burn; the job's end is waited for before the prompt, and
+// the engine's word on it is the one ending: a stop that comes while the track closes may
+// come too late, and then the disc is finished and said to be.
+TEST_F(ScribexTest, EscOrAnInterruptStopsTheBurnAndTheEngineSaysHowItEnded) {
   toolstest::WriteFile(Source("big.bin"), QByteArray(40 << 20, '\x5a'));
-  const std::pair<const char*, std::function<void(QProcess&)>> stops[] = {
-      {"Esc", [](QProcess& p) { p.write("\x1b"); }},
-      {"interrupt", [](QProcess& p) { ::kill(static_cast<pid_t>(p.processId()), SIGINT); }},
+  const auto esc = [](QProcess& p) { p.write("\x1b"); };
+  const auto interrupt = [](QProcess& p) { ::kill(static_cast<pid_t>(p.processId()), SIGINT); };
+  struct Case {
+    const char* name;
+    std::function<void(QProcess&)> stop;
+    const char* speed;
+    QByteArray when;
+  };
+  const Case cases[] = {
+      {"Esc while writing", esc, "write_delay_ms = 50", "Progress:"},
+      {"interrupt while writing", interrupt, "write_delay_ms = 50", "Progress:"},
+      {"Esc while the track closes", esc, "operation_ms = 1500", "Closing track"},
   };
   int n = 0;
-  for (const auto& [name, stop] : stops) {
-    SCOPED_TRACE(name);
-    const QString drive =
-        drives_.Add(QStringLiteral("a%1").arg(n++), QStringLiteral("dvd+r"), QString());
-    QFile ini(drive + QStringLiteral("/drive.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::Append));
-    ini.write("[speed]\nwrite_delay_ms = 50\n");
-    ini.close();
-    const auto run = RunScribex({Source("big.bin")}, {}, stop);
-    EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
-    const auto interrupted = run.output.indexOf(QStringLiteral("\nProcess interrupted by user.\n"));
-    const auto ended = run.output.indexOf(QStringLiteral("\nProcess failed: "));
-    EXPECT_GE(interrupted, 0) << run.output.toStdString();
-    EXPECT_GT(ended, interrupted) << run.output.toStdString();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString drive = SlowDrive(drives_, QStringLiteral("a%1").arg(n++), c.speed);
+    const auto run =
+        RunScribex({Source("big.bin")}, {}, c.stop, QStringLiteral(SCRIBEX_PROGRAM), c.when);
+    EXPECT_EQ(Endings(run.output), 1) << run.output.toStdString();
+    const bool completed =
+        run.output.contains(QStringLiteral("\nProcess completed successfully!\n"));
+    if (c.when == "Progress:") {
+      EXPECT_TRUE(run.output.contains(QStringLiteral("\nProcess interrupted by user.\n")))
+          << run.output.toStdString();
+    }
+    EXPECT_EQ(run.exitCode, completed ? 0 : 1) << run.output.toStdString();
+    if (completed) {
+      ExpectUdfDisc(drive + QStringLiteral("/user.img"),
+                    QDate::currentDate().toString(QStringLiteral("ddMMyyyy")),
+                    {{QStringLiteral("big.bin"), Source("big.bin")}});
+    }
     EXPECT_TRUE(run.output.endsWith(QStringLiteral("\n\nPress Enter to close the program.\n")));
     QDir(drive).removeRecursively();
   }
+}
+
+// Output into a program that ends early (a pipe into head) neither ends the burn half-way nor
+// leaves the drive to a dead program: the burn finishes, and the run, which could not tell it,
+// answers 1 without waiting for Enter.
+TEST_F(ScribexTest, OutputThatClosesDuringTheBurnLetsItFinish) {
+  toolstest::WriteFile(Source("four.bin"), RandomBytes(4 << 20));
+  const QString drive = SlowDrive(drives_, QStringLiteral("a"), "write_delay_ms = 20");
+  QProcess shell;
+  // The reader stops at the first progress line's "%"; the exit code is the burner's.
+  shell.start(QStringLiteral("bash"),
+              {QStringLiteral("-c"),
+               QStringLiteral("\"$0\" \"$1\" | { IFS= read -r -d % _; }; exit ${PIPESTATUS[0]}"),
+               QStringLiteral(SCRIBEX_PROGRAM), Source("four.bin")});
+  shell.closeWriteChannel();
+  ASSERT_TRUE(shell.waitForFinished(-1));
+  EXPECT_EQ(shell.exitCode(), 1) << shell.readAllStandardError().toStdString();
+  ExpectUdfDisc(drive + QStringLiteral("/user.img"),
+                QDate::currentDate().toString(QStringLiteral("ddMMyyyy")),
+                {{QStringLiteral("four.bin"), Source("four.bin")}});
+}
+
+// An interrupt at the closing prompt ends the program as the user's interruption, not by the
+// signal.
+TEST_F(ScribexTest, AnInterruptAtTheClosingPromptEndsTheRunWithExitCodeOne) {
+  drives_.Add(QStringLiteral("a"), QStringLiteral("dvd+r"));
+  const auto run = RunScribex(
+      {Source("Data")}, {},
+      [](QProcess& p) {
+        ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+        // Its input stays open, so that only the interrupt can end the prompt.
+        p.waitForFinished(-1);
+      },
+      QStringLiteral(SCRIBEX_PROGRAM), "Press Enter to close the program.");
+  EXPECT_TRUE(run.output.contains(QStringLiteral("\nProcess completed successfully!\n")))
+      << run.output.toStdString();
+  EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
 }
 
 }  // namespace

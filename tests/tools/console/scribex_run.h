@@ -18,24 +18,23 @@ struct Run {
   QString output;
 };
 
-// `whileBurning`, when given, is called once the first progress line has come, with the
-// program still running.
+// `whileRunning`, when given, is called once the output holds `when` (by default the first
+// progress line), with the program still running and its input still open.
 inline Run RunScribex(const QStringList& arguments, const QByteArray& input = {},
-                      const std::function<void(QProcess&)>& whileBurning = {},
-                      const QString& program = QStringLiteral(SCRIBEX_PROGRAM)) {
+                      const std::function<void(QProcess&)>& whileRunning = {},
+                      const QString& program = QStringLiteral(SCRIBEX_PROGRAM),
+                      const QByteArray& when = "Progress:") {
   QProcess scribex;
   scribex.setProcessChannelMode(QProcess::MergedChannels);
   scribex.start(program, arguments);
   EXPECT_TRUE(scribex.waitForStarted(-1));
   scribex.write(input);
   Run run;
-  if (whileBurning) {
+  if (whileRunning) {
     QByteArray seen;
-    while (!seen.contains("Progress:") && scribex.waitForReadyRead(-1)) {
-      seen += scribex.readAll();
-    }
-    EXPECT_TRUE(seen.contains("Progress:")) << seen.toStdString();
-    whileBurning(scribex);
+    while (!seen.contains(when) && scribex.waitForReadyRead(-1)) seen += scribex.readAll();
+    EXPECT_TRUE(seen.contains(when)) << seen.toStdString();
+    whileRunning(scribex);
     run.output = QString::fromUtf8(seen);
   }
   scribex.closeWriteChannel();

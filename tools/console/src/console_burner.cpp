@@ -28,11 +28,6 @@ constexpr int kProgressMilliseconds = 500;
 // The device selector of the first selected burn device.
 constexpr int kFirstBurnDevice = 0;
 
-void Write(const QString& text) {
-  platform::console::Write(framework::ToHostPath(text).toStdString());
-}
-void Say(const QString& line = {}) { Write(line + QLatin1Char('\n')); }
-
 enum class SourceKind { Missing, Folder, File };
 
 SourceKind KindOf(const QString& path) {
@@ -60,12 +55,17 @@ QString Absolute(const QString& path) {
 
 QString LastComponent(const QString& path) { return path.section(QLatin1Char('/'), -1); }
 
-void PrintUsage() {
-  Say(QStringLiteral("Usage: scribex <file_or_folder_path> <disc_label>"));
-  Say(QStringLiteral("Add * to copy folder contents to root directory (e.g. 'Photos/*')"));
+void PrintUsage(Output& out) {
+  out.Say(QStringLiteral("Usage: scribex <file_or_folder_path> <disc_label>"));
+  out.Say(QStringLiteral("Add * to copy folder contents to root directory (e.g. 'Photos/*')"));
 }
 
 }  // namespace
+
+void Output::Write(const QString& text) {
+  if (closed_) return;
+  closed_ = !platform::console::Write(framework::ToHostPath(text).toStdString());
+}
 
 BurnRequest RequestOf(QString path, const QString& label, bool typed) {
   if (typed) {
@@ -91,13 +91,17 @@ ConsoleBurner::ConsoleBurner(QStringList arguments, QObject* parent)
     : QObject(parent), arguments_(std::move(arguments)) {}
 
 int ConsoleBurner::Run() {
+  platform::console::KeepRunningWhenOutputCloses();
   Say(QStringLiteral("Quillmere Stratelle v19.4 (Console Burner)"));
   Say();
   Say(QStringLiteral("Scanning drives, please wait..."));
   BurnRequest request;
-  const bool burned = Scan() && Ask(request) && Compile(request) && BurnDisc();
+  // The disc is looked for before the path, so that without a disc a mistyped path is told as
+  // the missing disc. A burn is not begun once nobody reads what it would tell.
+  const bool burned =
+      Scan() && Ask(request) && CheckMedium() && Compile(request) && !out_.Closed() && BurnDisc();
   Close();
-  return burned && succeeded_ ? 0 : 1;
+  return burned && succeeded_ && !out_.Closed() && !promptInterrupted_ ? 0 : 1;
 }
 
 bool ConsoleBurner::Failed(const QString& line) {
@@ -132,15 +136,16 @@ bool ConsoleBurner::Ask(BurnRequest& request) {
     Say(QStringLiteral("Error: too many arguments (%1). Put a path that holds spaces or * in "
                        "quotes.")
             .arg(arguments_.size()));
-    PrintUsage();
+    PrintUsage(out_);
     return false;
   }
   if (!arguments_.isEmpty()) {
     request = RequestOf(arguments_[0], arguments_.value(1), false);
   } else {
-    PrintUsage();
+    PrintUsage(out_);
     Say();
-    Write(QStringLiteral("Please enter a file or directory path: "));
+    out_.Write(QStringLiteral("Please enter a file or directory path: "));
+    if (out_.Closed()) return false;
     const auto typed = platform::console::ReadLine();
     request =
         RequestOf(typed ? framework::FromHostPath(QByteArray::fromStdString(*typed)) : QString(),
@@ -150,8 +155,6 @@ bool ConsoleBurner::Ask(BurnRequest& request) {
   return !request.path.isEmpty() || request.copyContents;
 }
 
-// The path is checked before the disc, so that a mistyped path is told at once, with or
-// without a disc in the drive.
 bool ConsoleBurner::Compile(const BurnRequest& request) {
   const QString source = Absolute(request.path);
   const SourceKind kind = KindOf(source);
@@ -159,11 +162,10 @@ bool ConsoleBurner::Compile(const BurnRequest& request) {
     Say(QStringLiteral("The path does not exist."));
     if (request.path.startsWith(QLatin1Char('-'))) {
       Say();
-      PrintUsage();
+      PrintUsage(out_);
     }
     return false;
   }
-  if (!CheckMedium()) return false;
 
   burner_.SetProjectType(TProjectType::ptUDFDVD);
   if (burner_.LastError() != 0) return EngineFailed();
@@ -209,26 +211,27 @@ bool ConsoleBurner::CheckMedium() {
 
 // The job runs through the suite's job runner: the start on a worker, the events stored on this
 // thread, and the end at the engine's JobDone, after which the recorder is free again. Esc (or
-// an interrupt) asks the job to stop, and the job's end is still waited for.
+// an interrupt) asks the job to stop, and the job's end is still waited for: the engine's word
+// on it is the run's one ending, since a stop that comes too late leaves a finished disc.
 bool ConsoleBurner::BurnDisc() {
   const auto desktop = framework::MakeSessionDesktop(QStringLiteral("quillmere-scribex"));
   framework::JobRunner runner(*desktop, [this] { burner_.Abort(); });
   runner.Attach(burner_);
   bool closing = false;
+  bool progressLine = false;  // a progress line waits for its line end
   // A stopped job closes its track too, but its progress did not reach 100%.
   connect(&burner_, &framework::sdk::TYarrowkinSDK::OnFinalize, &runner, [&] {
     if (!interrupted_) {
-      Write(QStringLiteral("\rProgress: 100%    "));
+      out_.Write(QStringLiteral("\rProgress: 100%    "));
       Say();
+      progressLine = false;
     }
     Say(QStringLiteral("Closing track, please wait..."));
     closing = true;
   });
   connect(&burner_, &framework::sdk::TYarrowkinSDK::OnBurnDone, &runner, [&](const QString& error) {
     burnFinished_ = true;
-    Say();
-    Say(error.isEmpty() ? QStringLiteral("Process completed successfully!")
-                        : QStringLiteral("Process failed: ") + error);
+    Ending(error);
   });
 
   QTimer progress;
@@ -236,8 +239,9 @@ bool ConsoleBurner::BurnDisc() {
   connect(&progress, &QTimer::timeout, &runner, [&] {
     const float percent = runner.Progress().percent;
     if (closing || interrupted_ || burnFinished_ || percent >= 100) return;
-    Write(QStringLiteral("\rProgress: ") + QLocale::system().toString(percent, 'f', 2) +
-          QLatin1Char('%'));
+    out_.Write(QStringLiteral("\rProgress: ") + QLocale::system().toString(percent, 'f', 2) +
+               QLatin1Char('%'));
+    progressLine = true;
   });
 
   platform::console::KeyWatch keys;
@@ -245,8 +249,9 @@ bool ConsoleBurner::BurnDisc() {
   const auto interrupt = [&] {
     if (interrupted_ || burnFinished_) return;
     interrupted_ = true;
-    Say();
-    Say(QStringLiteral("Process interrupted by user."));
+    if (progressLine) Say();
+    progressLine = false;
+    Say(QStringLiteral("Stopping the burn, please wait..."));
     runner.Cancel();
   };
   std::unique_ptr<QSocketNotifier> input;
@@ -269,6 +274,7 @@ bool ConsoleBurner::BurnDisc() {
   connect(&runner, &framework::JobRunner::Finished, &runner,
           [&](const framework::JobResult& result) {
             started = result.started;
+            burnStarted_ = result.started;
             succeeded_ = burnFinished_ && result.Succeeded();
             loop.quit();
           });
@@ -282,15 +288,33 @@ bool ConsoleBurner::BurnDisc() {
   return true;
 }
 
+// A burn that was asked to stop and did not finish its disc is the user's interruption; one
+// that finished anyway is a finished burn.
+void ConsoleBurner::Ending(const QString& error) {
+  Say();
+  if (error.isEmpty()) {
+    Say(QStringLiteral("Process completed successfully!"));
+  } else if (interrupted_) {
+    stopped_ = true;
+    Say(QStringLiteral("Process interrupted by user."));
+  } else {
+    Say(QStringLiteral("Process failed: ") + error);
+  }
+}
+
+// The end of input counts as Enter; an interrupt there ends the prompt as the user's
+// interruption. Without output nobody sees the prompt, so it is not waited for. The tray is
+// unlocked after every burn the engine took; the disc comes out unless its burn was stopped or
+// the prompt interrupted.
 void ConsoleBurner::Close() {
   Say();
   Say(QStringLiteral("Press Enter to close the program."));
-  platform::console::ReadLine();
-  // A stopped burn leaves its disc in the drive, free to be taken out.
-  if (burnFinished_) {
-    burner_.UnlockDevice(kFirstRecorder);
-    if (!interrupted_) burner_.EjectDevice(kFirstRecorder);
+  if (!out_.Closed()) {
+    platform::console::KeyWatch prompt(platform::console::KeyWatch::Input::Lines);
+    promptInterrupted_ = prompt.ReadLine().interrupted;
   }
+  if (burnStarted_) burner_.UnlockDevice(kFirstRecorder);
+  if (burnFinished_ && !stopped_ && !promptInterrupted_) burner_.EjectDevice(kFirstRecorder);
 }
 
 }  // namespace console

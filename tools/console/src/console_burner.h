@@ -2,7 +2,7 @@
 // The console burner: burns one folder or one file, named on the command line or typed at a
 // prompt, as a UDF 2.01 disc on the first recorder, and tells each step and the progress as
 // lines of text. Whatever happens it ends by asking for Enter; the run's answer is 0 when the
-// disc was burned and the engine reported success, 1 otherwise.
+// disc was burned, the engine reported success and all of it could be told, 1 otherwise.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -22,6 +22,18 @@ struct BurnRequest {
 // and the trailing blank that a terminal adds to a path dropped onto it, or start with "~/".
 BurnRequest RequestOf(QString path, const QString& label, bool typed);
 
+// Standard output until its reader goes (a pipe into a program that ended): from then on
+// nothing more is written, and the run can no longer tell how it ends.
+class Output {
+ public:
+  void Write(const QString& text);
+  void Say(const QString& line = {}) { Write(line + QLatin1Char('\n')); }
+  bool Closed() const { return closed_; }
+
+ private:
+  bool closed_ = false;
+};
+
 class ConsoleBurner : public QObject {
   Q_OBJECT
 
@@ -35,15 +47,21 @@ class ConsoleBurner : public QObject {
   bool Compile(const BurnRequest& request);
   bool CheckMedium();
   bool BurnDisc();
+  void Ending(const QString& error);
   void Close();
+  void Say(const QString& line = {}) { out_.Say(line); }
   bool Failed(const QString& line);
   bool EngineFailed();
 
   QStringList arguments_;
   framework::sdk::TYarrowkinSDK burner_;
-  bool burnFinished_ = false;
-  bool interrupted_ = false;  // Esc or a caught signal asked the burn to stop
+  Output out_;
+  bool burnStarted_ = false;   // the engine took the burn: the tray is to be unlocked
+  bool burnFinished_ = false;  // the engine told the burn's end
+  bool interrupted_ = false;   // Esc or a caught signal asked the burn to stop
+  bool stopped_ = false;       // and the burn ended without its disc
   bool succeeded_ = false;
+  bool promptInterrupted_ = false;  // a caught signal ended the closing prompt
 };
 
 }  // namespace console
