@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
@@ -345,6 +346,40 @@ TEST_F(LauncherTest, TheIconsViewsTilesAreOneWidthThatEveryCaptionFits) {
       QAbstractButton* tile = launcher.window.EntryButton(View::Icons, i);
       EXPECT_EQ(tile->width(), width) << i;
       EXPECT_GE(tile->width(), tile->sizeHint().width()) << i;
+    }
+  }
+}
+
+// A categories-view button shows its picture and its caption above its description in the
+// middle of its height, as the tiles of the icons view do, in every icon set.
+TEST_F(LauncherTest, TheCategoriesViewsButtonsCentreTheirPictureAndTexts) {
+  Launcher launcher(*this);
+  launcher.window.SetView(View::Categories);
+  launcher.window.show();
+  const auto tools = Tools();
+  for (const IconSet set : {IconSet::Default, IconSet::Modern, IconSet::Classic}) {
+    launcher.window.SetIconSet(set);
+    for (size_t i = 0; i < tools.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "entry " << i << ", set " << static_cast<int>(set));
+      const int index = static_cast<int>(i);
+      launcher.window.ShowCategory(static_cast<int>(tools[i].category));
+      QAbstractButton* button = launcher.window.EntryButton(View::Categories, index);
+      for (QWidget* w = button; w; w = w->parentWidget()) {
+        if (w->layout() != nullptr) w->layout()->activate();
+      }
+      const auto* picture = button->findChild<QLabel*>(QStringLiteral("entryPicture"));
+      const auto* caption = button->findChild<QLabel*>(QStringLiteral("entryCaption"));
+      const auto* description = button->findChild<QLabel*>(QStringLiteral("entryDescription"));
+      ASSERT_TRUE(picture && caption && description);
+      EXPECT_GE(button->height(), 72);
+      const int middle = button->height() / 2;
+      EXPECT_LE(std::abs(picture->geometry().center().y() - middle), 1);
+      const QRect texts = caption->geometry().united(description->geometry());
+      EXPECT_LE(std::abs(texts.center().y() - middle), 1);
+      EXPECT_LT(caption->geometry().bottom(), description->geometry().top());
+      EXPECT_GT(caption->geometry().left(), picture->geometry().right());
+      EXPECT_EQ(caption->text(), button->text());
+      EXPECT_EQ(description->text(), QString::fromLatin1(tools[i].description.english));
     }
   }
 }

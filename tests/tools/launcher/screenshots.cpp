@@ -1,9 +1,11 @@
 // Pictures of the launcher's windows for a person to look at: every view in both themes and
-// each icon set, the settings form, the update notice, and a sheet of every picture at the
-// sizes the views use. Run it under a display (Xvfb), and with QT_SCALE_FACTOR=2 for 200%.
+// each icon set, the settings form, the update notice, the box of a program that is not
+// there, and a sheet of every picture at the sizes the views use. Run it under a display (Xvfb),
+// and with QT_SCALE_FACTOR=2 for 200%.
 //   launcher_screenshots OUTPUT_FOLDER
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QProcessEnvironment>
@@ -102,6 +104,12 @@ int main(int argc, char** argv) {
     Save(settings, QStringLiteral("%1/%2-settings%3.png").arg(output, look, suffix));
     launcher::UpdateNotice notice(QStringLiteral("19.5"), &window);
     Save(notice, QStringLiteral("%1/%2-update%3.png").arg(output, look, suffix));
+    // The first entry's program is not built: its start gets the not-found box.
+    window.SetMessageSink([&](QMessageBox::Icon icon, const QString& text) {
+      QMessageBox box(icon, QStringLiteral("Quillmere"), text, QMessageBox::Ok, &window);
+      Save(box, QStringLiteral("%1/%2-not-found%3.png").arg(output, look, suffix));
+    });
+    window.StartEntry(0);
   }
   for (const auto& [set, setName] : sets) {
     IconSheet(set, QStringLiteral("%1/icons-%2%3.png").arg(output, QLatin1String(setName), suffix));

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QCommandLinkButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +24,7 @@
 
 #include "framework/settings.h"
 #include "framework/tool_context.h"
+#include "launcher/described_button.h"
 #include "launcher/settings_dialog.h"
 #include "launcher/tool_start.h"
 #include "launcher/update_check.h"
@@ -363,7 +363,7 @@ QWidget* LauncherWindow::BuildCategoriesView() {
   for (size_t i = 0; i < tools.size(); ++i) {
     QWidget* panel = categoryPages_->widget(static_cast<int>(tools[i].category));
     auto* panelLayout = static_cast<QVBoxLayout*>(panel->layout());
-    auto* button = new QCommandLinkButton(panel);
+    auto* button = new DescribedButton(panel);
     button->setProperty("role", QStringLiteral("entry"));
     button->setMinimumHeight(kEntryHeight);
     connect(button, &QAbstractButton::clicked, this,
@@ -416,13 +416,13 @@ void LauncherWindow::AddTexts() {
     const ToolEntry& entry = tools[i];
     QAction* action = entryActions_[i];
     QToolButton* tile = iconButtons_[i];
-    auto* link = static_cast<QCommandLinkButton*>(categoryEntryButtons_[i]);
+    DescribedButton* link = categoryEntryButtons_[i];
     QAbstractButton* plain = plainButtons_[i];
     const auto setCaption = [=](const QString& caption) {
       const QString shortCaption =
           entry.shortCaption != nullptr ? QString::fromLatin1(entry.shortCaption) : caption;
       action->setText(caption);
-      link->setText(caption);
+      link->SetCaption(caption);
       tile->setText(shortCaption);
       plain->setText(shortCaption);
     };
@@ -435,7 +435,7 @@ void LauncherWindow::AddTexts() {
     const TextKey& description = entry.description;
     texts_.Add(QString::fromLatin1(description.section), QString::fromLatin1(description.key),
                QString::fromLatin1(description.english),
-               [link](const QString& t) { link->setDescription(t); });
+               [link](const QString& t) { link->SetDescription(t); });
     // The hint reads the same key; its English text may differ from the description's.
     const QString hint =
         Text({description.section, description.key,
@@ -508,8 +508,7 @@ void LauncherWindow::SetIconSet(IconSet set) {
     const QIcon icon(IconFile(set, tools[i].icon));
     iconButtons_[i]->setIcon(icon);
     iconButtons_[i]->setIconSize(QSize(size, size));
-    categoryEntryButtons_[i]->setIcon(icon);
-    categoryEntryButtons_[i]->setIconSize(QSize(size, size));
+    categoryEntryButtons_[i]->SetPicture(icon, size);
     entryActions_[i]->setIcon(icon);
   }
   const bool high = screen() != nullptr && screen()->logicalDotsPerInch() > kHighDpi;
@@ -566,10 +565,12 @@ void LauncherWindow::ApplyButtonColors() {
                      "  border-color: %5; }"
                      "QToolButton[role=\"tile\"]:pressed, QToolButton[role=\"category\"]:checked {"
                      "  background-color: %6; border-color: %6; }"
-                     "QCommandLinkButton { color: %3; background-color: %7; border: 1px solid %7;"
-                     "  border-radius: 4px; }"
-                     "QCommandLinkButton:hover, QCommandLinkButton:focus { border-color: %8; }"
-                     "QCommandLinkButton:pressed { background-color: %8; }")
+                     "QPushButton[role=\"entry\"] { color: %3; background-color: %7;"
+                     "  border: 1px solid %7; border-radius: 4px; }"
+                     "QPushButton[role=\"entry\"] QLabel { color: %3; background: transparent; }"
+                     "QPushButton[role=\"entry\"]:hover, QPushButton[role=\"entry\"]:focus {"
+                     "  border-color: %8; }"
+                     "QPushButton[role=\"entry\"]:pressed { background-color: %8; }")
           .arg(Hex(background), Hex(column), Hex(text), Hex(face), Hex(frame), Hex(pressed),
                Hex(entryFace), Hex(entryFrame)));
   statusBar()->setStyleSheet(QStringLiteral("QStatusBar { color: %1; }").arg(Hex(text)));

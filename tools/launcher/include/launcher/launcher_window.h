@@ -28,6 +28,7 @@ class ToolContext;
 
 namespace launcher {
 
+class DescribedButton;
 class ToolStart;
 class UpdateCheck;
 
@@ -116,7 +117,7 @@ class LauncherWindow : public QMainWindow {
   QAction* checkUpdates_ = nullptr;
   std::vector<QAction*> entryActions_;
   std::vector<QToolButton*> iconButtons_;
-  std::vector<QAbstractButton*> categoryEntryButtons_;
+  std::vector<DescribedButton*> categoryEntryButtons_;
   std::vector<QAbstractButton*> plainButtons_;
 };
 
