@@ -296,6 +296,30 @@ TEST_F(LauncherTest, TheSettingsFormChangesTheSwitchesOnlyWithOk) {
   }
 }
 
+// A settings file that cannot be written is named, before a tool starts and at close; the
+// tool is started all the same.
+TEST_F(LauncherTest, ASettingsFileThatCannotBeWrittenIsSaid) {
+  PutPrograms();
+  ASSERT_TRUE(QDir().mkpath(SettingsFile()));
+  const QString said = QStringLiteral("Unable to write to ") + SettingsFile();
+  {
+    Launcher launcher(*this);
+    launcher.window.show();
+    launcher.window.EntryAction(0)->trigger();
+    EXPECT_EQ(launcher.starter.programs.size(), 1);
+    EXPECT_EQ(launcher.messages, QStringList{said});
+    launcher.messages.clear();
+    launcher.window.close();
+    EXPECT_EQ(launcher.messages, QStringList{said});
+  }
+  // Once it can be written, nothing is said.
+  ASSERT_TRUE(QDir(SettingsFile()).removeRecursively());
+  Launcher launcher(*this);
+  launcher.window.SaveSettings();
+  EXPECT_TRUE(launcher.messages.isEmpty());
+  EXPECT_TRUE(QFileInfo(SettingsFile()).isFile());
+}
+
 TEST_F(LauncherTest, OnlyTheIconsViewHasAHintBarAndCategoriesMoveWithoutWrapping) {
   Launcher launcher(*this);
   launcher.window.show();

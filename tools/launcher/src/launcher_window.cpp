@@ -613,10 +613,14 @@ void LauncherWindow::StartEntry(int index) {
   }
 }
 
+// A file that cannot be written is said: the tools would not see what was set here.
 void LauncherWindow::SaveSettings() {
+  framework::Settings& settings = context_.SharedSettings();
   state_.size = size();
-  state_.Save(context_.SharedSettings());
-  context_.SharedSettings().Save();
+  state_.Save(settings);
+  if (!settings.Save()) {
+    Message(QMessageBox::Critical, QStringLiteral("Unable to write to %1").arg(settings.Path()));
+  }
 }
 
 // The whole settings file goes, the tools' sections too; the next save writes it anew.
