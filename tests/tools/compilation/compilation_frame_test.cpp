@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <atomic>
 #include <thread>
 
@@ -441,6 +446,24 @@ TEST_F(AddingTest, WhatCannotBeAddedIsNamedAndClashesAreAsked) {
   ASSERT_EQ(root.children.size(), 2u);
   EXPECT_EQ(root.children[1]->name, QStringLiteral("ok.txt"));
   EXPECT_EQ(root.children[1]->size, 4);
+}
+
+// The save dialog gives a name typed without an extension the one its filter names: a
+// compilation file, or the image the image tool makes.
+TEST(PromptsTest, ANameWithoutExtensionTakesTheFiltersOne) {
+  QTemporaryDir folder;
+  for (const auto& [filter, expected] : {std::pair{"Quillmere File List (*.vxfl)", "made.vxfl"},
+                                         std::pair{"ISO Image File (*.iso)", "made.iso"}}) {
+    QTimer::singleShot(0, [&folder] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->selectFile(folder.filePath(QStringLiteral("made")));
+      static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept
+    });
+    Prompts prompts;
+    const QString chosen = prompts.SaveFile(nullptr, QString(), QString::fromLatin1(filter));
+    EXPECT_EQ(QFileInfo(chosen).fileName(), QString::fromLatin1(expected)) << filter;
+  }
 }
 
 }  // namespace

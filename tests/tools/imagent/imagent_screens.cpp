@@ -1,8 +1,12 @@
 // Pictures of the image tool's windows, for looking at them as a user would: the compilation
-// page with a few entries, each page of the options, and the progress page after an image was
-// made. Run by screenshots.sh under a virtual display, in both themes and at 200 %.
+// page with a few entries, each page of the options, the about box, and the progress page with
+// its log after an image was made. Run by screenshots.sh under a virtual display, in both
+// themes and at 200 %.
 //
-//   imagent_screens OUTPUT_FOLDER THEME [boot]   (THEME: Light, Dark or empty for the plain look)
+//   imagent_screens OUTPUT_FOLDER THEME [MODE]
+//
+// THEME is Light, Dark or empty for the plain look; MODE is ISO, UDF or BOOT, else the bridge
+// of both file systems.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -15,6 +19,7 @@
 #include "framework/tool_context.h"
 #include "main_window.h"
 #include "options_dialog.h"
+#include "window/about_dialog.h"
 #include "window/tool_window.h"
 
 namespace {
@@ -44,8 +49,17 @@ int main(int argc, char** argv) {
   ::setenv("APPDATA", dir.filePath(QStringLiteral("appdata")).toLocal8Bit().constData(), 1);
   ::setenv("QUILLMERE_DRIVES", dir.filePath(QStringLiteral("drives")).toLocal8Bit().constData(), 1);
   QDir().mkpath(dir.filePath(QStringLiteral("drives")));
+  const QString mode = arguments.value(3).toUpper();
+  const bool boot = mode == QStringLiteral("BOOT");
+  // The file-system list as a user left it; the boot mode has a boot file to make its image.
+  const QByteArray fileSystem = mode == QStringLiteral("UDF")   ? "0"
+                                : mode == QStringLiteral("ISO") ? "1"
+                                                                : "2";
+  const QString bootFile = dir.filePath(QStringLiteral("boot/floppy.img"));
+  Write(bootFile, QByteArray(1474560, '\0'));
   Write(dir.filePath(QStringLiteral("appdata/quillmere.ini")),
-        "[Quillmere]\nTheme=" + theme.toUtf8() + "\n");
+        "[Quillmere]\nTheme=" + theme.toUtf8() + "\nFS=" + fileSystem +
+            "\nBootImage=" + bootFile.toUtf8() + "\n");
   for (const char* name : {"Holiday photos/beach.jpg", "Holiday photos/harbour.jpg",
                            "Reports/annual report 2025.pdf", "notes.txt", "music.flac"}) {
     Write(dir.filePath(QStringLiteral("data/") + QString::fromLatin1(name)),
@@ -57,8 +71,6 @@ int main(int argc, char** argv) {
                                  QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"),
                                  dir.filePath(QStringLiteral("appdata/quillmere.ini")));
   window::ApplyTheme(context);
-  // "boot" as a third argument: the boot mode, with its boot page in the options.
-  const bool boot = arguments.value(3) == QStringLiteral("boot");
   imagent::ImagentWindow window(
       context,
       imagent::CommandLine::Parse(boot ? QStringList{QStringLiteral("BOOT")} : QStringList{}));
@@ -82,6 +94,10 @@ int main(int argc, char** argv) {
                              dir.filePath(QStringLiteral("data/music.flac"))});
     QTimer::singleShot(300, [&] {
       Save(window, out, QStringLiteral("main"));
+      window::AboutDialog about(&window);
+      about.show();
+      Save(about, out, QStringLiteral("about"));
+      about.close();
       window.ShowOptions();
       QObject::connect(&window.Job(), &imagent::ImageJob::Ended, [&](bool) {
         QTimer::singleShot(300, [&] {
@@ -94,7 +110,6 @@ int main(int argc, char** argv) {
           });
         });
       });
-      // Without a boot file the boot mode makes no image: its warning is no picture.
       if (!window.MakeImage(dir.filePath(QStringLiteral("shot.iso")))) application.quit();
     });
   });

@@ -89,6 +89,8 @@ class ImagentWindowTest : public ::testing::Test {
     auto window = std::make_unique<ImagentWindow>(*context_, CommandLine::Parse(arguments));
     auto prompts = std::make_unique<ScriptedPrompts>(answers_, file_, warnings_);
     prompts_ = prompts.get();
+    window->SetStopQuestion(
+        [p = prompts.get()](const QString& text) { return p->Confirm(nullptr, text); });
     window->Frame().SetPrompts(std::move(prompts));
     window->SetMessageSink([this](const QString& text) { warnings_ << text; });
     bool up = false;
@@ -261,9 +263,12 @@ TEST_F(ImagentWindowTest, ShutdownWhenDone) {
 TEST_F(ImagentWindowTest, LanguageTemplateOfEveryWindow) {
   auto w = Open();
   const QString english = QString::fromUtf8(framework::LanguageTemplate(w->LanguageTables()));
-  for (const char* line : {"Make=Make", "Advance=Advance", "BuildStart=Build process started",
-                           "HDDEmulation=Hard drive emulation", "Sparable=Sparable",
-                           "ClickFiles=Click here to add files", "WelcomeScreen="}) {
+  for (const char* line :
+       {"Make=Make", "Advance=Advance", "BuildStart=Build process started",
+        "HDDEmulation=Hard drive emulation", "Sparable=Sparable",
+        "ClickFiles=Click here to add files",
+        "WelcomeScreen=", "TestStart=Simulate process started", "Processing=Processing",
+        "ClosingTrack=Closing track", "KBS=KB/s", "[Welcome Hints]\nAbout=About"}) {
     EXPECT_TRUE(english.contains(QString::fromLatin1(line))) << line;
   }
   EXPECT_EQ(english.count(QStringLiteral("\nMake=")), 1);

@@ -8,12 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "framework/job_runner.h"
 
@@ -65,6 +67,16 @@ class ToolWindowTest : public ::testing::Test {
       }
     }
     return texts;
+  }
+
+  // Starts a job on `runner` and waits until it runs.
+  static void StartJob(framework::JobRunner& runner) {
+    bool started = false;
+    const auto connection =
+        QObject::connect(&runner, &framework::JobRunner::Started, [&started] { started = true; });
+    ASSERT_TRUE(runner.Start([] { return 0; }));
+    RunUntil([&] { return started; });
+    QObject::disconnect(connection);
   }
 
   QTemporaryDir program_, settings_;
@@ -171,11 +183,8 @@ TEST_F(ToolWindowTest, CloseDuringAJobCancelsAndClosesAfterTheEnd) {
   int aborts = 0;
   framework::JobRunner runner(context->Session(), [&] { ++aborts; });
   window->SetJobRunner(&runner);
-  bool started = false;
-  QObject::connect(&runner, &framework::JobRunner::Started, [&] { started = true; });
   window->show();
-  ASSERT_TRUE(runner.Start([] { return 0; }));
-  RunUntil([&] { return started; });
+  StartJob(runner);
   EXPECT_FALSE(window->close());
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(aborts, 1);
@@ -197,11 +206,8 @@ TEST_F(ToolWindowTest, CloseAsksTheToolsQuestions) {
   int cancelAsked = 0, saveAsked = 0;
   window->SetCancelQuestion([&] { return ++cancelAsked, cancelAnswer; });
   window->SetCloseQuestion([&] { return ++saveAsked, saveAnswer; });
-  bool started = false;
-  QObject::connect(&runner, &framework::JobRunner::Started, [&] { started = true; });
   window->show();
-  ASSERT_TRUE(runner.Start([] { return 0; }));
-  RunUntil([&] { return started; });
+  StartJob(runner);
 
   EXPECT_FALSE(window->close());
   EXPECT_EQ(cancelAsked, 1);
@@ -220,6 +226,64 @@ TEST_F(ToolWindowTest, CloseAsksTheToolsQuestions) {
   EXPECT_TRUE(window->isVisible());
   saveAnswer = true;
   EXPECT_TRUE(window->close());
+}
+
+// The stop question is answered while the job runs: a Yes after the job has ended stops
+// nothing, and the next job is asked afresh.
+TEST_F(ToolWindowTest, AJobThatEndsDuringTheStopQuestionMakesItsAnswerVoid) {
+  auto context = MakeContext();
+  auto window = MakeWindow(*context);
+  framework::JobRunner runner(context->Session(), [] {});
+  window->SetJobRunner(&runner);
+  window->show();
+  EXPECT_FALSE(window->AskToStopJob(QStringLiteral("Stop?")));  // no job: nothing to ask
+
+  bool endsWhileAsked = true;
+  window->SetStopQuestion([&](const QString&) {
+    if (endsWhileAsked) {
+      runner.OnJobDone();
+      RunUntil([&] { return !runner.Busy(); });
+    }
+    return true;
+  });
+  StartJob(runner);
+  EXPECT_FALSE(window->AskToStopJob(QStringLiteral("Stop?")));
+
+  endsWhileAsked = false;
+  StartJob(runner);
+  EXPECT_TRUE(window->AskToStopJob(QStringLiteral("Stop?")));
+  runner.OnJobDone();
+}
+
+// The message box itself goes when the job ends before anyone answers it.
+TEST_F(ToolWindowTest, TheStopQuestionClosesWhenTheJobEnds) {
+  auto context = MakeContext();
+  auto window = MakeWindow(*context);
+  framework::JobRunner runner(context->Session(), [] {});
+  window->SetJobRunner(&runner);
+  window->show();
+  StartJob(runner);
+
+  // The second call runs in the question's own event loop, while the box is up.
+  std::optional<bool> answer;
+  QString shown;
+  QMetaObject::invokeMethod(
+      window.get(), [&] { answer = window->AskToStopJob(QStringLiteral("Stop?")); },
+      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &runner,
+      [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          shown = box->text();
+        }
+        runner.OnJobDone();
+      },
+      Qt::QueuedConnection);
+  RunUntil([&] { return answer.has_value(); });
+  EXPECT_EQ(shown, QStringLiteral("Stop?"));
+  EXPECT_FALSE(*answer);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(runner.Busy());
 }
 
 TEST(SharedButtonPlace, OneOfTwoButtonsInOneCentredPlace) {

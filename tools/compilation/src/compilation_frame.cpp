@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QToolButton>
@@ -84,7 +85,9 @@ QString Prompts::OpenFile(QWidget* parent, const QString& caption, const QString
 QString Prompts::SaveFile(QWidget* parent, const QString& caption, const QString& filter) {
   QFileDialog dialog(parent, caption, QString(), filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QStringLiteral("vxfl"));
+  // A name typed without an extension takes the one of the filter's first pattern, "(*.iso)".
+  static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+  dialog.setDefaultSuffix(pattern.match(filter).captured(1));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first();
 }

@@ -34,17 +34,6 @@ std::optional<int> BootNumber(const QString& text) {
   return value;
 }
 
-void ApplyVolumeTexts(const ImagentSettings& s, TISOInfo& info) {
-  info.AbstractFileIdentifier = s.abstract;
-  info.ApplicationIdentifier = s.application;
-  info.BiblioIdentifier = s.bibliography;
-  info.CopyrightFileIdentifier = s.copyright;
-  info.DataPreparerIdentifier = s.dataPreparer;
-  info.PublisherIdentifier = s.publisher;
-  info.SetIdentifier = s.volumeSet;
-  info.SystemIdentifier = s.systemId;
-}
-
 QString ApplyBoot(const ImagentSettings& s, EngineRecords& r) {
   TBootInfo& boot = r.bootInfo;
   boot.BootIndicator = true;
@@ -134,7 +123,7 @@ BurnSettings ApplyBurnSettings(const ImagentSettings& s, ImageMode mode, ImageFi
     r.isoInfo.AllowManyDirectories = s.depth;
     r.isoInfo.AddSuffix = s.ext;
   }
-  ApplyVolumeTexts(s, r.isoInfo);
+  for (const VolumeText& v : kVolumeTexts) r.isoInfo.*v.identifier = s.*v.setting;
   r.options.CacheSize = s.CacheBytes();
 
   if (mode == ImageMode::Boot) {

@@ -109,6 +109,7 @@ bool ImageJob::Begin(const ImageRequest& request) {
   Log(request.target);
   Log(FileSystemText(request.mode, request.fileSystem, settings.records));
   Log(QString());
+  desktop_.SetTaskbarProgress(framework::TaskbarStyle::Normal, 0);
 
   QString failure = settings.error;
   if (failure.isEmpty()) {
@@ -156,7 +157,6 @@ void ImageJob::Prepared(bool cancelled, int errors) {
   if (request_.settings.keepAwake) {
     Stamped(Lang("v10.5", "NoSleep", "Anti-sleep mode activated"));
   }
-  desktop_.SetTaskbarProgress(framework::TaskbarStyle::Normal, 0);
   TYarrowkinSDK* sdk = &sdk_;
   runner_.Start([sdk] {
     try {

@@ -34,6 +34,13 @@ struct JobWords {
   QString start = QStringLiteral("Build process started");
   QString totalTime = QStringLiteral("Total time:");
   QString cancelling = QStringLiteral("Cancelling");
+  // The words of a test write, of the engine's processing, of a track being closed and of
+  // speeds: an image job shows none of them, but they are texts of the window and are
+  // translated with the others.
+  QString testStart = QStringLiteral("Simulate process started");
+  QString processing = QStringLiteral("Processing");
+  QString closing = QStringLiteral("Closing track");
+  QString kbs = QStringLiteral("KB/s");
 };
 
 struct ImageRequest {

@@ -66,14 +66,7 @@ ImagentSettings ImagentSettings::Load(const framework::Settings& s, const QDateT
   o.autoUDF = boolean("AutoUDF", o.autoUDF);
   o.udfVersion = integer("UDFVersion", o.udfVersion);
   o.udfPartition = integer("UDFPartition", o.udfPartition);
-  o.abstract = text("Abstr", o.abstract);
-  o.bibliography = text("Bibl", o.bibliography);
-  o.copyright = text("Copyr", o.copyright);
-  o.dataPreparer = text("DataPrep", o.dataPreparer);
-  o.publisher = text("Publisher", o.publisher);
-  o.volumeSet = text("VolumeSet", o.volumeSet);
-  o.systemId = text("SystemID", o.systemId);
-  o.application = text("App", o.application);
+  for (const VolumeText& v : kVolumeTexts) o.*v.setting = text(v.key, o.*v.setting);
   o.discLabel = text("ISODiscLabel", o.discLabel);
   return o;
 }
@@ -109,14 +102,7 @@ void ImagentSettings::SaveOptions(framework::Settings& s) const {
   boolean("AutoUDF", autoUDF);
   integer("UDFVersion", udfVersion);
   integer("UDFPartition", udfPartition);
-  text("Abstr", abstract);
-  text("App", application);
-  text("Bibl", bibliography);
-  text("Copyr", copyright);
-  text("DataPrep", dataPreparer);
-  text("Publisher", publisher);
-  text("VolumeSet", volumeSet);
-  text("SystemID", systemId);
+  for (const VolumeText& v : kVolumeTexts) text(v.key, this->*v.setting);
   text("ISODiscLabel", discLabel);
 }
 

@@ -4,7 +4,10 @@
 // the window is first shown; the options dialog writes its part back on OK.
 #include <QDateTime>
 #include <QString>
+#include <array>
 #include <cstdint>
+
+#include "framework/sdk/sdk_types.h"
 
 namespace framework {
 class Settings;
@@ -61,6 +64,24 @@ struct ImagentSettings {
   // chosen, so that the other choices keep the stored ones.
   void SaveOptions(framework::Settings& settings) const;
 };
+
+// The volume descriptor's texts, in the order the options show and save them: each one's key in
+// the settings, its field here and the field of the engine's ISO information that it fills.
+struct VolumeText {
+  const char* key;
+  QString ImagentSettings::*setting;
+  QString framework::sdk::TISOInfo::*identifier;
+};
+inline constexpr std::array<VolumeText, 8> kVolumeTexts{{
+    {"Abstr", &ImagentSettings::abstract, &framework::sdk::TISOInfo::AbstractFileIdentifier},
+    {"App", &ImagentSettings::application, &framework::sdk::TISOInfo::ApplicationIdentifier},
+    {"Bibl", &ImagentSettings::bibliography, &framework::sdk::TISOInfo::BiblioIdentifier},
+    {"Copyr", &ImagentSettings::copyright, &framework::sdk::TISOInfo::CopyrightFileIdentifier},
+    {"DataPrep", &ImagentSettings::dataPreparer, &framework::sdk::TISOInfo::DataPreparerIdentifier},
+    {"Publisher", &ImagentSettings::publisher, &framework::sdk::TISOInfo::PublisherIdentifier},
+    {"VolumeSet", &ImagentSettings::volumeSet, &framework::sdk::TISOInfo::SetIdentifier},
+    {"SystemID", &ImagentSettings::systemId, &framework::sdk::TISOInfo::SystemIdentifier},
+}};
 
 // Date-times in the settings: written in one fixed form, read in that form or the locale's.
 QString DateTimeText(const QDateTime& value);

@@ -272,11 +272,15 @@ void ImagentWindow::BuildTexts() {
   add("v8.0", "files", "files", word(words_.files));
   add("Strings2", "MB", "MB", word(words_.mb));
   add("Strings2", "GB", "GB", word(words_.gb));
+  add("Strings", "KBS", "KB/s", word(words_.kbs));
   add("Strings", "Of", "of", word(words_.of));
   add("Strings", "Written", "MB written", word(words_.written));
   add("Strings", "BuildStart", "Build process started", word(words_.start));
+  add("Strings", "TestStart", "Simulate process started", word(words_.testStart));
+  add("Strings", "Processing", "Processing", word(words_.processing));
   add("Strings", "TotalTime", "Total time:", word(words_.totalTime));
   add("Strings", "Cancelling", "Cancelling", word(words_.cancelling));
+  add("Messages", "ClosingTrack", "Closing track", word(words_.closing));
 }
 
 void ImagentWindow::LoadWindowSettings() {
@@ -474,11 +478,17 @@ void ImagentWindow::ShowProgressPage() {
   for (QMenu* menu : {compilationMenu_, editMenu_, helpMenu_}) {
     menu->menuAction()->setEnabled(false);
   }
+  ResetProgress();
+  cancel_->setFocus();
+}
+
+// The progress page between jobs: the times unknown, nothing written, the bar empty; the
+// action line keeps what the last job said.
+void ImagentWindow::ResetProgress() {
   bar_->setValue(0);
   elapsed_->setText(QStringLiteral("..."));
   remaining_->setText(QStringLiteral("..."));
   written_->clear();
-  cancel_->setFocus();
 }
 
 bool ImagentWindow::ProgressPageShown() const { return pages_->currentWidget() == progressPage_; }
@@ -497,9 +507,8 @@ void ImagentWindow::RefreshProgress() {
 }
 
 bool ImagentWindow::AskToCancel() {
-  if (!job_->Running()) return false;
-  if (!frame_->Asker().Confirm(this,
-                               Lang("v2.1.5", "Cancel2", "Are you sure you want to cancel?"))) {
+  if (!job_->Running() ||
+      !AskToStopJob(Lang("v2.1.5", "Cancel2", "Are you sure you want to cancel?"))) {
     return false;
   }
   cancel_->setEnabled(false);
@@ -513,6 +522,7 @@ void ImagentWindow::JobEnded(bool succeeded) {
   RefreshProgress();
   setWindowTitle(QStringLiteral("100% ") + savedCaption_);
   cancel_->setEnabled(false);
+  ResetProgress();
   cancel_->hide();
   shutdown_->hide();
   advance_->show();

@@ -86,6 +86,7 @@ class ImagentWindow : public window::ToolWindow {
   void UpdateCaption();
   QString Caption() const;
   void ShowProgressPage();
+  void ResetProgress();
   void Prepare();
   void JobEnded(bool succeeded);
   void RefreshProgress();

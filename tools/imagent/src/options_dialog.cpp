@@ -39,6 +39,93 @@ Apply TextOf(QWidget* widget) {
   };
 }
 
+// Each control and the setting it shows and OK keeps; a list holds its item's index.
+struct EditControl {
+  QLineEdit* OptionsDialog::*edit;
+  QString ImagentSettings::*value;
+};
+struct CheckControl {
+  QCheckBox* OptionsDialog::*box;
+  bool ImagentSettings::*value;
+};
+struct ListControl {
+  QComboBox* OptionsDialog::*list;
+  int ImagentSettings::*value;
+};
+constexpr EditControl kEdits[] = {
+    {&OptionsDialog::bootImage, &ImagentSettings::bootImage},
+    {&OptionsDialog::sectors, &ImagentSettings::sectors},
+    {&OptionsDialog::segment, &ImagentSettings::segment},
+    {&OptionsDialog::bootMessage, &ImagentSettings::bootMessage},
+    {&OptionsDialog::discName, &ImagentSettings::discLabel},
+};
+constexpr CheckControl kChecks[] = {
+    {&OptionsDialog::autoBoot, &ImagentSettings::autoBoot},
+    {&OptionsDialog::autoISO, &ImagentSettings::autoISO},
+    {&OptionsDialog::depth, &ImagentSettings::depth},
+    {&OptionsDialog::ext, &ImagentSettings::ext},
+    {&OptionsDialog::autoUDF, &ImagentSettings::autoUDF},
+};
+constexpr ListControl kLists[] = {
+    {&OptionsDialog::emulation, &ImagentSettings::emulation},
+    {&OptionsDialog::platform, &ImagentSettings::bootPlatform},
+    {&OptionsDialog::isoFileSystem, &ImagentSettings::isoFileSystem},
+    {&OptionsDialog::fileLength, &ImagentSettings::fileLength},
+    {&OptionsDialog::udfVersion, &ImagentSettings::udfVersion},
+    {&OptionsDialog::udfPartition, &ImagentSettings::udfPartition},
+};
+
+// The volume texts' rows of the "Labels" page: their edits with the length limits of their
+// fields, and their labels.
+struct VolumeTextRow {
+  EditControl control;
+  int length;
+  const char* section;
+  const char* key;
+  const char* english;
+};
+constexpr VolumeTextRow kVolumeTextRows[] = {
+    {{&OptionsDialog::abstract, &ImagentSettings::abstract},
+     35,
+     "v3.1.2",
+     "Abstract",
+     "Abstract file:"},
+    {{&OptionsDialog::application, &ImagentSettings::application},
+     128,
+     "Settings",
+     "Application",
+     "Application:"},
+    {{&OptionsDialog::bibliography, &ImagentSettings::bibliography},
+     36,
+     "v3.1.2",
+     "Bibliography",
+     "Bibliography file:"},
+    {{&OptionsDialog::copyright, &ImagentSettings::copyright},
+     36,
+     "v3.1.2",
+     "Copyright",
+     "Copyright file:"},
+    {{&OptionsDialog::dataPreparer, &ImagentSettings::dataPreparer},
+     128,
+     "Settings",
+     "Preparer",
+     "Data preparer:"},
+    {{&OptionsDialog::publisher, &ImagentSettings::publisher},
+     128,
+     "Settings",
+     "Publisher",
+     "Publisher:"},
+    {{&OptionsDialog::volumeSet, &ImagentSettings::volumeSet}, 128, "v3.1.2", "Set", "Set:"},
+    {{&OptionsDialog::systemId, &ImagentSettings::systemId}, 31, "v3.1.2", "System", "System:"},
+};
+
+// Every edit of the dialog with its setting.
+template <typename F>
+void ForEachEdit(F&& f) {
+  for (const EditControl& c : kEdits) f(c);
+  for (const VolumeTextRow& row : kVolumeTextRows) f(row.control);
+}
+
 Apply ItemOf(QComboBox* list, int index) {
   return [list, index](const QString& text) { list->setItemText(index, text); };
 }
@@ -70,14 +157,16 @@ OptionsDialog::OptionsDialog(const ImagentSettings& settings, ImageMode mode,
   messageSink_ = [this](const QString& text) {
     QMessageBox::warning(this, QString::fromLatin1(framework::kSuiteName), text);
   };
-  texts_.Add(QStringLiteral("v2.3.3"), QStringLiteral("Options"), QStringLiteral("Options"),
-             TextOf(this));
+  AddText("v2.3.3", "Options", "Options", TextOf(this));
 
   bootPage_ = MakeBootPage();
   isoPage_ = MakeIsoPage();
   udfPage_ = MakeUdfPage();
   QWidget* dates = MakeDatesPage();
   QWidget* labels = MakeLabelsPage();
+  const auto tabText = [this](QWidget* page) {
+    return [this, page](const QString& t) { pages_->setTabText(pages_->indexOf(page), t); };
+  };
 
   // The pages that apply to the image: a boot image is ISO 9660 only.
   const bool boot = mode == ImageMode::Boot;
@@ -85,18 +174,14 @@ OptionsDialog::OptionsDialog(const ImagentSettings& settings, ImageMode mode,
   const bool udf = !boot && fileSystem != ImageFileSystem::ISO;
   if (boot) {
     pages_->addTab(bootPage_, QString());
-    texts_.Add(QStringLiteral("Settings"), QStringLiteral("Boot"), QStringLiteral("Boot"),
-               [this](const QString& t) { pages_->setTabText(pages_->indexOf(bootPage_), t); });
+    AddText("Settings", "Boot", "Boot", tabText(bootPage_));
   }
   if (iso) pages_->addTab(isoPage_, QStringLiteral("ISO"));
   if (udf) pages_->addTab(udfPage_, QStringLiteral("UDF"));
   pages_->addTab(dates, QString());
   pages_->addTab(labels, QString());
-  texts_
-      .Add(QStringLiteral("Settings"), QStringLiteral("Dates"), QStringLiteral("Dates"),
-           [this, dates](const QString& t) { pages_->setTabText(pages_->indexOf(dates), t); })
-      .Add(QStringLiteral("Settings"), QStringLiteral("Labels"), QStringLiteral("Labels"),
-           [this, labels](const QString& t) { pages_->setTabText(pages_->indexOf(labels), t); });
+  AddText("Settings", "Dates", "Dates", tabText(dates));
+  AddText("Settings", "Labels", "Labels", tabText(labels));
   if (boot) {
     pages_->setCurrentWidget(bootPage_);
   } else if (!iso) {
@@ -113,12 +198,9 @@ OptionsDialog::OptionsDialog(const ImagentSettings& settings, ImageMode mode,
   connect(defaultButton, &QPushButton::clicked, this, &OptionsDialog::FillDefaults);
   connect(okButton, &QPushButton::clicked, this, &OptionsDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  texts_
-      .Add(QStringLiteral("v2.3.3"), QStringLiteral("Default"), QStringLiteral("Default"),
-           TextOf(defaultButton))
-      .Add(QStringLiteral("Buttons"), QStringLiteral("OK"), QStringLiteral("OK"), TextOf(okButton))
-      .Add(QStringLiteral("Buttons"), QStringLiteral("Cancel"), QStringLiteral("Cancel"),
-           TextOf(cancel));
+  AddText("v2.3.3", "Default", "Default", TextOf(defaultButton));
+  AddText("Buttons", "OK", "OK", TextOf(okButton));
+  AddText("Buttons", "Cancel", "Cancel", TextOf(cancel));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(defaultButton);
@@ -134,6 +216,22 @@ OptionsDialog::OptionsDialog(const ImagentSettings& settings, ImageMode mode,
   resize(sizeHint().expandedTo(QSize(516, 381)));
 }
 
+void OptionsDialog::AddText(const char* section, const char* key, const char* english,
+                            std::function<void(const QString&)> apply) {
+  texts_.Add(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(english),
+             std::move(apply));
+}
+
+// A label for `field` in `form`, whose text comes from the texts.
+QLabel* OptionsDialog::AddRow(QFormLayout* form, QWidget* field, const char* section,
+                              const char* key, const char* english) {
+  auto* label = new QLabel;
+  label->setBuddy(field);
+  form->addRow(label, field);
+  AddText(section, key, english, TextOf(label));
+  return label;
+}
+
 QWidget* OptionsDialog::MakeBootPage() {
   auto* page = new QWidget;
   auto* form = new QFormLayout(page);
@@ -141,15 +239,16 @@ QWidget* OptionsDialog::MakeBootPage() {
   auto* browse = new QToolButton;
   browse->setText(QStringLiteral("..."));
   connect(browse, &QToolButton::clicked, this, &OptionsDialog::BrowseBootImage);
-  auto* imageRow = new QHBoxLayout;
-  imageRow->addWidget(bootImage);
-  imageRow->addWidget(browse);
-  auto* imageLabel = new QLabel;
-  imageLabel->setBuddy(bootImage);
-  form->addRow(imageLabel, imageRow);
+  auto* imageRow = new QWidget;
+  auto* imageLayout = new QHBoxLayout(imageRow);
+  imageLayout->setContentsMargins(0, 0, 0, 0);
+  imageLayout->addWidget(bootImage);
+  imageLayout->addWidget(browse);
+  AddRow(form, imageRow, "Settings", "BootImage", "Boot image file:")->setBuddy(bootImage);
 
   autoBoot = new QCheckBox;
   form->addRow(autoBoot);
+  AddText("v3.1.3", "Auto", "Use automatic settings", TextOf(autoBoot));
   emulation = new QComboBox;
   for (int i = 0; i < 5; ++i) emulation->addItem(QString());
   platform = new QComboBox;
@@ -161,33 +260,24 @@ QWidget* OptionsDialog::MakeBootPage() {
   segment = Edit();
   segment->setValidator(digits);
   bootMessage = Edit();
-  QLabel* labels[5];
-  QWidget* fields[5] = {emulation, platform, sectors, segment, bootMessage};
-  for (int i = 0; i < 5; ++i) {
-    labels[i] = new QLabel;
-    labels[i]->setBuddy(fields[i]);
-    form->addRow(labels[i], fields[i]);
-    bootManual_.push_back(labels[i]);
-    bootManual_.push_back(fields[i]);
+  const struct {
+    QWidget* field;
+    const char *section, *key, *english;
+  } kRows[] = {{emulation, "Settings", "Emulation", "Emulation type:"},
+               {platform, "v6.0", "Platform", "Platform:"},
+               {sectors, "Settings", "Sectors", "Sectors:"},
+               {segment, "Settings", "Segment", "Load segment:"},
+               {bootMessage, "v6.0", "BootMsg", "Boot message:"}};
+  for (const auto& row : kRows) {
+    bootManual_.push_back(AddRow(form, row.field, row.section, row.key, row.english));
+    bootManual_.push_back(row.field);
   }
   connect(autoBoot, &QCheckBox::toggled, this, &OptionsDialog::UpdateEnabled);
-
-  const auto t = [this](const char* s, const char* k, const char* e, Apply a) {
-    texts_.Add(QString::fromLatin1(s), QString::fromLatin1(k), QString::fromLatin1(e),
-               std::move(a));
-  };
-  t("Settings", "BootImage", "Boot image file:", TextOf(imageLabel));
-  t("v3.1.3", "Auto", "Use automatic settings", TextOf(autoBoot));
-  t("Settings", "Emulation", "Emulation type:", TextOf(labels[0]));
-  t("v6.0", "Platform", "Platform:", TextOf(labels[1]));
-  t("Settings", "Sectors", "Sectors:", TextOf(labels[2]));
-  t("Settings", "Segment", "Load segment:", TextOf(labels[3]));
-  t("v6.0", "BootMsg", "Boot message:", TextOf(labels[4]));
-  t("Settings", "NoEmulation", "No emulation", ItemOf(emulation, 0));
-  t("Settings", "Floppy1", "Floppy emulation 1.20MB", ItemOf(emulation, 1));
-  t("Settings", "Floppy2", "Floppy emulation 1.44MB", ItemOf(emulation, 2));
-  t("Settings", "Floppy3", "Floppy emulation 2.88MB", ItemOf(emulation, 3));
-  t("Settings", "HDDEmulation", "Hard drive emulation", ItemOf(emulation, 4));
+  AddText("Settings", "NoEmulation", "No emulation", ItemOf(emulation, 0));
+  AddText("Settings", "Floppy1", "Floppy emulation 1.20MB", ItemOf(emulation, 1));
+  AddText("Settings", "Floppy2", "Floppy emulation 1.44MB", ItemOf(emulation, 2));
+  AddText("Settings", "Floppy3", "Floppy emulation 2.88MB", ItemOf(emulation, 3));
+  AddText("Settings", "HDDEmulation", "Hard drive emulation", ItemOf(emulation, 4));
   return page;
 }
 
@@ -196,6 +286,7 @@ QWidget* OptionsDialog::MakeIsoPage() {
   auto* form = new QFormLayout(page);
   autoISO = new QCheckBox;
   form->addRow(autoISO);
+  AddText("v3.1.3", "Auto", "Use automatic settings", TextOf(autoISO));
   isoFileSystem = new QComboBox;
   isoFileSystem->addItems({QStringLiteral("ISO 9660"), QStringLiteral("ISO 9660 + Joliet")});
   fileLength = new QComboBox;
@@ -204,27 +295,18 @@ QWidget* OptionsDialog::MakeIsoPage() {
                         QStringLiteral("ISO Level 3 (128 chars)")});
   auto* fsLabel = new QLabel;
   fsLabel->setBuddy(isoFileSystem);
-  auto* lengthLabel = new QLabel;
-  lengthLabel->setBuddy(fileLength);
   form->addRow(fsLabel, isoFileSystem);
-  form->addRow(lengthLabel, fileLength);
+  AddText("Settings", "FileSystem", "File system",
+          [fsLabel](const QString& t) { fsLabel->setText(t + QLatin1Char(':')); });
+  QLabel* lengthLabel = AddRow(form, fileLength, "v3.1.3", "Length", "File name length:");
   depth = new QCheckBox;
   ext = new QCheckBox;
   form->addRow(depth);
   form->addRow(ext);
+  AddText("v3.1.3", "AllowDirs", "Allow path depth of more than 8 directories", TextOf(depth));
+  AddText("v3.1.3", "Add", "Add \";1\" ISO file version extension", TextOf(ext));
   isoManual_ = {fsLabel, isoFileSystem, lengthLabel, fileLength, depth, ext};
   connect(autoISO, &QCheckBox::toggled, this, &OptionsDialog::UpdateEnabled);
-  texts_
-      .Add(QStringLiteral("v3.1.3"), QStringLiteral("Auto"),
-           QStringLiteral("Use automatic settings"), TextOf(autoISO))
-      .Add(QStringLiteral("Settings"), QStringLiteral("FileSystem"), QStringLiteral("File system"),
-           [fsLabel](const QString& t) { fsLabel->setText(t + QLatin1Char(':')); })
-      .Add(QStringLiteral("v3.1.3"), QStringLiteral("Length"), QStringLiteral("File name length:"),
-           TextOf(lengthLabel))
-      .Add(QStringLiteral("v3.1.3"), QStringLiteral("AllowDirs"),
-           QStringLiteral("Allow path depth of more than 8 directories"), TextOf(depth))
-      .Add(QStringLiteral("v3.1.3"), QStringLiteral("Add"),
-           QStringLiteral("Add \";1\" ISO file version extension"), TextOf(ext));
   return page;
 }
 
@@ -233,32 +315,19 @@ QWidget* OptionsDialog::MakeUdfPage() {
   auto* form = new QFormLayout(page);
   autoUDF = new QCheckBox;
   form->addRow(autoUDF);
+  AddText("v3.1.3", "Auto", "Use automatic settings", TextOf(autoUDF));
   udfVersion = new QComboBox;
   udfVersion->addItems({QStringLiteral("1.02"), QStringLiteral("1.50"), QStringLiteral("2.00"),
                         QStringLiteral("2.01"), QStringLiteral("2.50"), QStringLiteral("2.60")});
   udfPartition = new QComboBox;
   for (int i = 0; i < 3; ++i) udfPartition->addItem(QString());
-  auto* versionLabel = new QLabel;
-  versionLabel->setBuddy(udfVersion);
-  auto* partitionLabel = new QLabel;
-  partitionLabel->setBuddy(udfPartition);
-  form->addRow(versionLabel, udfVersion);
-  form->addRow(partitionLabel, udfPartition);
+  QLabel* versionLabel = AddRow(form, udfVersion, "v3.1.3", "FSVersion", "File system version:");
+  QLabel* partitionLabel = AddRow(form, udfPartition, "v3.1.3", "Partition", "UDF partition type:");
   udfManual_ = {versionLabel, udfVersion, partitionLabel, udfPartition};
   connect(autoUDF, &QCheckBox::toggled, this, &OptionsDialog::UpdateEnabled);
-  texts_
-      .Add(QStringLiteral("v3.1.3"), QStringLiteral("Auto"),
-           QStringLiteral("Use automatic settings"), TextOf(autoUDF))
-      .Add(QStringLiteral("v3.1.3"), QStringLiteral("FSVersion"),
-           QStringLiteral("File system version:"), TextOf(versionLabel))
-      .Add(QStringLiteral("v3.1.3"), QStringLiteral("Partition"),
-           QStringLiteral("UDF partition type:"), TextOf(partitionLabel))
-      .Add(QStringLiteral("v6.4"), QStringLiteral("Physical"), QStringLiteral("Physical"),
-           ItemOf(udfPartition, 0))
-      .Add(QStringLiteral("v6.4"), QStringLiteral("Virtual"), QStringLiteral("Virtual"),
-           ItemOf(udfPartition, 1))
-      .Add(QStringLiteral("v6.4"), QStringLiteral("Sparable"), QStringLiteral("Sparable"),
-           ItemOf(udfPartition, 2));
+  AddText("v6.4", "Physical", "Physical", ItemOf(udfPartition, 0));
+  AddText("v6.4", "Virtual", "Virtual", ItemOf(udfPartition, 1));
+  AddText("v6.4", "Sparable", "Sparable", ItemOf(udfPartition, 2));
   return page;
 }
 
@@ -271,6 +340,9 @@ QWidget* OptionsDialog::MakeDatesPage() {
   layout->addWidget(original);
   layout->addWidget(compilationDate);
   layout->addWidget(custom);
+  AddText("v5.2", "Original", "Use original file dates", TextOf(original));
+  AddText("v5.2", "Compilation", "Use compilation date as file dates", TextOf(compilationDate));
+  AddText("v5.2", "Custom", "Use custom file dates:", TextOf(custom));
   auto* grid = new QFormLayout;
   grid->setContentsMargins(24, 0, 0, 0);
   const auto row = [&](QDateEdit*& date, QTimeEdit*& time, const char* key, const char* english) {
@@ -279,15 +351,14 @@ QWidget* OptionsDialog::MakeDatesPage() {
     date->setCalendarPopup(true);
     time = new QTimeEdit;
     time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    auto* label = new QLabel;
+    auto* pair = new QWidget;
+    auto* pairLayout = new QHBoxLayout(pair);
+    pairLayout->setContentsMargins(0, 0, 0, 0);
+    pairLayout->addWidget(date, 1);
+    pairLayout->addWidget(time);
+    QLabel* label = AddRow(grid, pair, "v5.2", key, english);
     label->setBuddy(date);
-    auto* pair = new QHBoxLayout;
-    pair->addWidget(date, 1);
-    pair->addWidget(time);
-    grid->addRow(label, pair);
     customDates_.insert(customDates_.end(), {label, date, time});
-    texts_.Add(QStringLiteral("v5.2"), QString::fromLatin1(key), QString::fromLatin1(english),
-               TextOf(label));
   };
   row(createdDate, createdTime, "Created", "Created:");
   row(modifiedDate, modifiedTime, "Modified", "Modified:");
@@ -297,13 +368,6 @@ QWidget* OptionsDialog::MakeDatesPage() {
   for (QRadioButton* button : {original, compilationDate, custom}) {
     connect(button, &QRadioButton::toggled, this, &OptionsDialog::UpdateEnabled);
   }
-  texts_
-      .Add(QStringLiteral("v5.2"), QStringLiteral("Original"),
-           QStringLiteral("Use original file dates"), TextOf(original))
-      .Add(QStringLiteral("v5.2"), QStringLiteral("Compilation"),
-           QStringLiteral("Use compilation date as file dates"), TextOf(compilationDate))
-      .Add(QStringLiteral("v5.2"), QStringLiteral("Custom"),
-           QStringLiteral("Use custom file dates:"), TextOf(custom));
   return page;
 }
 
@@ -311,11 +375,7 @@ QWidget* OptionsDialog::MakeLabelsPage() {
   auto* page = new QWidget;
   auto* form = new QFormLayout(page);
   discName = Edit(64);
-  auto* nameLabel = new QLabel;
-  nameLabel->setBuddy(discName);
-  form->addRow(nameLabel, discName);
-  texts_.Add(QStringLiteral("Captions2"), QStringLiteral("DiscName1"), QStringLiteral("Disc name:"),
-             TextOf(nameLabel));
+  AddRow(form, discName, "Captions2", "DiscName1", "Disc name:");
 
   // The macros: links that insert their placeholder, reachable with Tab and Enter too. Their
   // blue is the theme's link colour where the background is dark.
@@ -324,53 +384,33 @@ QWidget* OptionsDialog::MakeLabelsPage() {
                              ? colours.color(QPalette::Link).lighter(140).name()
                              : QStringLiteral("#0066CC");
   auto* macros = new QHBoxLayout;
-  const std::pair<const char*, const char*> kMacros[] = {{"Time", "%time%"},
-                                                         {"Day", "%dd%"},
-                                                         {"Month", "%mm%"},
-                                                         {"Year", "%yyyy%"},
-                                                         {"DiscNumber", "%disc%"}};
-  for (const auto& [key, macro] : kMacros) {
+  const struct {
+    const char *key, *english, *macro;
+  } kMacros[] = {{"Time", "Time", "%time%"},
+                 {"Day", "Day", "%dd%"},
+                 {"Month", "Month", "%mm%"},
+                 {"Year", "Year", "%yyyy%"},
+                 {"DiscNumber", "Disc number", "%disc%"}};
+  for (const auto& m : kMacros) {
     auto* link = new QLabel;
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     link->setFocusPolicy(Qt::StrongFocus);
     link->setCursor(Qt::PointingHandCursor);
-    const QString placeholder = QString::fromLatin1(macro);
+    const QString placeholder = QString::fromLatin1(m.macro);
     connect(link, &QLabel::linkActivated, this,
             [this, placeholder](const QString&) { InsertMacro(placeholder); });
     macros->addWidget(link);
-    const QString english = QString::fromLatin1(key) == QStringLiteral("DiscNumber")
-                                ? QStringLiteral("Disc number")
-                                : QString::fromLatin1(key);
-    texts_.Add(QStringLiteral("v15.5"), QString::fromLatin1(key), english,
-               [link, colour](const QString& t) {
-                 link->setText(QStringLiteral("<a href=\"#\" style=\"color:%1\">%2</a>")
-                                   .arg(colour, t.toHtmlEscaped()));
-               });
+    AddText("v15.5", m.key, m.english, [link, colour](const QString& t) {
+      link->setText(
+          QStringLiteral("<a href=\"#\" style=\"color:%1\">%2</a>").arg(colour, t.toHtmlEscaped()));
+    });
   }
   macros->addStretch();
   form->addRow(QString(), macros);
 
-  const struct {
-    QLineEdit** edit;
-    int length;
-    const char* section;
-    const char* key;
-    const char* english;
-  } kTexts[] = {{&abstract, 35, "v3.1.2", "Abstract", "Abstract file:"},
-                {&application, 128, "Settings", "Application", "Application:"},
-                {&bibliography, 36, "v3.1.2", "Bibliography", "Bibliography file:"},
-                {&copyright, 36, "v3.1.2", "Copyright", "Copyright file:"},
-                {&dataPreparer, 128, "Settings", "Preparer", "Data preparer:"},
-                {&publisher, 128, "Settings", "Publisher", "Publisher:"},
-                {&volumeSet, 128, "v3.1.2", "Set", "Set:"},
-                {&systemId, 31, "v3.1.2", "System", "System:"}};
-  for (const auto& row : kTexts) {
-    *row.edit = Edit(row.length);
-    auto* label = new QLabel;
-    label->setBuddy(*row.edit);
-    form->addRow(label, *row.edit);
-    texts_.Add(QString::fromLatin1(row.section), QString::fromLatin1(row.key),
-               QString::fromLatin1(row.english), TextOf(label));
+  for (const VolumeTextRow& row : kVolumeTextRows) {
+    QLineEdit* edit = this->*row.control.edit = Edit(row.length);
+    AddRow(form, edit, row.section, row.key, row.english);
   }
   return page;
 }
@@ -385,31 +425,9 @@ void OptionsDialog::Show(const ImagentSettings& s) {
   modifiedTime->setTime(s.customModified.time());
   accessedDate->setDate(s.customAccessed.date());
   accessedTime->setTime(s.customAccessed.time());
-
-  bootImage->setText(s.bootImage);
-  autoBoot->setChecked(s.autoBoot);
-  Select(emulation, s.emulation);
-  Select(platform, s.bootPlatform);
-  sectors->setText(s.sectors);
-  segment->setText(s.segment);
-  bootMessage->setText(s.bootMessage);
-  autoISO->setChecked(s.autoISO);
-  Select(isoFileSystem, s.isoFileSystem);
-  Select(fileLength, s.fileLength);
-  depth->setChecked(s.depth);
-  ext->setChecked(s.ext);
-  autoUDF->setChecked(s.autoUDF);
-  Select(udfVersion, s.udfVersion);
-  Select(udfPartition, s.udfPartition);
-  discName->setText(s.discLabel);
-  abstract->setText(s.abstract);
-  application->setText(s.application);
-  bibliography->setText(s.bibliography);
-  copyright->setText(s.copyright);
-  dataPreparer->setText(s.dataPreparer);
-  publisher->setText(s.publisher);
-  volumeSet->setText(s.volumeSet);
-  systemId->setText(s.systemId);
+  ForEachEdit([&](const EditControl& c) { (this->*c.edit)->setText(s.*c.value); });
+  for (const CheckControl& c : kChecks) (this->*c.box)->setChecked(s.*c.value);
+  for (const ListControl& c : kLists) Select(this->*c.list, s.*c.value);
   UpdateEnabled();
 }
 
@@ -420,35 +438,11 @@ void OptionsDialog::UpdateEnabled() {
   for (QWidget* w : customDates_) w->setEnabled(custom->isChecked());
 }
 
+// The settings' own defaults, but for the ";1" suffix, which Default turns off; the custom
+// dates stay as the pickers show them.
 void OptionsDialog::FillDefaults() {
-  ImagentSettings d = settings_;
-  const ImagentSettings fresh;
-  d.bootImage.clear();
-  d.autoBoot = true;
-  d.emulation = fresh.emulation;
-  d.bootPlatform = fresh.bootPlatform;
-  d.sectors = fresh.sectors;
-  d.segment = fresh.segment;
-  d.bootMessage = fresh.bootMessage;
-  d.autoISO = true;
-  d.isoFileSystem = fresh.isoFileSystem;
-  d.fileLength = fresh.fileLength;
-  d.depth = true;
+  ImagentSettings d;
   d.ext = false;
-  d.autoUDF = true;
-  d.udfVersion = fresh.udfVersion;
-  d.udfPartition = fresh.udfPartition;
-  d.dates = static_cast<int>(FileDates::Original);
-  d.discLabel = fresh.discLabel;
-  d.abstract.clear();
-  d.application = fresh.application;
-  d.bibliography.clear();
-  d.copyright.clear();
-  d.dataPreparer.clear();
-  d.publisher.clear();
-  d.volumeSet.clear();
-  d.systemId.clear();
-  // The custom dates stay as the pickers show them.
   d.customCreated = Combined(createdDate, createdTime);
   d.customModified = Combined(modifiedDate, modifiedTime);
   d.customAccessed = Combined(accessedDate, accessedTime);
@@ -477,30 +471,9 @@ void OptionsDialog::accept() {
     s.customModified = Combined(modifiedDate, modifiedTime);
     s.customAccessed = Combined(accessedDate, accessedTime);
   }
-  s.discLabel = discName->text();
-  s.bootImage = bootImage->text();
-  s.autoBoot = autoBoot->isChecked();
-  s.emulation = Selected(emulation, s.emulation);
-  s.bootPlatform = Selected(platform, s.bootPlatform);
-  s.sectors = sectors->text();
-  s.segment = segment->text();
-  s.bootMessage = bootMessage->text();
-  s.autoISO = autoISO->isChecked();
-  s.isoFileSystem = Selected(isoFileSystem, s.isoFileSystem);
-  s.fileLength = Selected(fileLength, s.fileLength);
-  s.depth = depth->isChecked();
-  s.ext = ext->isChecked();
-  s.autoUDF = autoUDF->isChecked();
-  s.udfVersion = Selected(udfVersion, s.udfVersion);
-  s.udfPartition = Selected(udfPartition, s.udfPartition);
-  s.abstract = abstract->text();
-  s.application = application->text();
-  s.bibliography = bibliography->text();
-  s.copyright = copyright->text();
-  s.dataPreparer = dataPreparer->text();
-  s.publisher = publisher->text();
-  s.volumeSet = volumeSet->text();
-  s.systemId = systemId->text();
+  ForEachEdit([&](const EditControl& c) { s.*c.value = (this->*c.edit)->text(); });
+  for (const CheckControl& c : kChecks) s.*c.value = (this->*c.box)->isChecked();
+  for (const ListControl& c : kLists) s.*c.value = Selected(this->*c.list, s.*c.value);
   if (applied_) applied_(s);
   s.SaveOptions(store_);
   // The window has the values already; the settings keep them for the next save.

@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -56,6 +57,10 @@ class OptionsDialog : public QDialog {
   void accept() override;
 
  private:
+  void AddText(const char* section, const char* key, const char* english,
+               std::function<void(const QString&)> apply);
+  QLabel* AddRow(QFormLayout* form, QWidget* field, const char* section, const char* key,
+                 const char* english);
   QWidget* MakeBootPage();
   QWidget* MakeIsoPage();
   QWidget* MakeUdfPage();

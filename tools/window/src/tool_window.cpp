@@ -30,6 +30,7 @@ using framework::LogKind;
 
 namespace {
 const QString kShared = QString::fromLatin1(framework::kSharedSection);
+const QString kSuiteName = QString::fromLatin1(framework::kSuiteName);
 
 QString Hex(uint32_t rgb) { return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')); }
 }  // namespace
@@ -43,9 +44,7 @@ ToolWindow::ToolWindow(framework::ToolContext& context, QString stateSection, QW
   logView_->setReadOnly(true);
   logView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   logView_->hide();
-  messageSink_ = [this](const QString& text) {
-    QMessageBox::warning(this, QString::fromLatin1(framework::kSuiteName), text);
-  };
+  messageSink_ = [this](const QString& text) { QMessageBox::warning(this, kSuiteName, text); };
   RestoreState();
 }
 
@@ -69,7 +68,8 @@ void ToolWindow::AddWindowCommands(QMenu* first, QMenu* help) {
       .Add(QStringLiteral("Menus"), QStringLiteral("Exit"), QStringLiteral("Exit"), text(exit))
       .Add(QStringLiteral("Menus"), QStringLiteral("Help"), QStringLiteral("Help"),
            text(helpAction))
-      .Add(QStringLiteral("Menus"), QStringLiteral("About"), QStringLiteral("About"), text(about));
+      .Add(QStringLiteral("Welcome Hints"), QStringLiteral("About"), QStringLiteral("About"),
+           text(about));
 }
 
 void ToolWindow::showEvent(QShowEvent* event) {
@@ -158,6 +158,20 @@ void ToolWindow::SaveLogFile() {
 }
 
 void ToolWindow::Warn(const QString& text) { messageSink_(text); }
+
+bool ToolWindow::AskToStopJob(const QString& text) {
+  if (!runner_ || !runner_->Busy()) return false;
+  QMessageBox box(QMessageBox::Warning, kSuiteName, text, QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::Yes);
+  bool ended = false;
+  const auto connection = connect(runner_, &framework::JobRunner::Finished, &box, [&ended, &box] {
+    ended = true;
+    box.done(QMessageBox::No);
+  });
+  const bool yes = stopQuestion_ ? stopQuestion_(text) : box.exec() == QMessageBox::Yes;
+  disconnect(connection);
+  return yes && !ended && runner_->Busy();
+}
 
 void ToolWindow::ShowHelp() {
   OpenUserGuide(context_, [this](const QString& text) { Warn(text); });

@@ -133,6 +133,38 @@ class SdkBurnTest : public ::testing::Test {
     toolstest::WriteFile(source_.filePath(QStringLiteral("Data/sub/zeros.bin")),
                          QByteArray(100000, '\0'));
   }
+  // Adds the folder "Data" below the root: as a folder, or its contents alone.
+  ::testing::AssertionResult AddData(TYarrowkinSDK& sdk, TSavePath savePath) {
+    if (sdk.AddDir(source_.filePath(QStringLiteral("Data")), QStringLiteral("\\"),
+                   QStringLiteral("*.*"), {TFileAttribute::ftAll}, true, savePath)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << sdk.LastErrorText().toStdString();
+  }
+
+  // Lays the project out, runs its job to the end, which must be a success, and gives the
+  // last progress that came.
+  static float PrepareAndBurn(TYarrowkinSDK& sdk) {
+    EXPECT_TRUE(sdk.Prepare()) << sdk.LastErrorText().toStdString();
+    JobEvents events(sdk);
+    if (!sdk.Burn()) {
+      ADD_FAILURE() << sdk.LastErrorText().toStdString();
+      return -1;
+    }
+    RunUntil([&] { return events.jobDone; });
+    EXPECT_EQ(events.burnError, QString());
+    return events.last;
+  }
+
+  // The paths an independent reader lists in an image or a recorded disc include `paths`.
+  static void ExpectListed(const QString& image, const QStringList& paths) {
+    const QString listing = ListedBy7zip(image);
+    for (const QString& path : paths) {
+      EXPECT_TRUE(listing.contains(QStringLiteral("Path = ") + path)) << path.toStdString() << "\n"
+                                                                      << listing.toStdString();
+    }
+  }
+
   QTemporaryDir source_;
 };
 
@@ -164,21 +196,10 @@ TEST_F(SdkBurnTest, BurnsAFolderAsUdfOnTheFirstRecorder) {
   options.VolumeLabel = QStringLiteral("Backup");
   sdk.SetOptions(options);
   ASSERT_EQ(sdk.LastError(), 0) << sdk.LastErrorText().toStdString();
-  ASSERT_TRUE(sdk.AddDir(source_.filePath(QStringLiteral("Data")), QStringLiteral("\\"),
-                         QStringLiteral("*.*"), {TFileAttribute::ftAll}, true,
-                         TSavePath::spParentDirOnly))
-      << sdk.LastErrorText().toStdString();
-  ASSERT_TRUE(sdk.Prepare()) << sdk.LastErrorText().toStdString();
-
-  JobEvents events(sdk);
-  ASSERT_TRUE(sdk.Burn()) << sdk.LastErrorText().toStdString();
-  RunUntil([&] { return events.jobDone; });
-  EXPECT_EQ(events.burnError, QString());
-  EXPECT_GE(events.last, 0);
-
-  const QString listing = ListedBy7zip(drive + QStringLiteral("/user.img"));
-  EXPECT_TRUE(listing.contains(QStringLiteral("Path = Data/readme.txt"))) << listing.toStdString();
-  EXPECT_TRUE(listing.contains(QStringLiteral("Path = Data/sub/zeros.bin")));
+  ASSERT_TRUE(AddData(sdk, TSavePath::spParentDirOnly));
+  EXPECT_GE(PrepareAndBurn(sdk), 0);
+  ExpectListed(drive + QStringLiteral("/user.img"),
+               {QStringLiteral("Data/readme.txt"), QStringLiteral("Data/sub/zeros.bin")});
 }
 
 // A data disc on the recorder, read back by an independent reader.
@@ -196,18 +217,10 @@ TEST_F(SdkBurnTest, BurnsAnIsoDiscOnTheRecorder) {
   options.Switches = {TBurningOptionSwitch::osJolietFileSystem, TBurningOptionSwitch::osFinalize};
   sdk.SetOptions(options);
   ASSERT_EQ(sdk.LastError(), 0) << sdk.LastErrorText().toStdString();
-  ASSERT_TRUE(sdk.AddDir(source_.filePath(QStringLiteral("Data")), QStringLiteral("\\"),
-                         QStringLiteral("*.*"), {TFileAttribute::ftAll}, true,
-                         TSavePath::spDontSavePath))
-      << sdk.LastErrorText().toStdString();
-  ASSERT_TRUE(sdk.Prepare()) << sdk.LastErrorText().toStdString();
-  JobEvents events(sdk);
-  ASSERT_TRUE(sdk.Burn()) << sdk.LastErrorText().toStdString();
-  RunUntil([&] { return events.jobDone; });
-  EXPECT_EQ(events.burnError, QString());
-  const QString listing = ListedBy7zip(drive + QStringLiteral("/user.img"));
-  EXPECT_TRUE(listing.contains(QStringLiteral("Path = readme.txt"))) << listing.toStdString();
-  EXPECT_TRUE(listing.contains(QStringLiteral("Path = sub/zeros.bin")));
+  ASSERT_TRUE(AddData(sdk, TSavePath::spDontSavePath));
+  PrepareAndBurn(sdk);
+  ExpectListed(drive + QStringLiteral("/user.img"),
+               {QStringLiteral("readme.txt"), QStringLiteral("sub/zeros.bin")});
   EXPECT_TRUE(sdk.UnlockDevice(1)) << sdk.LastErrorText().toStdString();
   EXPECT_TRUE(sdk.EjectDevice(1)) << sdk.LastErrorText().toStdString();
 }
@@ -288,15 +301,9 @@ TEST_F(SdkBurnTest, WritesAnIsoImageThroughTheImageRecorder) {
   EXPECT_TRUE(sdk.SetFileAttr(QStringLiteral("\\Docs\\notes.txt"), {TFileAttribute::ftHidden}));
   const QString image = source_.filePath(QStringLiteral("out.iso"));
   ASSERT_TRUE(sdk.SetImageFilePath(image));
-  ASSERT_TRUE(sdk.Prepare()) << sdk.LastErrorText().toStdString();
-
-  JobEvents events(sdk);
-  ASSERT_TRUE(sdk.Burn()) << sdk.LastErrorText().toStdString();
-  RunUntil([&] { return events.jobDone; });
-  EXPECT_EQ(events.burnError, QString());
-  const QString listing = ListedBy7zip(image);
-  EXPECT_TRUE(listing.contains(QStringLiteral("Path = Docs/notes.txt"))) << listing.toStdString();
-  EXPECT_TRUE(listing.contains(QStringLiteral("Modified = 2024-05-06 07:08:09")));
+  PrepareAndBurn(sdk);
+  ExpectListed(image, {QStringLiteral("Docs/notes.txt")});
+  EXPECT_TRUE(ListedBy7zip(image).contains(QStringLiteral("Modified = 2024-05-06 07:08:09")));
 }
 
 // Priorities order the files only through the arrangement question, asked on the thread that

@@ -54,6 +54,14 @@ class ToolWindow : public QMainWindow {
   // Asked when the window would close with no job running (a tool's "save?"); false keeps it.
   void SetCloseQuestion(std::function<bool()> ask) { closeQuestion_ = std::move(ask); }
 
+  // Asks, as a warning with Yes and No, whether to stop the running job; true for Yes. A job
+  // that ends while the question is up takes the question away and its answer is No, so that
+  // the answer never stops a job that has ended, nor a later one.
+  bool AskToStopJob(const QString& text);
+  // What shows the stop question and answers it: a message box unless a test replaces it.
+  using StopQuestion = std::function<bool(const QString& text)>;
+  void SetStopQuestion(StopQuestion ask) { stopQuestion_ = std::move(ask); }
+
   // The commands of the tool's first and help menus.
   void ShowHelp();
   void ShowAbout();
@@ -87,6 +95,7 @@ class ToolWindow : public QMainWindow {
   QTextEdit* logView_;
   framework::JobRunner* runner_ = nullptr;
   MessageSink messageSink_;
+  StopQuestion stopQuestion_;
   std::function<void()> startUp_;
   std::function<bool()> cancelQuestion_, closeQuestion_;
   bool shown_ = false;
