@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -130,6 +131,7 @@ class ImagentWindowTest : public ::testing::Test {
 TEST_F(ImagentWindowTest, AddRenameRemoveSaveLoadAndMake) {
   auto w = Open();
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Imagent - Quillmere Stratelle"));
+  EXPECT_TRUE(QFileInfo(Path("appdata/Quillmere/Quillmere")).isDir());
   auto& frame = w->Frame();
   frame.AddPaths({Data("a.txt"), Data("b.txt"), Data("sub")});
   ASSERT_EQ(frame.Tree().Total().files, 3);

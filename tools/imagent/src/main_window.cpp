@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -61,6 +62,13 @@ QString SettingOfColor(const QColor& color) {
   return QStringLiteral("$%1").arg(bgr, 8, 16, QLatin1Char('0'));
 }
 
+// The main action and the progress page's action line stand out in bold.
+void Embolden(QWidget* widget) {
+  QFont bold = widget->font();
+  bold.setBold(true);
+  widget->setFont(bold);
+}
+
 void PrintError(const QString& text) {
   std::fprintf(stderr, "imagent: %s\n", text.toLocal8Bit().constData());
   std::fflush(stderr);
@@ -116,9 +124,7 @@ ImagentWindow::ImagentWindow(framework::ToolContext& context, CommandLine comman
   compilationLayout->setContentsMargins(6, 0, 6, 6);
   options_ = new QPushButton;
   make_ = new QPushButton;
-  QFont bold = make_->font();
-  bold.setBold(true);
-  make_->setFont(bold);
+  Embolden(make_);
   make_->setDefault(true);
   auto* commands = new QWidget;
   auto* commandRow = new QHBoxLayout(commands);
@@ -196,9 +202,7 @@ void ImagentWindow::BuildProgressPage() {
   progressPage_ = new QWidget;
   auto* layout = new QVBoxLayout(progressPage_);
   action_ = new QLabel;
-  QFont bold = action_->font();
-  bold.setBold(true);
-  action_->setFont(bold);
+  Embolden(action_);
   layout->addWidget(action_);
 
   auto* grid = new QGridLayout;
@@ -343,6 +347,9 @@ void ImagentWindow::Fail(const QString& text) {
 void ImagentWindow::RunStartUp() {
   job_->SetWords(words_);
   sdk_.SetImageDevice(true);
+  // The engine keeps its temporary files in the settings folder and the log is saved there, so
+  // the folder must exist before the first job.
+  QDir().mkpath(framework::SettingsPaths::Folder());
   sdk_.SetTempPath(framework::SettingsPaths::Folder());
   sdk_.SetActive(true);
   if (!sdk_.Active()) {
