@@ -6,14 +6,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -284,6 +288,31 @@ TEST_F(ToolWindowTest, TheStopQuestionClosesWhenTheJobEnds) {
   EXPECT_FALSE(*answer);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_FALSE(runner.Busy());
+}
+
+// One file dragged from a file manager names itself in the field; several files, or a
+// folder, are not taken.
+TEST(TakeDroppedFile, AFileDroppedOnAFieldGivesItsPath) {
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("boot.img"));
+  Write(file, "boot");
+  QLineEdit field;
+  TakeDroppedFile(&field);
+  const auto drop = [&field](const QList<QUrl>& urls) {
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QPoint where = field.rect().center();
+    QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&field, &enter);
+    QDropEvent dropped(QPointF(where), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&field, &dropped);
+    return enter.isAccepted();
+  };
+  EXPECT_FALSE(drop({QUrl::fromLocalFile(folder.path())}));
+  EXPECT_FALSE(drop({QUrl::fromLocalFile(file), QUrl::fromLocalFile(file)}));
+  EXPECT_TRUE(field.text().isEmpty());
+  EXPECT_TRUE(drop({QUrl::fromLocalFile(file)}));
+  EXPECT_EQ(field.text(), file);
 }
 
 TEST(SharedButtonPlace, OneOfTwoButtonsInOneCentredPlace) {

@@ -21,6 +21,7 @@
 
 #include "framework/settings.h"
 #include "framework/tool_context.h"
+#include "window/tool_window.h"
 
 namespace imagent {
 namespace {
@@ -236,6 +237,7 @@ QWidget* OptionsDialog::MakeBootPage() {
   auto* page = new QWidget;
   auto* form = new QFormLayout(page);
   bootImage = Edit();
+  window::TakeDroppedFile(bootImage);
   auto* browse = new QToolButton;
   browse->setText(QStringLiteral("..."));
   connect(browse, &QToolButton::clicked, this, &OptionsDialog::BrowseBootImage);

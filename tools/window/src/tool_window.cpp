@@ -3,16 +3,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUrl>
 
 #include "framework/job_runner.h"
 #include "framework/welcome_link.h"
@@ -200,6 +205,53 @@ void ToolWindow::ReturnToWelcome() {
                      QStringLiteral("Unable to launch the Welcome Screen.")));
   }
   close();
+}
+
+namespace {
+
+// The one local file that a drag carries; empty for anything else.
+QString DraggedFile(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
+  const QUrl url = mime->urls().first();
+  if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isFile()) return {};
+  return url.toLocalFile();
+}
+
+class FileDrop final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    auto* field = qobject_cast<QLineEdit*>(target);
+    if (!field) return false;
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (DraggedFile(drag->mimeData()).isEmpty()) return false;
+        drag->acceptProposedAction();
+        return true;
+      }
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString file = DraggedFile(drop->mimeData());
+        if (file.isEmpty()) return false;
+        field->setText(file);
+        drop->acceptProposedAction();
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+};
+
+}  // namespace
+
+void TakeDroppedFile(QLineEdit* field) {
+  field->setAcceptDrops(true);
+  field->installEventFilter(new FileDrop(field));
 }
 
 QSize FirstSizeOn(QSize wanted, const QRect& usable) {

@@ -12,6 +12,7 @@
 #include "framework/tool_context.h"
 #include "framework/tool_log.h"
 
+class QLineEdit;
 class QMenu;
 class QTextEdit;
 
@@ -106,6 +107,10 @@ class ToolWindow : public QMainWindow {
 // button that leads back to the compilation once it has ended. The tool shows one of them at
 // a time.
 QWidget* SharedButtonPlace(QWidget* first, QWidget* second, QWidget* parent = nullptr);
+
+// A file dragged from a file manager onto `field` gives the field its path: for the fields
+// that name one file, such as a boot image.
+void TakeDroppedFile(QLineEdit* field);
 
 // `wanted` bounded to nine tenths of a screen's usable area, so that a first window fits on a
 // small or highly scaled screen with room for its frame.
