@@ -148,7 +148,8 @@ TEST_F(CompilationFrameTest, RenameAndNewFolderRefuseWhatNoDiscCanHold) {
       {QStringLiteral(".."), false, 1},
       {QStringLiteral("   "), false, 0},
       {QStringLiteral("DOCS"), false, 1},
-      {QStringLiteral(" x "), true, 0},  // blanks are kept as typed
+      {QStringLiteral(" x "), true, 0},   // blanks are kept as typed
+      {QStringLiteral(" x "), false, 1},  // its own name again: "already exists"
   };
   for (const Case& c : renames) {
     prompts->warnings.clear();
@@ -283,6 +284,54 @@ TEST_F(CompilationFrameTest, YesToSaveNeverDiscardsAnUnsavedCompilation) {
   prompts->questions.clear();
   EXPECT_TRUE(frame.QuerySave());
   EXPECT_TRUE(prompts->questions.isEmpty());
+}
+
+// Opening a compilation file asks about the unsaved one first and loads only after a save
+// that succeeded, or No; Cancel, or a save that did not happen, keeps everything.
+TEST_F(CompilationFrameTest, OpeningAFileNeverDiscardsAnUnsavedCompilation) {
+  QTemporaryDir out;
+  const QString other = out.filePath(QStringLiteral("other.vxfl"));
+  {
+    CompilationTree saved;
+    saved.Attach(saved.Root(), MakeFile(QStringLiteral("o"), QStringLiteral("/o"), 7, {}));
+    ASSERT_FALSE(SaveCompilation(saved, other));
+  }
+  struct Case {
+    const char* what;
+    Answer answer;
+    QString savePath;
+    bool loaded;
+  };
+  const std::vector<Case> cases = {
+      {"cancelled", Answer::Cancel, {}, false},
+      {"save dialog left", Answer::Yes, {}, false},
+      {"save failed", Answer::Yes, QStringLiteral("/nonexistent/x.vxfl"), false},
+      {"saved", Answer::Yes, out.filePath(QStringLiteral("mine.vxfl")), true},
+      {"not saved on purpose", Answer::No, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame.NewCompilation();
+    AddFile(frame, frame.Tree().Root(), QStringLiteral("unsaved"), 10);
+    frame.ShowFolder(frame.Tree().Root());
+    prompts->answers = {c.answer};
+    prompts->savePaths = {c.savePath};
+    prompts->openPaths = {other};
+    prompts->questions.clear();
+    frame.Actions().open->trigger();
+    EXPECT_EQ(prompts->questions.size(), 1);
+    EXPECT_EQ(frame.Tree().Total().bytes, c.loaded ? 7 : 10);
+    // The file is asked for only once the unsaved compilation is safe.
+    EXPECT_EQ(prompts->openPaths.empty(), c.loaded);
+  }
+  EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("mine.vxfl"))));
+  // An empty compilation is replaced without a question.
+  frame.NewCompilation();
+  prompts->questions.clear();
+  prompts->openPaths = {other};
+  frame.Actions().open->trigger();
+  EXPECT_TRUE(prompts->questions.isEmpty());
+  EXPECT_EQ(frame.Tree().Total().bytes, 7);
 }
 
 TEST_F(CompilationFrameTest, SavedAndLoadedWithTheDiscNameAndABadFileKeepsTheCompilation) {

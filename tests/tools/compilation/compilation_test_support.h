@@ -38,8 +38,9 @@ class ScriptedPrompts : public Prompts {
     answers.pop_front();
     return answer;
   }
-  std::optional<QString> AskName(QWidget*, const QString&, const QString&,
-                                 const QString&) override {
+  std::optional<QString> AskName(QWidget*, const QString& caption, const QString& label,
+                                 const QString& start) override {
+    namePrompts << caption + QLatin1Char('|') + label + QLatin1Char('|') + start;
     if (names.empty()) return std::nullopt;
     const QString name = names.front();
     names.pop_front();
@@ -53,6 +54,8 @@ class ScriptedPrompts : public Prompts {
   int Exec(QDialog& dialog) override { return exec ? exec(dialog) : dialog.exec(); }
 
   QStringList warnings, questions;
+  // "caption|label|start text" of each name prompt.
+  QStringList namePrompts;
   std::deque<Answer> answers;
   std::deque<QString> names, openPaths, savePaths;
   int saveDialogs = 0;

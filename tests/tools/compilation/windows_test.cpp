@@ -1,20 +1,27 @@
 // The frame's windows and its list as a user meets them: the properties windows write what
 // was chosen and nothing else, the add-files browser keeps its place and filter, files dropped
-// from a file manager are added, and the list's keys and in-place rename.
+// from a file manager are added, and the list's keys and its rename prompt.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 
 #include "compilation/add_files_dialog.h"
 #include "compilation/folder_list_model.h"
+#include "compilation/frame_icons.h"
 #include "compilation/frame_widgets.h"
 #include "compilation/properties_dialog.h"
 #include "compilation/window_texts.h"
@@ -27,11 +34,6 @@ namespace {
 
 using compilationtest::FrameFixture;
 using compilationtest::WriteBytes;
-
-void RunPending() {
-  // Zero-timers of the frame (a rename after its editor closed, a drop's add) run here.
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
 
 TEST(PropertiesTest, SeveralEntriesKeepWhatDiffersUnlessItIsSet) {
   CompilationTree tree;
@@ -140,6 +142,67 @@ TEST_F(BrowserTest, AddHandsTheSelectedPathsOverAndStaysOpen) {
                                 host_.filePath(QStringLiteral("b.mp3"))}));
 }
 
+// The browser's list names, sizes and pictures its rows as the compilation list does, with no
+// icon theme to lean on, and its columns have room for what they show.
+TEST_F(BrowserTest, ItsListReadsLikeTheCompilationList) {
+  WriteBytes(host_.filePath(QStringLiteral("big.pdf")), 1'234'567);
+  QDir(host_.path()).mkdir(QStringLiteral("sub"));
+  AddFilesDialog browser(settings_, Kind::Data);
+  browser.SetFolder(host_.path());
+  auto* view = browser.findChild<QTreeView*>();
+  ASSERT_NE(view, nullptr);
+  auto* files = qobject_cast<QFileSystemModel*>(view->model());
+  ASSERT_NE(files, nullptr);
+  const QModelIndex pdf = files->index(host_.filePath(QStringLiteral("big.pdf")));
+  const QModelIndex sub = files->index(host_.filePath(QStringLiteral("sub")));
+  compilationtest::WaitUntil([&] { return files->rowCount(view->rootIndex()) == 4; });
+  const auto shown = [&](const QModelIndex& row, int column, int role = Qt::DisplayRole) {
+    return files->data(row.siblingAtColumn(column), role);
+  };
+  FileTypes types;
+  EXPECT_EQ(shown(pdf, FolderListModel::kSize).toString(), FolderListModel::Bytes(1'234'567));
+  EXPECT_EQ(shown(sub, FolderListModel::kSize).toString(), QString());
+  EXPECT_EQ(shown(pdf, FolderListModel::kType).toString(),
+            types.TypeName(QStringLiteral("big.pdf"), false));
+  EXPECT_EQ(shown(sub, FolderListModel::kType).toString(), types.TypeName(QString(), true));
+  EXPECT_EQ(shown(pdf, FolderListModel::kModified).toString(),
+            FolderListModel::DisplayDate(
+                QFileInfo(host_.filePath(QStringLiteral("big.pdf"))).lastModified()));
+  for (const QModelIndex& row : {pdf, sub}) {
+    const QIcon icon = shown(row, FolderListModel::kName, Qt::DecorationRole).value<QIcon>();
+    EXPECT_FALSE(icon.pixmap(16, 16).isNull());
+  }
+  EXPECT_EQ(files->headerData(FolderListModel::kModified, Qt::Horizontal).toString(),
+            QStringLiteral("Modified"));
+  const QFontMetrics metrics = view->fontMetrics();
+  for (int column : {FolderListModel::kSize, FolderListModel::kType, FolderListModel::kModified}) {
+    EXPECT_GT(view->header()->sectionSize(column),
+              metrics.horizontalAdvance(shown(pdf, column).toString()))
+        << column;
+  }
+}
+
+// A filter of file types hides other files but never a folder, which one must be able to open.
+TEST_F(BrowserTest, AFilterLeavesFoldersListed) {
+  QDir(host_.path()).mkdir(QStringLiteral("Albums"));
+  AddFilesDialog audio(settings_, Kind::Mp3);
+  audio.SetFolder(host_.path());
+  audio.FilterList().setCurrentIndex(3);  // " - OGG"
+  auto* view = audio.findChild<QTreeView*>();
+  ASSERT_NE(view, nullptr);
+  QAbstractItemModel& files = *view->model();
+  const auto names = [&] {
+    QStringList listed;
+    for (int row = 0; row < files.rowCount(view->rootIndex()); ++row) {
+      listed << files.index(row, 0, view->rootIndex()).data().toString();
+    }
+    listed.sort();
+    return listed;
+  };
+  compilationtest::WaitUntil([&] { return names().size() >= 2; });
+  EXPECT_EQ(names(), QStringList({"Albums", "a.ogg"}));
+}
+
 TEST(DropTest, UrlsBecomeHostPathsByteForByte) {
   const QList<QUrl> urls = {QUrl(QStringLiteral("file:///tmp/a%20b.txt")),
                             QUrl(QStringLiteral("file:///tmp/caf%C3%A9")),
@@ -176,7 +239,7 @@ TEST_F(FrameWindowTest, FilesDroppedFromAFileManagerAreAdded) {
   EXPECT_FALSE(frame.NoteShown());
 }
 
-TEST_F(FrameWindowTest, EnterOpensBackspaceGoesUpAndAnEditRenames) {
+TEST_F(FrameWindowTest, EnterOpensBackspaceGoesUpAndF2AsksForTheName) {
   Entry& root = frame.Tree().Root();
   Entry* docs = frame.Tree().Attach(root, compilation::MakeFolder(QStringLiteral("Docs"), {}));
   Entry* file =
@@ -189,23 +252,30 @@ TEST_F(FrameWindowTest, EnterOpensBackspaceGoesUpAndAnEditRenames) {
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(&list, &enter);
   EXPECT_EQ(frame.CurrentPath(), QStringLiteral("\\Docs"));
-  // F2 opens the name for editing in place; the edited name goes through the same rules.
+  // F2 asks for the name, starting from the current one; the list never edits it in place.
   FolderListModel& model = frame.ListModel();
+  EXPECT_FALSE(model.flags(model.index(model.RowOf(file), FolderListModel::kName)) &
+               Qt::ItemIsEditable);
   frame.SelectEntries({file});
-  QKeyEvent rename(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
-  QApplication::sendEvent(&list, &rename);
-  auto* editor = list.viewport()->findChild<QLineEdit*>();
-  ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(editor->text(), QStringLiteral("old.txt"));
-  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-  QApplication::sendEvent(editor, &escape);
-  model.setData(model.index(model.RowOf(file), FolderListModel::kName), QStringLiteral("new.txt"));
-  RunPending();
+  QAction& rename = *frame.Actions().rename;
+  EXPECT_EQ(rename.shortcut(), QKeySequence(Qt::Key_F2));
+  prompts->names = {QStringLiteral("new.txt"), QStringLiteral(".."), QStringLiteral("new.txt")};
+  rename.trigger();
+  EXPECT_EQ(prompts->namePrompts,
+            QStringList({QStringLiteral("Rename|Type a name for the file:|old.txt")}));
   EXPECT_EQ(file->name, QStringLiteral("new.txt"));
-  model.setData(model.index(model.RowOf(file), FolderListModel::kName), QStringLiteral(".."));
-  RunPending();
+  EXPECT_EQ(list.viewport()->findChild<QLineEdit*>(), nullptr);
+  // A refused name, and the same name again, each say why and change nothing.
+  rename.trigger();
+  rename.trigger();
   EXPECT_EQ(file->name, QStringLiteral("new.txt"));
-  EXPECT_EQ(prompts->warnings.size(), 1);
+  EXPECT_EQ(prompts->warnings,
+            QStringList({QStringLiteral("\".\" and \"..\" cannot be used as names."),
+                         QStringLiteral("File with this name already exists.")}));
+  // Left without OK, nothing changes and nothing is said.
+  rename.trigger();
+  EXPECT_EQ(file->name, QStringLiteral("new.txt"));
+  EXPECT_EQ(prompts->warnings.size(), 2);
   QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
   QApplication::sendEvent(&list, &back);
   EXPECT_EQ(frame.CurrentPath(), QStringLiteral("\\"));
@@ -239,6 +309,28 @@ TEST(DropTest, CopiedFilesOfAFileManagerArePasted) {
   QMimeData text;
   text.setText(QStringLiteral("just text"));
   EXPECT_TRUE(ClipboardPaths(&text).isEmpty());
+}
+
+// Every command picture of the frame draws something at the toolbar's size, and the names the
+// code asks for are those the library holds.
+TEST(FrameIcons, EveryPictureDrawsAtSixteenPixels) {
+  const QStringList used = {"up", "add", "new_folder", "remove", "properties", "paste", "disc"};
+  for (const QString& name : used) {
+    SCOPED_TRACE(name.toStdString());
+    const QImage image = FrameIcon(name.toLatin1().constData()).pixmap(16, 16).toImage();
+    ASSERT_EQ(image.size(), QSize(16, 16));
+    int painted = 0;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) painted += qAlpha(image.pixel(x, y)) > 0;
+    }
+    EXPECT_GT(painted, 16);
+  }
+  QStringList held = QDir(QStringLiteral(":/frame")).entryList();
+  for (QString& name : held) name.chop(4);  // ".svg"
+  held.sort();
+  QStringList sorted = used;
+  sorted.sort();
+  EXPECT_EQ(held, sorted);
 }
 
 // Whether to stop a running job is a warning with Yes and No, nothing in between.

@@ -13,10 +13,14 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "compilation/folder_list_model.h"
+#include "compilation/frame_widgets.h"
 #include "framework/settings.h"
 
 namespace compilation {
@@ -39,6 +43,51 @@ QString SectionOf(Kind kind) {
   return kDataSection;
 }
 
+// The host folder as the compilation list shows its own entries: the same pictures and type
+// names, sizes in bytes grouped as there, and the same form of date.
+class HostFolderModel : public QFileSystemModel {
+ public:
+  using QFileSystemModel::QFileSystemModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid()) return {};
+    const int column = index.column();
+    if (role == Qt::DecorationRole && column == FolderListModel::kName) {
+      return types_.Icon(fileInfo(index).fileName(), isDir(index));
+    }
+    if (role == Qt::TextAlignmentRole && column == FolderListModel::kSize) {
+      return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole) return QFileSystemModel::data(index, role);
+    switch (column) {
+      case FolderListModel::kSize:
+        return isDir(index) ? QString() : FolderListModel::Bytes(size(index));
+      case FolderListModel::kType:
+        return types_.TypeName(fileInfo(index).fileName(), isDir(index));
+      case FolderListModel::kModified:
+        return FolderListModel::DisplayDate(lastModified(index));
+    }
+    return QFileSystemModel::data(index, role);
+  }
+
+  // The column titles of the compilation list.
+  void SetHeader(int column, const QString& title) {
+    headers_[column] = title;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < FolderListModel::kColumns) {
+      return headers_[section];
+    }
+    return QFileSystemModel::headerData(section, orientation, role);
+  }
+
+ private:
+  mutable FileTypes types_;
+  QString headers_[FolderListModel::kColumns];  // set from the window's texts
+};
+
 QStringList Patterns(const char* list) {
   QStringList patterns = QString::fromLatin1(list).split(QLatin1Char(';'), Qt::SkipEmptyParts);
   for (QString& pattern : patterns) pattern = pattern.trimmed();
@@ -52,8 +101,10 @@ AddFilesDialog::AddFilesDialog(framework::Settings& settings, Kind kind, QWidget
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setSizeGripEnabled(true);
   setMinimumSize(320, 240);
-  files_ = new QFileSystemModel(this);
-  files_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+  files_ = new HostFolderModel(this);
+  // Folders are listed whatever the filter, so that one can go into them.
+  files_->setFilter(QDir::AllEntries | QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden |
+                    QDir::System);
   files_->setNameFilterDisables(false);
   files_->setReadOnly(true);
   files_->setRootPath(QDir::rootPath());
@@ -87,7 +138,7 @@ AddFilesDialog::AddFilesDialog(framework::Settings& settings, Kind kind, QWidget
   details_->setUniformRowHeights(true);
   details_->setSortingEnabled(true);
   details_->sortByColumn(0, Qt::AscendingOrder);
-  details_->header()->resizeSection(0, fontMetrics().averageCharWidth() * 40);
+  SizeFileColumns(*details_->header(), fontMetrics().averageCharWidth() * 36);
   views_ = new QStackedWidget(this);
   views_->addWidget(icons_);
   views_->addWidget(details_);
@@ -171,6 +222,9 @@ AddFilesDialog::AddFilesDialog(framework::Settings& settings, Kind kind, QWidget
   connect(close_, &QPushButton::clicked, this, &QDialog::reject);
 
   const auto set = [](auto* widget) { return [widget](const QString& t) { widget->setText(t); }; };
+  AddColumnTitles(texts_, [this](int column, const QString& title) {
+    static_cast<HostFolderModel*>(files_)->SetHeader(column, title);
+  });
   texts_.Add("v3.0", "AddFiles", "Add files", [this](const QString& t) { setWindowTitle(t); })
       .Add("Buttons", "Add", "&Add", set(add_))
       .Add("Buttons", "Close", "&Close", set(close_))
@@ -189,6 +243,14 @@ AddFilesDialog::AddFilesDialog(framework::Settings& settings, Kind kind, QWidget
                [this](const QString& t) { filter_->setItemText(0, t); });
   }
   texts_.Apply();
+  // Room for the longest view name beside the arrow, also where a theme frames the list and
+  // its size hint leaves the arrow out.
+  int longest = 0;
+  for (int i = 0; i < view_->count(); ++i) {
+    longest = std::max(longest, view_->fontMetrics().horizontalAdvance(view_->itemText(i)));
+  }
+  view_->setMinimumWidth(longest + style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                         view_->fontMetrics().averageCharWidth() * 4);
 
   // The stored layout; a folder that no longer exists gives the home folder.
   const QString section = SectionOf(kind_);

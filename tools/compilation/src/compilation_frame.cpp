@@ -36,7 +36,7 @@ namespace {
 
 const QString kRootPath = QStringLiteral("\\");
 constexpr QColor kOverfullColor{220, 73, 63};
-constexpr int kColumnWidths[] = {360, 140, 200, 140};
+constexpr int kNameWidth = 360;
 
 QString Suite() { return QString::fromLatin1(framework::kSuiteName); }
 
@@ -106,7 +106,6 @@ CompilationFrame::CompilationFrame(framework::ToolContext& context, Kind kind, Q
   BuildActions();
   BuildTexts();
   texts_.Apply();
-  connect(model_, &FolderListModel::RenameRequested, this, &CompilationFrame::RenameRequested);
   NewCompilation();
 }
 
@@ -137,16 +136,7 @@ void CompilationFrame::BuildLayout() {
 
   list_ = new FileListView(this);
   list_->setModel(model_);
-  for (int column = 0; column < FolderListModel::kColumns; ++column) {
-    list_->header()->resizeSection(column, kColumnWidths[column]);
-  }
-  // Wide enough for a date in the system's form.
-  const QString sampleDate =
-      FolderListModel::DisplayDate(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)));
-  list_->header()->resizeSection(FolderListModel::kModified,
-                                 std::max(kColumnWidths[FolderListModel::kModified],
-                                          list_->fontMetrics().horizontalAdvance(sampleDate) +
-                                              list_->fontMetrics().height() * 2));
+  SizeFileColumns(*list_->header(), kNameWidth);
   list_->header()->setSortIndicator(FolderListModel::kName, Qt::AscendingOrder);
   list_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
@@ -320,19 +310,8 @@ void CompilationFrame::BuildTexts() {
     return [target](const QString& t) { target->setText(t); };
   };
   auto& t = texts_;
-  const QStringList headers{QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type"),
-                            QStringLiteral("Modified")};
-  for (int column = 0; column < FolderListModel::kColumns; ++column) {
-    t.Add(QStringLiteral("Captions2"), QStringLiteral("DataColumn%1").arg(column + 1),
-          headers[column], [this, column](const QString& title) {
-            QStringList now;
-            for (int c = 0; c < FolderListModel::kColumns; ++c) {
-              now << model_->headerData(c, Qt::Horizontal).toString();
-            }
-            now[column] = title;
-            model_->SetHeaders(now);
-          });
-  }
+  AddColumnTitles(t,
+                  [this](int column, const QString& title) { model_->SetHeader(column, title); });
   t.Add("v3.0", "AddFiles", "Add files", text(actions_.add, QStringLiteral("...")))
       .Add("v3.0", "AddFiles", "Add files", hint(addButton_, QStringLiteral(" (Ctrl+D)")))
       .Add("Menus", "Paste", "Paste", text(actions_.paste))
@@ -369,6 +348,7 @@ void CompilationFrame::BuildTexts() {
       .Add("Captions", "FolderName", "Type a name for the folder:", message("FolderName"))
       .Add("Captions", "FileName", "Type a name for the file:", message("FileName"))
       .Add("Captions", "NewFolder", "New folder", message("NewFolderCaption"))
+      .Add("Captions", "Rename", "Rename", message("RenameCaption"))
       .Add("Messages2", "InvalidChar", "The folder name contains invalid characters.",
            message("InvalidChar"))
       .Add("Messages2", "InvalidChar1", "The file name contains invalid characters.",
@@ -703,20 +683,14 @@ bool CompilationFrame::MakeFolder(const QString& name) {
 void CompilationFrame::StartRename() {
   const std::vector<Entry*> entries = SelectedEntries();
   if (entries.empty()) return;
-  const QModelIndex index = model_->index(model_->RowOf(entries.front()), FolderListModel::kName);
-  list_->setCurrentIndex(index);
-  list_->edit(index);
-}
-
-void CompilationFrame::RenameRequested(Entry* entry, const QString& name) {
-  // Left to the event loop: the editor is still closing.
-  QTimer::singleShot(0, this, [this, entry, name] {
-    if (model_->RowOf(entry) >= 0) RenameEntry(*entry, name);
-  });
+  Entry& entry = *entries.front();
+  const auto name =
+      prompts_->AskName(this, MessageText("RenameCaption"),
+                        MessageText(entry.folder ? "FolderName" : "FileName"), entry.name);
+  if (name) RenameEntry(entry, *name);
 }
 
 bool CompilationFrame::RenameEntry(Entry& entry, const QString& name) {
-  if (name == entry.name) return false;  // an edit left as it was
   switch (CheckName(name)) {
     case NameProblem::Empty:
       return false;
@@ -729,7 +703,8 @@ bool CompilationFrame::RenameEntry(Entry& entry, const QString& name) {
     case NameProblem::None:
       break;
   }
-  const bool caseOnly = FoldedName(name) == FoldedName(entry.name);
+  // The same name again clashes with the entry itself; only a change of case does not.
+  const bool caseOnly = name != entry.name && FoldedName(name) == FoldedName(entry.name);
   if (!caseOnly && entry.parent && tree_->Holds(*entry.parent, name)) {
     prompts_->Warn(this, MessageText(entry.folder ? "FolderExists" : "FileExists"));
     return false;
@@ -838,6 +813,8 @@ bool CompilationFrame::SaveTo(const QString& path) {
 }
 
 void CompilationFrame::OpenCompilation() {
+  // The file that is loaded replaces the compilation: what is unsaved is asked about first.
+  if (!QuerySave()) return;
   const QString path = prompts_->OpenFile(this, actions_.open->text(), MessageText("FileFilter"));
   if (!path.isEmpty()) LoadFile(path);
 }

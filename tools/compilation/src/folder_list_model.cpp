@@ -12,6 +12,7 @@ namespace compilation {
 namespace {
 
 const QString kParentName = QStringLiteral("..");
+const char* const kColumnTitles[] = {"Name", "Size", "Type", "Modified"};
 
 // What a row shows as its size: a file's own, a folder's everything inside.
 int64_t RowBytes(const Entry& entry) { return entry.folder ? entry.inside.bytes : entry.size; }
@@ -25,9 +26,9 @@ QIcon StandardIcon(QStyle::StandardPixmap pixmap) {
 
 }  // namespace
 
-const FileTypes::Type& FileTypes::Of(const Entry& entry) {
+const FileTypes::Type& FileTypes::Of(const QString& name, bool folder) {
   static const QMimeDatabase mime;
-  if (entry.folder) {
+  if (folder) {
     if (!folderKnown_) {
       const QMimeType type = mime.mimeTypeForName(QStringLiteral("inode/directory"));
       folder_.name = type.comment();
@@ -36,11 +37,11 @@ const FileTypes::Type& FileTypes::Of(const Entry& entry) {
     }
     return folder_;
   }
-  const QString suffix = QFileInfo(entry.name).suffix().toLower();
+  const QString suffix = QFileInfo(name).suffix().toLower();
   auto it = types_.find(suffix);
   if (it == types_.end()) {
     Type type;
-    const QList<QMimeType> found = mime.mimeTypesForFileName(entry.name);
+    const QList<QMimeType> found = mime.mimeTypesForFileName(name);
     const QMimeType kind = found.isEmpty()
                                ? mime.mimeTypeForName(QStringLiteral("application/octet-stream"))
                                : found.first();
@@ -53,14 +54,19 @@ const FileTypes::Type& FileTypes::Of(const Entry& entry) {
   return *it;
 }
 
-QString FileTypes::TypeName(const Entry& entry) { return Of(entry).name; }
-QIcon FileTypes::Icon(const Entry& entry) { return Of(entry).icon; }
+void AddColumnTitles(framework::TextTable& texts,
+                     const std::function<void(int column, const QString& title)>& apply) {
+  for (int column = 0; column < FolderListModel::kColumns; ++column) {
+    texts.Add(QStringLiteral("Captions2"), QStringLiteral("DataColumn%1").arg(column + 1),
+              QString::fromLatin1(kColumnTitles[column]),
+              [apply, column](const QString& title) { apply(column, title); });
+  }
+}
 
 FolderListModel::FolderListModel(CompilationTree& tree, QObject* parent)
-    : QAbstractTableModel(parent),
-      tree_(&tree),
-      headers_({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Type"),
-                QStringLiteral("Modified")}) {}
+    : QAbstractTableModel(parent), tree_(&tree) {
+  for (const char* title : kColumnTitles) headers_ << QString::fromLatin1(title);
+}
 
 void FolderListModel::Show(Entry* folder) {
   beginResetModel();
@@ -122,9 +128,10 @@ void FolderListModel::Removing(const std::vector<Entry*>& entries) {
   endResetModel();
 }
 
-void FolderListModel::SetHeaders(const QStringList& headers) {
-  headers_ = headers;
-  emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
+void FolderListModel::SetHeader(int column, const QString& title) {
+  if (column < 0 || column >= kColumns) return;
+  headers_[column] = title;
+  emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 void FolderListModel::sort(int column, Qt::SortOrder order) {
@@ -221,7 +228,6 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::TextAlignmentRole && index.column() == kSize) {
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
   }
-  if (role == Qt::EditRole && index.column() == kName && entry) return entry->name;
   if (role != Qt::DisplayRole) return {};
   if (parentRow) return index.column() == kName ? kParentName : QString();
   switch (index.column()) {
@@ -246,15 +252,7 @@ Qt::ItemFlags FolderListModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags flags = QAbstractTableModel::flags(index);
   if (!index.isValid()) return flags;
   if (!IsParentRow(index.row())) flags |= Qt::ItemIsDragEnabled;
-  if (index.column() == kName && EntryAt(index.row())) flags |= Qt::ItemIsEditable;
   return flags;
-}
-
-bool FolderListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  Entry* entry = EntryAt(index.row());
-  if (role != Qt::EditRole || index.column() != kName || !entry) return false;
-  emit RenameRequested(entry, value.toString());
-  return false;  // the frame renames, or refuses, and updates the row
 }
 
 }  // namespace compilation

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "compilation/folder_list_model.h"
 #include "framework/host_paths.h"
@@ -39,6 +40,23 @@ QStringList ClipboardPaths(const QMimeData* mime) {
   return HostPathsOfUrls(urls);
 }
 
+void SizeFileColumns(QHeaderView& header, int nameWidth) {
+  const QFontMetrics metrics = header.fontMetrics();
+  const int margin = metrics.height() * 2;
+  // Wide enough for the size of a full disc, a type name of some length and a date in the
+  // system's form.
+  const QString sampleDate =
+      FolderListModel::DisplayDate(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)));
+  const int widths[] = {
+      nameWidth,
+      std::max(140, metrics.horizontalAdvance(FolderListModel::Bytes(999'999'999'999)) + margin),
+      std::max(200, metrics.averageCharWidth() * 28 + margin),
+      std::max(140, metrics.horizontalAdvance(sampleDate) + margin)};
+  for (int column = 0; column < FolderListModel::kColumns; ++column) {
+    header.resizeSection(column, widths[column]);
+  }
+}
+
 FileListView::FileListView(QWidget* parent) : QTreeView(parent) {
   setRootIsDecorated(false);
   setItemsExpandable(false);
@@ -46,8 +64,8 @@ FileListView::FileListView(QWidget* parent) : QTreeView(parent) {
   setAllColumnsShowFocus(true);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
-  // Renamed in place with F2; a click on a chosen row is the first half of a double-click.
-  setEditTriggers(QAbstractItemView::EditKeyPressed);
+  // Names are read-only here: F2 asks for a new one, through the frame's rules.
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
   setDragEnabled(true);
   setAcceptDrops(true);
   setDropIndicatorShown(false);
@@ -58,16 +76,14 @@ FileListView::FileListView(QWidget* parent) : QTreeView(parent) {
 }
 
 void FileListView::keyPressEvent(QKeyEvent* event) {
-  if (state() != EditingState) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      const QModelIndex current = currentIndex();
-      if (current.isValid() && selectionModel()->isSelected(current)) emit Opened(current.row());
-      return;
-    }
-    if (event->key() == Qt::Key_Backspace) {
-      emit ParentRequested();
-      return;
-    }
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selectionModel()->isSelected(current)) emit Opened(current.row());
+    return;
+  }
+  if (event->key() == Qt::Key_Backspace) {
+    emit ParentRequested();
+    return;
   }
   QTreeView::keyPressEvent(event);
 }

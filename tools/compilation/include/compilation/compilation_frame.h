@@ -114,6 +114,7 @@ class CompilationFrame : public QWidget {
   // Editing. Each refuses with the window's message; true when something changed.
   bool NewFolder();
   bool MakeFolder(const QString& name);
+  // Asks for the first selected entry's new name, with its name to start from.
   void StartRename();
   bool RenameEntry(Entry& entry, const QString& name);
   void RemoveSelected();
@@ -130,6 +131,7 @@ class CompilationFrame : public QWidget {
   // Asks for a file and saves; false when no file was chosen or saving failed (shown).
   bool SaveCompilationAs();
   bool SaveTo(const QString& path);
+  // Asks to save an unsaved compilation first (as QuerySave), then for the file to load.
   void OpenCompilation();
   // Replaces the compilation by the file's; a file that is not one is refused with a message
   // and the compilation stays. False when nothing was loaded.
@@ -172,7 +174,6 @@ class CompilationFrame : public QWidget {
   void RememberPath(const QString& path);
   void SelectionChanged();
   void HeaderClicked(int section);
-  void RenameRequested(Entry* entry, const QString& name);
   void Refresh();
   QString MessageText(const char* key) const;
   void ShowFailures(const std::vector<struct ScanFailure>& failures);

@@ -9,28 +9,40 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QIcon>
+#include <functional>
 #include <vector>
 
 #include "compilation/compilation_tree.h"
+#include "framework/language.h"
 
 namespace compilation {
 
 // The names and icons of file types, by a file name's extension; asked once per extension.
+// The compilation list and the add-files browser both show them. The pictures come from the
+// desktop's icon theme where it has one, else from the style's own folder and file pictures,
+// so that a machine without any icon theme still shows what each row is.
 class FileTypes {
  public:
-  QString TypeName(const Entry& entry);
-  QIcon Icon(const Entry& entry);
+  QString TypeName(const Entry& entry) { return Of(entry.name, entry.folder).name; }
+  QIcon Icon(const Entry& entry) { return Of(entry.name, entry.folder).icon; }
+  QString TypeName(const QString& name, bool folder) { return Of(name, folder).name; }
+  QIcon Icon(const QString& name, bool folder) { return Of(name, folder).icon; }
 
  private:
   struct Type {
     QString name;
     QIcon icon;
   };
-  const Type& Of(const Entry& entry);
+  const Type& Of(const QString& name, bool folder);
   QHash<QString, Type> types_;
   Type folder_;
   bool folderKnown_ = false;
 };
+
+// The titles of the columns Name, Size, Type and Modified, which the add-files browser's list
+// shares, in a window's texts: `apply` gets each column and its title.
+void AddColumnTitles(framework::TextTable& texts,
+                     const std::function<void(int column, const QString& title)>& apply);
 
 class FolderListModel : public QAbstractTableModel {
   Q_OBJECT
@@ -62,7 +74,7 @@ class FolderListModel : public QAbstractTableModel {
   // Entries are about to leave the tree, or have left it (Show again afterwards).
   void Removing(const std::vector<Entry*>& entries);
 
-  void SetHeaders(const QStringList& headers);
+  void SetHeader(int column, const QString& title);
   int SortColumn() const { return sortColumn_; }
   Qt::SortOrder SortOrder() const { return sortOrder_; }
 
@@ -77,17 +89,12 @@ class FolderListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
-  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
 
   // The list's own date form: the system's short date and long time.
   static QString DisplayDate(const QDateTime& date);
   // "###,###,###,##0".
   static QString Bytes(int64_t bytes);
-
- signals:
-  // An in-place edit asks to rename; the frame checks the name and renames through the tree.
-  void RenameRequested(compilation::Entry* entry, const QString& name);
 
  private:
   void SortRows();

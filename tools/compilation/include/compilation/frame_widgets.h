@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QWidget>
 
+class QHeaderView;
 class QMimeData;
 
 namespace compilation {
@@ -17,6 +18,10 @@ QStringList HostPathsOfUrls(const QList<QUrl>& urls);
 // The host paths of files on the clipboard: a list of URLs, or a file manager's list of copied
 // files ("copy" or "cut", then one URL a line).
 QStringList ClipboardPaths(const QMimeData* mime);
+
+// Gives the columns Name, Size, Type and Modified of a file list (the compilation's and the
+// add-files browser's) their widths: the name `nameWidth`, the others room for what they show.
+void SizeFileColumns(QHeaderView& header, int nameWidth);
 
 class FileListView : public QTreeView {
   Q_OBJECT
