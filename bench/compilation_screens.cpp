@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QInputDialog>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -51,6 +52,17 @@ class GrabbingPrompts : public Prompts {
                     QMessageBox::Ok, parent);
     box.show();
     Save(box, QStringLiteral("message"));
+  }
+  // The name prompt as the frame's own asks (see Prompts::AskName), grabbed and left unanswered.
+  std::optional<QString> AskName(QWidget* parent, const QString& caption, const QString& label,
+                                 const QString& start) override {
+    QInputDialog prompt(parent);
+    prompt.setWindowTitle(caption);
+    prompt.setLabelText(label);
+    prompt.setTextValue(start);
+    prompt.show();
+    Save(prompt, QStringLiteral("name-prompt"));
+    return std::nullopt;
   }
 };
 
@@ -140,6 +152,7 @@ int main(int argc, char** argv) {
   frame->ShowFolder(root);
   frame->SelectEntries({files[1], files[2]});
   Save(main, QStringLiteral("frame"));
+  frame->StartRename();
   frame->DiscSizeList().setCurrentIndex(0);
   frame->ShowFolder(*photos);
   Save(main, QStringLiteral("frame-overfull-subfolder"));

@@ -47,6 +47,34 @@ QStringList RowNames(CompilationFrame& frame) {
 
 class CompilationFrameTest : public ::testing::Test, protected FrameFixture {};
 
+// The answers to "Do you want to save your compilation?", what becomes of the save, and
+// whether what asked may go on.
+struct SaveAnswer {
+  const char* what;
+  Answer answer;
+  enum Save { kNone, kFails, kSucceeds } save;
+  bool goOn;
+};
+constexpr SaveAnswer kSaveAnswers[] = {
+    {"cancelled", Answer::Cancel, SaveAnswer::kNone, false},
+    {"save dialog left", Answer::Yes, SaveAnswer::kNone, false},
+    {"save failed", Answer::Yes, SaveAnswer::kFails, false},
+    {"saved", Answer::Yes, SaveAnswer::kSucceeds, true},
+    {"not saved on purpose", Answer::No, SaveAnswer::kNone, true},
+};
+// The file the save dialog answers with.
+QString SavePath(const SaveAnswer& answer, const QTemporaryDir& out, const char* name) {
+  switch (answer.save) {
+    case SaveAnswer::kFails:
+      return QStringLiteral("/nonexistent/") + QLatin1String(name);
+    case SaveAnswer::kSucceeds:
+      return out.filePath(QLatin1String(name));
+    case SaveAnswer::kNone:
+      break;
+  }
+  return {};
+}
+
 TEST_F(CompilationFrameTest, OpeningAFolderReadsOnlyItsOwnEntries) {
   // Four folders of 25,000 files each: the root's rows show their totals without a walk.
   Entry& root = frame.Tree().Root();
@@ -247,26 +275,13 @@ TEST_F(CompilationFrameTest, YesToSaveNeverDiscardsAnUnsavedCompilation) {
   AddFile(frame, frame.Tree().Root(), QStringLiteral("keep"), 10);
   CompilationTree* tree = &frame.Tree();
   QTemporaryDir out;
-  struct Case {
-    const char* what;
-    Answer answer;
-    QString savePath;
-    bool goOn;
-  };
-  const std::vector<Case> cases = {
-      {"cancelled", Answer::Cancel, {}, false},
-      {"save dialog left", Answer::Yes, {}, false},
-      {"save failed", Answer::Yes, QStringLiteral("/nonexistent/x.vxfl"), false},
-      {"saved", Answer::Yes, out.filePath(QStringLiteral("x.vxfl")), true},
-      {"not saved on purpose", Answer::No, {}, true},
-  };
-  for (const Case& c : cases) {
+  for (const SaveAnswer& c : kSaveAnswers) {
     SCOPED_TRACE(c.what);
     prompts->answers = {c.answer};
-    prompts->savePaths = {c.savePath};
+    prompts->savePaths = {SavePath(c, out, "x.vxfl")};
     prompts->warnings.clear();
     EXPECT_EQ(frame.QuerySave(), c.goOn);
-    EXPECT_EQ(prompts->warnings.size(), QString(c.what) == "save failed" ? 1 : 0);
+    EXPECT_EQ(prompts->warnings.size(), c.save == SaveAnswer::kFails ? 1 : 0);
   }
   EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("x.vxfl"))));
   // The "New" command after a failed save keeps the compilation.
@@ -296,33 +311,20 @@ TEST_F(CompilationFrameTest, OpeningAFileNeverDiscardsAnUnsavedCompilation) {
     saved.Attach(saved.Root(), MakeFile(QStringLiteral("o"), QStringLiteral("/o"), 7, {}));
     ASSERT_FALSE(SaveCompilation(saved, other));
   }
-  struct Case {
-    const char* what;
-    Answer answer;
-    QString savePath;
-    bool loaded;
-  };
-  const std::vector<Case> cases = {
-      {"cancelled", Answer::Cancel, {}, false},
-      {"save dialog left", Answer::Yes, {}, false},
-      {"save failed", Answer::Yes, QStringLiteral("/nonexistent/x.vxfl"), false},
-      {"saved", Answer::Yes, out.filePath(QStringLiteral("mine.vxfl")), true},
-      {"not saved on purpose", Answer::No, {}, true},
-  };
-  for (const Case& c : cases) {
+  for (const SaveAnswer& c : kSaveAnswers) {
     SCOPED_TRACE(c.what);
     frame.NewCompilation();
     AddFile(frame, frame.Tree().Root(), QStringLiteral("unsaved"), 10);
     frame.ShowFolder(frame.Tree().Root());
     prompts->answers = {c.answer};
-    prompts->savePaths = {c.savePath};
+    prompts->savePaths = {SavePath(c, out, "mine.vxfl")};
     prompts->openPaths = {other};
     prompts->questions.clear();
     frame.Actions().open->trigger();
     EXPECT_EQ(prompts->questions.size(), 1);
-    EXPECT_EQ(frame.Tree().Total().bytes, c.loaded ? 7 : 10);
+    EXPECT_EQ(frame.Tree().Total().bytes, c.goOn ? 7 : 10);
     // The file is asked for only once the unsaved compilation is safe.
-    EXPECT_EQ(prompts->openPaths.empty(), c.loaded);
+    EXPECT_EQ(prompts->openPaths.empty(), c.goOn);
   }
   EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("mine.vxfl"))));
   // An empty compilation is replaced without a question.

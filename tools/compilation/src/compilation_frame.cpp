@@ -651,14 +651,12 @@ bool CompilationFrame::NewFolder() {
   return name && MakeFolder(*name);
 }
 
-bool CompilationFrame::MakeFolder(const QString& name) {
-  Entry* folder = CurrentFolder();
-  if (!folder) return false;
+bool CompilationFrame::NameAllowed(const QString& name, bool folder) {
   switch (CheckName(name)) {
     case NameProblem::Empty:
-      return false;
+      return false;  // nothing typed: nothing to say
     case NameProblem::InvalidCharacter:
-      prompts_->Warn(this, MessageText("InvalidChar"));
+      prompts_->Warn(this, MessageText(folder ? "InvalidChar" : "InvalidChar1"));
       return false;
     case NameProblem::Reserved:
       prompts_->Warn(this, MessageText("ReservedName"));
@@ -666,6 +664,13 @@ bool CompilationFrame::MakeFolder(const QString& name) {
     case NameProblem::None:
       break;
   }
+  return true;
+}
+
+bool CompilationFrame::MakeFolder(const QString& name) {
+  Entry* folder = CurrentFolder();
+  if (!folder) return false;
+  if (!NameAllowed(name, true)) return false;
   if (tree_->Holds(*folder, name, true)) {
     prompts_->Warn(this, MessageText("FolderExists"));
     return false;
@@ -691,18 +696,7 @@ void CompilationFrame::StartRename() {
 }
 
 bool CompilationFrame::RenameEntry(Entry& entry, const QString& name) {
-  switch (CheckName(name)) {
-    case NameProblem::Empty:
-      return false;
-    case NameProblem::InvalidCharacter:
-      prompts_->Warn(this, MessageText(entry.folder ? "InvalidChar" : "InvalidChar1"));
-      return false;
-    case NameProblem::Reserved:
-      prompts_->Warn(this, MessageText("ReservedName"));
-      return false;
-    case NameProblem::None:
-      break;
-  }
+  if (!NameAllowed(name, entry.folder)) return false;
   // The same name again clashes with the entry itself; only a change of case does not.
   const bool caseOnly = name != entry.name && FoldedName(name) == FoldedName(entry.name);
   if (!caseOnly && entry.parent && tree_->Holds(*entry.parent, name)) {

@@ -175,6 +175,8 @@ class CompilationFrame : public QWidget {
   void SelectionChanged();
   void HeaderClicked(int section);
   void Refresh();
+  // Whether a typed name can be given to a folder or file; says why not, unless it is empty.
+  bool NameAllowed(const QString& name, bool folder);
   QString MessageText(const char* key) const;
   void ShowFailures(const std::vector<struct ScanFailure>& failures);
   void PlaceNote();
