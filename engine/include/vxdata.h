@@ -161,6 +161,7 @@ enum {
   VX_UNRECOVERED_READ_ERROR = 246,
   VX_COMMAND_SEQUENCE_ERROR = 325,
   VX_PROGRAM_AREA_NOT_EMPTY = 326,
+  VX_ERASE_BEFORE_WRITING = 456,
   VX_NOT_WRITABLE_WITH_WRITE_METHOD = 459,
 
   /* Capability, image and marker errors. */
@@ -1153,6 +1154,62 @@ VX_API VxResult SetOptionsFromFile(const vx_char* path);
 /* Writes the options as GetOptions gives them to an options file, replacing it whole or not at
  * all: VX_CANNOT_CREATE_FILE when it cannot be written. Allowed while a job runs. */
 VX_API VxResult SaveOptionsToFile(const vx_char* path);
+
+/* ---- Audio compilations ------------------------------------------------------------- */
+
+/* An audio CD (VX_PROJECT_AUDIO) holds its tracks in the root, named "01", "02", ... in track
+ * order; AddFile of an audio file appends one (VX_TOO_MUCH_DATA for a 100th), RemoveFile
+ * takes one out and the later ones move up a number. A track lasts at least 4 seconds (300
+ * sectors): a shorter file is followed by silence. A mixed-mode CD (VX_PROJECT_MIXED_MODE)
+ * has the folders "audio" and "data" in its root: files under "data" make the Mode 1 data
+ * track, files added to "audio" its audio tracks 2, 3, ... (at most 98); RenameFile of an
+ * audio track to another track's name moves it to that place. A cue sheet compilation
+ * (VX_PROJECT_CUE) takes one cue sheet through AddFile, with its BINARY, WAVE or MP3 files,
+ * and is burned disc-at-once. A source that cannot be decoded whole ends the burn with
+ * VX_UNRECOVERED_READ_ERROR once the disc is closed, every later track in its place. */
+
+#pragma pack(push, 1)
+
+/* The CD-Text texts, the ISRC or catalogue number, the pause and the indexes of one track or
+ * of the disc. Only the first 81 bytes are read. */
+typedef struct TAudioFilePropertyData {
+  /* The track by its name in the compilation ("01", ...); the empty text or "\" the disc. On
+   * a mixed-mode CD the disc is "\audio". */
+  const vx_char* SourceFilePath;
+  const vx_char* Title;
+  const vx_char* Performer;
+  const vx_char* SongWriter;
+  const vx_char* Composer;
+  const vx_char* Arranger;
+  const vx_char* Message;
+  /* The disc's catalogue number (13 digits) or the track's ISRC (CCOOOYYSSSSS: two letters,
+   * three letters or digits, seven digits; upper case). The empty text: none. */
+  const vx_char* MCN_ISRC;
+  /* The pause before the track (in seconds, or frames with PauseInFrames); 0 or more. The
+   * first track's pause is always 2 seconds. */
+  int32_t Pause;
+  /* Indexes 2, 3, ...: sectors from the track's start (index 1), each above 0, below the
+   * track's length and rising; null leaves none. At most 98. */
+  const int32_t* Indexes;
+  int32_t IndexCount;
+  uint8_t PauseInFrames;
+  uint8_t Reserved[39];
+} TAudioFilePropertyData;
+VX_STATIC_ASSERT(sizeof(TAudioFilePropertyData) == 120, "TAudioFilePropertyData is 120 bytes");
+
+#pragma pack(pop)
+
+/* (busy) Stores the record's texts, code, pause and indexes on its track or on the disc.
+ * VX_BAD_PARAMETER for a null record or a negative pause; VX_NOT_FOR_BURNER for a kind without
+ * audio tracks; VX_INVALID_DESTINATION_PATH for an unknown track; VX_INVALID_UPC,
+ * VX_INVALID_ISRC, VX_INVALID_AUDIO_INDEX, VX_TOO_MANY_AUDIO_INDEXES; VX_GENERAL_ERROR for a
+ * pause of 0 on a mixed-mode CD. Nothing is stored unless VX_OK. */
+VX_API VxResult SetAudioFileProperty(const TAudioFilePropertyData* data);
+/* (busy) CD-Text written as UTF-16 when `unicode` is 1 (any other value: one byte a
+ * character). VX_NOT_FOR_BURNER for a kind without audio tracks. */
+VX_API VxResult SetWriteCDTextInUnicode(uint8_t unicode);
+/* (busy) *unicode := 1 or 0, as SetWriteCDTextInUnicode left it. */
+VX_API VxResult GetWriteCDTextInUnicode(uint8_t* unicode);
 
 /* ---- Files and folders -------------------------------------------------------------- */
 

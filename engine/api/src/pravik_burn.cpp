@@ -15,7 +15,6 @@
 #include "jobs/erase_task.h"
 #include "jobs/image_create_task.h"
 #include "jobs/task_list.h"
-#include "projects/data_project.h"
 #include "projects/image_project.h"
 #include "projects/project.h"
 
@@ -108,8 +107,7 @@ int32_t Pravik::StartBurn(Projects::IProject& project, const DeviceChoice& choic
   // A compilation is burned only from a layout of its current tree made for this device and
   // write method: one made for another device (the image recorder's, to tell the size) or
   // before a change is made again here.
-  if (auto* data = dynamic_cast<Projects::DataProject*>(&project);
-      data && !data->IsPreparedFor(*device)) {
+  if (!project.IsPreparedFor(*device)) {
     if (const int32_t result = PrepareOn(project, *device)) return result;
   }
   std::unique_ptr<Projects::TaskList> tasks;

@@ -96,8 +96,11 @@ std::unique_ptr<MMDevice> Pravik::CreateImageDevice(const KWideString& path) {
   // lock is held here, and is only ever taken after the engine lock).
   const uint8_t medium =
       project_ ? project_->GetImageMediumType() : uint8_t{DrvLib::MediumType::kCDRW};
+  // The audio and mixed-mode CDs are written as BIN files with their cue sheets.
+  const std::optional<int32_t> kind =
+      project_ ? std::optional<int32_t>(project_->GetProjectType()) : std::nullopt;
   return DrvLib::CreateProjectImageDevice(
-      path, true, medium, [this](const KWideString& line) { Logger().Line(line); }, std::nullopt);
+      path, true, medium, [this](const KWideString& line) { Logger().Line(line); }, kind);
 }
 
 std::unique_ptr<MMDevice> Pravik::CreateImageReader(const KWideString& path) {

@@ -3,6 +3,7 @@
 // sheet comes from the MMC cue sheet the write task sends.
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "core/exception.h"
@@ -19,6 +20,10 @@ constexpr size_t kAudioSector = 2352;
 constexpr size_t kMode2Sector = 2336;   // sub-header and data, EDC/ECC included
 constexpr size_t kForm2Payload = 2332;  // sub-header and 2324 bytes: the EDC follows
 constexpr size_t kForm1Payload = 2056;  // sub-header and 2048 bytes: EDC and ECC follow
+constexpr size_t kLeadInSubChannel = 96;
+// The catalogue number and ISRC entries of the write parameters page (MMC-6 7.5.4).
+constexpr size_t kCatalogueEntry = 16, kIsrcEntry = 32;
+constexpr int64_t kProgramAreaStart = -150;
 
 // A position in the BIN file: the entry's absolute address less the 2 seconds before sector 0.
 MSFTime PositionOf(const DAOCueSheetEntry& entry) {
@@ -81,6 +86,9 @@ bool CueBinImageDevice::WriteSessionAtOnce(int32_t lba, uint16_t count, ConstDat
   if (count == 0) return Ok();
   if (data.size() % count != 0) return Fail(ImageSense::kInvalidField);
   const size_t size = data.size() / count;
+  // The lead-in's R-W sub-channel (the CD-Text) has no place in a BIN file: it is taken and
+  // dropped, as the lead-in itself is.
+  if (size == kLeadInSubChannel && int64_t{lba} + count <= kProgramAreaStart) return Ok();
   if (size != kSectorSize && size != kMode2Sector && size != kAudioSector) {
     return Fail(ImageSense::kInvalidField);
   }
@@ -133,6 +141,17 @@ bool CDAudioImageDevice::AddCueTrack() {
     track.indexes[0] = MSFTime(static_cast<int32_t>(previousClose_ - pauseBefore_), 0);
   }
   track.indexes[1] = MSFTime(static_cast<int32_t>(previousClose_), 0);
+  // The catalogue number and the track's ISRC, as the write parameters gave them to the track.
+  const auto code = [&page](size_t at, size_t length) {
+    if ((page[at] & 0x80) == 0) return KWideString();
+    return KWideString::FromAnsi(std::string(reinterpret_cast<const char*>(&page[at + 1]), length));
+  };
+  if (const KWideString mcn = code(kCatalogueEntry, 13); !mcn.IsEmpty() && IsValidMCN(mcn)) {
+    sheet_.catalogue = mcn;
+  }
+  if (const KWideString isrc = code(kIsrcEntry, 12); !isrc.IsEmpty() && IsValidISRC(isrc)) {
+    track.isrc = isrc;
+  }
   pauseBefore_ = pause;
   previousClose_ = writtenSectors_;
   return true;
@@ -199,26 +218,33 @@ void BuildFromCueSheet(CueSheet& sheet, std::span<const CueSheetEntry> entries, 
     if (entry.Track() == DAOCueSheetEntry::kLeadIn || entry.Track() == DAOCueSheetEntry::kLeadOut) {
       continue;
     }
+    if (entry.IsISRCEntry()) {
+      // Before the track's position entries or after them.
+      if (entry.Track() == 0 || entry.Track() > tracks.size() + 1) continue;
+      auto& track = entry.Track() > tracks.size() ? tracks.emplace_back(CueTrackType::Audio)
+                                                  : tracks[entry.Track() - 1];
+      track.isrc = entry.GetISRCText();
+      if (i + 1 < entries.size()) {
+        track.isrc += DAOCueSheetEntry::FromBytes(entries[++i]).GetISRCText();
+      }
+      continue;
+    }
     if (entry.Track() > tracks.size()) {
-      if (entry.IsISRCEntry()) {
-        auto& track = tracks.emplace_back(CueTrackType::Audio);
-        track.isrc = entry.GetISRCText();
-        if (i + 1 < entries.size()) {
-          track.isrc += DAOCueSheetEntry::FromBytes(entries[++i]).GetISRCText();
-        }
-        continue;
-      }
       const bool data = mixed && entry.MainDataForm() == kMode1DataForm;
-      auto& track = tracks.emplace_back(data ? CueTrackType::Mode1_2048 : CueTrackType::Audio);
-      if (!data) {
-        track.dcp = entry.IsCopyPermitted();
-        track.fourChannels = entry.IsFourChannel();
-        track.preEmphasis = entry.HasPreEmphasis();
-        track.scms = entry.HasSCMS();
-      }
+      tracks.emplace_back(data ? CueTrackType::Mode1_2048 : CueTrackType::Audio);
+    }
+    // A track's flags are those of its first position entry, whether or not its ISRC came
+    // before it.
+    if (!entry.IsPositionEntry()) continue;
+    auto& track = tracks.back();
+    if (track.indexes.empty() && track.dataType == CueTrackType::Audio) {
+      track.dcp = entry.IsCopyPermitted();
+      track.fourChannels = entry.IsFourChannel();
+      track.preEmphasis = entry.HasPreEmphasis();
+      track.scms = entry.HasSCMS();
     }
     if (!(entry.Track() == 1 && entry.Index() == 0)) {
-      tracks.back().indexes[entry.Index()] = PositionOf(entry);
+      track.indexes[entry.Index()] = PositionOf(entry);
     }
   }
 }

@@ -45,6 +45,8 @@ IProject::IProject(CallBacks& callbacks)
 
 IProject::~IProject() = default;
 
+bool IProject::IsPreparedFor(DrvLib::MMDevice&) const { return true; }
+
 uint8_t IProject::GetImageMediumType() const { return DrvLib::MediumType::kCDRW; }
 
 bool IProject::HasImportedDisc() const {

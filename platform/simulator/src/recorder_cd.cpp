@@ -2,6 +2,8 @@
 // writing of whole blocks with their sub-channel from the start of the lead-in.
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 
 #include "cd_block.h"
 #include "cd_text.h"
@@ -378,6 +380,7 @@ Outcome CdRecorder::SendCueSheet(Writing& w, const View& cue) {
     int track, index;
   };
   std::vector<Point> points;
+  std::pair<int, std::string> pendingIsrc{-1, {}};
   for (size_t at = 0; at < cue.size(); at += 8) {
     const auto e = cue.slice(at, 8);
     const uint8_t adr = e[0] & 0x0F;
@@ -395,8 +398,15 @@ Outcome CdRecorder::SendCueSheet(Writing& w, const View& cue) {
           if (tr.number == FromBcd(e[1])) t = &tr;
         std::string isrc(e.begin() + 2, e.end());
         isrc.append(next.begin() + 2, next.end());
-        if (!t) return sense::kInvalidFieldInParameters;
-        t->isrc = isrc;
+        // The ISRC of a track may also come ahead of its first position entry.
+        const int upcoming = a.tracks.empty() ? invisible->number : a.tracks.back().number + 1;
+        if (!t && FromBcd(e[1]) == upcoming) {
+          pendingIsrc = {upcoming, isrc};
+        } else if (!t) {
+          return sense::kInvalidFieldInParameters;
+        } else {
+          t->isrc = isrc;
+        }
       }
       at += 8;
       continue;
@@ -414,6 +424,7 @@ Outcome CdRecorder::SendCueSheet(Writing& w, const View& cue) {
         if (p.track != want || p.index > 1) return sense::kInvalidFieldInParameters;
         Track t;
         t.number = p.track;
+        if (pendingIsrc.first == p.track) t.isrc = pendingIsrc.second;
         t.start = p.lba;
         t.control = p.control;
         t.dataMode = main->data ? 1 : 0;

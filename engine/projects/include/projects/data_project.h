@@ -100,7 +100,7 @@ class DataProject : public IProject, public ISupportMultisession {
   bool IsPrepared() const { return prepared_.has_value(); }
   const std::optional<LayoutTarget>& GetPreparedTarget() const { return prepared_; }
   // The layout made last is of the current tree and for this device and write method.
-  bool IsPreparedFor(DrvLib::MMDevice& device) const;
+  bool IsPreparedFor(DrvLib::MMDevice& device) const override;
   // The layout no longer stands for the project. The sector map itself stays as it is: a job
   // that runs may still be reading it.
   void ClearPrepared() { prepared_.reset(); }

@@ -96,6 +96,10 @@ class IProject : public FileSys::FileTree {
   // Lays the project out for the device from scratch: 0, or the reason it cannot be written
   // there (VX_TOO_MUCH_DATA and the like).
   virtual int32_t PrepareForDevice(DrvLib::MMDevice& device) = 0;
+  // Whether the last layout is of the project as it stands and was made for this device, its
+  // medium and the write method: a burn lays the project out again otherwise. A kind that
+  // lays out only when it burns answers true.
+  virtual bool IsPreparedFor(DrvLib::MMDevice& device) const;
   // The job's tasks for the layout made for this device; `tasks` receives the new list (any
   // list there before is deleted). 0 or a result code.
   virtual int32_t CreateWriteTasks(DrvLib::MMDevice& device, std::unique_ptr<TaskList>& tasks) = 0;
