@@ -1,8 +1,8 @@
 #pragma once
-// What the audio compilations ask of the audio decoder: whether it is there, how long a file
-// plays, and its PCM (44,100 Hz, two channels, 16-bit little-endian, four bytes a frame). All
-// of it goes through this one file, so the compilations do not depend on how decoding is
-// done.
+// What the audio compilations ask of the engine's audio decoder (jobs/audio_decoder.h): whether
+// it is there, how many frames a file decodes to, and the file's PCM (44,100 Hz, two channels,
+// 16-bit little-endian, four bytes a frame), with the end of a stream told apart from a
+// failure.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
-// Audio CDs through the C interface: twelve tracks with CD-Text, ISRCs, a catalogue number,
-// pauses and indexes, burned into a BIN/cue image through the image recorder and onto a
-// simulated CD-R, track-at-once and disc-at-once. The tracks must come back bit for bit, as
-// bchunk and cd-info read the image and as the simulated drive recorded them, and the settings
-// as the disc's sub-channel and lead-in carry them.
+// Audio CDs through the C interface: twelve tracks (WAVE, FLAC and a 48 kHz mono MP3) with
+// CD-Text, ISRCs, a catalogue number, pauses and indexes, burned into a BIN/cue image through the
+// image recorder and onto a simulated CD-R, track-at-once and disc-at-once. The lossless tracks
+// must come back bit for bit, as bchunk and cd-info read the image and as the simulated drive
+// recorded them, and the settings as the disc's sub-channel and lead-in carry them.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -49,7 +49,9 @@ std::string Wave(const std::string& pcm) {
 
 // One track as it is set.
 struct Track {
-  std::string pcm;
+  std::string pcm;  // what the source decodes to
+  bool lossy = false;
+  fs::path source;
   std::u16string title;
   std::u16string isrc;
   int32_t pause = 2;  // seconds, or frames with inFrames
@@ -62,11 +64,12 @@ struct Track {
 const std::u16string kAlbum = u"Twelve \"Quoted\" Songs";
 const std::u16string kCatalogue = u"4006381333931";
 
-std::vector<Track> TwelveTracks() {
+// Twelve tracks in `folder`: WAVE files, one FLAC file and a 48 kHz mono MP3 file, made at
+// test time. Lengths end inside a sector, one is shorter than four seconds.
+std::vector<Track> TwelveTracks(const fs::path& folder) {
   std::vector<Track> tracks(12);
   for (size_t i = 0; i < tracks.size(); ++i) {
     Track& t = tracks[i];
-    // Lengths that end inside a sector, one shorter than four seconds.
     t.pcm = Pcm(i == 3 ? 44100 : 44100 * 4 + 97 * i + 13, static_cast<uint32_t>(100 + i));
     t.title = u"Song " + std::u16string(1, static_cast<char16_t>(u'A' + i));
     if (i != 5) {
@@ -74,7 +77,27 @@ std::vector<Track> TwelveTracks() {
                std::u16string(1, static_cast<char16_t>(u'0' + i / 10)) + u"12";
       t.isrc.resize(12, u'0');
     }
+    t.source = folder / ("track " + std::to_string(i) + ".wav");
+    std::ofstream(t.source, std::ios::binary) << Wave(t.pcm);
   }
+  int status = 0;
+  const auto run = [&status](const std::string& command) {
+    const std::string out = CommandOutput("ffmpeg -nostdin -y -v error " + command, status);
+    EXPECT_EQ(status, 0) << out;
+  };
+  Track& flac = tracks[7];
+  const fs::path wave = flac.source;
+  flac.source.replace_extension(".flac");
+  run("-i '" + wave.string() + "' -c:a flac '" + flac.source.string() + "'");
+  Track& mp3 = tracks[11];
+  mp3.source = folder / "tone.mp3";
+  run("-f lavfi -i 'sine=frequency=440:sample_rate=48000:duration=5.3' -ac 1 -c:a libmp3lame '" +
+      mp3.source.string() + "'");
+  mp3.pcm = CommandOutput("ffmpeg -nostdin -v error -i '" + mp3.source.string() +
+                              "' -f s16le -ar 44100 -ac 2 - 2>/dev/null",
+                          status);
+  mp3.lossy = true;
+
   tracks[1].pause = 0;
   tracks[2].pause = 10;
   tracks[2].inFrames = true;
@@ -105,9 +128,7 @@ class AudioBurning : public simdrives::WithDrives<> {
     options.WriteMethod = method;
     ASSERT_EQ(SetOptions(&options), VX_OK);
     for (size_t i = 0; i < tracks.size(); ++i) {
-      const fs::path file = scratch_ / ("track " + std::to_string(i) + ".wav");
-      std::ofstream(file, std::ios::binary) << Wave(tracks[i].pcm);
-      const std::u16string source = U16(file.string());
+      const std::u16string source = U16(tracks[i].source.string());
       TAddFileData add{};
       add.SourceFilePath = source.c_str();
       add.DestinationPath = u"\\";
@@ -153,8 +174,12 @@ class AudioBurning : public simdrives::WithDrives<> {
   fs::path scratch_;
 };
 
-// A track's sectors hold its PCM, then silence.
+// A track's sectors hold its PCM, then silence; a lossy track is sound, not silence.
 void ExpectTrack(const std::string& sectors, const Track& track, size_t i) {
+  if (track.lossy) {
+    EXPECT_NE(sectors.find_first_not_of('\0'), std::string::npos) << "track " << i + 1;
+    return;
+  }
   ASSERT_GE(sectors.size(), track.pcm.size()) << i;
   EXPECT_TRUE(sectors.compare(0, track.pcm.size(), track.pcm) == 0) << "track " << i + 1;
   EXPECT_EQ(sectors.find_first_not_of('\0', track.pcm.size()), std::string::npos)
@@ -163,7 +188,7 @@ void ExpectTrack(const std::string& sectors, const Track& track, size_t i) {
 
 TEST_F(AudioBurning, TheImageRecorderWritesBinAndCueThatOthersReadAsSet) {
   StartEngine({}, true);
-  const std::vector<Track> tracks = TwelveTracks();
+  const std::vector<Track> tracks = TwelveTracks(scratch_);
   for (const int32_t method : {VX_WRITE_METHOD_DAO, VX_WRITE_METHOD_TAO}) {
     SCOPED_TRACE(method);
     const fs::path folder = scratch_ / ("image" + std::to_string(method));
@@ -225,7 +250,7 @@ TEST_F(AudioBurning, TheImageRecorderWritesBinAndCueThatOthersReadAsSet) {
 
 TEST_F(AudioBurning, ASimulatedCDRHoldsTheTracksAndTheirSettings) {
   StartEngine({"cd-r", "cd-r"}, false);
-  const std::vector<Track> tracks = TwelveTracks();
+  const std::vector<Track> tracks = TwelveTracks(scratch_);
   for (const int32_t method : {VX_WRITE_METHOD_TAO, VX_WRITE_METHOD_DAO}) {
     SCOPED_TRACE(method);
     // D: is written track at once, E: disc at once.
