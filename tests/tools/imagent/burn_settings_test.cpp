@@ -167,6 +167,7 @@ TEST(ImagentSettingsFile, DefaultsAndWhatTheOptionsWrite) {
     EXPECT_TRUE(s.ext);
     EXPECT_EQ(s.udfVersion, 3);
     EXPECT_EQ(s.customCreated, now);
+    EXPECT_EQ(s.compilationDate, now);
     EXPECT_EQ(s.discLabel, QStringLiteral("%time%_%dd%%mm%%yyyy%"));
     EXPECT_EQ(s.application, QStringLiteral("Quillmere"));
   }

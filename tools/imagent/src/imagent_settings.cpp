@@ -50,6 +50,7 @@ ImagentSettings ImagentSettings::Load(const framework::Settings& s, const QDateT
   o.customCreated = DateOrNow(s, QStringLiteral("Created"), now);
   o.customModified = DateOrNow(s, QStringLiteral("Modified"), now);
   o.customAccessed = DateOrNow(s, QStringLiteral("Accessed"), now);
+  o.compilationDate = now;
   o.cacheMiB = s.Integer64(kSection, QStringLiteral("Cache"), o.cacheMiB);
   o.bootImage = text("BootImage", o.bootImage);
   o.autoBoot = boolean("AutoBoot", o.autoBoot);

@@ -24,6 +24,9 @@ struct ImagentSettings {
   int dates = 0;  // FileDates; kept as stored
   bool confirmSave = true;
   QDateTime customCreated, customModified, customAccessed;
+  // The compilation's date, which the compilation-date choice gives every file: when the
+  // settings were read, that is when the tool started.
+  QDateTime compilationDate;
   int64_t cacheMiB = 128;
 
   // The El Torito entry.
@@ -57,7 +60,7 @@ struct ImagentSettings {
   int64_t CacheBytes() const { return cacheMiB * 1024 * 1024; }
 
   // Reads every key of the tool; a missing key gives the default above, and a missing custom
-  // date gives `now`.
+  // date gives `now`, which is also the compilation's date.
   static ImagentSettings Load(const framework::Settings& settings,
                               const QDateTime& now = QDateTime::currentDateTime());
   // Writes what the options dialog edits, in its order; the custom dates only when they are

@@ -465,7 +465,7 @@ void ImagentWindow::Prepare() {
   compilation::PrepareOptions options;
   options.maxNameLength = job_->MaxNameLength();
   options.dates = static_cast<compilation::FileDates>(settings_.dates);
-  options.compilationDate = QDateTime::currentDateTime();
+  options.compilationDate = settings_.compilationDate;
   options.customCreated = settings_.customCreated;
   options.customModified = settings_.customModified;
   options.customAccessed = settings_.customAccessed;
