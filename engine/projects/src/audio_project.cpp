@@ -211,10 +211,7 @@ void AudioProject::SetWriteCDTextInUnicode(bool unicode) {
 
 // ---- The project ---------------------------------------------------------------------------
 
-int32_t AudioProject::SetDefaultOptions() {
-  if (defaultsApplied_) return VX_NOT_ALLOWED;
-  defaultsApplied_ = true;
-  PravikProjectOptions& o = Options();
+void ApplyAudioDefaults(PravikProjectOptions& o) {
   std::memset(o.VolumeLabel, 0, sizeof o.VolumeLabel);
   o.WriteMethod = VX_WRITE_METHOD_DAO;
   o.JolietFileSystem = o.Bootable = kUnchangedByte;
@@ -229,6 +226,12 @@ int32_t AudioProject::SetDefaultOptions() {
   o.AutoErase = 0;
   o.RockRidgeFileSystem = kUnchangedByte;
   o.NCopies = 1;
+}
+
+int32_t AudioProject::SetDefaultOptions() {
+  if (defaultsApplied_) return VX_NOT_ALLOWED;
+  defaultsApplied_ = true;
+  ApplyAudioDefaults(Options());
   return VX_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "projects/project_factory.h"
 
 #include "projects/audio_project.h"
+#include "projects/cue_project.h"
 #include "projects/iso_project.h"
 #include "projects/udf_project.h"
 
@@ -10,6 +11,8 @@ std::unique_ptr<IProject> CreateProjectOfType(int32_t type, CallBacks& callbacks
   switch (type) {
     case VX_PROJECT_AUDIO:
       return std::make_unique<AudioProject>(callbacks);
+    case VX_PROJECT_CUE:
+      return std::make_unique<CUEProject>(callbacks);
     case VX_PROJECT_DATA:
       return std::make_unique<ISOProject>(callbacks);
     case VX_PROJECT_UDF_DVD:

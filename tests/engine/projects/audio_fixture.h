@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "../core/host_folder.h"
+#include "../devices/fake_disc_device.h"
+#include "devices/dao_cue_sheet.h"
 #include "filesystems/burn_item.h"
 
 namespace audio_test {
@@ -56,6 +58,32 @@ inline std::string ReadAll(IReader& reader, size_t chunk = 64 * 1024) {
     all.append(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(got));
   }
   return all;
+}
+
+// A blank CD-R in drive E:.
+class Recorder final : public DrvLib::fake::Device {
+ public:
+  explicit Recorder(uint8_t medium = DrvLib::MediumType::kCDR) {
+    DrvLib::fake::BlankCDR(*this);
+    code = medium;
+  }
+  KWideString GetName() const override { return u"E:"; }
+};
+
+// The entries of a cue sheet as "CTL/ADR track index form mm:ss:ff", text entries as "ADR n".
+inline std::vector<std::string> Describe(const DAOCueSheet& sheet) {
+  std::vector<std::string> lines;
+  for (const auto& e : sheet.Entries()) {
+    if (!e.IsPositionEntry()) {
+      lines.push_back("ADR " + std::to_string(e.Adr()));
+      continue;
+    }
+    char line[48];
+    std::snprintf(line, sizeof line, "%02X %02X %02X %02X %02d:%02d:%02d", e.controlAdr, e.trackBCD,
+                  e.indexBCD, e.dataForm, e.minute, e.second, e.frame);
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 }  // namespace audio_test

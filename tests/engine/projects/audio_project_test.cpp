@@ -23,15 +23,6 @@ namespace {
 using namespace audio_test;
 using Projects::AudioProject;
 
-class Recorder final : public DrvLib::fake::Device {
- public:
-  explicit Recorder(uint8_t medium = DrvLib::MediumType::kCDR) {
-    DrvLib::fake::BlankCDR(*this);
-    code = medium;
-  }
-  KWideString GetName() const override { return u"E:"; }
-};
-
 TAudioFilePropertyData Property(const char16_t* target) {
   TAudioFilePropertyData data{};
   data.SourceFilePath = target;
@@ -169,22 +160,6 @@ TEST_F(AudioProjectTest, PropertiesAreCheckedBeforeAnythingIsStored) {
   auto negative = Property(u"01");
   negative.Pause = -1;
   EXPECT_THROW(project.SetAudioFileProperty(negative), KException);
-}
-
-// Entries of a cue sheet as "track index mm:ss:ff", the text entries as "ADR n".
-std::vector<std::string> Describe(const DAOCueSheet& sheet) {
-  std::vector<std::string> lines;
-  for (const auto& e : sheet.Entries()) {
-    if (!e.IsPositionEntry()) {
-      lines.push_back("ADR " + std::to_string(e.Adr()));
-      continue;
-    }
-    char line[48];
-    std::snprintf(line, sizeof line, "%02X %02X %02X %02X %02d:%02d:%02d", e.controlAdr, e.trackBCD,
-                  e.indexBCD, e.dataForm, e.minute, e.second, e.frame);
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 TEST_F(AudioProjectTest, TheCueSheetHasPausesIndexesAndCodesAsSet) {

@@ -107,6 +107,11 @@ std::unique_ptr<IBurnItem> CreateCDTextItem(const FileSys::FSObject& disc,
 DAOCueSheetEntry AudioCueEntry(uint8_t controlAdr, uint8_t track, uint8_t index, uint8_t dataForm,
                                uint32_t frames);
 
+// The options of the compilations of CD audio (audio, cue sheet): disc-at-once, finalize, OPC,
+// underrun protection, eject, 8 MiB of cache, one copy; the data disc's options at their
+// markers.
+void ApplyAudioDefaults(PravikProjectOptions& options);
+
 // The write parameters of an audio CD's tasks: the disc is always closed.
 WriteTaskParams AudioWriteParams(const PravikProjectOptions& options, DrvLib::MMDevice& device);
 
