@@ -141,8 +141,11 @@ TEST(LanguageTemplateTest, ATranslatedCopyReachesEveryShownText) {
     for (QWidget* window : made.windows) {
       for (const QString& shown : ShownTexts(*window)) {
         if (shown.contains(QStringLiteral("\u00bb"))) ++marked;
-        EXPECT_FALSE(englishTexts.count(shown)) << window->metaObject()->className() << " shows \""
-                                                << shown.toStdString() << "\" untranslated";
+        // A mnemonic that the window gives a text itself does not make it a translation.
+        const QString plain = QString(shown).remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        EXPECT_FALSE(englishTexts.count(shown) || englishTexts.count(plain))
+            << window->metaObject()->className() << " shows \"" << shown.toStdString()
+            << "\" untranslated";
       }
     }
     EXPECT_GT(marked, 0);

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -15,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QUrl>
@@ -313,6 +317,46 @@ TEST(TakeDroppedFile, AFileDroppedOnAFieldGivesItsPath) {
   EXPECT_TRUE(field.text().isEmpty());
   EXPECT_TRUE(drop({QUrl::fromLocalFile(file)}));
   EXPECT_EQ(field.text(), file);
+}
+
+// Each control shown together gets a letter of its own; a text that marks its own letter
+// keeps it, and only one page of a tab widget is shown at a time.
+TEST(AssignMnemonics, EachControlShownTogetherGetsItsOwnLetter) {
+  QWidget dialog;
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* pages = new QTabWidget;
+  layout->addWidget(pages);
+  auto* ok = new QPushButton(QStringLiteral("OK"));
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+  layout->addWidget(ok);
+  layout->addWidget(cancel);
+  std::vector<QWidget*> pageList;
+  QLabel* labels[2];
+  QCheckBox* boxes[2];
+  for (int i = 0; i < 2; ++i) {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    auto* field = new QLineEdit;
+    labels[i] = new QLabel(QStringLiteral("Options file:"));
+    labels[i]->setBuddy(field);
+    form->addRow(labels[i], field);
+    boxes[i] = new QCheckBox(i == 0 ? QStringLiteral("Options &too") : QStringLiteral("Options"));
+    form->addRow(boxes[i]);
+    pages->addTab(page, QStringLiteral("Page"));
+    pageList.push_back(page);
+  }
+  auto* unnamed = new QLabel(QStringLiteral("No field"));
+  layout->addWidget(unnamed);
+  AssignMnemonics(&dialog, pageList);
+  EXPECT_EQ(ok->text(), QStringLiteral("&OK"));
+  EXPECT_EQ(cancel->text(), QStringLiteral("&Cancel"));
+  // The first page's box marks "t" itself; the label takes the first letter left, "p".
+  EXPECT_EQ(labels[0]->text(), QStringLiteral("O&ptions file:"));
+  EXPECT_EQ(boxes[0]->text(), QStringLiteral("Options &too"));
+  // The second page may use "t" again.
+  EXPECT_EQ(labels[1]->text(), QStringLiteral("O&ptions file:"));
+  EXPECT_EQ(boxes[1]->text(), QStringLiteral("Op&tions"));
+  EXPECT_EQ(unnamed->text(), QStringLiteral("No field"));
 }
 
 TEST(SharedButtonPlace, OneOfTwoButtonsInOneCentredPlace) {

@@ -213,6 +213,7 @@ OptionsDialog::OptionsDialog(const ImagentSettings& settings, ImageMode mode,
   layout->addLayout(buttons);
 
   texts_.Apply();
+  window::AssignMnemonics(this, {bootPage_, isoPage_, udfPage_, dates, labels});
   Show(settings_);
   resize(sizeHint().expandedTo(QSize(516, 381)));
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -17,7 +18,9 @@
 #include <QStyleFactory>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 
 #include "framework/job_runner.h"
 #include "framework/welcome_link.h"
@@ -252,6 +255,79 @@ class FileDrop final : public QObject {
 void TakeDroppedFile(QLineEdit* field) {
   field->setAcceptDrops(true);
   field->installEventFilter(new FileDrop(field));
+}
+
+namespace {
+
+// The controls that a mnemonic reaches: buttons with a text, and labels that name a field.
+std::vector<QWidget*> MnemonicControls(QWidget* below, const std::vector<QWidget*>& skip) {
+  std::vector<QWidget*> controls;
+  for (QWidget* widget : below->findChildren<QWidget*>()) {
+    const bool skipped = std::any_of(skip.begin(), skip.end(), [widget](QWidget* page) {
+      return page == widget || page->isAncestorOf(widget);
+    });
+    if (skipped) continue;
+    auto* label = qobject_cast<QLabel*>(widget);
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if ((label && label->buddy() && label->textFormat() != Qt::RichText) ||
+        (button && !qobject_cast<QToolButton*>(widget))) {
+      controls.push_back(widget);
+    }
+  }
+  return controls;
+}
+
+QString TextOf(QWidget* control) {
+  if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+  return static_cast<QAbstractButton*>(control)->text();
+}
+
+void SetTextOf(QWidget* control, const QString& text) {
+  if (auto* label = qobject_cast<QLabel*>(control)) {
+    label->setText(text);
+  } else {
+    static_cast<QAbstractButton*>(control)->setText(text);
+  }
+}
+
+// The letter a text marks with "&" already ("&&" is a plain "&"); a null character for none.
+QChar MarkedLetter(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != QLatin1Char('&')) continue;
+    if (text[i + 1] != QLatin1Char('&')) return text[i + 1].toLower();
+    ++i;
+  }
+  return {};
+}
+
+// The first pass keeps the letters that texts mark themselves; the second marks the others.
+void MarkControls(const std::vector<QWidget*>& controls, QString& used) {
+  for (QWidget* control : controls) {
+    const QChar marked = MarkedLetter(TextOf(control));
+    if (!marked.isNull()) used += marked;
+  }
+  for (QWidget* control : controls) {
+    const QString text = TextOf(control);
+    if (!MarkedLetter(text).isNull()) continue;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const QChar c = text[i].toLower();
+      if (!c.isLetterOrNumber() || used.contains(c)) continue;
+      used += c;
+      SetTextOf(control, text.left(i) + QLatin1Char('&') + text.mid(i));
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void AssignMnemonics(QWidget* window, const std::vector<QWidget*>& pages) {
+  QString shared;
+  MarkControls(MnemonicControls(window, pages), shared);
+  for (QWidget* page : pages) {
+    QString used = shared;
+    MarkControls(MnemonicControls(page, {}), used);
+  }
 }
 
 QSize FirstSizeOn(QSize wanted, const QRect& usable) {

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "framework/language.h"
 #include "framework/tool_context.h"
@@ -111,6 +112,12 @@ QWidget* SharedButtonPlace(QWidget* first, QWidget* second, QWidget* parent = nu
 // A file dragged from a file manager onto `field` gives the field its path: for the fields
 // that name one file, such as a boot image.
 void TakeDroppedFile(QLineEdit* field);
+
+// Gives each button and each label of a field, below `window`, a mnemonic where its text has
+// none: the first letter of the text that no other control shown beside it uses. The controls
+// of each of `pages` (the pages of a tab widget, one shown at a time) are shown only with those
+// outside the pages, so letters are unique among those and within each page.
+void AssignMnemonics(QWidget* window, const std::vector<QWidget*>& pages = {});
 
 // `wanted` bounded to nine tenths of a screen's usable area, so that a first window fits on a
 // small or highly scaled screen with room for its frame.
