@@ -57,9 +57,7 @@ class GrabbingPrompts : public Prompts {
   std::optional<QString> AskName(QWidget* parent, const QString& caption, const QString& label,
                                  const QString& start) override {
     QInputDialog prompt(parent);
-    prompt.setWindowTitle(caption);
-    prompt.setLabelText(label);
-    prompt.setTextValue(start);
+    SetUpNamePrompt(prompt, caption, label, start);
     prompt.show();
     Save(prompt, QStringLiteral("name-prompt"));
     return std::nullopt;

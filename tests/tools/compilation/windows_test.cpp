@@ -78,6 +78,12 @@ TEST(PropertiesTest, SeveralEntriesKeepWhatDiffersUnlessItIsSet) {
   single.Apply(*b);
   EXPECT_EQ(b->priority, 30);
   EXPECT_FALSE(b->hidden);
+  // A file's source is its path on the host; a folder's, its place in the compilation, written
+  // as paths are written here.
+  EXPECT_EQ(single.SourceText(), QStringLiteral("/b"));
+  Entry* inner = tree.Attach(*d, MakeFolder(QStringLiteral("inner"), {}));
+  EXPECT_EQ(PropertiesDialog(*inner, QString(), Words{}, nullptr).SourceText(),
+            QStringLiteral("/d/inner"));
 }
 
 class BrowserTest : public ::testing::Test {
@@ -201,6 +207,18 @@ TEST_F(BrowserTest, AFilterLeavesFoldersListed) {
   };
   compilationtest::WaitUntil([&] { return names().size() >= 2; });
   EXPECT_EQ(names(), QStringList({"Albums", "a.ogg"}));
+}
+
+// A type is known by the whole ending of a name, so that a tarball does not name what a
+// compressed file is, nor the other way round, whichever comes first.
+TEST(FileTypesTest, ATypeGoesByTheWholeEndingItIsKnownBy) {
+  FileTypes seen;
+  const QString tarball = seen.TypeName(QStringLiteral("a.tar.gz"), false);
+  const QString gzip = seen.TypeName(QStringLiteral("b.gz"), false);
+  EXPECT_NE(tarball, gzip);
+  EXPECT_EQ(gzip, FileTypes().TypeName(QStringLiteral("b.gz"), false));
+  EXPECT_EQ(seen.TypeName(QStringLiteral("C.TXT"), false),
+            FileTypes().TypeName(QStringLiteral("c.txt"), false));
 }
 
 TEST(DropTest, UrlsBecomeHostPathsByteForByte) {

@@ -72,10 +72,21 @@ bool Prompts::Confirm(QWidget* parent, const QString& text) {
 
 std::optional<QString> Prompts::AskName(QWidget* parent, const QString& caption,
                                         const QString& label, const QString& start) {
-  bool ok = false;
-  const QString name = QInputDialog::getText(parent, caption, label, QLineEdit::Normal, start, &ok);
-  if (!ok) return std::nullopt;
-  return name;
+  QInputDialog prompt(parent);
+  SetUpNamePrompt(prompt, caption, label, start);
+  if (prompt.exec() != QDialog::Accepted) return std::nullopt;
+  return prompt.textValue();
+}
+
+void Prompts::SetUpNamePrompt(QInputDialog& prompt, const QString& caption, const QString& label,
+                              const QString& start) {
+  prompt.setWindowTitle(caption);
+  prompt.setLabelText(label);
+  prompt.setTextValue(start);
+  // The prompt keeps to its contents' size: the room goes to its edit.
+  if (auto* edit = prompt.findChild<QLineEdit*>()) {
+    edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 48);
+  }
 }
 
 QString Prompts::OpenFile(QWidget* parent, const QString& caption, const QString& filter) {
@@ -435,9 +446,7 @@ QString CompilationFrame::CurrentPath() const {
 void CompilationFrame::RememberPath(const QString& path) {
   int at = pathList_->findData(path);
   if (at < 0) {
-    QString shown = path;
-    shown.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    pathList_->addItem(shown, path);
+    pathList_->addItem(CompilationTree::Shown(path), path);
     at = pathList_->count() - 1;
   }
   pathList_->setCurrentIndex(at);

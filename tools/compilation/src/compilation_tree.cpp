@@ -109,6 +109,10 @@ CompilationTree::~CompilationTree() {
   }
 }
 
+QString CompilationTree::Shown(QString discPath) {
+  return discPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
 QString CompilationTree::PathOf(const Entry& entry) {
   QStringList names;
   for (const Entry* at = &entry; at->parent; at = at->parent) names.prepend(at->name);

@@ -37,7 +37,9 @@ const FileTypes::Type& FileTypes::Of(const QString& name, bool folder) {
     }
     return folder_;
   }
-  const QString suffix = QFileInfo(name).suffix().toLower();
+  // Names are told apart by all they hold after their first dot, so that "tar.gz" is not taken
+  // for "gz"; asking the type database for each name would make sorting a large folder slow.
+  const QString suffix = QFileInfo(name).completeSuffix().toLower();
   auto it = types_.find(suffix);
   if (it == types_.end()) {
     Type type;

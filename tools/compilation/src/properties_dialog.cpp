@@ -87,7 +87,9 @@ PropertiesDialog::PropertiesDialog(const Entry& entry, const QString& typeName, 
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   const int64_t bytes = entry.folder ? entry.inside.bytes : entry.size;
   name_ = ReadOnly(this, entry.name);
-  source_ = ReadOnly(this, entry.folder ? CompilationTree::PathOf(entry) : entry.source);
+  // A folder's place in the compilation, which is its source.
+  source_ = ReadOnly(
+      this, entry.folder ? CompilationTree::Shown(CompilationTree::PathOf(entry)) : entry.source);
   size_ = ReadOnly(this, SizeInWords(bytes, words));
   type_ = ReadOnly(this, typeName);
   modified_ = ReadOnly(this, FolderListModel::DisplayDate(entry.date));
@@ -109,6 +111,8 @@ PropertiesDialog::PropertiesDialog(const Entry& entry, const QString& typeName, 
          hidden_);
   priority_->setFocus();
 }
+
+QString PropertiesDialog::SourceText() const { return source_->text(); }
 
 void PropertiesDialog::Apply(Entry& entry) const {
   if (priority_->currentIndex() >= 0) entry.priority = kPriorities[priority_->currentIndex()];

@@ -29,6 +29,7 @@
 class QAction;
 class QComboBox;
 class QDialog;
+class QInputDialog;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -66,6 +67,11 @@ class Prompts {
   virtual QString SaveFile(QWidget* parent, const QString& caption, const QString& filter);
   // Runs a modal window of the frame; its result.
   virtual int Exec(QDialog& dialog);
+
+ protected:
+  // The one-line prompt that AskName shows, with room for a long name.
+  static void SetUpNamePrompt(QInputDialog& prompt, const QString& caption, const QString& label,
+                              const QString& start);
 };
 
 class CompilationFrame : public QWidget {

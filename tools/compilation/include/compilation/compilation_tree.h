@@ -101,6 +101,8 @@ class CompilationTree {
 
   // "\" for the root, else "\" and the folder names from the top joined by "\".
   static QString PathOf(const Entry& entry);
+  // A disc path as the windows show it: with "/" between the names, as paths read here.
+  static QString Shown(QString discPath);
   // The folder at `path` (exact names), or nullptr.
   Entry* FindFolder(const QString& path);
   // The children of `folder` named `name` without regard to case, in document order.

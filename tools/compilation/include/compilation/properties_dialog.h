@@ -32,6 +32,7 @@ class PropertiesDialog : public QDialog {
   framework::TextTable& Texts() { return texts_; }
   QCheckBox& HiddenBox() { return *hidden_; }
   QComboBox& PriorityList() { return *priority_; }
+  QString SourceText() const;
   // Writes the hidden flag and the priority into `entry`.
   void Apply(Entry& entry) const;
 
