@@ -67,7 +67,7 @@ std::unique_ptr<WriteTaskBase> CreateDAOJob(const DAOCueSheet& cueSheet,
     case WriteMethod::kSessionAtOnce:
       return CreateSAOJob(cueSheet, std::move(cacher), params, callbacks);
     case WriteMethod::kRawDiscAtOnce:
-      throw KException(VX_NOT_IMPLEMENTED, u"Raw disc-at-once writing is not available.");
+      return CreateRAWDAOTaskFromCueSheet(cueSheet, std::move(cacher), params, callbacks);
     default:
       throw KException(VX_NOT_ALLOWED);
   }

@@ -136,6 +136,21 @@ bool HasSync(std::span<const uint8_t> sector) {
   return sector.size() >= 16 && std::equal(kSync, kSync + 12, sector.begin());
 }
 
+void Descramble(RawSector& sector) {
+  // ECMA-130 Annex B: x^15 + x + 1, preset to 1, least significant bit first.
+  uint16_t shift = 1;
+  for (size_t i = 12; i < sector.size(); ++i) {
+    uint8_t mask = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      const uint16_t out = shift & 1;
+      mask = static_cast<uint8_t>(mask | out << bit);
+      const uint16_t feedback = out ^ ((shift >> 1) & 1);
+      shift = static_cast<uint16_t>(shift >> 1 | feedback << 14);
+    }
+    sector[i] ^= mask;
+  }
+}
+
 int Mode2Form(std::span<const uint8_t> sector) { return (sector[18] & 0x20) ? 2 : 1; }
 
 uint16_t Crc16(std::span<const uint8_t> bytes) {

@@ -40,6 +40,8 @@ RawSector MakeMode2Sector(int64_t lba, std::span<const uint8_t> subheader,
                           std::span<const uint8_t> user);
 RawSector MakeMode2FormlessSector(int64_t lba, std::span<const uint8_t> user /*2336*/);
 bool HasSync(std::span<const uint8_t> sector);
+// Data sectors go to the disc scrambled (ECMA-130 Annex B); the same sequence undoes it.
+void Descramble(RawSector& sector);
 // The form of a Mode 2 sector from its sub-mode byte: 1 or 2.
 int Mode2Form(std::span<const uint8_t> sector);
 

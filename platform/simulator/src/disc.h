@@ -73,6 +73,10 @@ struct AtOnce {
   std::vector<Track> tracks;  // the tracks the cue sheet announces, or raw Q has shown
   std::string mcn;
   std::vector<uint8_t> cdText;  // packs met in the lead-in so far
+  bool nextSession = false;     // raw: the lead-in points at a next program area (B0)
+  // Raw: where the lead-in's table of contents puts the tracks and the lead-out.
+  std::vector<std::pair<int, int64_t>> tocTracks;
+  std::optional<int64_t> tocLeadOut;
 };
 
 struct Disc {

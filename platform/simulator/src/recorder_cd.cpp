@@ -72,7 +72,7 @@ void CollectCdText(AtOnce& a, std::span<const uint8_t> sub) {
 }
 
 // Closes the session written at once with the tracks it announced or recorded.
-Outcome FinishAtOnce(Writing& w, std::vector<Track> tracks, int64_t leadOut) {
+Outcome FinishAtOnce(Writing& w, std::vector<Track> tracks, int64_t leadOut, bool allowNext) {
   if (w.faults.closeError) return sense::kSessionFixationError;
   auto& disc = w.disc;
   auto& a = *disc.atOnce;
@@ -94,7 +94,7 @@ Outcome FinishAtOnce(Writing& w, std::vector<Track> tracks, int64_t leadOut) {
   session->format = w.params.sessionFormat;
   disc.mcn = !a.mcn.empty() ? a.mcn : (w.params.McnValid() ? w.params.Mcn() : disc.mcn);
   disc.atOnce.reset();
-  return CloseSession(disc, w.params.MultiSession() == multi_session::kNext);
+  return CloseSession(disc, allowNext);
 }
 
 class CdRecorder final : public Recorder {
@@ -154,7 +154,7 @@ class CdRecorder final : public Recorder {
     if (a.kind == AtOnce::Kind::Cue) {
       // The lead-out follows once every block up to it has been sent.
       if (a.nwa < a.end) return std::nullopt;
-      return FinishAtOnce(w, a.tracks, a.end);
+      return FinishAtOnce(w, a.tracks, a.end, w.params.MultiSession() == multi_session::kNext);
     }
     if (a.nwa <= disc.OpenSession()->leadIn) return std::nullopt;
     return FinishRaw(w);
@@ -286,19 +286,22 @@ Outcome CdRecorder::WriteFromCue(Writing& w, int64_t lba, int64_t blocks,
 Outcome CdRecorder::WriteRaw(Writing& w, int64_t lba, int64_t blocks,
                              std::span<const uint8_t> data) {
   auto& disc = w.disc;
-  auto* session = disc.OpenSession();
-  if (!disc.atOnce) {
-    // Raw writing starts with the lead-in (MMC-5 4.2.7.4).
-    if (!session || SessionHasData(disc) || lba != session->leadIn)
-      return At(sense::kInvalidWriteAddress, lba);
+  const auto begin = [&](int64_t at) -> Outcome {
+    // Raw writing starts with a session's lead-in (MMC-5 4.2.7.4).
+    auto* session = disc.OpenSession();
+    if (!session || SessionHasData(disc) || at != session->leadIn)
+      return At(sense::kInvalidWriteAddress, at);
     AtOnce a;
     a.kind = AtOnce::Kind::Raw;
     a.nwa = session->leadIn;
     a.end = disc.capacity;
     disc.atOnce = a;
+    return std::nullopt;
+  };
+  if (!disc.atOnce) {
+    if (auto refused = begin(lba)) return refused;
   }
-  auto& a = *disc.atOnce;
-  if (lba != a.nwa) return At(sense::kInvalidWriteAddress, lba);
+  if (lba != disc.atOnce->nwa) return At(sense::kInvalidWriteAddress, lba);
   const size_t per = BlockBytes(w.params.DataBlockType());
   if (data.size() != per * static_cast<size_t>(blocks)) return sense::kInvalidFieldInCdb;
   if (lba + blocks > disc.capacity) return At(sense::kLbaOutOfRange, disc.capacity);
@@ -306,18 +309,42 @@ Outcome CdRecorder::WriteRaw(Writing& w, int64_t lba, int64_t blocks,
   for (int64_t i = 0; i < n; ++i) {
     const int64_t at = lba + i;
     const auto block = data.subspan(static_cast<size_t>(i) * per, per);
-    const auto main = block.first(kCdRawBytes);
+    RawSector main = ToRawSector(block.first(kCdRawBytes));
     const auto sub = block.subspan(kCdRawBytes);
-    KeepMain(w, at, ToRawSector(main), sub);
     // The layout follows from the Q channel the host recorded (IEC 60908 17.5).
     const auto q = ExtractQ(sub);
-    if (!QCrcValid(q)) continue;
+    const bool qValid = QCrcValid(q);
     const uint8_t adr = q[0] & 0x0F;
+    // A lead-in after a lead-out: the session before it is complete, and the next one
+    // begins (several sessions written in one pass).
+    if (qValid && adr == 1 && q[1] == 0 && disc.atOnce->end != disc.capacity) {
+      if (auto refused = FinishRaw(w)) return refused;
+      if (auto refused = begin(at)) return refused;
+    }
+    auto& a = *disc.atOnce;
+    // The host sends data blocks scrambled, as the disc holds them; the drive knows a data
+    // block by its sync pattern, which scrambling leaves alone.
+    if (HasSync(main)) Descramble(main);
+    KeepMain(w, at, main, sub);
+    a.nwa = at + 1;
+    if (!qValid) continue;
     if (adr == 2) a.mcn = DecodeCatalog(q);
     if (adr == 3 && !a.tracks.empty()) a.tracks.back().isrc = DecodeIsrc(q);
+    if (adr == 5 && q[1] == 0 && q[2] == 0xB0) a.nextSession = true;
     if (adr != 1) continue;
     if (q[1] == 0) {
       CollectCdText(a, sub);
+      const auto pointed = [&] {
+        return FromMsf({static_cast<uint8_t>(FromBcd(q[7])), static_cast<uint8_t>(FromBcd(q[8])),
+                        static_cast<uint8_t>(FromBcd(q[9]))});
+      };
+      const int point = q[2] == 0xA2 ? 0xA2 : FromBcd(q[2]);
+      if (point == 0xA2) a.tocLeadOut = pointed();
+      if (point >= 1 && point <= 99 &&
+          std::none_of(a.tocTracks.begin(), a.tocTracks.end(),
+                       [&](const auto& p) { return p.first == point; })) {
+        a.tocTracks.emplace_back(point, pointed());
+      }
       continue;
     }
     if (q[1] == 0xAA) {
@@ -336,9 +363,13 @@ Outcome CdRecorder::WriteRaw(Writing& w, int64_t lba, int64_t blocks,
     }
     auto& t = a.tracks.back();
     if (index == 1 && t.blockType == 0xFF) {
-      // The pre-gap ends where index 1 starts.
-      t.pregap = at - t.start;
-      t.start = at;
+      // The pre-gap ends where index 1 starts, which the time within the track tells even
+      // when the first block of index 1 carried another kind of Q.
+      const Msf relative{static_cast<uint8_t>(FromBcd(q[3])), static_cast<uint8_t>(FromBcd(q[4])),
+                         static_cast<uint8_t>(FromBcd(q[5]))};
+      const int64_t start = at - (FromMsf(relative) + 150);
+      t.pregap = start - std::min(t.start, start);
+      t.start = start;
       t.blockType = w.params.DataBlockType();
       t.control = ControlOf(q[0]);
       if (t.Data() && HasSync(main)) t.dataMode = main[15];
@@ -346,7 +377,6 @@ Outcome CdRecorder::WriteRaw(Writing& w, int64_t lba, int64_t blocks,
       t.indexes.push_back(at);
     }
   }
-  a.nwa = lba + n;
   if (n < blocks) return At(sense::kWriteError, lba + n);
   return std::nullopt;
 }
@@ -360,7 +390,18 @@ Outcome CdRecorder::FinishRaw(Writing& w) {
     if (t.number != expected++ || t.blockType == 0xFF) return sense::kSessionFixationError;
   }
   if (a.tracks.empty()) return sense::kSessionFixationError;
-  return FinishAtOnce(w, a.tracks, std::min(a.end, a.nwa));
+  // The table of contents has the last word on where tracks and lead-out begin: the first
+  // block of each may carry a catalogue number or an ISRC instead of its position.
+  for (auto& t : a.tracks) {
+    for (const auto& [number, start] : a.tocTracks) {
+      if (number != t.number) continue;
+      const int64_t begin = t.start - t.pregap;
+      t.start = start;
+      t.pregap = start - std::min(begin, start);
+    }
+  }
+  const int64_t end = a.tocLeadOut ? *a.tocLeadOut : std::min(a.end, a.nwa);
+  return FinishAtOnce(w, a.tracks, end, a.nextSession);
 }
 
 Outcome CdRecorder::SendCueSheet(Writing& w, const View& cue) {

@@ -157,6 +157,14 @@ TEST(CdMastering, RawWritingFromTheLeadInKeepsSubChannelAndCdText) {
       main[15] = 1;
       const auto user = Pattern(lba);
       std::copy(user.begin(), user.end(), main.begin() + 16);
+      // Data blocks go to the disc scrambled (ECMA-130 Annex B): x^15 + x + 1 from 1.
+      uint16_t shift = 1;
+      for (size_t i = 12; i < main.size(); ++i) {
+        for (int bit = 0; bit < 8; ++bit) {
+          main[i] ^= static_cast<uint8_t>((shift & 1) << bit);
+          shift = static_cast<uint16_t>(shift >> 1 | ((shift ^ shift >> 1) & 1) << 14);
+        }
+      }
     } else {
       q = PositionQ(4, 0xAA, 1, lba - 60, lba);
     }

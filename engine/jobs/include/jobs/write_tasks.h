@@ -55,8 +55,24 @@ std::unique_ptr<WriteTaskBase> CreateSAOJob(const DAOCueSheet& cueSheet,
                                             std::unique_ptr<ICacher> cacher,
                                             const WriteTaskParams& params, CallBacks& callbacks);
 
-// Disc at once by write method: session at once, or raw (which this engine does not write
-// yet: KException VX_NOT_IMPLEMENTED). Any other method throws KException VX_NOT_ALLOWED.
+// A whole CD, lead-in to the last lead-out, in the recorder's raw mode with 96 bytes of P-W
+// sub-channel per sector: the engine builds every sector's sync, header, EDC/ECC, scrambling
+// and its P and Q itself. `sessions` are the sessions in disc order, each its lead-in entry
+// first and its lead-out entry last.
+using RawSessions = std::vector<std::vector<DAOCueSheetEntryEx>>;
+std::unique_ptr<WriteTaskBase> CreateRAWDAOTask(RawSessions sessions,
+                                                std::unique_ptr<ICacher> cacher,
+                                                const WriteTaskParams& params,
+                                                CallBacks& callbacks);
+// The same for one session from a plain cue sheet: each entry's data form tells which parts
+// of its sectors the source supplies.
+std::unique_ptr<WriteTaskBase> CreateRAWDAOTaskFromCueSheet(const DAOCueSheet& cueSheet,
+                                                            std::unique_ptr<ICacher> cacher,
+                                                            const WriteTaskParams& params,
+                                                            CallBacks& callbacks);
+
+// Disc at once by write method: session at once, or raw with 96 bytes of sub-channel. Any
+// other method throws KException VX_NOT_ALLOWED.
 std::unique_ptr<WriteTaskBase> CreateDAOJob(const DAOCueSheet& cueSheet,
                                             std::unique_ptr<ICacher> cacher,
                                             const WriteTaskParams& params, CallBacks& callbacks,

@@ -1,0 +1,290 @@
+// Raw disc-at-once on the simulated CD recorder: every sector of the disc, lead-in to lead-out,
+// read back with its sub-channel and checked with checkers of our own that share nothing with
+// the writer; test writes, failed closes and several sessions in one pass.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "cd_sector_check.h"
+#include "core/exception.h"
+#include "core/msf_time.h"
+#include "devices/dao_cue_sheet.h"
+#include "devices/disc_layout.h"
+#include "devices/raw_sector_layout.h"
+#include "devices/tracks.h"
+#include "fake_cacher.h"
+#include "jobs/raw_sub_channel.h"
+#include "jobs/write_tasks.h"
+#include "simulated_recorder.h"
+#include "vxdata.h"
+
+namespace jobtest {
+namespace {
+
+constexpr uint8_t kData = 4, kAudio = 0;
+constexpr int32_t kRawBlockBytes = 2448;
+constexpr int32_t kFirstRawBlock = -45150;    // where the drive's raw.img begins
+constexpr int32_t kSimulatedLeadIn = -11634;  // 97:26:66, the blank disc's lead-in
+
+DAOCueSheetEntryEx Entry(uint8_t control, uint8_t track, uint8_t index, uint8_t form, int32_t lba,
+                         uint32_t supplied = 0, uint32_t ignored = 0) {
+  DAOCueSheetEntryEx e(control, track, index, form, 0, supplied, ignored);
+  e.entry.SetMSF(MSFTime(lba, 150));
+  return e;
+}
+
+// A Mode 1 track whose source delivers whole sectors with garbage where sync, header and
+// EDC/ECC go (the task must make them), then an audio track without pre-gap, with a second
+// index, an ISRC and the disc's catalogue number.
+struct MixedDisc {
+  static constexpr int32_t kTrack1 = 0, kTrack2 = 300, kIndex2 = 400, kLeadOut = 600;
+  std::vector<DAOCueSheetEntryEx> entries;
+  std::vector<uint8_t> stream;  // from -150, 2352 bytes a sector
+
+  MixedDisc() {
+    const uint32_t raw = RawPartBit(rdtSyncHeader) | RawPartBit(rdtData) | RawPartBit(rdtEDCECC);
+    const uint32_t made = RawPartBit(rdtSyncHeader) | RawPartBit(rdtEDCECC);
+    const auto text = [](uint8_t adr, uint8_t control, std::u16string_view bytes) {
+      std::vector<uint8_t> b(bytes.begin(), bytes.end());
+      DAOCueSheetEntryEx e(0, 0, 1, 0, 0, 0, 0);
+      e.entry = DAOCueSheetEntry::Text(control, adr, b);
+      return e;
+    };
+    entries = {
+        text(2, 0, u"1234567"),
+        text(2, 0, u"890123"),
+        Entry(kData, 0, 0, 0x14, 0),
+        Entry(kData, 1, 0, 0x11, -150, raw, made),
+        Entry(kData, 1, 1, 0x11, kTrack1, raw, made),
+        // Index 0 and 1 at one time: the pre-gap has no sector.
+        Entry(kAudio, 2, 0, 0x00, kTrack2, RawPartBit(rdtData)),
+        Entry(kAudio, 2, 1, 0x00, kTrack2, RawPartBit(rdtData)),
+        Entry(kAudio, 2, 2, 0x00, kIndex2, RawPartBit(rdtData)),
+        Entry(kAudio, 0xAA, 1, 0x01, kLeadOut),
+    };
+    // Track 2's ISRC "USQ1M9912345", after its position entries.
+    const DAOCueSheetEntryEx isrc1 = text(3, 0, u"\x02USQ1M9");
+    const DAOCueSheetEntryEx isrc2 = text(3, 0,
+                                          u"\x02"
+                                          u"912345");
+    entries.insert(entries.end() - 1, {isrc1, isrc2});
+    stream = Pattern(kLeadOut + 150, 2352, 5);
+  }
+  // The user data the Mode 1 track's sector `lba` was given.
+  std::span<const uint8_t> User(int32_t lba) const {
+    return std::span(stream).subspan(size_t(lba + 150) * 2352 + 16, 2048);
+  }
+};
+
+class RawDiscAtOnce : public SimulatedRecorder {
+ protected:
+  int32_t Burn(DrvLib::MMDevice& device, Projects::RawSessions sessions,
+               std::vector<uint8_t> stream, Projects::WriteTaskParams params = {}) {
+    auto task = Projects::CreateRAWDAOTask(std::move(sessions),
+                                           std::make_unique<FakeCacher>(std::move(stream), 2352),
+                                           params, callbacks);
+    return task->Run(device);
+  }
+  // The 2352 bytes and 96 of sub-channel that the drive recorded at `lba`.
+  std::vector<uint8_t> Block(int32_t lba) const {
+    std::ifstream in(folder_ / "raw.img", std::ios::binary);
+    std::vector<uint8_t> block(kRawBlockBytes);
+    in.seekg(std::streamoff(lba - kFirstRawBlock) * kRawBlockBytes);
+    in.read(reinterpret_cast<char*>(block.data()), kRawBlockBytes);
+    if (in.gcount() != kRawBlockBytes) return {};
+    return block;
+  }
+};
+
+TEST_F(RawDiscAtOnce, EverySectorPassesChecksOfItsOwn) {
+  DrvLib::MMDevice& drive = Drive("cd-r");
+  MixedDisc disc;
+  ASSERT_EQ(Burn(drive, {disc.entries}, disc.stream), VX_OK) << Log();
+
+  // The lead-in: its table of contents, each frame three times, times running on.
+  const auto leadInQ = [&](int32_t lba) {
+    const auto block = Block(lba);
+    return cdcheck::QOf(std::span(block).subspan(2352));
+  };
+  const auto first = leadInQ(kSimulatedLeadIn);
+  EXPECT_EQ(first[0], 0x41);
+  EXPECT_EQ(first[2], 0xA0);
+  EXPECT_EQ(first[7], 0x01);  // the first track
+  int catalogueFrames = 0;
+  for (int32_t lba = kSimulatedLeadIn; lba < -150; ++lba) {
+    const auto q = leadInQ(lba);
+    ASSERT_TRUE(cdcheck::QCrcHolds(q)) << lba;
+    if ((q[0] & 0x0F) == 2) {
+      ++catalogueFrames;
+      continue;
+    }
+    ASSERT_EQ(q[1], 0) << lba;
+    // The running time is the sector's own, catalogue frames or not.
+    const auto msf = cdcheck::BcdMsf(lba);
+    ASSERT_EQ((std::array<uint8_t, 3>{q[3], q[4], q[5]}), msf) << lba;
+  }
+  EXPECT_GT(catalogueFrames, 100);
+
+  for (int32_t lba = -150; lba < MixedDisc::kLeadOut + 6750; ++lba) {
+    const auto block = Block(lba);
+    ASSERT_EQ(block.size(), size_t(kRawBlockBytes)) << lba;
+    const std::span<const uint8_t> main(block.data(), 2352);
+    const auto sub = std::span(block).subspan(2352);
+    const auto q = cdcheck::QOf(sub);
+    ASSERT_TRUE(cdcheck::QCrcHolds(q)) << lba;
+    // P marks the pause before track 1 only.
+    ASSERT_EQ((sub[0] & 0x80) != 0, lba < 0) << lba;
+    const int32_t f = lba + 150;
+    const uint8_t adr = q[0] & 0x0F;
+    if (f % 50 == 0) {
+      ASSERT_EQ(adr, 2) << lba;
+      ASSERT_EQ(q[1], 0x12) << lba;
+      ASSERT_EQ(q[7], 0x30) << lba;
+    } else if ((f + 25) % 50 == 0 && lba >= MixedDisc::kTrack2 && lba < MixedDisc::kLeadOut) {
+      ASSERT_EQ(adr, 3) << lba;
+    } else {
+      ASSERT_EQ(adr, 1) << lba;
+      const uint8_t track = lba < MixedDisc::kTrack2 ? 1 : lba < MixedDisc::kLeadOut ? 2 : 0xAA;
+      const uint8_t index = lba < 0 ? 0 : (lba >= MixedDisc::kIndex2 && track == 2) ? 2 : 1;
+      ASSERT_EQ(q[1], track) << lba;
+      ASSERT_EQ(q[2], index) << lba;
+      ASSERT_EQ((std::array<uint8_t, 3>{q[7], q[8], q[9]}), cdcheck::BcdMsf(lba)) << lba;
+    }
+    if (lba < MixedDisc::kTrack2) {
+      ASSERT_TRUE(cdcheck::Mode1SectorHolds(main, cdcheck::BcdMsf(lba))) << lba;
+      ASSERT_TRUE(std::ranges::equal(main.subspan(16, 2048), disc.User(lba))) << lba;
+    } else if (lba < MixedDisc::kLeadOut) {
+      const auto given = std::span(disc.stream).subspan(size_t(lba + 150) * 2352, 2352);
+      ASSERT_TRUE(std::ranges::equal(main, given)) << lba;
+    }
+  }
+
+  // The drive found the same disc in the sub-channel.
+  DrvLib::DiscLayout layout;
+  ASSERT_EQ(DrvLib::GetDiscLayout(drive, layout, nullptr), VX_OK);
+  ASSERT_EQ(layout.tracks.size(), 2u);
+  EXPECT_EQ(layout.tracks[0].start, 0u);
+  EXPECT_EQ(layout.tracks[1].start, uint32_t(MixedDisc::kTrack2));
+  EXPECT_EQ(layout.tracks[1].End(), uint64_t(MixedDisc::kLeadOut));
+}
+
+TEST_F(RawDiscAtOnce, TestWritesLeaveTheDiscBlankAndFailuresAreFailures) {
+  struct Case {
+    const char* name;
+    std::string ini;
+    bool testWrite;
+    int32_t result;  // -1: some failure
+  };
+  const Case cases[] = {
+      {"test write", "", true, VX_OK},
+      {"test write on a recorder that drops the bit", "[faults]\nignores_test_write = true\n", true,
+       VX_OK},
+      {"a session that does not close", "[faults]\nclose_error = true\n", false, -1},
+      {"a write error", "[faults]\nwrite_error = 100\n", false, -1},
+  };
+  for (const Case& c : cases) {
+    DrvLib::MMDevice& drive = Drive("cd-r", c.ini);
+    MixedDisc disc;
+    Projects::WriteTaskParams params;
+    params.testWrite = c.testWrite;
+    const int32_t result = Burn(drive, {disc.entries}, disc.stream, params);
+    if (c.result == VX_OK) {
+      EXPECT_EQ(result, VX_OK) << c.name << Log();
+      EXPECT_EQ(DrvLib::GetSessionCount(drive), 0) << c.name;
+    } else {
+      EXPECT_NE(result, VX_OK) << c.name;
+    }
+  }
+}
+
+TEST_F(RawDiscAtOnce, AnAbortEndsTheBurnAsAborted) {
+  DrvLib::MMDevice& drive = Drive("cd-r");
+  MixedDisc disc;
+  auto cacher = std::make_unique<FakeCacher>(disc.stream, 2352);
+  FakeCacher* fake = cacher.get();
+  auto task = Projects::CreateRAWDAOTask({disc.entries}, std::move(cacher), {}, callbacks);
+  fake->onRelease = [&](int) { task->Abort(); };
+  EXPECT_EQ(task->Run(drive), VX_ABORTED_BY_USER);
+}
+
+TEST_F(RawDiscAtOnce, TwoSessionsInOnePass) {
+  DrvLib::MMDevice& drive = Drive("cd-r");
+  const uint32_t raw = RawPartBit(rdtSyncHeader) | RawPartBit(rdtData) | RawPartBit(rdtEDCECC);
+  const uint32_t made = RawPartBit(rdtSyncHeader) | RawPartBit(rdtEDCECC);
+  // Session 1 ends at 300 with its lead-out; session 2's lead-in follows the lead-out's 6750
+  // sectors and lasts a minute; its track has the usual pre-gap.
+  constexpr int32_t kTrack2 = 300 + 6750 + 4500 + 150, kEnd = kTrack2 + 300;
+  Projects::RawSessions sessions = {
+      {Entry(kAudio, 0, 0, 0x01, 0), Entry(kAudio, 1, 0, 0x00, -150, RawPartBit(rdtData)),
+       Entry(kAudio, 1, 1, 0x00, 0, RawPartBit(rdtData)), Entry(kAudio, 0xAA, 1, 0x01, 300)},
+      {Entry(kData, 0, 0, 0x14, 0), Entry(kData, 2, 0, 0x11, kTrack2 - 150, raw, made),
+       Entry(kData, 2, 1, 0x11, kTrack2, raw, made), Entry(kData, 0xAA, 1, 0x14, kEnd)},
+  };
+  ASSERT_EQ(Burn(drive, sessions, Pattern(450 + 450, 2352, 9)), VX_OK) << Log();
+
+  EXPECT_EQ(DrvLib::GetSessionCount(drive), 2);
+  DrvLib::DiscLayout layout;
+  ASSERT_EQ(DrvLib::GetDiscLayout(drive, layout, nullptr), VX_OK);
+  ASSERT_EQ(layout.tracks.size(), 2u);
+  EXPECT_EQ(layout.tracks[1].start, uint32_t(kTrack2));
+  EXPECT_EQ(layout.tracks[1].session, 2);
+  // Session 1's lead-in points at the next program area (B0) and at the first lead-in (C0).
+  bool b0 = false, c0 = false;
+  for (int32_t lba = kSimulatedLeadIn; lba < kSimulatedLeadIn + 60; ++lba) {
+    const auto block = Block(lba);
+    const auto q = cdcheck::QOf(std::span(block).subspan(2352));
+    if ((q[0] & 0x0F) != 5) continue;
+    b0 |= q[2] == 0xB0 &&
+          (std::array<uint8_t, 3>{q[3], q[4], q[5]}) == cdcheck::BcdMsf(300 + 6750 + 4500);
+    c0 |= q[2] == 0xC0;
+  }
+  EXPECT_TRUE(b0);
+  EXPECT_TRUE(c0);
+  const auto block = Block(kTrack2 + 7);
+  ASSERT_FALSE(block.empty());
+  EXPECT_TRUE(
+      cdcheck::Mode1SectorHolds(std::span(block).first(2352), cdcheck::BcdMsf(kTrack2 + 7)));
+}
+
+TEST(RawLeadIn, TablesAndFrames) {
+  // A first session from 97:27:00 with a catalogue number: 11475 frames, the times of every
+  // frame those of its sector.
+  Projects::LeadInBuilder builder;
+  const std::vector<DAOCueSheetEntryEx> entries = {Entry(0, 0, 0, 1, 0), Entry(0, 1, 0, 0, -150),
+                                                   Entry(0, 1, 1, 0, 0),
+                                                   Entry(0, 0xAA, 1, 1, 1000)};
+  builder.BuildWith(MSFTime(97, 27, 0), MSFTime(79, 59, 74), entries, u"0123456789012", false);
+  const auto table = builder.TakeTable();
+  ASSERT_EQ(table.size(), 11475u * 12);
+  for (size_t i = 0; i < 11475; ++i) {
+    const std::span<const uint8_t, 12> q(table.data() + i * 12, 12);
+    ASSERT_TRUE(cdcheck::QCrcHolds(q));
+    if ((q[0] & 0x0F) == 1) {
+      ASSERT_EQ((std::array<uint8_t, 3>{q[3], q[4], q[5]}),
+                cdcheck::BcdMsf(-11625 + static_cast<int32_t>(i)))
+          << i;
+    }
+  }
+  // A later session: one minute; B0 alone when yet another session follows.
+  builder.BuildWith(MSFTime(35, 0, 0), MSFTime(79, 59, 74), entries, {}, true);
+  const auto later = builder.TakeTable();
+  ASSERT_EQ(later.size(), 4500u * 12);
+  int pointers = 0;
+  for (size_t i = 0; i < 4500; ++i) {
+    if ((later[i * 12] & 0x0F) != 5) continue;
+    ++pointers;
+    EXPECT_EQ(later[i * 12 + 2], 0xB0);
+    EXPECT_EQ(later[i * 12 + 6], 1);
+  }
+  EXPECT_GT(pointers, 0);
+  EXPECT_THROW(
+      builder.BuildWith(MSFTime(97, 27, 0), MSFTime(79, 59, 74), entries, u"012345678901", false),
+      KException);
+  // The CRC of ten zero bytes.
+  const auto crc = Projects::WithQCrc({});
+  EXPECT_EQ(crc[10], 0xFF);
+  EXPECT_EQ(crc[11], 0xFF);
+}
+
+}  // namespace
+}  // namespace jobtest
