@@ -1542,6 +1542,75 @@ VX_API VxResult DABurn(const vx_char* name);
 VX_API VxResult BurnISO(const vx_char* imagePath, const PravikProjectOptions* options);
 VX_API VxResult DABurnISOImage(const vx_char* name, const vx_char* imagePath,
                                const PravikProjectOptions* options);
+
+#pragma pack(push, 1)
+
+/* How a disc copy reads its source (ReadMode of TDiscCopyData). */
+enum { VX_READ_USER_DATA = 0, VX_READ_RAW = 1, VX_READ_RAW_SUBCHANNEL = 2 };
+
+/* A disc copied from a source drive to the recorder (CopyDisk). */
+typedef struct TDiscCopyData {
+  /* A CD is copied disc-at-once: VX_WRITE_METHOD_DAO96 raw with 96 bytes of sub-channel for
+   * the whole disc, any other value session by session. DVD and BD copies are written
+   * track-at-once whatever this says. */
+  uint8_t WriteMethod;
+  uint8_t ReadMode;        /* VX_READ_*: a CD's sectors as user data, whole, or with sub-channel */
+  uint8_t VerifyAfterBurn; /* compare the copy with the source sector by sector */
+  TReadErrorCorrectionData ReadErrorCorrection;
+  uint8_t EjectAfterBurn;
+  int32_t VerifySectorBuffer; /* sectors compared at a time, 1 to 27 */
+  uint8_t FullCapacity;       /* the verification counts the source's whole capacity */
+  uint8_t Reserved[18];
+} TDiscCopyData;
+VX_STATIC_ASSERT(sizeof(TDiscCopyData) == 55, "TDiscCopyData is 55 bytes");
+
+/* The sector parts a raw track record names (DataTypeMask, IgnoreDataMask): bits. */
+enum {
+  VX_RAW_PART_SYNC_HEADER = 0x01,
+  VX_RAW_PART_SUBHEADER = 0x02,
+  VX_RAW_PART_DATA = 0x04,
+  VX_RAW_PART_EDC_ECC = 0x08,
+  VX_RAW_PART_SUBCHANNEL_PQ = 0x10,
+  VX_RAW_PART_SUBCHANNEL_PW = 0x20,
+  VX_RAW_PART_SUBCHANNEL_RW = 0x40
+};
+
+/* One record of a raw project's layout (SetRAWStructure): a run of sectors of one track and
+ * index. */
+typedef struct TRawTrackToAdd {
+  int32_t Number; /* track 1 to 99; 0 the lead-in, 170 the lead-out */
+  int32_t Index;  /* 0 the pre-gap, 1 the track's start, 2 and up further indexes */
+  int32_t Format; /* VX_RAW_TRACK_* */
+  /* The parts of each sector that the data holds (VX_RAW_PART_*; no sub-channel part). */
+  int32_t DataTypeMask;
+  /* Parts the data holds that the engine makes anew instead (a subset of DataTypeMask). */
+  int32_t IgnoreDataMask;
+  int32_t StartAddress; /* the first sector */
+  int32_t Length;       /* sectors; at least 300 for an index 1 record */
+  int64_t Offset;       /* where the record's data begins in the project's data file */
+  uint8_t Padding[24];
+} TRawTrackToAdd;
+VX_STATIC_ASSERT(sizeof(TRawTrackToAdd) == 60, "TRawTrackToAdd is 60 bytes");
+
+#pragma pack(pop)
+
+/* (busy) Copies the disc in the read device (the first form) or in the named drive onto the
+ * disc in the burn device, as a job, beside the current compilation, whose options it takes
+ * (AutoErase among them). VX_NOT_ALLOWED when the source cannot be opened or is not ready
+ * within 10 s; VX_BAD_PARAMETER for a null record; VX_GENERAL_ERROR for a VerifySectorBuffer
+ * outside 1 to 27; VX_TOO_MUCH_DATA when the source does not fit the target, checked before a
+ * rewritable target is erased; 456 for a used rewritable target without AutoErase, 477 for a
+ * used one that cannot be erased; VX_WRONG_MEDIUM for a DVD or BD copy the target cannot
+ * take; then as Burn. */
+VX_API VxResult CopyDisk(const TDiscCopyData* data);
+VX_API VxResult DACopyDisk(const vx_char* name, const TDiscCopyData* data);
+/* (busy) The layout of the current raw project (VX_PROJECT_RAW): `count` records in disc
+ * order. The layout gets a lead-in record in front, a lead-out record after the last track
+ * and a 150-sector pre-gap for track 1 where they are missing. VX_NOT_ALLOWED without a
+ * project; VX_NOT_FOR_BURNER when it is no raw project; VX_BAD_PARAMETER for a null array, a
+ * count of 0 or an invalid layout (track numbers, formats and their parts, index 1 records
+ * shorter than 300 sectors, tracks and indexes out of order). */
+VX_API VxResult SetRAWStructure(const TRawTrackToAdd* records, int32_t count);
 /* (busy) Lays the current compilation out for the burn device, or the named one: VX_OK also
  * when there is no such device. VX_NOT_ALLOWED without a compilation, or for an empty one;
  * VX_NO_MEDIUM; VX_DISC_NOT_WRITABLE; VX_WRONG_MEDIUM; VX_TOO_MUCH_DATA when it does not fit

@@ -31,6 +31,19 @@ VX_API VxResult DABurnISOImage(const vx_char* name, const vx_char* imagePath,
   });
 }
 
+VX_API VxResult CopyDisk(const TDiscCopyData* data) {
+  return api::Locked(
+      [&](NewSDK::Pravik& e) { return e.CopyDisk(kReadDevice, api::Required(data)); });
+}
+VX_API VxResult DACopyDisk(const vx_char* name, const TDiscCopyData* data) {
+  return api::Locked(
+      [&](NewSDK::Pravik& e) { return e.CopyDisk(api::ByName(name), api::Required(data)); });
+}
+
+VX_API VxResult SetRAWStructure(const TRawTrackToAdd* records, int32_t count) {
+  return api::Locked([&](NewSDK::Pravik& e) { return e.SetRAWStructure(records, count); });
+}
+
 VX_API VxResult Prepare(void) {
   return api::Locked([&](NewSDK::Pravik& e) { return e.Prepare(kBurnDevices); });
 }

@@ -15,8 +15,10 @@
 #include "jobs/erase_task.h"
 #include "jobs/image_create_task.h"
 #include "jobs/task_list.h"
+#include "projects/disc_copy_project.h"
 #include "projects/image_project.h"
 #include "projects/project.h"
+#include "projects/raw_project.h"
 
 namespace NewSDK {
 namespace {
@@ -25,6 +27,7 @@ using namespace std::chrono_literals;
 using DrvLib::MMDevice;
 
 constexpr DrvLib::Milliseconds kReadyTimeout = 5000ms;
+constexpr DrvLib::Milliseconds kSourceReadyWait = 10000ms, kSourceReadyStep = 5000ms;
 // CLOSE TRACK/SESSION's close function for the session.
 constexpr uint8_t kCloseSession = 1;
 
@@ -148,6 +151,36 @@ int32_t Pravik::BurnISO(const DeviceChoice& choice, const KWideString& imagePath
   imageProject_->SetOptions(options);
   if (const int32_t result = PrepareProject(*imageProject_, choice)) return result;
   return StartBurn(*imageProject_, choice);
+}
+
+int32_t Pravik::CopyDisk(const DeviceChoice& source, const TDiscCopyData& record) {
+  RefuseWhileBusy();
+  auto device = OpenJobDevice(source);
+  if (!device) {
+    Logger().Line(u"Could not open source device");
+    return VX_NOT_ALLOWED;
+  }
+  if (!device->WaitForReady(kSourceReadyWait, kSourceReadyStep)) {
+    Logger().Line(u"Source device is not ready");
+    return VX_NOT_ALLOWED;
+  }
+  imageProject_ =
+      std::make_unique<Projects::DiscCopyProject>(std::move(device), record, callbacks_);
+  if (const int32_t result = imageProject_->SetDefaultOptions()) return result;
+  if (Projects::IProject* current = GetProject()) imageProject_->SetOptions(current->GetOptions());
+  const DeviceChoice target = DeviceChoice::Index(kBurnDevicesSelector);
+  if (const int32_t result = PrepareProject(*imageProject_, target)) return result;
+  return StartBurn(*imageProject_, target);
+}
+
+int32_t Pravik::SetRAWStructure(const TRawTrackToAdd* records, int32_t count) {
+  Projects::IProject* project = GetProject();
+  if (!project) return VX_NOT_ALLOWED;
+  RefuseWhileBusy();
+  auto* raw = dynamic_cast<Projects::RAWProject*>(project);
+  if (!raw) return VX_NOT_FOR_BURNER;
+  if (!records || count <= 0) return VX_BAD_PARAMETER;
+  return raw->SetRAWStructure({records, static_cast<size_t>(count)});
 }
 
 int32_t Pravik::GetImageSize(double& size) {

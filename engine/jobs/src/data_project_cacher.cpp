@@ -42,6 +42,7 @@ class DataProjectCacher final : public ICacher, private KThread {
   void SetPollInterval(uint32_t milliseconds) override { pollMs_ = milliseconds; }
   bool IsFinished() const override { return finished_; }
   bool HasReadError() const override { return readError_; }
+  int32_t GetReadErrorCode() const override { return readErrorCode_; }
   int32_t GetDataError() const override { return dataError_; }
   bool WaitForData(platform::Duration timeout) override;
   bool WaitForFill(float ratio, platform::Duration timeout) override;
@@ -100,6 +101,7 @@ class DataProjectCacher final : public ICacher, private KThread {
   std::atomic<bool> abort_{false};
   std::atomic<bool> finished_{false};
   std::atomic<bool> readError_{false};
+  std::atomic<int32_t> readErrorCode_{VX_UNRECOVERED_READ_ERROR};
   std::atomic<int32_t> dataError_{0};
 };
 
@@ -234,6 +236,10 @@ void DataProjectCacher::Run() {
     // Whatever a reader throws stays on this thread: it ends caching as a read error.
     try {
       CacheItem(*item);
+    } catch (const SourceRefused& e) {
+      callbacks_.GetLogger().Line(core::Format(u"Data caching: the source answered %d", e.Code()));
+      readErrorCode_ = e.Code();
+      readError_ = true;
     } catch (const KException& e) {
       callbacks_.GetLogger().Line(
           core::Format(u"Data caching: exception %d: %ls", e.Code(), e.Message()));

@@ -222,10 +222,7 @@ void RAWDAOTask::SplitCueSheet() {
 bool RAWDAOTask::SetWriteParameters(bool underrunProtection, uint8_t sessionFormat,
                                     bool* testBitKept) {
   const bool testWrite = Params().testWrite;
-  LogLines({u"Setting write parameters:", core::Format(u"\tTestWrite = %d", testWrite),
-            core::Format(u"\tUnderrun Protection = %d", underrunProtection),
-            core::Format(u"\tMultisession = %d", 0),
-            core::Format(u"\tSession Format = %d", sessionFormat)});
+  LogWriteParameters(testWrite, underrunProtection, false, sessionFormat);
   KLogDebugPrintf(u"Setting write parameters: Underrun Protection = %d, Session Format = %d",
                   underrunProtection, sessionFormat);
   DrvLib::MMDevice& device = Device();
@@ -235,15 +232,10 @@ bool RAWDAOTask::SetWriteParameters(bool underrunProtection, uint8_t sessionForm
     KLogDebugPrintf(u"Error reading mode page 05: %d/%d/%d", s.key, s.asc, s.ascq);
     return false;
   }
-  uint64_t offered = 0;
-  if (underrunProtection) {
-    device.GetCapabilities(offered, DrvLib::Capability::UnderrunProtection);
-  }
+  const bool underrunFree = OffersUnderrunProtection(underrunProtection);
   std::fill(page.begin() + 10, page.begin() + 14, uint8_t{0});  // packet size
-  page[2] = static_cast<uint8_t>(
-      (page[2] & 0xA0) | kWriteTypeRaw | (testWrite ? kTestWrite : 0) |
-      (underrunProtection && (offered & DrvLib::Capability::UnderrunProtection) ? kUnderrunFree
-                                                                                : 0));
+  page[2] = static_cast<uint8_t>((page[2] & 0xA0) | kWriteTypeRaw | (testWrite ? kTestWrite : 0) |
+                                 (underrunFree ? kUnderrunFree : 0));
   page[3] = static_cast<uint8_t>((page[3] & 0x30) | kDataTrack);
   page[4] = static_cast<uint8_t>((page[4] & 0xF0) | kBlockRawPW);
   page[8] = sessionFormat;

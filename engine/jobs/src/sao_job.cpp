@@ -53,10 +53,7 @@ class SAOJob final : public WriteTaskBase {
 
 bool SAOJob::SetWriteParams(bool testWrite, bool underrunProtection, bool multiSession,
                             uint8_t sessionFormat, bool* testBitKept) {
-  LogLines({u"Setting write parameters:", core::Format(u"\tTestWrite = %d", testWrite),
-            core::Format(u"\tUnderrun Protection = %d", underrunProtection),
-            core::Format(u"\tMultisession = %d", multiSession),
-            core::Format(u"\tSession Format = %d", sessionFormat)});
+  LogWriteParameters(testWrite, underrunProtection, multiSession, sessionFormat);
   DrvLib::MMDevice& device = Device();
   DrvLib::WriteParametersPage page{};
   if (!device.GetWriteParams(page)) {
@@ -64,15 +61,10 @@ bool SAOJob::SetWriteParams(bool testWrite, bool underrunProtection, bool multiS
     KLogDebugPrintf(u"Error reading mode page 05: %d/%d/%d", s.key, s.asc, s.ascq);
     return false;
   }
-  uint64_t offered = 0;
-  if (underrunProtection) {
-    device.GetCapabilities(offered, DrvLib::Capability::UnderrunProtection);
-  }
+  const bool underrunFree = OffersUnderrunProtection(underrunProtection);
   std::fill(page.begin() + 10, page.begin() + 14, uint8_t{0});  // packet size
-  page[2] = static_cast<uint8_t>(
-      (page[2] & 0xA0) | kSessionAtOnce | (testWrite ? kTestWrite : 0) |
-      (underrunProtection && (offered & DrvLib::Capability::UnderrunProtection) ? kUnderrunFree
-                                                                                : 0));
+  page[2] = static_cast<uint8_t>((page[2] & 0xA0) | kSessionAtOnce | (testWrite ? kTestWrite : 0) |
+                                 (underrunFree ? kUnderrunFree : 0));
   // A test write never sets up a next session.
   page[3] = static_cast<uint8_t>((multiSession && !testWrite ? kMultiSession : 0) | kDataTrack);
   page[4] = static_cast<uint8_t>((page[4] & 0xF0) | kMode1);

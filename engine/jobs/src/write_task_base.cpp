@@ -6,7 +6,9 @@
 
 #include "core/callbacks.h"
 #include "core/exception.h"
+#include "core/format.h"
 #include "core/logger.h"
+#include "devices/capabilities.h"
 #include "devices/device_result.h"
 #include "devices/medium_type.h"
 #include "devices/mm_device.h"
@@ -89,6 +91,21 @@ bool WriteTaskBase::CheckAbort() {
 
 void WriteTaskBase::LogLine(std::u16string_view text) { logger_.Line(1, text); }
 
+void WriteTaskBase::LogWriteParameters(bool testWrite, bool underrunProtection, bool multiSession,
+                                       uint8_t sessionFormat) {
+  LogLines({u"Setting write parameters:", core::Format(u"\tTestWrite = %d", testWrite),
+            core::Format(u"\tUnderrun Protection = %d", underrunProtection),
+            core::Format(u"\tMultisession = %d", multiSession),
+            core::Format(u"\tSession Format = %d", sessionFormat)});
+}
+
+bool WriteTaskBase::OffersUnderrunProtection(bool wanted) {
+  if (!wanted) return false;
+  uint64_t offered = 0;
+  device_->GetCapabilities(offered, DrvLib::Capability::UnderrunProtection);
+  return (offered & DrvLib::Capability::UnderrunProtection) != 0;
+}
+
 void WriteTaskBase::LogLines(const std::vector<KWideString>& lines) {
   if (lines.empty()) return;
   KLogBlock block(logger_, lines.front());
@@ -135,14 +152,14 @@ int32_t WriteTaskBase::Run(DrvLib::MMDevice& device) {
 bool WriteTaskBase::NextBlock(ICacher& cacher, CacheBlock& block) {
   for (;;) {
     if (abort_) {
-      SetResult(cacher.HasReadError() ? VX_UNRECOVERED_READ_ERROR : VX_ABORTED_BY_USER);
+      SetResult(cacher.HasReadError() ? cacher.GetReadErrorCode() : VX_ABORTED_BY_USER);
       ClearBufferFields();
       LogLine(u"WriteTaskBase::Burn() completed");
       return false;
     }
     if (cacher.HasReadError()) {
       LogLine(u"WriteTaskBase::Burn() completed");
-      SetResult(VX_UNRECOVERED_READ_ERROR);
+      SetResult(cacher.GetReadErrorCode());
       return false;
     }
     UpdateProgress(bytesWritten_);
@@ -164,7 +181,7 @@ bool WriteTaskBase::NextBlock(ICacher& cacher, CacheBlock& block) {
 void WriteTaskBase::EndOfData(ICacher& cacher) {
   if (cacher.HasReadError()) {
     LogLine(u"WriteTaskBase::Burn() completed");
-    SetResult(VX_UNRECOVERED_READ_ERROR);
+    SetResult(cacher.GetReadErrorCode());
   } else if (bytesWritten_ == 0 && cacher.GetTotalSize() != 0) {
     // The cacher ended without any data of a stream that has some (no cache memory).
     LogLine(u"No data could be cached for writing.");

@@ -112,15 +112,7 @@ int32_t ImageProject::CreateWriteTasks(DrvLib::MMDevice& device, std::unique_ptr
   auto cacher = CreateDataProjectCacher(static_cast<uint64_t>(options.CacheSize), streamBytes,
                                         image_.Items(), Callbacks());
   tasks = std::make_unique<TaskList>(options, Callbacks());
-  WriteTaskParams params;
-  params.testWrite = options.TestBurn != 0;
-  params.finalize = options.Finalize != 0;
-  params.underrunProtection = options.UnderrunProtection != 0;
-  params.performOPC = options.PerformOPC != 0;
-  uint32_t speed = 0;
-  params.writeSpeed = device.GetWriteSpeed(speed) ? speed : 0;
-  params.startAddress = 0;
-  params.close = true;
+  const WriteTaskParams params = WriteParamsFromOptions(options, device);
   auto task = CreateTAOTask(medium, std::move(cacher), params, Callbacks());
   if (!task) return VX_MEDIUM_NOT_SUPPORTED;
   tasks->AddTask(std::move(task));

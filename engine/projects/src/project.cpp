@@ -6,6 +6,7 @@
 #include "core/callbacks.h"
 #include "devices/disc_id.h"
 #include "devices/medium_type.h"
+#include "devices/mm_device.h"
 #include "projects/options_file.h"
 #include "projects/support.h"
 
@@ -178,6 +179,20 @@ DrvLib::TrackFileSystems GetProjectFileSystem(const IProject& project) {
     found.encrypted = data.Encryption != 0;
   }
   return found;
+}
+
+WriteTaskParams WriteParamsFromOptions(const PravikProjectOptions& options,
+                                       DrvLib::MMDevice& device) {
+  WriteTaskParams params;
+  params.testWrite = options.TestBurn != 0;
+  params.finalize = options.Finalize != 0;
+  params.underrunProtection = options.UnderrunProtection != 0;
+  params.performOPC = options.PerformOPC != 0;
+  uint32_t speed = 0;
+  params.writeSpeed = device.GetWriteSpeed(speed) ? speed : 0;
+  params.startAddress = 0;
+  params.close = true;
+  return params;
 }
 
 }  // namespace Projects

@@ -3,6 +3,7 @@
 #include "projects/audio_project.h"
 #include "projects/cue_project.h"
 #include "projects/iso_project.h"
+#include "projects/raw_project.h"
 #include "projects/udf_project.h"
 
 namespace Projects {
@@ -19,6 +20,8 @@ std::unique_ptr<IProject> CreateProjectOfType(int32_t type, CallBacks& callbacks
       return std::make_unique<UDFProject>(callbacks);
     case VX_PROJECT_ISO_UDF:
       return std::make_unique<ISOUDFProject>(callbacks);
+    case VX_PROJECT_RAW:
+      return std::make_unique<RAWProject>(callbacks);
     default:
       return nullptr;
   }

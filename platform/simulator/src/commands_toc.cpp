@@ -155,7 +155,8 @@ Outcome Atip(Context& c) {
   const auto& d = c.drive.disc;
   if (d.type != MediumType::CdR && d.type != MediumType::CdRw) return sense::kInvalidFieldInCdb;
   const auto leadIn = ToMsf(kCdLeadInStart);
-  const auto leadOut = ToMsf(d.Medium().capacity);
+  // The blank's own lead-out: a disc may hold less than its kind.
+  const auto leadOut = ToMsf(d.capacity);
   const bool rw = d.type == MediumType::CdRw;
   c.in.Append(MakeBe16(26));
   c.in.AppendZeros(2);

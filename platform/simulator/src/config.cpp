@@ -68,6 +68,12 @@ const std::map<std::string, Setter>& Keys() {
          c.image = std::string(v);
          return !v.empty();
        }},
+      {"disc.capacity",
+       [](DriveConfig& c, std::string_view v) {
+         const auto blocks = Number<int64_t>(v);
+         if (blocks) c.capacity = *blocks;
+         return blocks && *blocks > 0;
+       }},
       {"faults.unreadable",
        [](DriveConfig& c, std::string_view v) {
          auto r = Ranges(v);

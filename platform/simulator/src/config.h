@@ -36,7 +36,8 @@ struct Timing {
 
 struct DriveConfig {
   MediumType type = MediumType::None;
-  std::string image;  // a closed disc holding this ISO image; empty: blank
+  std::string image;     // a closed disc holding this ISO image; empty: blank
+  int64_t capacity = 0;  // a blank disc that holds fewer blocks than its kind; 0: as its kind
   Faults faults;
   Timing timing;
 };

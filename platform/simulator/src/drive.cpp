@@ -76,6 +76,7 @@ DriveLease Drive::Get(const std::string& requested, std::string* error) {
 // The drive.ini settings the state was made from: a different disc there means a new disc.
 std::string Drive::Origin() const {
   std::string origin = "origin " + std::string(Info(config.type).name);
+  if (config.capacity > 0) origin += " capacity " + std::to_string(config.capacity);
   if (!config.image.empty()) {
     const auto status = files::GetStatus(config.image);
     origin += " " + std::to_string(status ? status->size : 0) + " " +
@@ -106,6 +107,7 @@ bool Drive::LoadState(std::string* error) {
     }
     if (!store.Clear()) return false;
     disc = NewDisc(config.type);
+    if (config.capacity > 0) disc.capacity = std::min(disc.capacity, config.capacity);
   } else {
     int64_t blocks = 0;
     if (!store.LoadImage(config.image, &blocks, error)) return false;

@@ -101,6 +101,11 @@ Outcome CheckBlank(const Disc& disc, int type) {
 
 // A minimal blank erases the PMA, TOC and first track's pre-gap: the disc reads as new, as it
 // does after a full blank.
-Disc Blanked(const Disc& disc) { return NewDisc(disc.type); }
+Disc Blanked(const Disc& disc) {
+  Disc blank = NewDisc(disc.type);
+  // A CD keeps the size of its blank.
+  if (blank.Medium().family == Family::Cd) blank.capacity = disc.capacity;
+  return blank;
+}
 
 }  // namespace platform::simulator

@@ -228,6 +228,11 @@ class Pravik final : public IImageDeviceFactory,
   // Burns an image file, as a project of its own beside the current one.
   int32_t BurnISO(const DeviceChoice& choice, const KWideString& imagePath,
                   const PravikProjectOptions& options);
+  // Copies the disc of the source (the read device or a named drive) onto the burn device(s),
+  // as a project of its own beside the current one.
+  int32_t CopyDisk(const DeviceChoice& source, const TDiscCopyData& record);
+  // The layout of the current raw project.
+  int32_t SetRAWStructure(const TRawTrackToAdd* records, int32_t count);
   // Bytes of the current project's image as a new image file of the image recorder.
   int32_t GetImageSize(double& size);
   int32_t Erase(const DeviceChoice& choice, bool quick, bool eject);

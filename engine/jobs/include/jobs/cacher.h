@@ -20,12 +20,21 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/exception.h"
 #include "platform/clock.h"
+#include "vxdata.h"
 
 class BurnItemList;
 class CallBacks;
 
 namespace Projects {
+
+// What a reader throws when its source answered with a result code of its own (the caller's
+// data callback): the write task ends with that code instead of a read error.
+class SourceRefused : public KException {
+ public:
+  using KException::KException;
+};
 
 // A run of units of one size in the cache; a count of 0 means nothing is available now.
 struct CacheBlock {
@@ -63,6 +72,8 @@ class ICacher {
   // A reader failed so that the data stream could not go on: the task ends with
   // VX_UNRECOVERED_READ_ERROR.
   virtual bool HasReadError() const = 0;
+  // The result of a read error: VX_UNRECOVERED_READ_ERROR, or the code a source refused with.
+  virtual int32_t GetReadErrorCode() const { return VX_UNRECOVERED_READ_ERROR; }
   // The first fault of a source that the stream carried over by padding it to its declared
   // length with zeros (VX_CANNOT_OPEN_FILE: a file that could not be opened;
   // VX_UNRECOVERED_READ_ERROR: one that ended early or could not be read whole): the result

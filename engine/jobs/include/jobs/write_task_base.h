@@ -94,6 +94,11 @@ class WriteTaskBase : public ITask {
   // The pacing step of the burn loop, for derived loops.
   void PaceByBuffer(ICacher& cacher);
   void LogLine(std::u16string_view text);
+  // The block "Setting write parameters:" with what the page is to get.
+  void LogWriteParameters(bool testWrite, bool underrunProtection, bool multiSession,
+                          uint8_t sessionFormat);
+  // The recorder protects against buffer underruns (asked only when `wanted`).
+  bool OffersUnderrunProtection(bool wanted);
   void LogLines(const std::vector<KWideString>& lines);
 
   // The first failure is the task's result; later ones only add to the log.

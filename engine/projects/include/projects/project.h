@@ -12,6 +12,7 @@
 #include "core/wide_string.h"
 #include "devices/disc_id.h"
 #include "devices/track_content_probe.h"
+#include "jobs/write_task_params.h"
 #include "vxdata.h"
 
 class CallBacks;
@@ -155,6 +156,11 @@ class ISupportMultisession {
  private:
   std::unique_ptr<DrvLib::IDiscID> importedDisc_;
 };
+
+// The write task parameters of a project's options: test write, finalize, underrun protection
+// and OPC as the options say, the recorder's current write speed, from sector 0, closing.
+WriteTaskParams WriteParamsFromOptions(const PravikProjectOptions& options,
+                                       DrvLib::MMDevice& device);
 
 // What file systems the project will write, in the form the session content probe answers for a
 // disc, so that the two can be compared before a session is added: ISO 9660 for the data

@@ -1,0 +1,103 @@
+// CopyDisk and SetRAWStructure through the C interface: a CD-ROM copied onto a simulated CD-R
+// as a job, verified against its source, beside the current compilation; the answers of both
+// exports before anything runs; a raw project burned as a job.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "burn_helpers.h"
+#include "simulated_drives.h"
+#include "vxdata.h"
+
+namespace {
+
+using burntest::JobEvents;
+
+TDiscCopyData CopyRecord() {
+  TDiscCopyData record{};
+  record.WriteMethod = VX_WRITE_METHOD_DAO;
+  record.ReadMode = VX_READ_USER_DATA;
+  record.VerifyAfterBurn = 1;
+  record.VerifySectorBuffer = 16;
+  return record;
+}
+
+class CopyAndRawExports : public simdrives::WithDrives<> {
+ protected:
+  JobEvents events_;
+};
+
+TEST_F(CopyAndRawExports, ACopiedDiscIsVerifiedAgainstItsSource) {
+  Start({"cd-rom", "cd-r"});
+  events_.Register();
+  ASSERT_EQ(SetReadDevice(u"D:"), VX_OK);
+  ASSERT_EQ(SetBurnDevice(u"E:"), VX_OK);
+  ASSERT_EQ(CopyDisk(nullptr), VX_BAD_PARAMETER);
+  TDiscCopyData record = CopyRecord();
+  record.VerifySectorBuffer = 28;
+  EXPECT_EQ(CopyDisk(&record), VX_GENERAL_ERROR);
+  ASSERT_EQ(CopyDisk(&(record = CopyRecord())), VX_OK);
+  EXPECT_EQ(CopyDisk(&record), VX_BUSY_BURNING);
+  const JobEvents::End end = events_.WaitForJobDone();
+  EXPECT_EQ(end.burnDone, u"");
+  EXPECT_EQ(end.verifyErrorCount, 0);
+  // The current compilation is still the data project it was.
+  int32_t type = -2;
+  ASSERT_EQ(GetProjectType(&type), VX_OK);
+  EXPECT_EQ(type, VX_PROJECT_DATA);
+  // The copy holds the source's sectors.
+  TTrackInfoData from{}, to{};
+  ASSERT_EQ(DAGetTrackInformation(u"D:", 1, &from), VX_OK);
+  ASSERT_EQ(DAGetTrackInformation(u"E:", 1, &to), VX_OK);
+  EXPECT_EQ(to.StartLBA, from.StartLBA);
+  EXPECT_EQ(to.Size, from.Size);
+  // A source that is not there.
+  EXPECT_EQ(DACopyDisk(u"Q:", &record), VX_NOT_ALLOWED);
+}
+
+TEST_F(CopyAndRawExports, SetRAWStructureAnswersForTheRawProjectAlone) {
+  Start({"cd-r"});
+  TRawTrackToAdd track{};
+  track.Number = 1;
+  track.Index = 1;
+  track.Format = VX_RAW_TRACK_MODE1;
+  track.DataTypeMask = VX_RAW_PART_DATA;
+  track.Length = 300;
+  EXPECT_EQ(SetRAWStructure(&track, 1), VX_NOT_FOR_BURNER);
+  ASSERT_EQ(CreateProject(VX_PROJECT_RAW, -1), VX_OK);
+  int32_t type = -2;
+  ASSERT_EQ(GetProjectType(&type), VX_OK);
+  EXPECT_EQ(type, VX_PROJECT_RAW);
+  EXPECT_EQ(SetRAWStructure(nullptr, 1), VX_BAD_PARAMETER);
+  EXPECT_EQ(SetRAWStructure(&track, 0), VX_BAD_PARAMETER);
+  track.Length = 299;
+  EXPECT_EQ(SetRAWStructure(&track, 1), VX_BAD_PARAMETER);
+  track.Length = 300;
+  EXPECT_EQ(SetRAWStructure(&track, 1), VX_OK);
+
+  // Burned as a job from its data file.
+  events_.Register();
+  ASSERT_EQ(SetBurnDevice(u"D:"), VX_OK);
+  const auto file = std::filesystem::path(drives_.path()) / "track.bin";
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (int i = 0; i < 300 * 2048; ++i) out.put(static_cast<char>(i * 31 + i / 2048));
+  }
+  const std::u16string path = burntest::U16(file.string());
+  TAddFileData add{};
+  add.SourceFilePath = path.c_str();
+  add.DestinationPath = u"\\";
+  ASSERT_EQ(AddFile(&add), VX_OK);
+  ASSERT_EQ(Prepare(), VX_OK);
+  ASSERT_EQ(Burn(), VX_OK);
+  const JobEvents::End end = events_.WaitForJobDone();
+  EXPECT_EQ(end.burnDone, u"");
+  TTrackInfoData info{};
+  ASSERT_EQ(DAGetTrackInformation(u"D:", 1, &info), VX_OK);
+  EXPECT_EQ(info.StartLBA, 0);
+  EXPECT_EQ(info.Size, 300);
+  EXPECT_EQ(info.Format, VX_TRACK_MODE1);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// The disc copy project between two simulated drives: data, audio and two-session CDs copied
+// session-at-once and raw read back equal to their sources sector by sector, and the targets
+// it refuses before anything is written.
+#include <gtest/gtest.h>
+
+#include "cd_drives.h"
+#include "devices/disc_layout.h"
+#include "devices/tracks.h"
+#include "projects/disc_copy_project.h"
+
+namespace {
+
+using cdtest::CDDrives;
+
+TDiscCopyData Copy(uint8_t method, uint8_t readMode) {
+  TDiscCopyData record{};
+  record.WriteMethod = method;
+  record.ReadMode = readMode;
+  record.VerifySectorBuffer = 16;
+  return record;
+}
+
+class DiscCopyTest : public CDDrives {
+ protected:
+  // Copies drive `source` onto drive `target` (both opened), as CopyDisk does: VX_OK once the
+  // tasks ran.
+  int32_t CopyOnto(size_t source, size_t target, const TDiscCopyData& record, bool verify) {
+    DrvLib::MMDevice& to = Device(target);
+    project_ = std::make_unique<Projects::DiscCopyProject>(TakeDevice(source), record, callbacks);
+    if (const int32_t result = project_->SetDefaultOptions()) return result;
+    PravikProjectOptions options = project_->GetOptions();
+    options.AutoErase = 0;
+    project_->SetOptions(options);
+    if (const int32_t result = project_->PrepareForDevice(to)) return result;
+    std::unique_ptr<Projects::TaskList> tasks;
+    if (const int32_t result = project_->CreateWriteTasks(to, tasks)) return result;
+    if (const int32_t result = RunTasks(*tasks, to)) return result;
+    // The copy passes the project's own sector verification too.
+    if (verify && (!tasks->Verifier() || !tasks->Verifier()->Run(to))) return -1;
+    return VX_OK;
+  }
+  // Every track of both discs the same, sector by sector, as whole sectors (2048 bytes of user
+  // data for a data disc).
+  void ExpectEqualDiscs(DrvLib::MMDevice& a, DrvLib::MMDevice& b, uint32_t size) {
+    DrvLib::DiscLayout left, right;
+    ASSERT_EQ(DrvLib::GetDiscLayout(a, left, nullptr), VX_OK);
+    ASSERT_EQ(DrvLib::GetDiscLayout(b, right, nullptr), VX_OK);
+    ASSERT_EQ(left.tracks.size(), right.tracks.size());
+    ASSERT_EQ(left.sessions.size(), right.sessions.size());
+    for (size_t i = 0; i < left.tracks.size(); ++i) {
+      const auto& l = left.tracks[i];
+      const auto& r = right.tracks[i];
+      EXPECT_EQ(l.start, r.start) << "track " << i + 1;
+      EXPECT_EQ(l.size, r.size) << "track " << i + 1;
+      EXPECT_EQ(l.session, r.session) << "track " << i + 1;
+      const auto from = Read(a, l.start, l.size, size);
+      const auto to = Read(b, r.start, r.size, size);
+      ASSERT_EQ(from.size(), size_t{l.size} * size) << "track " << i + 1;
+      EXPECT_TRUE(from == to) << "track " << i + 1;
+    }
+  }
+
+  std::unique_ptr<Projects::DiscCopyProject> project_;
+};
+
+TEST_F(DiscCopyTest, CopiesAreEqualToTheirSourcesSectorBySector) {
+  enum class Source { Data, Audio, TwoSessions };
+  struct Case {
+    const char* name;
+    Source source;
+    TDiscCopyData record;
+  };
+  const Case cases[] = {
+      {"data, session at once", Source::Data, Copy(VX_WRITE_METHOD_DAO, VX_READ_USER_DATA)},
+      {"data, raw", Source::Data, Copy(VX_WRITE_METHOD_DAO96, VX_READ_RAW)},
+      {"audio, session at once", Source::Audio, Copy(VX_WRITE_METHOD_DAO, VX_READ_RAW)},
+      {"audio, raw with sub-channel", Source::Audio,
+       Copy(VX_WRITE_METHOD_DAO96, VX_READ_RAW_SUBCHANNEL)},
+      {"two sessions, session at once", Source::TwoSessions,
+       Copy(VX_WRITE_METHOD_DAO, VX_READ_RAW)},
+      {"two sessions, raw", Source::TwoSessions, Copy(VX_WRITE_METHOD_DAO96, VX_READ_RAW)},
+      {"two sessions, raw with sub-channel", Source::TwoSessions,
+       Copy(VX_WRITE_METHOD_DAO96, VX_READ_RAW_SUBCHANNEL)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    devices_.clear();
+    const size_t source = folders_.size();
+    if (c.source == Source::Data) {
+      RomDrive(400);
+      Drives({"cd-r", "cd-r"});
+    } else {
+      Drives({"cd-r", "cd-r"});
+      if (c.source == Source::Audio) {
+        RecordAudio(Device(source));
+      } else {
+        RecordTwoSessions(Device(source));
+      }
+    }
+    const size_t target = source + 1;
+    // The sectors between two sessions read on neither disc, which the sector verification
+    // counts as errors: a two-session copy is compared here alone.
+    ASSERT_EQ(CopyOnto(source, target, c.record, c.source != Source::TwoSessions), VX_OK) << Log();
+    // The source went to the project; the disc is read again through a drive of its own.
+    devices_.clear();
+    devices_ = OpenAll();
+    const uint32_t size = c.source == Source::Data ? 2048 : 2352;
+    ExpectEqualDiscs(Device(source), Device(target), size);
+    // A copy finishes the disc as the source was finished.
+    EXPECT_EQ(DrvLib::GetSessionCount(Device(target)), DrvLib::GetSessionCount(Device(source)));
+    project_.reset();
+  }
+}
+
+TEST_F(DiscCopyTest, RefusesTargetsBeforeWritingAnything) {
+  struct Case {
+    const char* name;
+    std::string target;
+    bool recorded;  // the target holds a disc already
+    uint8_t autoErase;
+    uint32_t sourceBlocks;
+    int32_t verifySectors;
+    int32_t result;
+    uint32_t targetBlocks = 0;  // the target's disc holds this many; 0: as its kind
+  };
+  const Case cases[] = {
+      {"verification buffer of 0", "cd-r", false, 0, 400, 0, VX_GENERAL_ERROR},
+      {"verification buffer of 28", "cd-r", false, 0, 400, 28, VX_GENERAL_ERROR},
+      {"used CD-R", "cd-r", true, 1, 400, 16, 477},
+      {"used CD-RW without erasing", "cd-rw", true, 0, 400, 16, 456},
+      {"source larger than the disc", "cd-r", false, 0, 40000, 16, VX_TOO_MUCH_DATA, 30000},
+      // Counted before the disc is erased, a rewritable one as well.
+      {"larger than an erased CD-RW", "cd-rw", true, 1, 40000, 16, VX_TOO_MUCH_DATA, 30000},
+      {"fits an erased CD-RW", "cd-rw", true, 1, 25000, 16, VX_OK, 30000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    devices_.clear();
+    const size_t source = folders_.size();
+    RomDrive(c.sourceBlocks);
+    Drives({c.target}, c.targetBlocks ? "capacity = " + std::to_string(c.targetBlocks) + "\n" : "");
+    if (c.recorded) RecordAudio(Device(source + 1));
+    TDiscCopyData record = Copy(VX_WRITE_METHOD_DAO, VX_READ_USER_DATA);
+    record.VerifySectorBuffer = c.verifySectors;
+    project_ = std::make_unique<Projects::DiscCopyProject>(TakeDevice(source), record, callbacks);
+    ASSERT_EQ(project_->SetDefaultOptions(), VX_OK);
+    PravikProjectOptions options = project_->GetOptions();
+    options.AutoErase = c.autoErase;
+    project_->SetOptions(options);
+    EXPECT_EQ(project_->PrepareForDevice(Device(source + 1)), c.result);
+    project_.reset();
+  }
+}
+
+}  // namespace
