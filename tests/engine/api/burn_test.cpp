@@ -143,7 +143,8 @@ std::string MediumName(const ::testing::TestParamInfo<Medium>& info) {
     if (c == '-') c = '_';
     if (c == '+') c = 'P';
   }
-  return name + (info.param.method == VX_WRITE_METHOD_TAO ? "_TAO" : "_SAO");
+  static constexpr const char* kMethods[] = {"_TAO", "_SAO", "_RAW96"};
+  return name + kMethods[info.param.method];
 }
 
 class BurningOnMedium : public simdrives::WithDrives<::testing::TestWithParam<Medium>> {
@@ -209,6 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Medium{"cd-r", VX_WRITE_METHOD_TAO, false}, Medium{"cd-r", VX_WRITE_METHOD_DAO, false},
         Medium{"cd-rw", VX_WRITE_METHOD_TAO, true}, Medium{"cd-rw", VX_WRITE_METHOD_DAO, true},
+        Medium{"cd-r", VX_WRITE_METHOD_DAO96, false}, Medium{"cd-rw", VX_WRITE_METHOD_DAO96, true},
         Medium{"dvd-r", VX_WRITE_METHOD_TAO, false}, Medium{"dvd-rw", VX_WRITE_METHOD_TAO, true},
         Medium{"dvd+r", VX_WRITE_METHOD_TAO, false}, Medium{"dvd+r-dl", VX_WRITE_METHOD_TAO, false},
         Medium{"dvd+rw", VX_WRITE_METHOD_TAO, true}, Medium{"dvd-ram", VX_WRITE_METHOD_TAO, true},
