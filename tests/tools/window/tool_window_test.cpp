@@ -136,6 +136,41 @@ TEST_F(ToolWindowTest, HelpOpensTheGuideOrSaysItIsMissing) {
   EXPECT_TRUE(desktop_->Calls().last().endsWith(QStringLiteral("/help/index.html")));
 }
 
+// A warning and an error come in boxes of their own kinds, with the suite's caption.
+TEST_F(ToolWindowTest, WarningsAndErrorsShowTheirBoxes) {
+  auto context = MakeContext();
+  ToolWindow window(*context, QStringLiteral("DataCD"));
+  window.show();
+  for (const auto icon : {QMessageBox::Warning, QMessageBox::Critical}) {
+    QMetaObject::invokeMethod(
+        &window,
+        [&window, icon] {
+          if (icon == QMessageBox::Warning) {
+            window.Warn(QStringLiteral("Careful"));
+          } else {
+            window.ShowError(QStringLiteral("Broken"));
+          }
+        },
+        Qt::QueuedConnection);
+    // Runs inside the box's own event loop.
+    std::optional<QMessageBox::Icon> shown;
+    QString caption;
+    QMetaObject::invokeMethod(
+        &window,
+        [&] {
+          if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->icon();
+            caption = box->windowTitle();
+            box->accept();
+          }
+        },
+        Qt::QueuedConnection);
+    RunUntil([&] { return shown.has_value(); });
+    EXPECT_EQ(*shown, icon);
+    EXPECT_EQ(caption, QStringLiteral("Quillmere"));
+  }
+}
+
 // Without a running launcher or its program, the tool warns and closes all the same.
 TEST_F(ToolWindowTest, ReturnToWelcomeWithoutLauncherWarnsAndCloses) {
   auto context = MakeContext();

@@ -357,7 +357,7 @@ void ImagentWindow::RunStartUp() {
     if (commandLine_.exitAfterJob) {
       Fail(text);
     } else {
-      Warn(text);
+      ShowError(text);
       close();
     }
     return;

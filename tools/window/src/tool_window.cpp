@@ -53,6 +53,7 @@ ToolWindow::ToolWindow(framework::ToolContext& context, QString stateSection, QW
   logView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   logView_->hide();
   messageSink_ = [this](const QString& text) { QMessageBox::warning(this, kSuiteName, text); };
+  errorSink_ = [this](const QString& text) { QMessageBox::critical(this, kSuiteName, text); };
   RestoreState();
 }
 
@@ -166,6 +167,8 @@ void ToolWindow::SaveLogFile() {
 }
 
 void ToolWindow::Warn(const QString& text) { messageSink_(text); }
+
+void ToolWindow::ShowError(const QString& text) { errorSink_(text); }
 
 bool ToolWindow::AskToStopJob(const QString& text) {
   if (!runner_ || !runner_->Busy()) return false;

@@ -71,8 +71,11 @@ class ToolWindow : public QMainWindow {
 
   // A warning box with the suite's caption. Tests replace it.
   using MessageSink = std::function<void(const QString& text)>;
-  void SetMessageSink(MessageSink sink) { messageSink_ = std::move(sink); }
+  // Takes the warnings and the errors alike.
+  void SetMessageSink(MessageSink sink) { messageSink_ = errorSink_ = std::move(sink); }
   void Warn(const QString& text);
+  // An error box with the suite's caption, for a failure that ends the tool.
+  void ShowError(const QString& text);
 
   // Adds the common entries: "Return to Welcome Screen" and "Exit" to `first`, "Help" and
   // "About" to `help`.
@@ -96,7 +99,7 @@ class ToolWindow : public QMainWindow {
   framework::ToolLog log_;
   QTextEdit* logView_;
   framework::JobRunner* runner_ = nullptr;
-  MessageSink messageSink_;
+  MessageSink messageSink_, errorSink_;
   StopQuestion stopQuestion_;
   std::function<void()> startUp_;
   std::function<bool()> cancelQuestion_, closeQuestion_;
