@@ -224,7 +224,8 @@ int32_t RAWProject::ClearAll() {
   return IProject::ClearAll();
 }
 
-int32_t RAWProject::AddFile(FileSys::Directory& folder, const KWideString& sourcePath,
+// After ClearAll only the root is left, whatever folder was named.
+int32_t RAWProject::AddFile(FileSys::Directory&, const KWideString& sourcePath,
                             const KWideString& name, int32_t) {
   ClearAll();
   const auto status = StatFile(sourcePath);
@@ -234,8 +235,6 @@ int32_t RAWProject::AddFile(FileSys::Directory& folder, const KWideString& sourc
           ? FileSys::FileTimes(status->creationTime, status->modificationTime, status->accessTime)
           : FileSys::FileTimes();
   auto node = FileSys::NewFile(sourcePath, times, 0, static_cast<int64_t>(size));
-  // After ClearAll only the root is left, whatever folder was named.
-  (void)folder;
   dataFile_ =
       GetRoot().AddChild(name.IsEmpty() ? KWideString(u"Data") : name, std::move(node)).AsFile();
   return VX_OK;

@@ -97,7 +97,7 @@ inline bool Mode1SectorHolds(std::span<const uint8_t> sector, std::array<uint8_t
 }
 
 // Q: x^16 + x^12 + x^5 + 1 over the first 80 bits, most significant first, stored inverted.
-inline bool QCrcHolds(std::span<const uint8_t, 12> q) {
+inline uint16_t QCrc(std::span<const uint8_t> q) {
   uint16_t r = 0;
   for (size_t i = 0; i < 10; ++i) {
     for (int bit = 7; bit >= 0; --bit) {
@@ -106,8 +106,19 @@ inline bool QCrcHolds(std::span<const uint8_t, 12> q) {
       if (top) r ^= 0x1021;
     }
   }
-  r = static_cast<uint16_t>(~r);
+  return static_cast<uint16_t>(~r);
+}
+
+inline bool QCrcHolds(std::span<const uint8_t, 12> q) {
+  const uint16_t r = QCrc(q);
   return q[10] == (r >> 8) && q[11] == (r & 0xFF);
+}
+
+// The CRC of the first ten bytes into the last two.
+inline void PutQCrc(std::array<uint8_t, 12>& q) {
+  const uint16_t r = QCrc(q);
+  q[10] = static_cast<uint8_t>(r >> 8);
+  q[11] = static_cast<uint8_t>(r);
 }
 
 // Bit 6 of the 96 bytes of raw P-W, most significant bit first.

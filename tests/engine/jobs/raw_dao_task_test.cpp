@@ -246,6 +246,91 @@ TEST_F(RawDiscAtOnce, TwoSessionsInOnePass) {
       cdcheck::Mode1SectorHolds(std::span(block).first(2352), cdcheck::BcdMsf(kTrack2 + 7)));
 }
 
+TEST_F(RawDiscAtOnce, XASectorsTakeTheirFormFromTheirOwnSubHeader) {
+  DrvLib::MMDevice& drive = Drive("cd-r");
+  // The source holds sub-header, user data and room for the error codes (2336 bytes); its
+  // sectors alternate between Form 1 and Form 2, and byte 18 says the opposite each time.
+  const uint32_t supplied = RawPartBit(rdtSubheaders) | RawPartBit(rdtData) | RawPartBit(rdtEDCECC);
+  const uint32_t made = RawPartBit(rdtEDCECC);
+  constexpr int32_t kSectors = 300;
+  auto stream = Pattern(150 + kSectors, 2336, 4);
+  const auto form2 = [](int32_t lba) { return lba >= 0 && lba % 2 == 1; };
+  for (int32_t lba = -150; lba < kSectors; ++lba) {
+    uint8_t* s = stream.data() + size_t(lba + 150) * 2336;
+    const uint8_t subMode = form2(lba) ? 0x20 : 0x08;
+    const uint8_t subheader[8] = {1, 0, subMode, 0, 1, 0, subMode, 0};
+    std::copy(subheader, subheader + 8, s);
+    s[18] = form2(lba) ? 0x00 : 0x20;
+  }
+  Projects::RawSessions sessions = {{
+      Entry(kData, 0, 0, 0x24, 0),
+      Entry(kData, 1, 0, 0x20, -150, supplied, made),
+      Entry(kData, 1, 1, 0x20, 0, supplied, made),
+      Entry(kData, 0xAA, 1, 0x24, kSectors),
+  }};
+  auto task = Projects::CreateRAWDAOTask(std::move(sessions),
+                                         std::make_unique<FakeCacher>(stream, 2336), {}, callbacks);
+  ASSERT_EQ(task->Run(drive), VX_OK) << Log();
+  for (int32_t lba = 0; lba < kSectors; ++lba) {
+    auto block = Block(lba);
+    ASSERT_FALSE(block.empty()) << lba;
+    const std::span<const uint8_t> main(block.data(), 2352);
+    const uint8_t* source = stream.data() + size_t(lba + 150) * 2336;
+    const auto msf = cdcheck::BcdMsf(lba);
+    ASSERT_EQ((std::array<uint8_t, 4>{main[12], main[13], main[14], main[15]}),
+              (std::array<uint8_t, 4>{msf[0], msf[1], msf[2], 2}))
+        << lba;
+    ASSERT_TRUE(std::equal(source, source + 8, main.begin() + 16)) << lba;
+    if (form2(lba)) {
+      ASSERT_TRUE(std::equal(source + 8, source + 8 + 2324, main.begin() + 24)) << lba;
+      ASSERT_EQ(cdcheck::Edc(main.subspan(16, 2332)), cdcheck::StoredLe32(main, 2348)) << lba;
+    } else {
+      ASSERT_TRUE(std::equal(source + 8, source + 8 + 2048, main.begin() + 24)) << lba;
+      ASSERT_EQ(cdcheck::Edc(main.subspan(16, 2056)), cdcheck::StoredLe32(main, 2072)) << lba;
+      // Form 1 parity covers a zero header (ECMA-130 14.5.2).
+      std::fill(block.begin() + 12, block.begin() + 16, uint8_t{0});
+      ASSERT_TRUE(cdcheck::ParityHolds(std::span(block).first(2352))) << lba;
+    }
+  }
+}
+
+TEST_F(RawDiscAtOnce, ASourceOwnSubChannelGoesToTheDiscAsItCame) {
+  DrvLib::MMDevice& drive = Drive("cd-r");
+  // Audio with its own P-W beside the main channel: Q as a recorder makes it, R-W a pattern
+  // that no generator would make.
+  constexpr int32_t kSectors = 300;
+  std::vector<uint8_t> stream;
+  for (int32_t lba = -150; lba < kSectors; ++lba) {
+    const auto main = Pattern(1, 2352, static_cast<uint8_t>(lba));
+    stream.insert(stream.end(), main.begin(), main.end());
+    std::array<uint8_t, 12> q{0x01, 0x01, uint8_t(lba < 0 ? 0 : 1)};
+    const auto relative = cdcheck::BcdMsf(std::abs(lba) - 150);
+    const auto absolute = cdcheck::BcdMsf(lba);
+    std::copy(relative.begin(), relative.end(), q.begin() + 3);
+    std::copy(absolute.begin(), absolute.end(), q.begin() + 7);
+    cdcheck::PutQCrc(q);
+    for (size_t i = 0; i < 96; ++i) {
+      const uint8_t qBit = (q[i / 8] >> (7 - i % 8)) & 1;
+      stream.push_back(static_cast<uint8_t>((lba < 0 ? 0x80 : 0) | qBit << 6 | ((i + lba) & 0x3F)));
+    }
+  }
+  const uint32_t withSub = RawPartBit(rdtData) | RawPartBit(rdtSubchPW);
+  Projects::RawSessions sessions = {{
+      Entry(kAudio, 0, 0, 0x01, 0),
+      Entry(kAudio, 1, 0, 0x00, -150, withSub),
+      Entry(kAudio, 1, 1, 0x00, 0, withSub),
+      Entry(kAudio, 0xAA, 1, 0x01, kSectors),
+  }};
+  auto task = Projects::CreateRAWDAOTask(std::move(sessions),
+                                         std::make_unique<FakeCacher>(stream, 2448), {}, callbacks);
+  ASSERT_EQ(task->Run(drive), VX_OK) << Log();
+  for (int32_t lba = -150; lba < kSectors; ++lba) {
+    const auto block = Block(lba);
+    ASSERT_FALSE(block.empty()) << lba;
+    ASSERT_TRUE(std::equal(block.begin(), block.end(), stream.begin() + (lba + 150) * 2448)) << lba;
+  }
+}
+
 TEST(RawLeadIn, TablesAndFrames) {
   // A first session from 97:27:00 with a catalogue number: 11475 frames, the times of every
   // frame those of its sector.
