@@ -32,9 +32,6 @@ constexpr uint8_t kAudioForm = 0x00;
 constexpr uint8_t kLeadInWithText = 0x41;
 constexpr uint8_t kGeneratedAudio = 0x01;
 
-// The track node's name: its number as two digits.
-KWideString TrackName(size_t number) { return core::Format(u"%02d", static_cast<int32_t>(number)); }
-
 KWideString TextOf(const vx_char* text) { return text ? KWideString(text) : KWideString(); }
 
 bool IsDiscName(const KWideString& name) { return name.IsEmpty() || name == u"\\"; }
@@ -89,6 +86,54 @@ int32_t CheckAudioIndexes(const int32_t* indexes, int32_t count, uint64_t sector
   return VX_OK;
 }
 
+KWideString AudioTrackName(size_t number) {
+  return core::Format(u"%02d", static_cast<int32_t>(number));
+}
+
+int32_t MakeAudioTrack(const KWideString& sourcePath, std::unique_ptr<FileSys::FileImpl>& node) {
+  if (!audio::IsLibraryLoaded()) return VX_AUDIO_LIBRARY_MISSING;
+  const auto frames = audio::MeasureFrames(sourcePath);
+  if (!frames) return VX_INVALID_FORMAT;
+  const auto status = StatFile(sourcePath);
+  const FileSys::FileTimes times =
+      status
+          ? FileSys::FileTimes(status->creationTime, status->modificationTime, status->accessTime)
+          : FileSys::FileTimes();
+  node = FileSys::NewFile(sourcePath, times, 0, static_cast<int64_t>(AudioTrackBytes(*frames)));
+  GetAudioAttribs(*node).pcmFrames = *frames;
+  return VX_OK;
+}
+
+int32_t AssignAudioProperties(FileSys::FSObject& target, bool disc,
+                              const TAudioFilePropertyData& data) {
+  if (const int32_t result = CheckCatalogOrISRC(TextOf(data.MCN_ISRC), disc)) return result;
+  // The disc has no sectors of its own: it takes no index.
+  const uint64_t sectors = disc ? 0 : AudioTrackSectors(*target.AsFile());
+  if (const int32_t result = CheckAudioIndexes(data.Indexes, data.IndexCount, sectors)) {
+    return result;
+  }
+  GetAudioAttribs(target).Assign(data);
+  return VX_OK;
+}
+
+void AddAudioTrackEntries(DAOCueSheet& sheet, uint8_t number, const FileSys::File& track,
+                          uint32_t pregap, bool indexZero, uint32_t& position) {
+  const AudioAttribs* attribs = FindAudioAttribs(track);
+  if (attribs) sheet.AddISRC(kAudioISRCControl, number, attribs->mcnIsrc);
+  if (indexZero || pregap > 0) {
+    sheet.Add(AudioCueEntry(kAudioPosition, number, 0, kAudioForm, position));
+    position += pregap;
+  }
+  sheet.Add(AudioCueEntry(kAudioPosition, number, 1, kAudioForm, position));
+  if (attribs) {
+    for (size_t k = 0; k < attribs->indexes.size(); ++k) {
+      sheet.Add(AudioCueEntry(kAudioPosition, number, static_cast<uint8_t>(k + 2), kAudioForm,
+                              position + static_cast<uint32_t>(attribs->indexes[k])));
+    }
+  }
+  position += AudioTrackSectors(track);
+}
+
 uint64_t AudioTrackBytes(uint64_t pcmFrames) {
   const uint64_t sectors = (pcmFrames + audio::kFramesPerSector - 1) / audio::kFramesPerSector;
   return std::max<uint64_t>(sectors, kShortestAudioTrack) * kAudioSectorBytes;
@@ -141,24 +186,15 @@ int32_t AudioProject::AddFile(FileSys::Directory&, const KWideString& sourcePath
                               const KWideString&, int32_t) {
   FileSys::Directory& root = GetRoot();
   if (root.Children().size() >= kMostTracks) return VX_TOO_MUCH_DATA;
-  if (!audio::IsLibraryLoaded()) return VX_AUDIO_LIBRARY_MISSING;
-  const auto frames = audio::MeasureFrames(sourcePath);
-  if (!frames) return VX_INVALID_FORMAT;
-  const auto status = StatFile(sourcePath);
-  const FileSys::FileTimes times =
-      status
-          ? FileSys::FileTimes(status->creationTime, status->modificationTime, status->accessTime)
-          : FileSys::FileTimes();
-  const uint64_t bytes = AudioTrackBytes(*frames);
-  auto node = FileSys::NewFile(sourcePath, times, 0, static_cast<int64_t>(bytes));
-  AudioAttribs& attribs = GetAudioAttribs(*node);
-  attribs.pcmFrames = *frames;
+  std::unique_ptr<FileSys::FileImpl> node;
+  if (const int32_t result = MakeAudioTrack(sourcePath, node)) return result;
   prepared_.reset();
-  FileSys::FSObject& child = root.AddChild(TrackName(root.Children().size() + 1), std::move(node));
+  FileSys::FSObject& child =
+      root.AddChild(AudioTrackName(root.Children().size() + 1), std::move(node));
   tracks_.push_back(child.AsFile());
   if (auto* events = GetEvents()) {
     events->OnAddFile(sourcePath, child.GetName(), KWideString(), KWideString(),
-                      status ? status->modificationTime : 0, static_cast<int64_t>(bytes));
+                      child.GetTimes().modification, child.GetSize());
   }
   return VX_OK;
 }
@@ -177,7 +213,7 @@ int32_t AudioProject::RemoveFile(FileSys::Directory& folder, Position position) 
 void AudioProject::RenameTracks() {
   FileSys::Directory& root = GetRoot();
   for (size_t i = 0; i < tracks_.size(); ++i) {
-    const KWideString name = TrackName(i + 1);
+    const KWideString name = AudioTrackName(i + 1);
     if (tracks_[i]->GetName() == name) continue;
     auto node = root.RemoveChild(root.Find(tracks_[i]->GetName().str()));
     root.AddChild(name, std::move(node));
@@ -192,14 +228,9 @@ int32_t AudioProject::SetAudioFileProperty(const TAudioFilePropertyData& data) {
     if (!IsDiscName(target)) return VX_INVALID_DESTINATION_PATH;
     node = &GetRoot();
   }
-  const bool disc = node == &GetRoot();
-  if (const int32_t result = CheckCatalogOrISRC(TextOf(data.MCN_ISRC), disc)) return result;
-  // The disc has no sectors of its own: it takes no index.
-  const uint64_t sectors = disc ? 0 : AudioTrackSectors(*node->AsFile());
-  if (const int32_t result = CheckAudioIndexes(data.Indexes, data.IndexCount, sectors)) {
+  if (const int32_t result = AssignAudioProperties(*node, node == &GetRoot(), data)) {
     return result;
   }
-  GetAudioAttribs(*node).Assign(data);
   prepared_.reset();
   return VX_OK;
 }
@@ -321,22 +352,8 @@ DAOCueSheet AudioProject::BuildCueSheet() const {
   sheet.Add(AudioCueEntry(kAudioPosition, DAOCueSheetEntry::kLeadIn, 0, kLeadInWithText, 0));
   uint32_t position = 0;
   for (size_t i = 0; i < tracks_.size(); ++i) {
-    const auto number = static_cast<uint8_t>(i + 1);
-    const AudioAttribs* attribs = FindAudioAttribs(*tracks_[i]);
-    if (attribs) sheet.AddISRC(kAudioISRCControl, number, attribs->mcnIsrc);
-    const uint32_t pregap = PregapFrames(i);
-    if (i == 0 || pregap > 0) {
-      sheet.Add(AudioCueEntry(kAudioPosition, number, 0, kAudioForm, position));
-      position += pregap;
-    }
-    sheet.Add(AudioCueEntry(kAudioPosition, number, 1, kAudioForm, position));
-    if (attribs) {
-      for (size_t k = 0; k < attribs->indexes.size(); ++k) {
-        sheet.Add(AudioCueEntry(kAudioPosition, number, static_cast<uint8_t>(k + 2), kAudioForm,
-                                position + static_cast<uint32_t>(attribs->indexes[k])));
-      }
-    }
-    position += AudioTrackSectors(*tracks_[i]);
+    AddAudioTrackEntries(sheet, static_cast<uint8_t>(i + 1), *tracks_[i], PregapFrames(i), i == 0,
+                         position);
   }
   sheet.Add(
       AudioCueEntry(kLeadOutPosition, DAOCueSheetEntry::kLeadOut, 1, kGeneratedAudio, position));

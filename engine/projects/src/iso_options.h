@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/wide_string.h"
+#include "filesystems/iso/iso_builder.h"
 #include "filesystems/iso/iso_info.h"
 #include "jobs/task_list.h"
 #include "jobs/write_task_params.h"
@@ -28,6 +29,12 @@ void SetField(vx_char (&field)[N], std::u16string_view text) {
 }
 
 FileSys::ISOLib::FixedDates ToFixedDates(const TFileTimeExData& times);
+
+// The layout options of a data track without a boot entry: the volume label, Joliet and Rock
+// Ridge as the options say, the volume information and the fixed dates.
+FileSys::ISOLib::ISOBuildOptions DataTrackOptions(const PravikProjectOptions& options,
+                                                  const FileSys::ISOLib::ISOInfoEx& info,
+                                                  const TFileTimeExData& times);
 
 // The boot entry until the defaults are given (developer id and indicator left unchanged),
 // and the defaults themselves: a boot entry that boots without emulation and the volume's

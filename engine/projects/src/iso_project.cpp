@@ -135,17 +135,25 @@ int32_t ISOProject::GetBootInfoEx(TBootInfoExData& info) const {
   return VX_OK;
 }
 
-ISOBuildOptions ISOProject::BuildOptions() const {
-  const PravikProjectOptions& options = Options();
+ISOBuildOptions DataTrackOptions(const PravikProjectOptions& options,
+                                 const FileSys::ISOLib::ISOInfoEx& info,
+                                 const TFileTimeExData& times) {
   ISOBuildOptions build;
   build.volumeLabel = FieldText(options.VolumeLabel);
   build.joliet = options.JolietFileSystem != 0;
   build.rockRidge = options.RockRidgeFileSystem != 0;
-  build.info = info_;
+  build.info = info;
+  build.bootable = false;
+  build.fixedDates = ToFixedDates(times);
+  return build;
+}
+
+ISOBuildOptions ISOProject::BuildOptions() const {
+  const PravikProjectOptions& options = Options();
+  ISOBuildOptions build = DataTrackOptions(options, info_, GetFileTimeEx());
   build.bootable = options.Bootable != 0;
   build.bootImagePath = FieldText(options.BootImage);
   build.bootEntry = bootInfo_;
-  build.fixedDates = ToFixedDates(GetFileTimeEx());
   return build;
 }
 

@@ -3,6 +3,7 @@
 #include "projects/audio_project.h"
 #include "projects/cue_project.h"
 #include "projects/iso_project.h"
+#include "projects/mixed_mode_project.h"
 #include "projects/raw_project.h"
 #include "projects/udf_project.h"
 
@@ -18,6 +19,8 @@ std::unique_ptr<IProject> CreateProjectOfType(int32_t type, CallBacks& callbacks
       return std::make_unique<ISOProject>(callbacks);
     case VX_PROJECT_UDF_DVD:
       return std::make_unique<UDFProject>(callbacks);
+    case VX_PROJECT_MIXED_MODE:
+      return std::make_unique<MixedModeProject>(callbacks);
     case VX_PROJECT_ISO_UDF:
       return std::make_unique<ISOUDFProject>(callbacks);
     case VX_PROJECT_RAW:

@@ -27,26 +27,6 @@ constexpr int64_t kRawFirst = -45150;  // raw.img begins at this address
 
 std::string Pcm(size_t frames, uint32_t seed) { return Bytes(frames * 4, seed); }
 
-void PutLe(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
-}
-
-std::string Wave(const std::string& pcm) {
-  std::string out = "RIFF";
-  PutLe(out, static_cast<uint32_t>(36 + pcm.size()), 4);
-  out += "WAVEfmt ";
-  for (uint32_t v : {16u}) PutLe(out, v, 4);
-  PutLe(out, 1, 2);
-  PutLe(out, 2, 2);
-  PutLe(out, 44100, 4);
-  PutLe(out, 44100 * 4, 4);
-  PutLe(out, 4, 2);
-  PutLe(out, 16, 2);
-  out += "data";
-  PutLe(out, static_cast<uint32_t>(pcm.size()), 4);
-  return out + pcm;
-}
-
 // One track as it is set.
 struct Track {
   std::string pcm;  // what the source decodes to

@@ -381,6 +381,27 @@ class JobEvents {
   int taken_ = 0;
 };
 
+// A WAVE file of 44,100 Hz stereo 16-bit PCM.
+inline std::string Wave(const std::string& pcm) {
+  std::string out;
+  const auto put = [&out](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+  };
+  out += "RIFF";
+  put(static_cast<uint32_t>(36 + pcm.size()), 4);
+  out += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(2, 2);  // channels
+  put(44100, 4);
+  put(44100 * 4, 4);
+  put(4, 2);  // bytes a frame
+  put(16, 2);
+  out += "data";
+  put(static_cast<uint32_t>(pcm.size()), 4);
+  return out + pcm;
+}
+
 // A scratch folder of the test's own.
 inline fs::path ScratchFolder(const std::string& what) {
   static int counter = 0;

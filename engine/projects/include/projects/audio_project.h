@@ -88,6 +88,21 @@ int32_t CheckCatalogOrISRC(const KWideString& text, bool disc);
 // count is VX_TOO_MANY_AUDIO_INDEXES.
 int32_t CheckAudioIndexes(const int32_t* indexes, int32_t count, uint64_t sectors);
 
+// The name of the n-th track in its folder: "01", "02", ...
+KWideString AudioTrackName(size_t number);
+// A new track node for the audio file, its size its length on the disc: 0,
+// VX_AUDIO_LIBRARY_MISSING, or VX_INVALID_FORMAT when its length cannot be read.
+int32_t MakeAudioTrack(const KWideString& sourcePath, std::unique_ptr<FileSys::FileImpl>& node);
+// Checks the record for a track, or for the disc, and stores it on the node: the results of
+// CheckCatalogOrISRC and CheckAudioIndexes; nothing is stored unless 0.
+int32_t AssignAudioProperties(FileSys::FSObject& target, bool disc,
+                              const TAudioFilePropertyData& data);
+// The entries of audio track `number` from `position` on (frames from 00:00:00): its ISRC, index
+// 0 before a pregap (or always, with `indexZero`), index 1 and its further indexes; `position`
+// goes past the track.
+void AddAudioTrackEntries(DAOCueSheet& sheet, uint8_t number, const FileSys::File& track,
+                          uint32_t pregap, bool indexZero, uint32_t& position);
+
 // The bytes a track of `pcmFrames` takes in a compilation: whole sectors, at least 300.
 uint64_t AudioTrackBytes(uint64_t pcmFrames);
 // The sectors of a track node.
