@@ -1,8 +1,9 @@
 // Audio CDs through the C interface: twelve tracks (WAVE, FLAC and a 48 kHz mono MP3) with
 // CD-Text, ISRCs, a catalogue number, pauses and indexes, burned into a BIN/cue image through the
-// image recorder and onto a simulated CD-R, track-at-once and disc-at-once. The lossless tracks
-// must come back bit for bit, as bchunk and cd-info read the image and as the simulated drive
-// recorded them, and the settings as the disc's sub-channel and lead-in carry them.
+// image recorder (track-at-once and session-at-once) and onto simulated CD-Rs (raw too). The
+// lossless tracks must come back bit for bit, as bchunk and cd-info read the image and as the
+// simulated drive recorded them, and the settings as the disc's sub-channel and lead-in carry
+// them.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -229,18 +230,19 @@ TEST_F(AudioBurning, TheImageRecorderWritesBinAndCueThatOthersReadAsSet) {
 }
 
 TEST_F(AudioBurning, ASimulatedCDRHoldsTheTracksAndTheirSettings) {
-  StartEngine({"cd-r", "cd-r"}, false);
+  StartEngine({"cd-r", "cd-r", "cd-r"}, false);
   const std::vector<Track> tracks = TwelveTracks(scratch_);
-  for (const int32_t method : {VX_WRITE_METHOD_TAO, VX_WRITE_METHOD_DAO}) {
+  // D: is written track at once, E: session at once, F: raw.
+  for (const int32_t method : {VX_WRITE_METHOD_TAO, VX_WRITE_METHOD_DAO, VX_WRITE_METHOD_DAO96}) {
     SCOPED_TRACE(method);
-    // D: is written track at once, E: disc at once.
-    const char16_t* drive = method == VX_WRITE_METHOD_TAO ? u"D:" : u"E:";
+    const std::u16string name = std::u16string(1, static_cast<char16_t>(u'D' + method)) + u":";
+    const char16_t* drive = name.c_str();
     ASSERT_EQ(SetBurnDevice(drive), VX_OK);
     Compile(tracks, method);
     BurnAndWait();
 
     const std::string raw = FileBytes(fs::path(drives_.path()) /
-                                      (method == VX_WRITE_METHOD_TAO ? "a" : "b") / "raw.img");
+                                      std::string(1, static_cast<char>('a' + method)) / "raw.img");
     std::vector<int32_t> starts;
     for (size_t i = 0; i < tracks.size(); ++i) {
       TTrackInfoData info{};
@@ -287,7 +289,7 @@ TEST_F(AudioBurning, ASimulatedCDRHoldsTheTracksAndTheirSettings) {
     ASSERT_EQ(DAGetMediumInformation(drive, &medium), VX_OK);
     EXPECT_EQ(std::u16string(medium.UPCEANCode), kCatalogue);
 
-    if (method == VX_WRITE_METHOD_DAO) {
+    if (method != VX_WRITE_METHOD_TAO) {
       // The lead-in's CD-Text.
       int32_t handle = -1;
       ASSERT_EQ(DAReadCDText(drive, &handle), VX_OK);

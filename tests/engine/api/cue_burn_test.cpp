@@ -1,7 +1,7 @@
 // A cue sheet compilation through the C interface: a mixed-mode BIN/cue image (an ISO 9660 data
 // track of 2048-byte sectors and two audio tracks in one BIN file, as our image recorder writes
-// it) burned disc-at-once onto two simulated CD-Rs from one layout each, and the discs hold the
-// image sector by sector.
+// it) burned session-at-once onto two simulated CD-Rs and raw onto a third, and the discs hold
+// the image sector by sector.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -35,7 +35,7 @@ class CueBurning : public simdrives::WithDrives<> {
 };
 
 TEST_F(CueBurning, AMixedModeImageIsOnTheDiscSectorBySector) {
-  Start({"cd-r", "cd-r"});
+  Start({"cd-r", "cd-r", "cd-r"});
   events_.Register();
   // The data track: an ISO 9660 image that genisoimage makes of a small tree.
   WriteTree(scratch_ / "tree", {{"readme.txt", Bytes(10000, 3)}, {"d/e.bin", Bytes(70000, 4)}});
@@ -72,11 +72,17 @@ TEST_F(CueBurning, AMixedModeImageIsOnTheDiscSectorBySector) {
   add.DestinationPath = u"\\";
   ASSERT_EQ(AddFile(&add), VX_OK);
 
-  // The same compilation onto both drives: each burn reads the files anew.
-  for (const char* drive : {"a", "b"}) {
+  // The same compilation onto all three drives, the third written raw: each burn reads the
+  // files anew.
+  for (const char* drive : {"a", "b", "c"}) {
     SCOPED_TRACE(drive);
-    const std::u16string name = std::u16string(1, drive[0] == 'a' ? u'D' : u'E') + u":";
+    const std::u16string name =
+        std::u16string(1, static_cast<char16_t>(u'D' + (drive[0] - 'a'))) + u":";
     ASSERT_EQ(SetBurnDevice(name.c_str()), VX_OK);
+    if (drive[0] == 'c') {
+      options.WriteMethod = VX_WRITE_METHOD_DAO96;
+      ASSERT_EQ(SetOptions(&options), VX_OK);
+    }
     ASSERT_EQ(Burn(), VX_OK);
     const JobEvents::End end = events_.WaitForJobDone();
     EXPECT_EQ(end.burnDone, u"");

@@ -108,13 +108,14 @@ class MixedModeBurning : public simdrives::WithDrives<> {
   std::vector<std::string> pcm_;
 };
 
-TEST_F(MixedModeBurning, OntoCDRsTrackAtOnceAndDiscAtOnce) {
-  Start({"cd-r", "cd-r"});
+TEST_F(MixedModeBurning, OntoCDRsTrackAtOnceSessionAtOnceAndRaw) {
+  Start({"cd-r", "cd-r", "cd-r"});
   events_.Register();
   verify_ = true;
-  for (const int32_t method : {VX_WRITE_METHOD_TAO, VX_WRITE_METHOD_DAO}) {
+  // D: is written track at once, E: session at once, F: raw.
+  for (const int32_t method : {VX_WRITE_METHOD_TAO, VX_WRITE_METHOD_DAO, VX_WRITE_METHOD_DAO96}) {
     SCOPED_TRACE(method);
-    const std::u16string drive = method == VX_WRITE_METHOD_TAO ? u"D:" : u"E:";
+    const std::u16string drive = std::u16string(1, static_cast<char16_t>(u'D' + method)) + u":";
     ASSERT_EQ(SetBurnDevice(drive.c_str()), VX_OK);
     Compile(method);
     BurnAndWait();
@@ -128,7 +129,8 @@ TEST_F(MixedModeBurning, OntoCDRsTrackAtOnceAndDiscAtOnce) {
     EXPECT_EQ(info[2].Format, VX_TRACK_AUDIO);
     // The audio follows the data track and its two-second pause.
     EXPECT_EQ(info[1].StartLBA, info[0].Size + 150);
-    ExpectDisc(method == VX_WRITE_METHOD_TAO ? "a" : "b", {info[1].StartLBA, info[2].StartLBA});
+    ExpectDisc(std::string(1, static_cast<char>('a' + method)).c_str(),
+               {info[1].StartLBA, info[2].StartLBA});
   }
 }
 
