@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "framework/desktop.h"
 #include "framework/host_paths.h"
@@ -305,14 +306,15 @@ void ConsoleBurner::Ending(const QString& error) {
 // The end of input counts as Enter; an interrupt there ends the prompt as the user's
 // interruption. Without output nobody sees the prompt, so it is not waited for. The tray is
 // unlocked after every burn the engine took; the disc comes out unless its burn was stopped or
-// the prompt interrupted.
+// the prompt interrupted. The prompt's watch is set before the prompt is shown, so that an
+// interrupt as soon as it is seen is the prompt's.
 void ConsoleBurner::Close() {
+  std::optional<platform::console::KeyWatch> prompt;
+  if (!out_.Closed()) prompt.emplace(platform::console::KeyWatch::Input::Lines);
   Say();
   Say(QStringLiteral("Press Enter to close the program."));
-  if (!out_.Closed()) {
-    platform::console::KeyWatch prompt(platform::console::KeyWatch::Input::Lines);
-    promptInterrupted_ = prompt.ReadLine().interrupted;
-  }
+  if (prompt && !out_.Closed()) promptInterrupted_ = prompt->ReadLine().interrupted;
+  prompt.reset();
   if (burnStarted_) burner_.UnlockDevice(kFirstRecorder);
   if (burnFinished_ && !stopped_ && !promptInterrupted_) burner_.EjectDevice(kFirstRecorder);
 }
