@@ -309,6 +309,42 @@ TEST_F(AudioBurning, ASimulatedCDRHoldsTheTracksAndTheirSettings) {
   }
 }
 
+// A source that cannot be read whole when the disc is burned is written as silence to its
+// full length, so the tracks after it stay where they belong, and the burn ends with the read
+// error. A compilation changed after it was laid out is laid out again for the burn.
+TEST_F(AudioBurning, ABrokenSourceKeepsItsPlaceAndFailsTheBurn) {
+  StartEngine({}, true);
+  std::vector<Track> tracks = TwelveTracks(scratch_);
+  tracks.resize(3);
+  const fs::path folder = scratch_ / "broken";
+  fs::create_directories(folder);
+  ASSERT_EQ(SetImageFilePath(U16((folder / "disc.cue").string()).c_str()), VX_OK);
+  Compile(tracks, VX_WRITE_METHOD_DAO);
+  ASSERT_EQ(Prepare(), VX_OK);
+  // After the layout: the third track goes, and the second file loses its second half.
+  TPathPairData remove{};
+  remove.First = u"03";
+  remove.Second = u"\\";
+  ASSERT_EQ(RemoveFile(&remove), VX_OK);
+  tracks.resize(2);
+  const std::string whole = Wave(tracks[1].pcm);
+  std::ofstream(tracks[1].source, std::ios::binary) << whole.substr(0, whole.size() / 2);
+
+  ASSERT_EQ(Burn(), VX_OK);
+  const JobEvents::End end = events_.WaitForJobDone();
+  EXPECT_EQ(end.burnDone, TextOf(VX_UNRECOVERED_READ_ERROR));
+  // Two tracks, the second its first half and silence to its full length.
+  const std::string bin = FileBytes(folder / "disc.bin");
+  const size_t first = tracks[0].Sectors() * kSector, second = tracks[1].Sectors() * kSector;
+  const size_t pause = PauseFrames(tracks, 1, VX_WRITE_METHOD_DAO) * kSector;
+  ASSERT_EQ(bin.size(), first + pause + second);
+  EXPECT_TRUE(bin.compare(0, tracks[0].pcm.size(), tracks[0].pcm) == 0);
+  const std::string rest = bin.substr(first + pause);
+  const size_t kept = (whole.size() / 2 - 44) / 4 * 4;  // the whole frames that are left
+  EXPECT_TRUE(rest.compare(0, kept, tracks[1].pcm, 0, kept) == 0);
+  EXPECT_EQ(rest.find_first_not_of('\0', kept + kSector), std::string::npos);
+}
+
 TEST_F(AudioBurning, TrackPropertiesThroughTheInterface) {
   StartEngine({}, true);
   TAudioFilePropertyData data{};
