@@ -32,7 +32,8 @@ constexpr int32_t kEraseBeforeWriting = 456;  // "Erase disc before writing."
 constexpr int32_t kMediumNotWritable = 477;   // "Medium not writable "
 constexpr uint64_t kCopyCache = 8388608;
 constexpr int32_t kMaxVerifySectors = 27;
-constexpr int32_t kPregapStart = -150;  // 00:00:00
+constexpr int32_t kPregapStart = -150;    // 00:00:00
+constexpr uint32_t kModeChangeGap = 150;  // the pre-gap before a track of another mode
 constexpr int32_t kNextLeadIn = 4500, kFirstLeadOut = 6750, kNextLeadOut = 2250;
 constexpr uint8_t kAudio = 0, kMode1 = 1, kMode2 = 2;
 constexpr uint8_t kDataControl = 4;
@@ -136,15 +137,21 @@ class Builder {
   virtual void BuildSession(const DrvLib::DiscLayout::Session& session, bool last) = 0;
   virtual void AfterSessions() {}
 
-  // The session's tracks, each a track before a track of another mode 150 sectors shorter:
-  // that pre-gap comes from the positions.
+  // The session's tracks. A track before a track of another mode ends at least 150 sectors
+  // before the next one begins: that pre-gap comes from the positions. (A drive that counts
+  // the next track's pre-gap into a track's size has it taken off here; one that does not
+  // loses nothing.)
   std::vector<DrvLib::DiscLayout::Track> SessionTracks(const DrvLib::DiscLayout::Session& s) {
     std::vector<DrvLib::DiscLayout::Track> tracks;
     for (uint16_t n = s.firstTrack; n <= s.lastTrack && n >= 1 && n <= layout_.tracks.size(); ++n) {
       tracks.push_back(layout_.tracks[n - 1u]);
     }
     for (size_t i = 0; i + 1 < tracks.size(); ++i) {
-      if (tracks[i + 1].format != tracks[i].format && tracks[i].size > 150) tracks[i].size -= 150;
+      if (tracks[i + 1].format == tracks[i].format) continue;
+      const uint64_t room = tracks[i + 1].start > tracks[i].start + uint64_t{kModeChangeGap}
+                                ? tracks[i + 1].start - tracks[i].start - kModeChangeGap
+                                : 0;
+      tracks[i].size = static_cast<uint32_t>(std::min<uint64_t>(tracks[i].size, room));
     }
     return tracks;
   }

@@ -97,6 +97,20 @@ class CDDrives : public DrvLib::SimulatedDrives {
     std::fill(stream.begin() + 450 * 2352, stream.begin() + 600 * 2352, uint8_t{0});
     Record(drive, std::move(sessions), std::move(stream));
   }
+  // A Mode 1 track and an audio track after its pre-gap of silence.
+  void RecordMixedMode(DrvLib::MMDevice& drive) {
+    Projects::RawSessions sessions = {{
+        Entry(kData, 0, 0, 0x14, 0),
+        Entry(kData, 1, 0, 0x11, -150, kWholeMode1, kMadeMode1),
+        Entry(kData, 1, 1, 0x11, 0, kWholeMode1, kMadeMode1),
+        Entry(kAudio, 2, 0, 0x00, 300, RawPartBit(rdtData)),
+        Entry(kAudio, 2, 1, 0x00, 450, RawPartBit(rdtData)),
+        Entry(kAudio, 0xAA, 1, 0x01, 750),
+    }};
+    auto stream = jobtest::Pattern(900, 2352, 5);
+    std::fill(stream.begin() + 450 * 2352, stream.begin() + 600 * 2352, uint8_t{0});
+    Record(drive, std::move(sessions), std::move(stream));
+  }
   static constexpr int32_t kSecondTrack = 300 + 6750 + 4500 + 150;
   void RecordTwoSessions(DrvLib::MMDevice& drive) {
     Projects::RawSessions sessions = {

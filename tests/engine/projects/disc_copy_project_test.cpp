@@ -64,7 +64,7 @@ class DiscCopyTest : public CDDrives {
 };
 
 TEST_F(DiscCopyTest, CopiesAreEqualToTheirSourcesSectorBySector) {
-  enum class Source { Data, Audio, TwoSessions };
+  enum class Source { Data, Audio, MixedMode, TwoSessions };
   struct Case {
     const char* name;
     Source source;
@@ -75,6 +75,9 @@ TEST_F(DiscCopyTest, CopiesAreEqualToTheirSourcesSectorBySector) {
       {"data, raw", Source::Data, Copy(VX_WRITE_METHOD_DAO96, VX_READ_RAW)},
       {"audio, session at once", Source::Audio, Copy(VX_WRITE_METHOD_DAO, VX_READ_RAW)},
       {"audio, raw with sub-channel", Source::Audio,
+       Copy(VX_WRITE_METHOD_DAO96, VX_READ_RAW_SUBCHANNEL)},
+      {"mixed mode, session at once", Source::MixedMode, Copy(VX_WRITE_METHOD_DAO, VX_READ_RAW)},
+      {"mixed mode, raw with sub-channel", Source::MixedMode,
        Copy(VX_WRITE_METHOD_DAO96, VX_READ_RAW_SUBCHANNEL)},
       {"two sessions, session at once", Source::TwoSessions,
        Copy(VX_WRITE_METHOD_DAO, VX_READ_RAW)},
@@ -93,6 +96,8 @@ TEST_F(DiscCopyTest, CopiesAreEqualToTheirSourcesSectorBySector) {
       Drives({"cd-r", "cd-r"});
       if (c.source == Source::Audio) {
         RecordAudio(Device(source));
+      } else if (c.source == Source::MixedMode) {
+        RecordMixedMode(Device(source));
       } else {
         RecordTwoSessions(Device(source));
       }
