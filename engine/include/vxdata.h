@@ -1131,7 +1131,9 @@ enum {
  * a session is to be continued without a burn device. A disc without a session, or no burn
  * device at all with session -1, is no error. The continued session's files are the
  * compilation's first tree; they stay where they are on the disc, and the burn refuses a disc
- * other than the one they were read from. */
+ * other than the one they were read from. A file whose entry, or a folder whose contents, could
+ * not be read from the disc stays in the tree, empty and marked, and the compilation is not
+ * burned until it is removed or replaced (Prepare). */
 VX_API VxResult CreateProject(int32_t type, int32_t session);
 /* (busy) Drops the current project. */
 VX_API VxResult DeleteProject(void);
@@ -1615,7 +1617,9 @@ VX_API VxResult SetRAWStructure(const TRawTrackToAdd* records, int32_t count);
  * when there is no such device. VX_NOT_ALLOWED without a compilation, or for an empty one;
  * VX_NO_MEDIUM; VX_DISC_NOT_WRITABLE; VX_WRONG_MEDIUM; VX_TOO_MUCH_DATA when it does not fit
  * the disc; VX_NESTING_TOO_DEEP, VX_FILE_TOO_BIG and the like for a tree the file system
- * cannot hold. */
+ * cannot hold; VX_UNRECOVERED_READ_ERROR, with an InfoText "Unrecovered read error: <path>"
+ * and a line in the log, for a tree that holds a file or folder of the continued session that
+ * could not be read from the disc (it would be written as a good, empty one). */
 VX_API VxResult Prepare(void);
 VX_API VxResult DAPrepare(const vx_char* name);
 /* (busy) Bytes of the image of the current compilation as the image recorder would write it,
@@ -1808,7 +1812,8 @@ VX_API VxResult DAReadSectors(const vx_char* name, int32_t startSector, int32_t 
  * read through the read device and need exactly one burn device. The job reports each file
  * through BurnFile and ends with its result in JobDone: VX_UNRECOVERED_READ_ERROR when a
  * sector could not be read (its bytes are zeros in the copy, or a stored file ends before it;
- * a file whose entry could not be read is made empty; the rest was still copied), VX_INVALID_PATH
+ * a file whose entry could not be read is made empty, and so is a folder whose contents could
+ * not be read; the rest was still copied), VX_INVALID_PATH
  * when a file or folder cannot be made, VX_INVALID_SOURCE_PATH when the name names nothing,
  * VX_EMPTY_PASSWORD for an encrypted disc without a password (nothing is written), VX_GENERAL_ERROR
  * when a stored file does not decode whole (a wrong password among the causes). VX_BAD_PARAMETER
@@ -1823,8 +1828,10 @@ VX_API VxResult DAImportFileEx(const vx_char* deviceName, uint64_t handle, const
                                const vx_char* targetPath, const vx_char* password);
 /* (busy, job) Reads back every sector of the file, or of each file below the folder, `path`
  * (below the session or open folder): VerifyFile for each file, VerifyError "Reading error"
- * for each file with a sector, or an entry, that could not be read, and VerifyDone with their
- * number. Both need exactly one burn device. */
+ * for each file with a sector, or an entry, that could not be read and for each folder whose
+ * contents could not be read, and VerifyDone with their number. Both need exactly one burn
+ * device. Such a file or folder of a continued session is no part of a compilation that can
+ * be burned: Prepare and Burn refuse it with VX_UNRECOVERED_READ_ERROR. */
 VX_API VxResult VerifyFile(uint64_t handle, const vx_char* path);
 VX_API VxResult DAVerifyFile(const vx_char* deviceName, uint64_t handle, const vx_char* path);
 /* (busy) Whether the disc carries the engine's compression and encryption marker: 1

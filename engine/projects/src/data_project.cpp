@@ -8,6 +8,7 @@
 
 #include "core/callbacks.h"
 #include "core/exception.h"
+#include "core/format.h"
 #include "core/fs_object_streams.h"
 #include "core/local_files.h"
 #include "core/logger.h"
@@ -15,6 +16,7 @@
 #include "devices/medium_type.h"
 #include "devices/mm_device.h"
 #include "filesystems/burn_items.h"
+#include "filesystems/disc_file_reader.h"
 #include "platform/files.h"
 
 namespace Projects {
@@ -372,7 +374,34 @@ bool DataProject::IsMediumSupported(uint8_t mediumCode) const {
 int32_t DataProject::PrepareForDevice(DrvLib::MMDevice&) {
   // The layout is made anew from here on; until it is done, none stands.
   ClearPrepared();
-  return GetRoot().GetSize() == 0 ? VX_NOT_ALLOWED : VX_OK;
+  if (GetRoot().GetSize() == 0) return VX_NOT_ALLOWED;
+  return RefuseUnreadableEntries();
+}
+
+int32_t DataProject::RefuseUnreadableEntries() {
+  // Depth first without recursion: a compilation may nest deeper than the stack would take.
+  std::vector<const FSObject*> pending{&GetRoot()};
+  while (!pending.empty()) {
+    const FSObject& node = *pending.back();
+    pending.pop_back();
+    if (FileSys::HasUnreadableEntry(node)) {
+      KWideString path = node.GetPath();
+      // The root's empty name gives every path below it a second leading separator.
+      if (path.StartsWith(u"\\\\")) path = path.Mid(1);
+      Callbacks().GetLogger().Line(core::Format(
+          u"Error: %ls of the continued session could not be read from the disc; remove it or "
+          u"replace it with a local file before the session is burned",
+          path));
+      Callbacks().PostInfoText(
+          Callbacks().Texts().GetText(VX_UNRECOVERED_READ_ERROR) + u": " + path, 0);
+      return VX_UNRECOVERED_READ_ERROR;
+    }
+    if (const Directory* folder = node.AsDirectory()) {
+      const auto children = folder->Children();
+      for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(it->get());
+    }
+  }
+  return VX_OK;
 }
 
 void DataProject::SetPrepared(DrvLib::MMDevice& device, uint8_t mediumCode) {

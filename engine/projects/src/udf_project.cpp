@@ -146,6 +146,8 @@ int32_t UDFProject::Prepare(DrvLib::MMDevice& device, bool emptyAllowed) {
   ClearPrepared();
   if (!emptyAllowed) {
     if (const int32_t result = DataProject::PrepareForDevice(device)) return result;
+  } else if (const int32_t result = RefuseUnreadableEntries()) {
+    return result;
   }
   imageSectors_ = 0;
   const PravikProjectOptions& options = Options();

@@ -1,21 +1,27 @@
 // The UDF and ISO/UDF projects without a recorder: laid out for a blank image recorder, their
 // burn items streamed through their readers read back as the tree; the CD's shortest track,
-// the pregap of session-at-once, the options they keep and the rules of the bridge disc.
+// the pregap of session-at-once, the options they keep, the rules of the bridge disc, and a
+// continued session whose disc did not give every entry back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../devices/fake_disc_device.h"
+#include "../filesystems/recorded_events.h"
+#include "../filesystems/session_trees.h"
 #include "core/callbacks.h"
 #include "core/fs_object_streams.h"
 #include "core/logger.h"
 #include "devices/image_recorders.h"
 #include "devices/medium_type.h"
+#include "filesystems/disc_file_reader.h"
+#include "filesystems/udf/alloc_attributes.h"
 #include "filesystems/udf/udf_session_reader.h"
 #include "platform/text.h"
 #include "projects/udf_project.h"
@@ -30,7 +36,9 @@ class UDFProjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("udf-project-" + std::string(test->name()));
+    // Both kinds run a test of the same name, perhaps at the same time.
+    dir_ = fs::temp_directory_path() /
+           ("udf-project-" + std::string(test->test_suite_name()) + "-" + test->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "src");
     ASSERT_EQ(project_.SetDefaultOptions(), VX_OK);
@@ -84,10 +92,74 @@ class UDFProjectTest : public ::testing::Test {
     project_.SetOptions(options);
   }
 
+  // A first session burned by the project: kept.txt, lost.txt and broken\inner.txt. Read back
+  // from a disc on which the entry of lost.txt and the contents of broken do not read, it is
+  // imported, and new.txt is added to continue it.
+  void ContinueADamagedSession() {
+    Add("kept.txt", std::string(5000, 'k'));
+    Add("lost.txt", std::string(3000, 'l'));
+    ASSERT_EQ(project_.CreateDir(project_.GetRoot(), u"broken"), VX_OK);
+    const fs::path inner = dir_ / "src" / "inner.txt";
+    std::ofstream(inner, std::ios::binary) << std::string(4000, 'i');
+    ASSERT_EQ(
+        project_.AddFile(*project_.GetRoot().FindDirectory(u"broken"),
+                         KWideString::FromHost(inner.string()), u"inner.txt", VX_SAVE_PATH_NONE),
+        VX_OK);
+    auto recorder = Recorder(Code::kDVDPlusR);
+    ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
+    const fs::path disc = dir_ / "first.iso";
+    fs::rename(Stream(), disc);
+
+    std::set<uint32_t> bad;
+    {
+      const auto root = FileSys::ReadUDFSessionTree(*sessiontest::OpenImage(disc), -1);
+      ASSERT_TRUE(root && root->FindFile(u"lost.txt") && root->FindDirectory(u"broken"));
+      const auto* entry = dynamic_cast<const FileSys::UDFLib::AllocAttributes*>(
+          root->FindFile(u"lost.txt")->GetAttribute(FileSys::UDFLib::AllocAttributes::kKey));
+      const auto* contents = dynamic_cast<const FileSys::DirectoryAllocAttr*>(
+          root->FindDirectory(u"broken")->GetAttribute(FileSys::DirectoryAllocAttr::kKey));
+      ASSERT_TRUE(entry && contents);
+      bad = {entry->entrySector, static_cast<uint32_t>(contents->startSector)};
+    }
+    sessiontest::DamagedImage damaged(disc, bad);
+    const auto session = FileSys::ReadUDFSessionTree(damaged, -1);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(FileSys::HasUnreadableEntry(*session->FindFile(u"lost.txt")));
+    ASSERT_TRUE(FileSys::HasUnreadableEntry(*session->FindDirectory(u"broken")));
+    ASSERT_FALSE(FileSys::HasUnreadableEntry(*session->FindFile(u"kept.txt")));
+    project_.ClearAll();
+    ASSERT_EQ(project_.ImportSession(*session), VX_OK);
+    Add("new.txt", "new");
+  }
+  // PrepareForDevice refuses with the read error, naming the entry in the log and in an
+  // InfoText, and leaves no layout standing.
+  void ExpectRefusedFor(DrvLib::MMDevice& recorder, const std::string& path) {
+    EXPECT_EQ(project_.PrepareForDevice(recorder), VX_UNRECOVERED_READ_ERROR) << path;
+    EXPECT_FALSE(project_.IsPrepared());
+    EXPECT_EQ(project_.GetImageSize(), 0u);
+    EXPECT_EQ(events_.Events().back(), "InfoText 0 Unrecovered read error: " + path);
+    EXPECT_NE(events_.Log().find("Error: " + path + " of the continued session"), std::string::npos)
+        << events_.Log();
+  }
+  // The way out: the unreadable folder removed, the unreadable file replaced by a local one.
+  void ExpectTheWayOut() {
+    auto recorder = Recorder(Code::kDVDPlusR);
+    ExpectRefusedFor(*recorder, "\\broken");
+    FileSys::Directory& root = project_.GetRoot();
+    ASSERT_EQ(project_.RemoveDir(root, root.Find(u"broken")), VX_OK);
+    ExpectRefusedFor(*recorder, "\\lost.txt");
+    ASSERT_EQ(project_.RemoveFile(root, root.Find(u"lost.txt")), VX_OK);
+    Add("lost.txt", "a local copy");
+    ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
+    EXPECT_TRUE(project_.IsPreparedFor(*recorder));
+    // Only the new files are written; kept.txt stays where it is on the disc.
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"file system", "lost.txt", "new.txt", "file system"}));
+  }
+
   fs::path dir_;
-  KLogger log_;
-  CallBacks callbacks_{log_};
-  Project project_{callbacks_};
+  RecordedEvents events_;
+  Project project_{events_.callbacks};
 };
 
 using UDFTest = UDFProjectTest<Projects::UDFProject>;
@@ -267,6 +339,19 @@ TEST_F(BridgeTest, TheISOVolumeEndsBeforeTheLastAnchor) {
   EXPECT_EQ(space, sectors - 1);
   const std::string command = "xorriso -indev '" + image.string() + "' -ls / 2>&1 | grep -q a.txt";
   EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+// A continued session whose disc did not give a file's entry or a folder's contents back: the
+// layout refuses it instead of writing them into the next session as a good, empty file and
+// folder, until they are removed or replaced.
+TEST_F(UDFTest, ASessionWithUnreadableEntriesIsNotContinuedUntilTheyAreGone) {
+  ContinueADamagedSession();
+  ExpectTheWayOut();
+}
+
+TEST_F(BridgeTest, ASessionWithUnreadableEntriesIsNotContinuedUntilTheyAreGone) {
+  ContinueADamagedSession();
+  ExpectTheWayOut();
 }
 
 }  // namespace

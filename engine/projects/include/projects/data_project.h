@@ -85,7 +85,9 @@ class DataProject : public IProject, public ISupportMultisession {
   bool GetIgnoreFileExist() const { return ignoreFileExist_; }
   // Every CD, DVD and BD medium.
   bool IsMediumSupported(uint8_t mediumCode) const override;
-  // VX_NOT_ALLOWED for an empty compilation, else 0: a kind calls it first and lays out after.
+  // VX_NOT_ALLOWED for an empty compilation, VX_UNRECOVERED_READ_ERROR for a tree that holds
+  // an entry of a continued session that could not be read (RefuseUnreadableEntries), else 0:
+  // a kind calls it first and lays out after.
   int32_t PrepareForDevice(DrvLib::MMDevice& device) override;
   // VX_NOT_ALLOWED, with the log line "Error: project is not prepared.", unless the last layout
   // is of the current tree and was made for this device, its medium and the write method of
@@ -133,6 +135,14 @@ class DataProject : public IProject, public ISupportMultisession {
   virtual int32_t CreateDAOTasks(DrvLib::MMDevice& device, TaskList& tasks,
                                  const WriteTaskParams& params) = 0;
   virtual std::unique_ptr<IVerifier> CreateVerifier() = 0;
+
+  // VX_UNRECOVERED_READ_ERROR when the tree holds a file or folder of an imported session
+  // whose entry or contents could not be read from its disc (FileSys::HasUnreadableEntry):
+  // written into the next session it would stand there as a good, empty file or folder, and
+  // its data would be lost without a word. The first such entry is named by its path in the
+  // log and in an InfoText; removing it, or putting a local file in its place, lets the
+  // layout go on. Else 0.
+  int32_t RefuseUnreadableEntries();
 
   // After a kind laid the project out for `device`, whose medium is `mediumCode`: the layout
   // now stands for the project, with the write method of the options.
