@@ -11,6 +11,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,17 @@ inline platform::scsi::Reply Send(
   command.data = data;
   command.timeout = 30s;
   return device.Execute(command);
+}
+
+// READ (10) of the sectors from `lba` that fill `data` (at most 64 KiB a command).
+inline platform::scsi::Reply Read10(platform::scsi::Device& device, uint32_t lba,
+                                    std::span<uint8_t> data) {
+  const auto count = static_cast<uint16_t>(data.size() / kSector);
+  return Send(device,
+              {0x28, 0, static_cast<uint8_t>(lba >> 24), static_cast<uint8_t>(lba >> 16),
+               static_cast<uint8_t>(lba >> 8), static_cast<uint8_t>(lba), 0,
+               static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count), 0},
+              platform::scsi::Direction::In, data);
 }
 
 inline std::string Describe(const platform::scsi::Reply& reply) {

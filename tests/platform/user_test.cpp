@@ -13,6 +13,32 @@
 namespace platform::user {
 namespace {
 
+// A message of one byte that carries one descriptor (SCM_RIGHTS), to send or to receive into.
+struct DescriptorMessage {
+  DescriptorMessage() {
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+  }
+  DescriptorMessage(const DescriptorMessage&) = delete;
+  DescriptorMessage& operator=(const DescriptorMessage&) = delete;
+
+  void Carry(int descriptor) {
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    *reinterpret_cast<int*>(CMSG_DATA(header)) = descriptor;
+  }
+  int Carried() { return *reinterpret_cast<int*>(CMSG_DATA(CMSG_FIRSTHDR(&message))); }
+
+  char byte = 0;
+  iovec io{&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message{};
+};
+
 TEST(UserTest, ThePeerOfALocalSocketIsTheUserOfTheProcessThatOpenedIt) {
   int ends[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
@@ -35,35 +61,17 @@ TEST(UserTest, ThePeerOfALocalSocketIsTheUserOfTheProcessThatOpenedIt) {
     if (::setuid(kNobody) != 0) ::_exit(2);
     int own[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, own) != 0) ::_exit(3);
-    char byte = 0;
-    iovec io{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    *reinterpret_cast<int*>(CMSG_DATA(header)) = own[0];
-    ::_exit(::sendmsg(listening[1], &message, 0) == 1 ? 0 : 4);
+    DescriptorMessage sent;
+    sent.Carry(own[0]);
+    ::_exit(::sendmsg(listening[1], &sent.message, 0) == 1 ? 0 : 4);
   }
   ::close(listening[1]);
-  char byte = 0;
-  iovec io{&byte, 1};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  msghdr message{};
-  message.msg_iov = &io;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  ASSERT_EQ(::recvmsg(listening[0], &message, 0), 1);
+  DescriptorMessage received;
+  ASSERT_EQ(::recvmsg(listening[0], &received.message, 0), 1);
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const int theirs = *reinterpret_cast<int*>(CMSG_DATA(CMSG_FIRSTHDR(&message)));
+  const int theirs = received.Carried();
   EXPECT_EQ(PeerOf(theirs), kNobody);
   ::close(theirs);
   ::close(listening[0]);

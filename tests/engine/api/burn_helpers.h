@@ -19,6 +19,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vxdata.h"
@@ -99,6 +100,22 @@ inline VxResult CompileFolder(const fs::path& folder,
   return AddFolder(folder);
 }
 
+// Options that leave the disc open and in the drive after the burn, written with `method`;
+// the volume label too when one is given.
+inline VxResult SetOpenSessionOptions(int32_t method = VX_WRITE_METHOD_TAO,
+                                      std::u16string_view label = {}) {
+  PravikProjectOptions options = UnchangedOptions();
+  options.EjectAfterBurn = 0;
+  options.Finalize = 0;
+  options.WriteMethod = method;
+  if (!label.empty()) {
+    std::memset(options.VolumeLabel, 0, sizeof options.VolumeLabel);
+    std::memcpy(options.VolumeLabel, label.data(),
+                std::min(label.size(), std::size(options.VolumeLabel) - 1) * sizeof(vx_char));
+  }
+  return SetOptions(&options);
+}
+
 // Sets the UDF revision and partition kind of the current compilation.
 inline VxResult SetUDFKind(int32_t revision, int32_t partition) {
   TUDFOptionsExData udf{};
@@ -107,6 +124,40 @@ inline VxResult SetUDFKind(int32_t revision, int32_t partition) {
   udf.Version = revision;
   udf.PartitionType = partition;
   return SetUDFOptionsEx(&udf);
+}
+
+// The name of a test case of a UDF or bridge disc: the kind, the disc type, the revision and
+// the partition, with "+" and "-" of the type in a form a test name can hold.
+inline std::string UDFCaseName(int32_t project, const char* type, int32_t revision,
+                               int32_t partition) {
+  std::string name = std::string(project == VX_PROJECT_ISO_UDF ? "bridge_" : "udf_") + type + "_" +
+                     std::to_string(revision) + "_" + std::to_string(partition);
+  for (char& c : name) {
+    if (c == '-' || c == '+') c = c == '+' ? 'p' : '_';
+  }
+  return name;
+}
+
+// Runs a command of the shell, quietly, in a UTF-8 locale; it must succeed.
+inline void Shell(const std::string& command) {
+  ASSERT_EQ(std::system(("LC_ALL=C.UTF-8 " + command + " >/dev/null 2>&1").c_str()), 0) << command;
+}
+
+// The names of a folder of an open session (`path` below it; null for its root), in the
+// folder's order.
+inline std::vector<std::u16string> FolderNames(uint64_t session, const char16_t* path) {
+  uint64_t folder = 0;
+  EXPECT_EQ(OpenDirectory(session, path, &folder), VX_OK);
+  int32_t count = 0;
+  EXPECT_EQ(GetNumberOfFiles(folder, &count), VX_OK);
+  std::vector<std::u16string> names;
+  for (int32_t i = 0; i < count; ++i) {
+    TFileEntryData entry;
+    EXPECT_EQ(ReadDirectory(folder, i, &entry), VX_OK);
+    names.emplace_back(entry.FileName);
+  }
+  EXPECT_EQ(CloseDirectory(folder), VX_OK);
+  return names;
 }
 
 // What a command of the shell prints on both its outputs, and its exit status.
@@ -181,6 +232,22 @@ inline std::vector<std::string> Differences(const Tree& found, const Tree& expec
     if (!expected.contains(entry.first)) paths.push_back(entry.first);
   }
   return paths;
+}
+
+// The password of the stored-file tests: "sésame" in Windows-1252.
+inline constexpr char kStoredPassword[] = "s\xE9same";
+
+// Files to store compressed or encrypted: empty, incompressible, compressible and uneven ones,
+// in folders.
+inline Tree StoredTree() {
+  std::string text;
+  while (text.size() < 150000) text += "Every line of this text is like the one before it.\n";
+  Tree tree = {{"empty.bin", std::string()},           {"noise.bin", Bytes(70001, 5)},
+               {"one byte", std::string("x")},         {"docs/text.txt", text},
+               {"docs/exact.bin", Bytes(8192 * 2, 6)}, {"docs/deeper/last.dat", Bytes(3000, 7)}};
+  tree["docs"] = std::nullopt;
+  tree["docs/deeper"] = std::nullopt;
+  return tree;
 }
 
 // A tree that puts a file system's naming and layout to the test: names that clash when case is
@@ -400,6 +467,14 @@ inline std::string Wave(const std::string& pcm) {
   out += "data";
   put(static_cast<uint32_t>(pcm.size()), 4);
   return out + pcm;
+}
+
+// Adds the host folder's contents to the current compilation and burns it; the job must end
+// without a failure.
+inline void BurnFolder(const fs::path& folder, JobEvents& events) {
+  ASSERT_EQ(AddFolder(folder), VX_OK);
+  ASSERT_EQ(Burn(), VX_OK);
+  ASSERT_EQ(events.WaitForJobDone().burnDone, u"");
 }
 
 // A scratch folder of the test's own.

@@ -28,26 +28,6 @@ Tree ForeignTree() {
   return tree;
 }
 
-void Shell(const std::string& command) {
-  ASSERT_EQ(std::system(("LC_ALL=C.UTF-8 " + command + " >/dev/null 2>&1").c_str()), 0) << command;
-}
-
-// The names of a folder of a session, in the folder's order.
-std::vector<std::u16string> Names(uint64_t session, const char16_t* path) {
-  uint64_t folder = 0;
-  EXPECT_EQ(OpenDirectory(session, path, &folder), VX_OK);
-  int32_t count = 0;
-  EXPECT_EQ(GetNumberOfFiles(folder, &count), VX_OK);
-  std::vector<std::u16string> names;
-  for (int32_t i = 0; i < count; ++i) {
-    TFileEntryData entry;
-    EXPECT_EQ(ReadDirectory(folder, i, &entry), VX_OK);
-    names.emplace_back(entry.FileName);
-  }
-  EXPECT_EQ(CloseDirectory(folder), VX_OK);
-  return names;
-}
-
 class ForeignImages : public simdrives::WithDrives<> {
  protected:
   void TearDown() override {
@@ -99,8 +79,9 @@ TEST_F(ForeignImages, OpenListAndExtractOneAfterAnother) {
   // Each session stays open while the next image is opened: an open session of another
   // image is never taken for this one's.
   const uint64_t first = Open(xorriso);
-  EXPECT_EQ(Names(first, nullptr), root);
-  EXPECT_EQ(Names(first, u"sub\\deeper"), (std::vector<std::u16string>{u"empty", u"last.dat"}));
+  EXPECT_EQ(FolderNames(first, nullptr), root);
+  EXPECT_EQ(FolderNames(first, u"sub\\deeper"),
+            (std::vector<std::u16string>{u"empty", u"last.dat"}));
   EXPECT_EQ(Extract(first, "from-xorriso"), tree);
   TISOVolumeInfoData iso{};
   ASSERT_EQ(GetISOVolumeInformation(first, &iso), VX_OK);
@@ -110,14 +91,14 @@ TEST_F(ForeignImages, OpenListAndExtractOneAfterAnother) {
 
   const uint64_t second = Open(genisoimage);
   EXPECT_NE(second, first);
-  EXPECT_EQ(Names(second, nullptr), root);
+  EXPECT_EQ(FolderNames(second, nullptr), root);
   EXPECT_EQ(Extract(second, "from-genisoimage"), tree);
   ASSERT_EQ(GetISOVolumeInformation(second, &iso), VX_OK);
   EXPECT_EQ(std::u16string(iso.VolumeLabel), u"GENISO");
 
   // The bridge disc reads as UDF unless ISO 9660 is asked for.
   const uint64_t third = Open(bridge);
-  EXPECT_EQ(Names(third, nullptr), root);
+  EXPECT_EQ(FolderNames(third, nullptr), root);
   EXPECT_EQ(Extract(third, "from-bridge"), tree);
   ASSERT_EQ(GetUDFVolumeInformation(third, &volume), VX_OK);
   EXPECT_EQ(volume.PartitionType, VX_UDF_PHYSICAL);
@@ -134,7 +115,7 @@ TEST_F(ForeignImages, OpenListAndExtractOneAfterAnother) {
   EXPECT_EQ(volume.Version, VX_UDF_201);
   EXPECT_EQ(volume.PartitionType, VX_UDF_PHYSICAL);
   EXPECT_EQ(volume.FileCount, 0);
-  EXPECT_EQ(Names(fourth, nullptr), std::vector<std::u16string>{});
+  EXPECT_EQ(FolderNames(fourth, nullptr), std::vector<std::u16string>{});
   EXPECT_EQ(Extract(fourth, "from-mkudffs"), Tree{});
 
   // Back to the first image: the session still open is its own.

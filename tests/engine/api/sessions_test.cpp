@@ -395,14 +395,8 @@ class ContinuedSession : public simdrives::WithDrives<::testing::TestWithParam<C
   // Adds the host folder's contents to the current compilation and burns it, not closing the
   // disc.
   void AddAndBurn(const fs::path& folder) {
-    PravikProjectOptions options = UnchangedOptions();
-    options.EjectAfterBurn = 0;
-    options.Finalize = 0;
-    options.WriteMethod = GetParam().method;
-    ASSERT_EQ(SetOptions(&options), VX_OK);
-    ASSERT_EQ(AddFolder(folder), VX_OK);
-    ASSERT_EQ(Burn(), VX_OK);
-    ASSERT_EQ(events_.WaitForJobDone().burnDone, u"");
+    ASSERT_EQ(SetOpenSessionOptions(GetParam().method), VX_OK);
+    BurnFolder(folder, events_);
   }
 
   JobEvents events_;

@@ -46,20 +46,6 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   return name + "_plain";
 }
 
-constexpr char kPassword[] = "s\xE9same";  // "sésame" in Windows-1252
-
-// Empty, incompressible, compressible and uneven files, in folders.
-Tree StoredTree() {
-  std::string text;
-  while (text.size() < 150000) text += "Every line of this text is like the one before it.\n";
-  Tree tree = {{"empty.bin", std::string()},           {"noise.bin", Bytes(70001, 5)},
-               {"one byte", std::string("x")},         {"docs/text.txt", text},
-               {"docs/exact.bin", Bytes(8192 * 2, 6)}, {"docs/deeper/last.dat", Bytes(3000, 7)}};
-  tree["docs"] = std::nullopt;
-  tree["docs/deeper"] = std::nullopt;
-  return tree;
-}
-
 class StoredFiles : public simdrives::WithDrives<::testing::TestWithParam<Case>> {
  protected:
   void SetUp() override { scratch_ = ScratchFolder("stored"); }
@@ -112,7 +98,7 @@ TEST_P(StoredFiles, BurnedFilesDecodeToTheirSources) {
   stored.Compression = Projects::IsCompressed(c.layout) ? 1 : 0;
   stored.CompressionLevel = 6;
   stored.Encryption = Projects::IsEncrypted(c.layout) ? 1 : 0;
-  stored.Password = kPassword;
+  stored.Password = kStoredPassword;
   ASSERT_EQ(SetCompressEncrypt(&stored), VX_OK);
   ASSERT_EQ(Prepare(), VX_OK);
   ASSERT_EQ(Burn(), VX_OK);
@@ -150,7 +136,7 @@ TEST_P(StoredFiles, BurnedFilesDecodeToTheirSources) {
 
   // 7-Zip reads a disc's first session only: it knows a disc of one.
   const bool oneSession = image || session == 0;
-  const std::vector<uint8_t> key = Projects::PasswordKey(KWideString::FromAnsi(kPassword));
+  const std::vector<uint8_t> key = Projects::PasswordKey(KWideString::FromAnsi(kStoredPassword));
   for (const std::string tool : {"xorriso", "7zz"}) {
     if (tool == "7zz" && !oneSession) continue;
     SCOPED_TRACE(tool);

@@ -15,7 +15,6 @@ namespace {
 
 using namespace burntest;
 
-constexpr char kPassword[] = "s\xE9same";  // "sésame" in Windows-1252
 constexpr char16_t kPassword16[] = u"s\u00E9same";
 
 struct Layout {
@@ -23,17 +22,6 @@ struct Layout {
   uint8_t compress;
   uint8_t encrypt;
 };
-
-Tree StoredTree() {
-  std::string text;
-  while (text.size() < 150000) text += "Every line of this text is like the one before it.\n";
-  Tree tree = {{"empty.bin", std::string()},           {"noise.bin", Bytes(70001, 5)},
-               {"one byte", std::string("x")},         {"docs/text.txt", text},
-               {"docs/exact.bin", Bytes(8192 * 2, 6)}, {"docs/deeper/last.dat", Bytes(3000, 7)}};
-  tree["docs"] = std::nullopt;
-  tree["docs/deeper"] = std::nullopt;
-  return tree;
-}
 
 class StoredImport : public simdrives::WithDrives<::testing::TestWithParam<Layout>> {
  protected:
@@ -57,7 +45,7 @@ class StoredImport : public simdrives::WithDrives<::testing::TestWithParam<Layou
     stored.Compression = layout.compress;
     stored.CompressionLevel = 6;
     stored.Encryption = layout.encrypt;
-    stored.Password = kPassword;
+    stored.Password = kStoredPassword;
     EXPECT_EQ(SetCompressEncrypt(&stored), VX_OK);
     EXPECT_EQ(Burn(), VX_OK);
     EXPECT_EQ(events_.WaitForJobDone().burnDone, u"");

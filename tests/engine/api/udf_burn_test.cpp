@@ -208,13 +208,8 @@ struct Verified {
 };
 
 std::string VerifiedName(const ::testing::TestParamInfo<Verified>& info) {
-  std::string name = std::string(info.param.project == VX_PROJECT_ISO_UDF ? "bridge_" : "udf_") +
-                     info.param.type + "_" + std::to_string(info.param.revision) + "_" +
-                     std::to_string(info.param.partition);
-  for (char& c : name) {
-    if (c == '-' || c == '+') c = c == '+' ? 'p' : '_';
-  }
-  return name;
+  return UDFCaseName(info.param.project, info.param.type, info.param.revision,
+                     info.param.partition);
 }
 
 class UDFVerification : public simdrives::WithDrives<::testing::TestWithParam<Verified>> {

@@ -27,23 +27,8 @@ struct Continuation {
 };
 
 std::string ContinuationName(const ::testing::TestParamInfo<Continuation>& info) {
-  std::string name = std::string(info.param.project == VX_PROJECT_ISO_UDF ? "bridge_" : "udf_") +
-                     info.param.type + "_" + std::to_string(info.param.revision) + "_" +
-                     std::to_string(info.param.partition);
-  for (char& c : name) {
-    if (c == '-' || c == '+') c = c == '+' ? 'p' : '_';
-  }
-  return name;
-}
-
-// Options for a session that leaves the disc open.
-void SetOpenSessionOptions() {
-  PravikProjectOptions options = UnchangedOptions();
-  options.EjectAfterBurn = 0;
-  options.Finalize = 0;
-  options.WriteMethod = VX_WRITE_METHOD_TAO;
-  std::memcpy(options.VolumeLabel, u"Continued", 10 * sizeof(vx_char));
-  ASSERT_EQ(SetOptions(&options), VX_OK);
+  return UDFCaseName(info.param.project, info.param.type, info.param.revision,
+                     info.param.partition);
 }
 
 class ContinuedUDF : public simdrives::WithDrives<::testing::TestWithParam<Continuation>> {
@@ -58,11 +43,9 @@ class ContinuedUDF : public simdrives::WithDrives<::testing::TestWithParam<Conti
   void CompileAndBurn(int32_t session, const fs::path& folder) {
     const Continuation& param = GetParam();
     ASSERT_EQ(CreateProject(param.project, session), VX_OK);
-    SetOpenSessionOptions();
+    ASSERT_EQ(SetOpenSessionOptions(VX_WRITE_METHOD_TAO, u"Continued"), VX_OK);
     ASSERT_EQ(SetUDFKind(param.revision, param.partition), VX_OK);
-    ASSERT_EQ(AddFolder(folder), VX_OK);
-    ASSERT_EQ(Burn(), VX_OK);
-    ASSERT_EQ(events_.WaitForJobDone().burnDone, u"");
+    BurnFolder(folder, events_);
   }
 
   JobEvents events_;
@@ -162,11 +145,9 @@ TEST(ContinuedUDFRefused, WithTheCodeOfWhatCannotGoOn) {
   const auto burnFirst = [&](const vx_char* drive, int32_t project) {
     ASSERT_EQ(SetBurnDevice(drive), VX_OK);
     ASSERT_EQ(CreateProject(project, -1), VX_OK);
-    SetOpenSessionOptions();
+    ASSERT_EQ(SetOpenSessionOptions(VX_WRITE_METHOD_TAO, u"Continued"), VX_OK);
     ASSERT_EQ(SetUDFKind(VX_UDF_201, VX_UDF_PHYSICAL), VX_OK);
-    ASSERT_EQ(AddFolder(scratch / "tree"), VX_OK);
-    ASSERT_EQ(Burn(), VX_OK);
-    ASSERT_EQ(events.WaitForJobDone().burnDone, u"");
+    BurnFolder(scratch / "tree", events);
   };
   burnFirst(u"D:", VX_PROJECT_UDF_DVD);
   burnFirst(u"E:", VX_PROJECT_ISO_UDF);

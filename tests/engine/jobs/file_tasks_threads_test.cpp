@@ -150,18 +150,15 @@ TEST_F(FileTasksTest, AFileWhoseEntryDoesNotReadIsReportedAsUnreadable) {
   for (const char* name : {"a", "b", "c"}) {
     std::ofstream(tree / name, std::ios::binary) << isotest::Bytes(5000, name[0]);
   }
-  auto source = isotest::TreeOf(tree);
   const fs::path image = folder_ / "udf.iso";
-  udftest::WriteImage(*source, udftest::Params(VX_UDF_201, VX_UDF_PHYSICAL), image);
+  udftest::WriteFolderImage(tree, image);
   fs::remove_all(tree);
   uint32_t entry = 0;
   {
     auto device = sessiontest::OpenImage(image);
     const auto root = FileSys::ReadUDFSessionTree(*device, -1);
     ASSERT_TRUE(root && root->FindFile(u"b"));
-    entry = dynamic_cast<const FileSys::UDFLib::AllocAttributes&>(
-                *root->FindFile(u"b")->GetAttribute(FileSys::UDFLib::AllocAttributes::kKey))
-                .entrySector;
+    entry = udftest::EntrySector(*root->FindFile(u"b"));
   }
   sessiontest::DamagedImage device(image, {entry});
   const auto root = FileSys::ReadUDFSessionTree(device, -1);
@@ -194,20 +191,17 @@ TEST_F(FileTasksTest, AFolderWhoseContentsDoNotReadIsReportedAsUnreadable) {
   fs::create_directories(tree / "d");
   std::ofstream(tree / "a", std::ios::binary) << isotest::Bytes(5000, 'a');
   std::ofstream(tree / "d" / "x", std::ios::binary) << isotest::Bytes(3000, 'x');
-  auto source = isotest::TreeOf(tree);
   const fs::path image = folder_ / "udf.iso";
-  udftest::WriteImage(*source, udftest::Params(VX_UDF_201, VX_UDF_PHYSICAL), image);
+  udftest::WriteFolderImage(tree, image);
   fs::remove_all(tree);
-  int32_t contents = 0;
+  uint32_t contents = 0;
   {
     auto device = sessiontest::OpenImage(image);
     const auto root = FileSys::ReadUDFSessionTree(*device, -1);
     ASSERT_TRUE(root && root->FindDirectory(u"d"));
-    contents = dynamic_cast<const FileSys::DirectoryAllocAttr&>(
-                   *root->FindDirectory(u"d")->GetAttribute(FileSys::DirectoryAllocAttr::kKey))
-                   .startSector;
+    contents = udftest::ContentsSector(*root->FindDirectory(u"d"));
   }
-  sessiontest::DamagedImage device(image, {static_cast<uint32_t>(contents)});
+  sessiontest::DamagedImage device(image, {contents});
   const auto root = FileSys::ReadUDFSessionTree(device, -1);
   ASSERT_TRUE(root && root->FindDirectory(u"d"));
   ASSERT_TRUE(FileSys::HasUnreadableEntry(*root->FindDirectory(u"d")));

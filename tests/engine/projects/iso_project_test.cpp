@@ -4,90 +4,20 @@
 // limits of ISO 9660 and the options that clear or keep a layout.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <functional>
-
-#include "core/callbacks.h"
-#include "core/logger.h"
-#include "devices/image_recorders.h"
-#include "devices/medium_type.h"
-#include "platform/text.h"
+#include "project_fixture.h"
 #include "projects/iso_project.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using DrvLib::MediumType::Code;
 
-class ISOProjectTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("iso-project-" + std::string(test->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "src");
-    ASSERT_EQ(project_.SetDefaultOptions(), VX_OK);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  KWideString Put(const std::string& name, const std::string& bytes) {
-    const fs::path path = dir_ / "src" / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    return KWideString::FromHost(path.string());
-  }
-  void Add(const std::string& name, const std::string& bytes) {
-    ASSERT_EQ(project_.AddFile(project_.GetRoot(), Put(name, bytes), KWideString::FromHost(name),
-                               VX_SAVE_PATH_NONE),
-              VX_OK);
-  }
-  // A blank image recorder of the medium, writing nowhere yet.
-  std::unique_ptr<DrvLib::MMDevice> Recorder(uint8_t medium = Code::kCDRW) {
-    return DrvLib::CreateImageDevice(KWideString::FromHost((dir_ / "never.iso").string()), true,
-                                     medium, {});
-  }
-  // The burn items through their readers, one after another, into a file, each in whole
-  // sectors and at least one, as the cacher hands them on.
-  fs::path Stream() {
-    const fs::path out = dir_ / "streamed.iso";
-    std::ofstream file(out, std::ios::binary);
-    std::vector<uint8_t> buffer(65536);
-    for (const auto& item : project_.Image().Items()) {
-      auto reader = item->CreateReader(0);
-      if (!reader) continue;
-      uint64_t bytes = 0;
-      for (int64_t got; (got = reader->Read(buffer)) > 0; bytes += static_cast<uint64_t>(got)) {
-        file.write(reinterpret_cast<const char*>(buffer.data()), got);
-      }
-      const uint64_t padded = std::max<uint64_t>((bytes + 2047) / 2048, 1) * 2048;
-      file << std::string(padded - bytes, '\0');
-    }
-    return out;
-  }
-  std::vector<std::string> Names() {
-    std::vector<std::string> names;
-    for (const auto& item : project_.Image().Items()) {
-      names.push_back(platform::text::Utf16ToUtf8(item->GetName()));
-    }
-    return names;
-  }
-  void SetOption(const std::function<void(PravikProjectOptions&)>& change) {
-    PravikProjectOptions options = project_.GetOptions();
-    change(options);
-    project_.SetOptions(options);
-  }
-
-  fs::path dir_;
-  KLogger log_;
-  CallBacks callbacks_{log_};
-  Projects::ISOProject project_{callbacks_};
-};
+using ISOProjectTest = projects_test::LayoutTest<Projects::ISOProject>;
 
 TEST_F(ISOProjectTest, ItsBurnItemsStreamAnImageThatReadsAsTheTree) {
   Add("b.txt", std::string(5000, 'b'));

@@ -1,17 +1,24 @@
 #pragma once
 // A data project kind that lays out nothing but records what the base asks of it, a drive with
-// a name, and a fresh host folder for each test.
+// a name, a fresh host folder for each test, and a project of a kind that lays out a file
+// system with its burn items streamed into an image file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../core/host_folder.h"
 #include "../devices/fake_disc_device.h"
+#include "../filesystems/recorded_events.h"
 #include "core/callbacks.h"
 #include "core/logger.h"
+#include "devices/image_recorders.h"
+#include "devices/medium_type.h"
 #include "platform/text.h"
 #include "projects/data_project.h"
 
@@ -109,6 +116,70 @@ class ProjectTest : public HostFolderTest {
   KLogger log;
   CallBacks callbacks{log};
   TestProject project{callbacks};
+};
+
+// A project of a kind that lays out a file system, with its defaults, over a fresh host folder
+// whose "src" holds the sources; the events and the log it gives are recorded.
+template <typename Project>
+class LayoutTest : public HostFolderTest {
+ protected:
+  void SetUp() override {
+    HostFolderTest::SetUp();
+    std::filesystem::create_directories(dir_ / "src");
+    ASSERT_EQ(project_.SetDefaultOptions(), VX_OK);
+  }
+
+  // A source below "src" (folders made as needed); its host path.
+  KWideString Put(const std::string& name, const std::string& bytes) const {
+    const std::filesystem::path path = dir_ / "src" / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return KWideString::FromHost(path.string());
+  }
+  // A source added to the root under its name.
+  void Add(const std::string& name, const std::string& bytes) {
+    ASSERT_EQ(project_.AddFile(project_.GetRoot(), Put(name, bytes), KWideString::FromHost(name),
+                               VX_SAVE_PATH_NONE),
+              VX_OK);
+  }
+  // A blank image recorder of the medium, writing nowhere yet.
+  std::unique_ptr<DrvLib::MMDevice> Recorder(
+      uint8_t medium = DrvLib::MediumType::Code::kCDRW) const {
+    return DrvLib::CreateImageDevice(KWideString::FromHost((dir_ / "never.iso").string()), true,
+                                     medium, {});
+  }
+  // The burn items through their readers, one after another, into a file, each in whole
+  // sectors and at least one, as the cacher hands them on.
+  std::filesystem::path Stream() {
+    const std::filesystem::path out = dir_ / "streamed.iso";
+    std::ofstream file(out, std::ios::binary);
+    std::vector<uint8_t> buffer(65536);
+    for (const auto& item : project_.Image().Items()) {
+      auto reader = item->CreateReader(0);
+      if (!reader) continue;
+      uint64_t bytes = 0;
+      for (int64_t got; (got = reader->Read(buffer)) > 0; bytes += static_cast<uint64_t>(got)) {
+        file.write(reinterpret_cast<const char*>(buffer.data()), got);
+      }
+      const uint64_t padded = std::max<uint64_t>((bytes + 2047) / 2048, 1) * 2048;
+      file << std::string(padded - bytes, '\0');
+    }
+    return out;
+  }
+  // The names of the burn items, in write order.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& item : project_.Image().Items()) names.push_back(U8(item->GetName()));
+    return names;
+  }
+  void SetOption(const std::function<void(PravikProjectOptions&)>& change) {
+    PravikProjectOptions options = project_.GetOptions();
+    change(options);
+    project_.SetOptions(options);
+  }
+
+  RecordedEvents events_;
+  Project project_{events_.callbacks};
 };
 
 }  // namespace projects_test

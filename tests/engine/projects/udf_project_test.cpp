@@ -13,17 +13,12 @@
 #include <vector>
 
 #include "../devices/fake_disc_device.h"
-#include "../filesystems/recorded_events.h"
 #include "../filesystems/session_trees.h"
-#include "core/callbacks.h"
+#include "../filesystems/udf/udf_image.h"
 #include "core/fs_object_streams.h"
-#include "core/logger.h"
-#include "devices/image_recorders.h"
-#include "devices/medium_type.h"
 #include "filesystems/disc_file_reader.h"
-#include "filesystems/udf/alloc_attributes.h"
 #include "filesystems/udf/udf_session_reader.h"
-#include "platform/text.h"
+#include "project_fixture.h"
 #include "projects/udf_project.h"
 
 namespace {
@@ -32,66 +27,24 @@ namespace fs = std::filesystem;
 using DrvLib::MediumType::Code;
 
 template <typename Project>
-class UDFProjectTest : public ::testing::Test {
+class UDFProjectTest : public projects_test::LayoutTest<Project> {
  protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    // Both kinds run a test of the same name, perhaps at the same time.
-    dir_ = fs::temp_directory_path() /
-           ("udf-project-" + std::string(test->test_suite_name()) + "-" + test->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "src");
-    ASSERT_EQ(project_.SetDefaultOptions(), VX_OK);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  using Base = projects_test::LayoutTest<Project>;
+  using Base::Add;
+  using Base::dir_;
+  using Base::events_;
+  using Base::Names;
+  using Base::project_;
+  using Base::Put;
+  using Base::Recorder;
+  using Base::Stream;
 
-  void Add(const std::string& name, const std::string& bytes) {
-    const fs::path path = dir_ / "src" / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    ASSERT_EQ(project_.AddFile(project_.GetRoot(), KWideString::FromHost(path.string()),
-                               KWideString::FromHost(name), VX_SAVE_PATH_NONE),
-              VX_OK);
-  }
-  std::unique_ptr<DrvLib::MMDevice> Recorder(uint8_t medium) {
-    return DrvLib::CreateImageDevice(KWideString::FromHost((dir_ / "never.iso").string()), true,
-                                     medium, {});
-  }
-  // The burn items through their readers, one after another, in whole sectors.
-  fs::path Stream() {
-    const fs::path out = dir_ / "streamed.udf";
-    std::ofstream file(out, std::ios::binary);
-    std::vector<uint8_t> buffer(65536);
-    for (const auto& item : project_.Image().Items()) {
-      auto reader = item->CreateReader(0);
-      if (!reader) continue;
-      uint64_t bytes = 0;
-      for (int64_t got; (got = reader->Read(buffer)) > 0; bytes += static_cast<uint64_t>(got)) {
-        file.write(reinterpret_cast<const char*>(buffer.data()), got);
-      }
-      const uint64_t padded = std::max<uint64_t>((bytes + 2047) / 2048, 1) * 2048;
-      file << std::string(padded - bytes, '\0');
-    }
-    return out;
-  }
-  std::vector<std::string> Names() {
-    std::vector<std::string> names;
-    for (const auto& item : project_.Image().Items()) {
-      names.push_back(platform::text::Utf16ToUtf8(item->GetName()));
-    }
-    return names;
-  }
   void SetUDF(int32_t revision, int32_t partition) {
     TUDFOptionsExData udf = Projects::DefaultUDFOptions();
     udf.Version = revision;
     udf.PartitionType = partition;
     ASSERT_EQ(project_.SetUDFOptions(udf), VX_OK);
   }
-  void SetMethod(int32_t method) {
-    PravikProjectOptions options = project_.GetOptions();
-    options.WriteMethod = method;
-    project_.SetOptions(options);
-  }
-
   // A first session burned by the project: kept.txt, lost.txt and broken\inner.txt. Read back
   // from a disc on which the entry of lost.txt and the contents of broken do not read, it is
   // imported, and new.txt is added to continue it.
@@ -99,11 +52,9 @@ class UDFProjectTest : public ::testing::Test {
     Add("kept.txt", std::string(5000, 'k'));
     Add("lost.txt", std::string(3000, 'l'));
     ASSERT_EQ(project_.CreateDir(project_.GetRoot(), u"broken"), VX_OK);
-    const fs::path inner = dir_ / "src" / "inner.txt";
-    std::ofstream(inner, std::ios::binary) << std::string(4000, 'i');
     ASSERT_EQ(
         project_.AddFile(*project_.GetRoot().FindDirectory(u"broken"),
-                         KWideString::FromHost(inner.string()), u"inner.txt", VX_SAVE_PATH_NONE),
+                         Put("inner.txt", std::string(4000, 'i')), u"inner.txt", VX_SAVE_PATH_NONE),
         VX_OK);
     auto recorder = Recorder(Code::kDVDPlusR);
     ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
@@ -114,12 +65,8 @@ class UDFProjectTest : public ::testing::Test {
     {
       const auto root = FileSys::ReadUDFSessionTree(*sessiontest::OpenImage(disc), -1);
       ASSERT_TRUE(root && root->FindFile(u"lost.txt") && root->FindDirectory(u"broken"));
-      const auto* entry = dynamic_cast<const FileSys::UDFLib::AllocAttributes*>(
-          root->FindFile(u"lost.txt")->GetAttribute(FileSys::UDFLib::AllocAttributes::kKey));
-      const auto* contents = dynamic_cast<const FileSys::DirectoryAllocAttr*>(
-          root->FindDirectory(u"broken")->GetAttribute(FileSys::DirectoryAllocAttr::kKey));
-      ASSERT_TRUE(entry && contents);
-      bad = {entry->entrySector, static_cast<uint32_t>(contents->startSector)};
+      bad = {udftest::EntrySector(*root->FindFile(u"lost.txt")),
+             udftest::ContentsSector(*root->FindDirectory(u"broken"))};
     }
     sessiontest::DamagedImage damaged(disc, bad);
     const auto session = FileSys::ReadUDFSessionTree(damaged, -1);
@@ -156,10 +103,6 @@ class UDFProjectTest : public ::testing::Test {
     EXPECT_EQ(Names(),
               (std::vector<std::string>{"file system", "lost.txt", "new.txt", "file system"}));
   }
-
-  fs::path dir_;
-  RecordedEvents events_;
-  Project project_{events_.callbacks};
 };
 
 using UDFTest = UDFProjectTest<Projects::UDFProject>;
@@ -222,7 +165,7 @@ TEST_F(UDFTest, ACDTrackHas300SectorsAndSessionAtOnceAPregap) {
   const std::string command = "udfinfo '" + padded.string() + "' >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
 
-  SetMethod(VX_WRITE_METHOD_DAO);
+  this->SetOption([](PravikProjectOptions& o) { o.WriteMethod = VX_WRITE_METHOD_DAO; });
   ASSERT_EQ(project_.PrepareForDevice(*cd), VX_OK);
   EXPECT_EQ(Names().front(), "pregap");
   EXPECT_EQ(project_.GetImageSize(), 300u * 2048);

@@ -16,23 +16,9 @@ namespace {
 
 using namespace burntest;
 
-void Shell(const std::string& command) {
-  ASSERT_EQ(std::system(("LC_ALL=C.UTF-8 " + command + " >/dev/null 2>&1").c_str()), 0) << command;
-}
-
 // The names of the root of a session, sorted.
 std::vector<std::u16string> RootNames(uint64_t session) {
-  uint64_t folder = 0;
-  EXPECT_EQ(OpenDirectory(session, nullptr, &folder), VX_OK);
-  int32_t count = 0;
-  EXPECT_EQ(GetNumberOfFiles(folder, &count), VX_OK);
-  std::vector<std::u16string> names;
-  for (int32_t i = 0; i < count; ++i) {
-    TFileEntryData entry;
-    EXPECT_EQ(ReadDirectory(folder, i, &entry), VX_OK);
-    names.emplace_back(entry.FileName);
-  }
-  EXPECT_EQ(CloseDirectory(folder), VX_OK);
+  std::vector<std::u16string> names = FolderNames(session, nullptr);
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -95,12 +95,7 @@ TEST(KernelBurn, AnISOBurnedOnTheDvdPlusRRecorderEqualsItsSource) {
   for (uint32_t lba = 0; lba < sectors; lba += kRun) {
     const uint32_t count = std::min(kRun, sectors - lba);
     const std::span<uint8_t> data(run.data(), count * kSector);
-    const auto reply =
-        guest::Send(*recorder,
-                    {0x28, 0, static_cast<uint8_t>(lba >> 24), static_cast<uint8_t>(lba >> 16),
-                     static_cast<uint8_t>(lba >> 8), static_cast<uint8_t>(lba), 0,
-                     static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count), 0},
-                    platform::scsi::Direction::In, data);
+    const auto reply = guest::Read10(*recorder, lba, data);
     ASSERT_TRUE(reply.Good()) << "sector " << lba << ": " << guest::Describe(reply);
     ASSERT_TRUE(std::equal(data.begin(), data.end(), image.begin() + lba * kSector))
         << "sectors from " << lba << " differ";

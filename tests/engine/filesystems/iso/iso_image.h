@@ -12,9 +12,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/exception.h"
@@ -113,6 +116,20 @@ inline uint32_t WriteImage(Directory& root, const ISOBuildOptions& options, cons
   EXPECT_EQ(ftruncate(out, off_t{sectors} * 2048), 0);
   close(out);
   return sectors;
+}
+
+// A sparse file of `size` bytes that holds each text at its offset and zeros elsewhere, so that
+// a test of a large file writes and reads little.
+inline void WriteMarkedFile(const fs::path& path, uint64_t size,
+                            std::span<const std::pair<uint64_t, std::string>> marks) {
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (const auto& [at, text] : marks) {
+      out.seekp(static_cast<std::streamoff>(at));
+      out << text;
+    }
+  }
+  fs::resize_file(path, size);
 }
 
 // A tree of the host folder's files and folders, with their modification times.

@@ -208,14 +208,7 @@ TEST(ISOReadersLarge, FiveGiBInSeveralExtents) {
       {uint64_t{0x7FFFF800} * 2 - 3, "and the second's"},
       {kSize - 9, "last byte"},
   };
-  {
-    std::ofstream out(big, std::ios::binary);
-    for (const auto& [at, text] : marks) {
-      out.seekp(static_cast<std::streamoff>(at));
-      out << text;
-    }
-  }
-  fs::resize_file(big, kSize);
+  isotest::WriteMarkedFile(big, kSize, marks);
   std::ofstream(scratch / "tree" / "small.txt") << "small";
 
   auto root = isotest::TreeOf(scratch / "tree");

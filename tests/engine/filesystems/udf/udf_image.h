@@ -14,7 +14,9 @@
 
 #include "../iso/awkward_tree.h"
 #include "../iso/iso_image.h"
+#include "core/fs_object.h"
 #include "filesystems/sector_map.h"
+#include "filesystems/udf/alloc_attributes.h"
 #include "filesystems/udf/udf_builder.h"
 
 namespace udftest {
@@ -84,6 +86,27 @@ inline Session WriteImage(Directory& root, const UDFBuilderParams& params, const
   EXPECT_EQ(ftruncate(out, off_t{session.size} * 2048), 0);
   close(out);
   return session;
+}
+
+// Where the session reader found a node's entry, and a folder's identifiers: the sectors a
+// test makes unreadable to damage them.
+inline uint32_t EntrySector(const FileSys::FSObject& node) {
+  const auto* alloc =
+      dynamic_cast<const AllocAttributes*>(node.GetAttribute(AllocAttributes::kKey));
+  EXPECT_TRUE(alloc) << "no entry recorded";
+  return alloc ? alloc->entrySector : 0;
+}
+inline uint32_t ContentsSector(const FileSys::FSObject& folder) {
+  const auto* where = dynamic_cast<const FileSys::DirectoryAllocAttr*>(
+      folder.GetAttribute(FileSys::DirectoryAllocAttr::kKey));
+  EXPECT_TRUE(where) << "no contents recorded";
+  return where ? static_cast<uint32_t>(where->startSector) : 0;
+}
+
+// The host folder as an image of revision 2.01 with a physical partition.
+inline Session WriteFolderImage(const fs::path& folder, const fs::path& image) {
+  const auto root = isotest::TreeOf(folder);
+  return WriteImage(*root, Params(VX_UDF_201, VX_UDF_PHYSICAL), image);
 }
 
 // What a reader of the image should find: every node under the name the builder gave it.

@@ -339,18 +339,14 @@ TEST(UDFSessionReader, AFileWhoseEntryDoesNotReadIsNoGoodEmptyFile) {
   for (const char* name : {"a", "b", "c"}) {
     std::ofstream(scratch / "tree" / name, std::ios::binary) << Bytes(5000, name[0]);
   }
-  auto source = TreeOf(scratch / "tree");
   const fs::path image = scratch / "udf.iso";
-  udftest::WriteImage(*source, udftest::Params(VX_UDF_201, VX_UDF_PHYSICAL), image);
+  udftest::WriteFolderImage(scratch / "tree", image);
   uint32_t entry = 0;
   {
     auto device = OpenImage(image);
     const auto root = ReadUDFSessionTree(*device, -1);
     ASSERT_TRUE(root && root->FindFile(u"b"));
-    const auto* alloc = dynamic_cast<const FileSys::UDFLib::AllocAttributes*>(
-        root->FindFile(u"b")->GetAttribute(FileSys::UDFLib::AllocAttributes::kKey));
-    ASSERT_TRUE(alloc);
-    entry = alloc->entrySector;
+    entry = udftest::EntrySector(*root->FindFile(u"b"));
   }
   std::string bytes = ReadAll(image);
   std::fill_n(bytes.begin() + static_cast<ptrdiff_t>(size_t{entry} * 2048), 2048, '\x5A');
@@ -397,23 +393,17 @@ TEST(UDFSessionReader, AFolderWhoseContentsDoNotReadIsNoGoodEmptyFolder) {
   std::ofstream(scratch / "tree" / "a", std::ios::binary) << Bytes(5000, 'a');
   std::ofstream(scratch / "tree" / "d" / "x", std::ios::binary) << Bytes(3000, 'x');
   std::ofstream(scratch / "tree" / "e" / "y", std::ios::binary) << Bytes(3000, 'y');
-  auto source = TreeOf(scratch / "tree");
   const fs::path image = scratch / "udf.iso";
-  udftest::WriteImage(*source, udftest::Params(VX_UDF_201, VX_UDF_PHYSICAL), image);
+  udftest::WriteFolderImage(scratch / "tree", image);
   uint32_t contents = 0;
   {
     auto device = OpenImage(image);
     const auto root = ReadUDFSessionTree(*device, -1);
     ASSERT_TRUE(root && root->FindDirectory(u"d"));
     const FileSys::Directory& d = *root->FindDirectory(u"d");
-    const auto* alloc = dynamic_cast<const FileSys::UDFLib::AllocAttributes*>(
-        d.GetAttribute(FileSys::UDFLib::AllocAttributes::kKey));
-    const auto* where = dynamic_cast<const FileSys::DirectoryAllocAttr*>(
-        d.GetAttribute(FileSys::DirectoryAllocAttr::kKey));
-    ASSERT_TRUE(alloc && where);
-    contents = static_cast<uint32_t>(where->startSector);
+    contents = udftest::ContentsSector(d);
     // The identifiers lie in a block of their own, not inside the entry.
-    ASSERT_NE(contents, alloc->entrySector);
+    ASSERT_NE(contents, udftest::EntrySector(d));
   }
   sessiontest::DamagedImage device(image, {contents});
   const auto root = ReadUDFSessionTree(device, -1);
@@ -449,14 +439,7 @@ TEST(SessionReadersLarge, AFileOf5GiBReadsBackWhole) {
       {0x7FFFF800 - 5, "across an ISO extent's end"},
       {kSize - 9, "last byte"},
   };
-  {
-    std::ofstream out(big, std::ios::binary);
-    for (const auto& [at, text] : marks) {
-      out.seekp(static_cast<std::streamoff>(at));
-      out << text;
-    }
-  }
-  fs::resize_file(big, kSize);
+  isotest::WriteMarkedFile(big, kSize, marks);
   const auto check = [&](DrvLib::MMDevice& device, const FileSys::Directory& root) {
     const auto* file = root.FindFile(u"big.bin");
     ASSERT_TRUE(file);
