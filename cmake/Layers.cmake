@@ -14,6 +14,7 @@ set(QUILLMERE_LAYERS
   tools_framework
   tools_window
   tools_compilation
+  tools_recorder
   tools_programs)
 
 # quillmere_layer(TARGET LAYER DEPENDS dep...): links TARGET to the layers it builds on.

@@ -1,11 +1,14 @@
 #include "program_windows.h"
 
+#include "blankora_window.h"
+#include "checkora_window.h"
 #include "launcher/launcher_settings.h"
 #include "launcher/launcher_window.h"
 #include "launcher/settings_dialog.h"
 #include "launcher/tool_start.h"
 #include "launcher/update_notice.h"
 #include "main_window.h"
+#include "probera_window.h"
 
 namespace languages {
 namespace {
@@ -41,6 +44,12 @@ struct LauncherWindows {
   launcher::UpdateNotice updateNotice;
 };
 
+// The disc tools' windows start the engine only once they are shown.
+template <typename Window>
+std::shared_ptr<void> DiscToolWindow(framework::ToolContext& context) {
+  return std::make_shared<Window>(context);
+}
+
 std::shared_ptr<void> QuillmereWindows(framework::ToolContext& context) {
   return std::make_shared<LauncherWindows>(context);
 }
@@ -51,6 +60,9 @@ const std::vector<ProgramWindows>& Programs() {
   static const std::vector<ProgramWindows> programs = {
       {QStringLiteral("quillmere"), QuillmereWindows},
       {QStringLiteral("imagent"), ImagentWindows},
+      {QStringLiteral("probera"), DiscToolWindow<probera::ProberaWindow>},
+      {QStringLiteral("blankora"), DiscToolWindow<blankora::BlankoraWindow>},
+      {QStringLiteral("checkora"), DiscToolWindow<checkora::CheckoraWindow>},
   };
   return programs;
 }

@@ -119,6 +119,7 @@ void ToolWindow::closeEvent(QCloseEvent* event) {
 }
 
 void ToolWindow::RestoreState() {
+  if (stateSection_.isEmpty()) return;
   const auto state = framework::WindowState::Load(context_.SharedSettings(), stateSection_);
   std::vector<QRect> screens;
   for (const QScreen* screen : QGuiApplication::screens()) {
@@ -136,6 +137,7 @@ void ToolWindow::RestoreState() {
 }
 
 void ToolWindow::SaveState() {
+  if (stateSection_.isEmpty()) return;
   framework::WindowState state;
   state.geometry = isMaximized() ? normalGeometry() : geometry();
   state.maximized = isMaximized();

@@ -51,7 +51,31 @@ namespace framework::sdk {
   X(SetBurnDoneEventCallback)                   \
   X(SetJobDoneEventCallback)                    \
   X(SetCompareFilesForArrangementEventCallback) \
-  X(SetFileUserParam)
+  X(SetFileUserParam)                           \
+  X(GetDeviceInformation)                       \
+  X(GetDeviceInformationEx)                     \
+  X(GetDeviceCapabilitiesHandle)                \
+  X(AnalyseDeviceCapability)                    \
+  X(ReleaseDeviceCapabilities)                  \
+  X(GetBurnSpeed)                               \
+  X(SetBurnSpeed)                               \
+  X(GetMaxBurnSpeed)                            \
+  X(ConvertSpeedFromKBPerSec)                   \
+  X(GetSessionInformation)                      \
+  X(GetTrackInformation)                        \
+  X(GetTrackFormatEx)                           \
+  X(ReadCDText)                                 \
+  X(GetCDTextDiskTagString)                     \
+  X(GetCDTextTrackTagString)                    \
+  X(CloseCDTextHandle)                          \
+  X(Erase)                                      \
+  X(SetEraseDoneEventCallback)                  \
+  X(DAOpenDiskSession)                          \
+  X(CloseDiskSession)                           \
+  X(OpenDirectory)                              \
+  X(CloseDirectory)                             \
+  X(ReadDirectory)                              \
+  X(DAReadFileContents)
 
 struct EngineExports {
 #define QUILLMERE_SDK_POINTER(name) decltype(&::name) name = nullptr;

@@ -4,8 +4,10 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "engine_binding.h"
 
@@ -78,6 +80,54 @@ TFileEntry EntryOf(const TFileEntryData& data) {
   entry.Attrib = AttributesOfMask(data.Attrib);
   entry.UserParam = data.UserParam;
   return entry;
+}
+
+// Each capability flag of a drive with the engine's id of it.
+struct CapabilityFlag {
+  uint64_t id;
+  bool TDeviceCapabilities::*flag;
+};
+constexpr CapabilityFlag kCapabilityFlags[] = {
+    {VX_CAP_READ_CD_R, &TDeviceCapabilities::ReadCDR},
+    {VX_CAP_READ_CD_RW, &TDeviceCapabilities::ReadCDRW},
+    {VX_CAP_READ_DVD, &TDeviceCapabilities::ReadDVD},
+    {VX_CAP_READ_DVD_R, &TDeviceCapabilities::ReadDVDR},
+    {VX_CAP_READ_DVD_RW, &TDeviceCapabilities::ReadDVDRW},
+    {VX_CAP_READ_DVD_RAM, &TDeviceCapabilities::ReadDVDRAM},
+    {VX_CAP_READ_DVD_PLUS_R, &TDeviceCapabilities::ReadDVDRPlus},
+    {VX_CAP_READ_DVD_PLUS_RW, &TDeviceCapabilities::ReadDVDRWPlus},
+    {VX_CAP_READ_DVD_DL, &TDeviceCapabilities::ReadDVDDL},
+    {VX_CAP_READ_DVD_MRDL, &TDeviceCapabilities::ReadDVDMRDL},
+    {VX_CAP_READ_BD_R, &TDeviceCapabilities::ReadBlurayR},
+    {VX_CAP_READ_BD_RE, &TDeviceCapabilities::ReadBlurayRE},
+    {VX_CAP_READ_BD_ROM, &TDeviceCapabilities::ReadBlurayROM},
+    {VX_CAP_READ_BD_R_XL, &TDeviceCapabilities::ReadBlurayRXL},
+    {VX_CAP_READ_BD_RE_XL, &TDeviceCapabilities::ReadBlurayREXL},
+    {VX_CAP_READ_DVD_PLUS_R_DL, &TDeviceCapabilities::ReadDVDRDLPlus},
+    {VX_CAP_READ_DVD_PLUS_RW_DL, &TDeviceCapabilities::ReadDVDRWDLPlus},
+    {VX_CAP_WRITE_CD_R, &TDeviceCapabilities::WriteCDR},
+    {VX_CAP_WRITE_CD_RW, &TDeviceCapabilities::WriteCDRW},
+    {VX_CAP_WRITE_DVD_R, &TDeviceCapabilities::WriteDVDR},
+    {VX_CAP_WRITE_DVD_RW, &TDeviceCapabilities::WriteDVDRW},
+    {VX_CAP_WRITE_DVD_RAM, &TDeviceCapabilities::WriteDVDRAM},
+    {VX_CAP_WRITE_DVD_PLUS_R, &TDeviceCapabilities::WriteDVDRPlus},
+    {VX_CAP_WRITE_DVD_PLUS_RW, &TDeviceCapabilities::WriteDVDRWPlus},
+    {VX_CAP_WRITE_DVD_DL, &TDeviceCapabilities::WriteDVDDL},
+    {VX_CAP_WRITE_DVD_MRDL, &TDeviceCapabilities::WriteDVDMRDL},
+    {VX_CAP_WRITE_BD_R, &TDeviceCapabilities::WriteBlurayR},
+    {VX_CAP_WRITE_BD_RE, &TDeviceCapabilities::WriteBlurayRE},
+    {VX_CAP_WRITE_BD_R_XL, &TDeviceCapabilities::WriteBlurayRXL},
+    {VX_CAP_WRITE_BD_RE_XL, &TDeviceCapabilities::WriteBlurayREXL},
+    {VX_CAP_WRITE_DVD_PLUS_R_DL, &TDeviceCapabilities::WriteDVDRDLPlus},
+    {VX_CAP_WRITE_DVD_PLUS_RW_DL, &TDeviceCapabilities::WriteDVDRWDLPlus},
+    {VX_CAP_WRITE_TEST, &TDeviceCapabilities::WriteTest},
+    {VX_CAP_UNDERRUN_PROTECTION, &TDeviceCapabilities::UnderrunProtection},
+};
+
+// The identity strings of GetDeviceInformation: fixed widths, blanks kept.
+template <size_t N>
+QString Trimmed(const vx_char (&field)[N]) {
+  return FieldText(field).trimmed();
 }
 
 constexpr int32_t kUdfVersions[] = {VX_UDF_102, VX_UDF_150, VX_UDF_200,
@@ -224,6 +274,14 @@ void TYarrowkinSDK::RegisterCallbacks() {
         const QString text = EngineText(error);
         QMetaObject::invokeMethod(
             sdk, [=] { emit sdk->OnBurnDone(text); }, Qt::QueuedConnection);
+      },
+      this);
+  call.SetEraseDoneEventCallback(
+      [](const vx_char* error, void* self) {
+        auto* sdk = static_cast<TYarrowkinSDK*>(self);
+        const QString text = EngineText(error);
+        QMetaObject::invokeMethod(
+            sdk, [=] { emit sdk->OnEraseDone(text); }, Qt::QueuedConnection);
       },
       this);
   call.SetJobDoneEventCallback(
@@ -554,19 +612,237 @@ bool TYarrowkinSDK::Prepare() {
   return Store(engine_->call.Prepare());
 }
 
-// The job is counted as running before it starts: its JobDone may come before Burn returns.
-bool TYarrowkinSDK::Burn() {
+// The job is counted as running before it starts: its JobDone may come before the start
+// returns.
+bool TYarrowkinSDK::StartJob(const std::function<int()>& start) {
   RequireActive();
   {
     std::lock_guard lock(jobMutex_);
     jobRunning_ = true;
   }
-  const int started = engine_->call.Burn();
+  const int started = start();
   if (started != VX_OK) {
     std::lock_guard lock(jobMutex_);
     jobRunning_ = false;
   }
   return Store(started);
+}
+
+bool TYarrowkinSDK::Burn() {
+  return StartJob([this] { return engine_->call.Burn(); });
+}
+
+bool TYarrowkinSDK::Erase(bool fast, bool ejectAfterErase) {
+  return StartJob([&] { return engine_->call.Erase(fast ? 1 : 0, ejectAfterErase ? 1 : 0); });
+}
+
+int TYarrowkinSDK::RefreshDeviceInfo(int index) {
+  const QString name = DeviceSlot(index, "DeviceInfo");
+  auto& call = engine_->call;
+  if (const int set = call.SetReadDevice(W(name)); set != VX_OK) return set;
+  TDeviceInfo& info = deviceInfo_[index - 1];
+  vx_char vendor[9] = {}, product[17] = {}, revision[5] = {};
+  if (const int r = call.GetDeviceInformation(kSelectorReadDevice, vendor, product, revision)) {
+    return r;
+  }
+  info.VendorID = Trimmed(vendor);
+  info.ProductID = Trimmed(product);
+  info.ProductRevision = Trimmed(revision);
+  auto ex = std::make_unique<TDeviceInfoExData>();
+  if (const int r = call.GetDeviceInformationEx(kSelectorReadDevice, ex.get())) return r;
+  info.Name = FieldText(ex->Name);
+  info.Revision = FieldText(ex->Revision);
+  info.RegionCode = ex->RegionCode;
+  info.RegionCodeChangesLeft = ex->RegionCodeChangesLeft;
+  info.LoaderType = FieldText(ex->LoaderType);
+  info.ConnectionInterface = FieldText(ex->ConnectionInterface);
+  info.PhysicalInterface = FieldText(ex->PhysicalInterface);
+  info.NumberOfVolumeLevels = ex->NumberOfVolumeLevels;
+  info.BufferSize = ex->BufferSize;
+  info.SerialNumber = FieldText(ex->SerialNumber);
+  info.ReadRetryCount = ex->ReadRetryCount;
+  int32_t handle = -1;
+  if (const int r = call.GetDeviceCapabilitiesHandle(kSelectorReadDevice, &handle)) return r;
+  int result = VX_OK;
+  for (const auto& [id, flag] : kCapabilityFlags) {
+    uint8_t present = 0;
+    result = call.AnalyseDeviceCapability(handle, id, &present);
+    if (result != VX_OK) break;
+    info.Capabilities.*flag = present != 0;
+  }
+  call.ReleaseDeviceCapabilities(handle);
+  return result;
+}
+
+bool TYarrowkinSDK::GetDeviceInfo(int index) {
+  RequireActive();
+  if (index < 0 || index > kMaxDevices) throw EYarrowkinSDK("DeviceInfo index out of bounds");
+  const int first = index == 0 ? 1 : index;
+  const int last = index == 0 ? DeviceCount() : index;
+  int result = VX_OK;
+  for (int i = first; i <= last && result == VX_OK; ++i) result = RefreshDeviceInfo(i);
+  if (readDevice_ > 0) engine_->call.SetReadDevice(W(devices_.value(readDevice_ - 1)));
+  return Store(result);
+}
+
+const TDeviceInfo& TYarrowkinSDK::DeviceInfo(int index) const {
+  if (index < 1 || index > kMaxDevices) throw EYarrowkinSDK("DeviceInfo index out of bounds");
+  return deviceInfo_[index - 1];
+}
+
+int TYarrowkinSDK::BurnSpeed() {
+  RequireActive();
+  int32_t speed = -1;
+  if (!Store(engine_->call.GetBurnSpeed(kSelectorBurnDevice, &speed))) return -1;
+  // The engine answers 0 while the maximum is asked for; the caller gets that speed itself.
+  if (speed == 0 && !Store(engine_->call.GetMaxBurnSpeed(kSelectorBurnDevice, &speed))) return -1;
+  return speed;
+}
+
+void TYarrowkinSDK::SetBurnSpeed(int speed) {
+  RequireActive();
+  Store(engine_->call.SetBurnSpeed(kSelectorBurnDevice, speed));
+}
+
+QString TYarrowkinSDK::SpeedToText(int speed) {
+  RequireActive();
+  float factor = 0;
+  if (!Store(engine_->call.ConvertSpeedFromKBPerSec(speed, &factor))) return {};
+  return QString::number(std::lround(factor)) + QLatin1Char('x');
+}
+
+bool TYarrowkinSDK::GetSessionInformation(int selector, int session) {
+  RequireActive();
+  ::TSessionInfo data{};
+  sessionInformation_ = {};
+  if (!Store(engine_->call.GetSessionInformation(selector, session, &data))) return false;
+  sessionInformation_.SessionSize = data.SessionSize;
+  sessionInformation_.LastSession = data.LastSession != 0;
+  sessionInformation_.StartLBA = data.StartLBA;
+  sessionInformation_.FirstTrack = data.FirstTrack;
+  sessionInformation_.LastTrack = data.LastTrack;
+  return true;
+}
+
+bool TYarrowkinSDK::GetTrackInformation(int selector, int track) {
+  RequireActive();
+  TTrackInfoData data{};
+  trackInformation_ = {};
+  if (!Store(engine_->call.GetTrackInformation(selector, track, &data))) return false;
+  TTrackInfo& info = trackInformation_;
+  info.TrackNumber = data.TrackNumber;
+  info.SessionNumber = data.SessionNumber;
+  info.StartLBA = data.StartLBA;
+  info.Size = data.Size;
+  const uint8_t format = data.Format, fileSystem = data.FileSystem;
+  info.Format = static_cast<TTrackFormatType>(std::min<uint8_t>(format, VX_TRACK_MODE2));
+  constexpr std::pair<uint8_t, TFileSystemType> kBits[] = {
+      {VX_TRACK_FS_ISO9660, TFileSystemType::fstISO9660},
+      {VX_TRACK_FS_JOLIET, TFileSystemType::fstJoliet},
+      {VX_TRACK_FS_UDF, TFileSystemType::fstUDF},
+      {VX_TRACK_FS_BOOTABLE, TFileSystemType::fstBootable}};
+  for (const auto& [bit, member] : kBits) info.FileSystem.Set(member, (fileSystem & bit) != 0);
+  uint8_t formatEx = 0;
+  if (Store(engine_->call.GetTrackFormatEx(selector, track, &formatEx))) {
+    info.FormatEx =
+        static_cast<TRawwriteTrackFormat>(std::min<uint8_t>(formatEx, VX_RAW_TRACK_MODE2_FORM2));
+  }
+  // The track itself was read: a sector form the drive cannot tell is no failure of it.
+  Store(VX_OK);
+  return true;
+}
+
+bool TYarrowkinSDK::GetCDTextTags(int selector) {
+  RequireActive();
+  cdText_.clear();
+  auto& call = engine_->call;
+  int32_t handle = -1;
+  if (!Store(call.ReadCDText(selector, &handle))) return false;
+  const auto item = [&](int track, int tag) {
+    int32_t length = 0;
+    call.GetCDTextTrackTagString(handle, track, tag, nullptr, &length);
+    if (length <= 1) return QString();
+    std::vector<vx_char> text(static_cast<size_t>(length), 0);
+    if (call.GetCDTextTrackTagString(handle, track, tag, text.data(), &length) != VX_OK) {
+      return QString();
+    }
+    return QString::fromUtf16(text.data());
+  };
+  const auto entry = [&](int track) {
+    return TCDTextTags{item(track, VX_CD_TEXT_ARRANGER),  item(track, VX_CD_TEXT_COMPOSER),
+                       item(track, VX_CD_TEXT_TITLE),     item(track, VX_CD_TEXT_MESSAGE),
+                       item(track, VX_CD_TEXT_PERFORMER), item(track, VX_CD_TEXT_SONGWRITER)};
+  };
+  cdText_.push_back(entry(0));
+  TMediumInfoData medium{};
+  const int result = call.GetMediumInformation(selector, &medium);
+  if (result == VX_OK) {
+    for (int32_t t = medium.FirstTrack; t <= medium.LastTrack; ++t) cdText_.push_back(entry(t));
+  } else {
+    cdText_.clear();
+  }
+  call.CloseCDTextHandle(handle);
+  return Store(result);
+}
+
+const TCDTextTags& TYarrowkinSDK::CDTextTags(int index) const {
+  if (index < 0 || index >= CDTextTagsCount()) {
+    throw EYarrowkinSDK("CDTextTags index out of bounds");
+  }
+  return cdText_[static_cast<size_t>(index)];
+}
+
+QString TYarrowkinSDK::BurnDeviceName() {
+  vx_char name[VX_DEVICE_NAME_UNITS] = {};
+  int32_t length = VX_DEVICE_NAME_UNITS;
+  if (engine_->call.GetBurnDevice(name, &length) != VX_OK) return {};
+  return FieldText(name);
+}
+
+uint64_t TYarrowkinSDK::OpenDiskSession(int session, TSessionFileSystems fileSystems) {
+  RequireActive();
+  const QString device = BurnDeviceName();
+  uint64_t handle = 0;
+  if (!Store(engine_->call.DAOpenDiskSession(W(device), session, &handle,
+                                             static_cast<int32_t>(fileSystems.Bits())))) {
+    return 0;
+  }
+  return handle;
+}
+
+void TYarrowkinSDK::CloseDiskSession(uint64_t session) {
+  RequireActive();
+  if (session != 0) engine_->call.CloseDiskSession(session);
+}
+
+bool TYarrowkinSDK::ReadDirectory(uint64_t session, const QString& path,
+                                  std::vector<TFileEntry>& entries) {
+  RequireActive();
+  entries.clear();
+  auto& call = engine_->call;
+  uint64_t folder = 0;
+  if (!Store(call.OpenDirectory(session, W(path), &folder))) return false;
+  auto data = std::make_unique<TFileEntryData>();
+  int result = VX_OK;
+  for (int32_t i = 0;; ++i) {
+    result = call.ReadDirectory(folder, i, data.get());
+    if (result != VX_OK) break;
+    entries.push_back(EntryOf(*data));
+  }
+  call.CloseDirectory(folder);
+  return Store(result == VX_INVALID_DIRECTORY_INDEX ? VX_OK : result);
+}
+
+int TYarrowkinSDK::ReadFileContents(uint64_t session, const QString& name, int64_t offset,
+                                    char* buffer, int size) {
+  RequireActive();
+  const QString device = BurnDeviceName();
+  int32_t read = -1;
+  if (!Store(engine_->call.DAReadFileContents(W(device), session, W(name), offset, buffer, size,
+                                              &read))) {
+    return -1;
+  }
+  return read;
 }
 
 bool TYarrowkinSDK::Abort() {

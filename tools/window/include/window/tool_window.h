@@ -27,7 +27,8 @@ class ToolWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // `stateSection` is the settings section of the window's place and size.
+  // `stateSection` is the settings section of the window's place and size; empty for a window
+  // of one size that keeps no state (it writes nothing to the settings).
   ToolWindow(framework::ToolContext& context, QString stateSection, QWidget* parent = nullptr);
   ~ToolWindow() override;
 

@@ -204,6 +204,70 @@ struct TFileEntry {
   int64_t UserParam = 0;
 };
 
+// What a drive can do, as the engine's capability ids name it: the flags the tools show.
+struct TDeviceCapabilities {
+  bool ReadCDR = false, ReadCDRW = false, ReadDVD = false, ReadDVDR = false, ReadDVDRW = false,
+       ReadDVDRAM = false, ReadDVDRPlus = false, ReadDVDRWPlus = false, ReadDVDDL = false,
+       ReadDVDMRDL = false, ReadBlurayR = false, ReadBlurayRE = false, ReadBlurayROM = false,
+       ReadBlurayRXL = false, ReadBlurayREXL = false, ReadDVDRDLPlus = false,
+       ReadDVDRWDLPlus = false;
+  bool WriteCDR = false, WriteCDRW = false, WriteDVDR = false, WriteDVDRW = false,
+       WriteDVDRAM = false, WriteDVDRPlus = false, WriteDVDRWPlus = false, WriteDVDDL = false,
+       WriteDVDMRDL = false, WriteBlurayR = false, WriteBlurayRE = false, WriteBlurayRXL = false,
+       WriteBlurayREXL = false, WriteDVDRDLPlus = false, WriteDVDRWDLPlus = false;
+  bool WriteTest = false, UnderrunProtection = false;
+};
+
+struct TDeviceInfo {
+  QString VendorID, ProductID, ProductRevision;
+  QString Name, Revision;
+  int RegionCode = 0;
+  int RegionCodeChangesLeft = 0;
+  QString LoaderType, ConnectionInterface, PhysicalInterface;
+  int NumberOfVolumeLevels = 0;
+  int BufferSize = 0;  // KB
+  QString SerialNumber;
+  int ReadRetryCount = 0;
+  TDeviceCapabilities Capabilities;
+};
+
+struct TSessionInfo {
+  uint32_t SessionSize = 0;  // sectors of 2048 bytes
+  bool LastSession = false;
+  int StartLBA = 0;
+  int FirstTrack = 0;
+  int LastTrack = 0;
+};
+
+enum class TTrackFormatType { tftAudio, tftDataMode1, tftDataMode2 };
+enum class TFileSystemType { fstISO9660, fstJoliet, fstUDF, fstBootable, fstUnknown };
+using TFileSystemTypes = EnumSet<TFileSystemType>;
+enum class TRawwriteTrackFormat {
+  rtfAudio,
+  rtfMode1,
+  rtfMode2Formless,
+  rtfMode2Form1,
+  rtfMode2Form2
+};
+
+struct TTrackInfo {
+  int TrackNumber = 0;
+  int SessionNumber = 0;
+  int StartLBA = 0;
+  int Size = 0;  // sectors
+  TTrackFormatType Format = TTrackFormatType::tftDataMode1;
+  TFileSystemTypes FileSystem;
+  TRawwriteTrackFormat FormatEx = TRawwriteTrackFormat::rtfMode1;
+};
+
+struct TCDTextTags {
+  QString Arranger, Composer, Title, Message, Performer, SongWriter;
+};
+
+// The file systems a session is read by (OpenDiskSession); none: the first tree found.
+enum class TSessionFileSystem { sfISO9660, sfJoliet, sfUDF, sfBoot, sfRockRidge };
+using TSessionFileSystems = EnumSet<TSessionFileSystem>;
+
 // The arrangement by priority, for the question the engine asks while it lays a data project
 // out: each file's UserParam holds its priority (SetFileUserParam), and a higher one goes
 // first; equal ones keep the engine's order.

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "framework/sdk/sdk_types.h"
 
@@ -90,9 +91,49 @@ class TYarrowkinSDK : public QObject {
   bool EjectDevice(int index);
   bool UnlockDevice(int index);
 
+  // Re-reads what a drive tells of itself (index 1..DeviceCount; 0 all of them, stopping at
+  // the first failure). The drive becomes the engine's read device while it is asked, and
+  // stays it when the component has no read device of its own.
+  bool GetDeviceInfo(int index);
+  const TDeviceInfo& DeviceInfo(int index) const;
+
+  // The write speed of the burn device in KB/s (the maximum itself while the maximum is asked
+  // for); -1 when the drive cannot tell. Setting -1
+  // asks for the drive's maximum; the drive takes the nearest speed it has.
+  int BurnSpeed();
+  void SetBurnSpeed(int speed);
+  // A speed as the medium in the burn device counts it: the whole factor and "x" ("48x");
+  // empty when the engine cannot convert it.
+  QString SpeedToText(int speed);
+
   // Medium. selector: -1 the burn device, -2 the read device, n >= 0 the n-th burn device.
   bool GetMediumInformation(int selector);
   const TMediumInfo& MediumInformation() const { return mediumInformation_; }
+  // Session 1..; on failure the record is cleared, so that no earlier disc's values are read
+  // as this one's.
+  bool GetSessionInformation(int selector, int session);
+  const TSessionInfo& SessionInformation() const { return sessionInformation_; }
+  // Track 1..; on failure the record is cleared as well.
+  bool GetTrackInformation(int selector, int track);
+  const TTrackInfo& TrackInformation() const { return trackInformation_; }
+  // The disc's CD-Text: entry 0 the disc, entry i the i-th track from the disc's first
+  // track. False, with no entries, when the disc has none or it cannot be read.
+  bool GetCDTextTags(int selector);
+  int CDTextTagsCount() const { return static_cast<int>(cdText_.size()); }
+  const TCDTextTags& CDTextTags(int index) const;
+
+  // Reading a disc's file tree on the burn device. OpenDiskSession answers the session's
+  // handle (session -1: the last one with data), 0 when the disc holds no tree or on failure;
+  // each handle is closed once. These calls may run on a worker while the main thread makes
+  // no call of the component.
+  uint64_t OpenDiskSession(int session, TSessionFileSystems fileSystems = {});
+  void CloseDiskSession(uint64_t session);
+  // The entries of a folder ("" the root, else "\A\B"); false when it cannot be read.
+  bool ReadDirectory(uint64_t session, const QString& path, std::vector<TFileEntry>& entries);
+  // Up to `size` bytes of a file from `offset`: the bytes read, 0 at the end, -1 when they
+  // could not be read.
+  int ReadFileContents(uint64_t session, const QString& name, int64_t offset, char* buffer,
+                       int size);
 
   // The project and its options. Each setter stores its record and, while active, hands it to
   // the engine at once (read the engine's record, overwrite what the component owns, write).
@@ -126,6 +167,9 @@ class TYarrowkinSDK : public QObject {
   // then OnJobDone. A start that fails leaves the code in LastError and sends no event.
   bool Burn();
   bool Abort();
+  // Erases the rewritable disc in the burn device, quickly or whole; OnEraseDone, OnBurnDone
+  // and OnJobDone follow.
+  bool Erase(bool fast, bool ejectAfterErase);
 
   // Asked while the engine orders the files of a data project, on the thread that called it:
   // true when the first file goes before the second. Unset, the engine keeps its own order.
@@ -140,6 +184,7 @@ class TYarrowkinSDK : public QObject {
                  double imageSize);
   void OnFinalize();
   void OnBurnDone(const QString& error);
+  void OnEraseDone(const QString& error);
   void OnJobDone();
 
  private:
@@ -155,6 +200,9 @@ class TYarrowkinSDK : public QObject {
   void PushAllOptions();
   void RegisterCallbacks();
   void ReadDeviceList(bool rescan);
+  int RefreshDeviceInfo(int index);
+  bool StartJob(const std::function<int()>& start);
+  QString BurnDeviceName();
 
   std::unique_ptr<BoundEngine> engine_;
   QString dllName_ = QString::fromLatin1(kDefaultLibrary);
@@ -165,6 +213,10 @@ class TYarrowkinSDK : public QObject {
   QStringList devices_;
   int readDevice_ = 0;
   TMediumInfo mediumInformation_;
+  TSessionInfo sessionInformation_;
+  TTrackInfo trackInformation_;
+  std::vector<TCDTextTags> cdText_;
+  std::vector<TDeviceInfo> deviceInfo_ = std::vector<TDeviceInfo>(kMaxDevices);
   TProjectType projectType_ = TProjectType::ptNone;
   int sessionToContinue_ = -1;
   TBurningOptions options_;

@@ -1,0 +1,72 @@
+#pragma once
+// Discs for the disc tools' tests: a closed disc holding an ISO image made by an independent
+// tool, with faults of the drive if asked, and data sessions burned through the component.
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <map>
+
+#include "framework/sdk/yarrowkin_sdk.h"
+#include "tools_test_support.h"
+
+namespace discfixtures {
+
+using framework::sdk::TBurningOptions;
+using framework::sdk::TBurningOptionSwitch;
+using framework::sdk::TProjectType;
+using framework::sdk::TSavePath;
+using framework::sdk::TYarrowkinSDK;
+using toolstest::RunUntil;
+using toolstest::WriteFile;
+
+// The drive's folder with a closed disc holding an ISO image of `files` (path -> bytes), made
+// by an independent tool; `faults` goes to the drive's fault section.
+inline void PutIsoDisc(const QString& drive, const std::map<QString, QByteArray>& files,
+                       const QString& faults = {}) {
+  QTemporaryDir source;
+  for (const auto& [path, bytes] : files) WriteFile(source.filePath(path), bytes);
+  QProcess maker;
+  maker.start(QStringLiteral("genisoimage"),
+              {QStringLiteral("-quiet"), QStringLiteral("-J"), QStringLiteral("-R"),
+               QStringLiteral("-o"), drive + QStringLiteral("/disc.iso"), source.path()});
+  ASSERT_TRUE(maker.waitForFinished(-1));
+  ASSERT_EQ(maker.exitCode(), 0) << maker.readAllStandardError().toStdString();
+  QString ini = QStringLiteral("[disc]\ntype = dvd-rom\nimage = disc.iso\n");
+  if (!faults.isEmpty()) ini += QStringLiteral("[faults]\n") + faults + QLatin1Char('\n');
+  WriteFile(drive + QStringLiteral("/drive.ini"), ini.toUtf8());
+}
+
+// Three files, one of 150 sectors in a folder.
+inline std::map<QString, QByteArray> SampleFiles() {
+  QByteArray big(300 * 1024, '\0');
+  for (int i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  return {{QStringLiteral("a.txt"), "hello\n"},
+          {QStringLiteral("dir/big.bin"), big},
+          {QStringLiteral("dir/c.txt"), "see\n"}};
+}
+
+// Burns one data session, leaving the disc open for the next.
+inline void BurnSession(TYarrowkinSDK& sdk, const QString& file) {
+  sdk.SetProjectType(TProjectType::ptNone);
+  sdk.SetProjectType(TProjectType::ptData);
+  ASSERT_EQ(sdk.LastError(), 0) << sdk.LastErrorText().toStdString();
+  TBurningOptions options;
+  options.VolumeLabel = QStringLiteral("Part");
+  options.Switches = {TBurningOptionSwitch::osJolietFileSystem};
+  sdk.SetOptions(options);
+  ASSERT_TRUE(sdk.AddFile(file, QStringLiteral("\\"), QString(), false, TSavePath::spDontSavePath))
+      << sdk.LastErrorText().toStdString();
+  ASSERT_TRUE(sdk.Prepare()) << sdk.LastErrorText().toStdString();
+  bool done = false;
+  QString error;
+  QObject::connect(&sdk, &TYarrowkinSDK::OnBurnDone, [&](const QString& e) { error = e; });
+  const auto connection = QObject::connect(&sdk, &TYarrowkinSDK::OnJobDone, [&] { done = true; });
+  ASSERT_TRUE(sdk.Burn()) << sdk.LastErrorText().toStdString();
+  RunUntil([&] { return done; });
+  QObject::disconnect(connection);
+  EXPECT_EQ(error, QString());
+}
+
+}  // namespace discfixtures

@@ -1,0 +1,47 @@
+#include "recorder/medium_rules.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace recorder {
+namespace {
+
+using C = TMediumTypeCode;
+
+bool OneOf(C code, std::initializer_list<C> codes) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+}  // namespace
+
+MediumClass ClassOf(TMediumTypeCode code) {
+  const int n = static_cast<int>(code);
+  if (n >= static_cast<int>(C::mtcBluray_R)) return MediumClass::BluRay;
+  if (n >= static_cast<int>(C::mtcDVD_ROM)) return MediumClass::DVD;
+  return MediumClass::CD;
+}
+
+bool IsErasable(TMediumTypeCode code) {
+  return OneOf(code, {C::mtcCD_RW, C::mtcDVD_RW_RO, C::mtcDVD_RW, C::mtcDVD_RW_SR,
+                      C::mtcDVD_PLUS_RW, C::mtcDVD_RWDL_Plus, C::mtcBluray_RE});
+}
+
+bool IsOverwritable(TMediumTypeCode code) {
+  return OneOf(code, {C::mtcDVD_RW_RO, C::mtcDVD_RW, C::mtcDVD_RW_SR, C::mtcDVD_PLUS_RW,
+                      C::mtcDVD_RWDL_Plus, C::mtcBluray_RE});
+}
+
+QString DiscTypeText(const TMediumInfo& medium) {
+  QString text = medium.MediumType.left(25);
+  if (OneOf(medium.MediumTypeCode,
+            {C::mtcBluray_R, C::mtcBluray_RE, C::mtcBluray_ROM, C::mtcBluray_R_RRM})) {
+    if (medium.MediumSize >= kBluRayDualLayerBytes) text += QStringLiteral(" DL");
+    if (medium.MediumSize >= kBluRayMultiLayerBytes) text += QStringLiteral(" XL");
+  }
+  if (OneOf(medium.MediumTypeCode, {C::mtcDVD_RW_RO, C::mtcDVD_RW_SR})) {
+    text = QStringLiteral("DVD-RW");
+  }
+  return text;
+}
+
+}  // namespace recorder
