@@ -50,9 +50,11 @@ BlankoraSettings BlankoraSettings::Load(const framework::Settings& settings) {
 }
 
 BlankoraWindow::BlankoraWindow(framework::ToolContext& context, QWidget* parent)
-    : ToolWindow(context, QString(), parent),
+    : DiscToolWindow(context,
+                     {QString(), true, true, QStringLiteral("v3.0"), QStringLiteral("Erase"),
+                      QStringLiteral("Erase Disc")},
+                     parent),
       settings_(BlankoraSettings::Load(context.SharedSettings())),
-      drives_(new recorder::DrivePanel(true)),
       quick_(new QRadioButton),
       quickHint_(Hint()),
       format_(new QRadioButton),
@@ -60,28 +62,17 @@ BlankoraWindow::BlankoraWindow(framework::ToolContext& context, QWidget* parent)
       eject_(new QCheckBox),
       erase_(new QPushButton),
       close_(new QPushButton) {
-  runner_ = std::make_unique<framework::JobRunner>(context.Session(), [this] { sdk_.Abort(); });
-  runner_->Attach(sdk_);
+  runner_ = std::make_unique<framework::JobRunner>(context.Session(), [this] { Sdk().Abort(); });
+  runner_->Attach(Sdk());
   runner_->SetKeepAwake(settings_.keepAwake);
   SetJobRunner(runner_.get());
-  reportSink_ = [this](const QString& text, bool error) {
-    if (error) {
-      QMessageBox::critical(this, QString::fromLatin1(framework::kSuiteName), text);
-    } else {
-      QMessageBox::information(this, QString::fromLatin1(framework::kSuiteName), text);
-    }
-  };
-  failureSink_ = [this](const recorder::StartupFailureView& view) {
-    recorder::StartupFailureForm form(view, startWords_.close, this);
-    form.exec();
-  };
 
   quick_->setChecked(true);
   Embolden(quick_);
   Embolden(format_);
   auto* central = new QWidget;
   auto* layout = new QVBoxLayout(central);
-  layout->addWidget(drives_);
+  layout->addWidget(&Drives());
   layout->addSpacing(8);
   layout->addWidget(quick_);
   layout->addWidget(quickHint_);
@@ -110,34 +101,26 @@ BlankoraWindow::BlankoraWindow(framework::ToolContext& context, QWidget* parent)
   commands->addAction(QString(), QKeySequence(Qt::Key_Escape), this, &QWidget::close);
   addActions(commands->actions());
 
-  connect(drives_, &recorder::DrivePanel::DriveChosen, this, [this] { Refresh(); });
-  connect(drives_, &recorder::DrivePanel::SpeedChosen, this, &BlankoraWindow::ChooseSpeed);
+  connect(&Drives(), &recorder::DrivePanel::DriveChosen, this, [this] { Refresh(); });
+  connect(&Drives(), &recorder::DrivePanel::SpeedChosen, this, &BlankoraWindow::ChooseSpeed);
   connect(erase_, &QPushButton::clicked, this, &BlankoraWindow::Erase);
   connect(close_, &QPushButton::clicked, this, &QWidget::close);
 
   BuildTexts();
   resize(QSize(470, 380));
-  SetStartUp([this] { QTimer::singleShot(10, this, &BlankoraWindow::StartUp); });
 }
 
 BlankoraWindow::~BlankoraWindow() = default;
 
 void BlankoraWindow::BuildTexts() {
   auto& t = Texts();
-  const auto word = [&t](const char* section, const char* key, QString& field) {
-    t.Add(QString::fromLatin1(section), QString::fromLatin1(key), field,
-          [&field](const QString& text) { field = text; });
+  const auto word = [this](const char* section, const char* key, QString& field) {
+    Word(section, key, field);
   };
   const auto caption = [](QAbstractButton* b) {
     return [b](const QString& text) { b->setText(recorder::WithMnemonic(text)); };
   };
   const auto label = [](QLabel* l) { return [l](const QString& text) { l->setText(text); }; };
-  t.Add(QStringLiteral("v3.0"), QStringLiteral("Erase"), QStringLiteral("Erase Disc"),
-        [this](const QString& text) {
-          setWindowTitle(text + QStringLiteral(" - Quillmere Stratelle"));
-        });
-  drives_->AddTexts(t);
-  startWords_.AddTo(t);
   t.Add(QStringLiteral("v3.1.2"), QStringLiteral("EjectAfterErase"),
         QStringLiteral("Eject disc after erase"), caption(eject_));
   t.Add(QStringLiteral("Buttons"), QStringLiteral("Close"), QStringLiteral("Close"),
@@ -168,76 +151,57 @@ void BlankoraWindow::BuildTexts() {
   word("Messages", "EraseSuccess", erased_);
 }
 
-void BlankoraWindow::StartUp() {
-  QDir().mkpath(framework::SettingsPaths::Folder());
-  sdk_.SetTempPath(framework::SettingsPaths::Folder());
-  const QStringList drives = recorder::StartTool(this, sdk_, true, startWords_, failureSink_);
-  if (drives.isEmpty()) {
-    emit StartedUp();
-    close();
-    return;
-  }
-  drives_->SetDrives(drives);
-  drives_->ChooseDrive(1);
-  Refresh();
-  emit StartedUp();
-}
-
-recorder::DiscState BlankoraWindow::ReadDisc() {
-  return recorder::ReadDiscWaiting(this, sdk_, startWords_);
-}
-
 void BlankoraWindow::Refresh() {
-  const int slot = drives_->DriveSlot();
-  if (slot <= 0 || !sdk_.Active()) return;
-  sdk_.SetBurnDevice(slot);
+  const int slot = Drives().DriveSlot();
+  if (slot <= 0 || !Sdk().Active()) return;
+  Sdk().SetBurnDevice(slot);
   const recorder::DiscState disc = ReadDisc();
-  recorder::SdkSpeedDrive speedDrive(sdk_);
+  recorder::SdkSpeedDrive speedDrive(Sdk());
   const auto shown = recorder::BuildAndApply(speedDrive, disc.noDisc, settings_.lowSpeed);
-  drives_->ShowSpeeds(shown.list, shown.choice);
+  Drives().ShowSpeeds(shown.list, shown.choice);
 }
 
 void BlankoraWindow::ChooseSpeed(int position) {
-  if (!sdk_.Active()) return;
-  sdk_.SetBurnSpeed(recorder::SpeedOfChoice(drives_->Speeds(), position, settings_.lowSpeed));
+  if (!Sdk().Active()) return;
+  Sdk().SetBurnSpeed(recorder::SpeedOfChoice(Drives().Speeds(), position, settings_.lowSpeed));
 }
 
 void BlankoraWindow::Erase() {
-  const int slot = drives_->DriveSlot();
-  if (slot <= 0 || !sdk_.Active() || runner_->Busy()) return;
+  const int slot = Drives().DriveSlot();
+  if (slot <= 0 || !Sdk().Active() || runner_->Busy()) return;
   const recorder::DiscState disc = ReadDisc();
   if (disc.noDisc) {
-    reportSink_(noDisc_, true);
+    Report(noDisc_, true);
     return;
   }
   if (!recorder::IsErasable(disc.medium.MediumTypeCode)) {
-    reportSink_(notErasable_, true);
+    Report(notErasable_, true);
     return;
   }
   QString error;
   {
     const bool quick = quick_->isChecked();
-    recorder::EraseForm form(sdk_, *runner_, quick, quick ? erasing_ : formatting_, this);
+    recorder::EraseForm form(Sdk(), *runner_, quick, quick ? erasing_ : formatting_, this);
     form.exec();
     error = form.Error();
   }
   // The tray opens after the form, also after a failed erase; the engine's own eject is
   // never asked for.
   if (eject_->isChecked()) {
-    sdk_.UnlockDevice(slot);
-    sdk_.EjectDevice(slot);
+    Sdk().UnlockDevice(slot);
+    Sdk().EjectDevice(slot);
     ReadDisc();
   }
-  reportSink_(error.isEmpty() ? erased_ : error, !error.isEmpty());
+  Report(error.isEmpty() ? erased_ : error, !error.isEmpty());
   close_->setFocus();
   emit EraseEnded();
 }
 
 void BlankoraWindow::Eject() {
-  const int slot = drives_->DriveSlot();
-  if (slot <= 0 || !sdk_.Active() || runner_->Busy()) return;
-  sdk_.UnlockDevice(slot);
-  sdk_.EjectDevice(slot);
+  const int slot = Drives().DriveSlot();
+  if (slot <= 0 || !Sdk().Active() || runner_->Busy()) return;
+  Sdk().UnlockDevice(slot);
+  Sdk().EjectDevice(slot);
   Refresh();
 }
 

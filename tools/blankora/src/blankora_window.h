@@ -6,18 +6,12 @@
 #include <memory>
 
 #include "framework/job_runner.h"
-#include "framework/sdk/yarrowkin_sdk.h"
-#include "recorder/drive_scan.h"
-#include "window/tool_window.h"
+#include "recorder/disc_tool_window.h"
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-
-namespace recorder {
-class DrivePanel;
-}
 
 namespace blankora {
 
@@ -29,15 +23,13 @@ struct BlankoraSettings {
   static BlankoraSettings Load(const framework::Settings& settings);
 };
 
-class BlankoraWindow : public window::ToolWindow {
+class BlankoraWindow : public recorder::DiscToolWindow {
   Q_OBJECT
 
  public:
   explicit BlankoraWindow(framework::ToolContext& context, QWidget* parent = nullptr);
   ~BlankoraWindow() override;
 
-  framework::sdk::TYarrowkinSDK& Sdk() { return sdk_; }
-  recorder::DrivePanel& Drives() { return *drives_; }
   QRadioButton& QuickErase() { return *quick_; }
   QRadioButton& FullFormat() { return *format_; }
   QCheckBox& EjectAfterErase() { return *eject_; }
@@ -51,30 +43,19 @@ class BlankoraWindow : public window::ToolWindow {
   void Eject();
   void ChooseSpeed(int position);
 
-  // How a result is told: a message box unless a test replaces it.
-  using ReportSink = std::function<void(const QString& text, bool error)>;
-  void SetReportSink(ReportSink sink) { reportSink_ = std::move(sink); }
-  using FailureSink = std::function<void(const recorder::StartupFailureView&)>;
-  void SetFailureSink(FailureSink sink) { failureSink_ = std::move(sink); }
-
  signals:
-  void StartedUp();
   void EraseEnded();
+
+ protected:
+  void Started() override { Refresh(); }
 
  private:
   void BuildTexts();
-  void StartUp();
-  recorder::DiscState ReadDisc();
 
   BlankoraSettings settings_;
-  framework::sdk::TYarrowkinSDK sdk_;
   std::unique_ptr<framework::JobRunner> runner_;
-  recorder::StartupWords startWords_;
   QString erasing_, formatting_, noDisc_, notErasable_, erased_;
-  ReportSink reportSink_;
-  FailureSink failureSink_;
 
-  recorder::DrivePanel* drives_;
   QRadioButton* quick_;
   QLabel* quickHint_;
   QRadioButton* format_;

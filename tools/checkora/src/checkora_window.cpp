@@ -39,8 +39,8 @@ QIcon IconOfFile(const QString& name) {
 // While it reads, the form shows the file it is at and how many it has read; Cancel stops it.
 class VerifyForm : public QDialog {
  public:
-  VerifyForm(recorder::ReadBack& readBack, const QString& title, const QString& cancel,
-             QWidget* parent)
+  VerifyForm(recorder::ReadBack& readBack, const QString& title, const QString& checked,
+             const QString& cancel, QWidget* parent)
       : QDialog(parent), readBack_(readBack), file_(new QLabel), count_(new QLabel) {
     setWindowTitle(title);
     file_->setTextFormat(Qt::PlainText);
@@ -57,10 +57,11 @@ class VerifyForm : public QDialog {
     buttons->addStretch();
     buttons->addWidget(stop);
     layout->addLayout(buttons);
-    connect(&readBack_, &recorder::ReadBack::Reading, this, [this](const QString& path, int files) {
-      file_->setText(path);
-      count_->setText(QString::number(files));
-    });
+    connect(&readBack_, &recorder::ReadBack::Reading, this,
+            [this, checked](const QString& path, int files) {
+              file_->setText(path);
+              count_->setText(QString::number(files) + QLatin1Char(' ') + checked);
+            });
     connect(&readBack_, &recorder::ReadBack::Finished, this, [this] {
       ended_ = true;
       accept();
@@ -97,27 +98,19 @@ VerifyOutcome OutcomeOf(const recorder::ReadBackResult& result) {
 }
 
 CheckoraWindow::CheckoraWindow(framework::ToolContext& context, QWidget* parent)
-    : ToolWindow(context, kSection, parent),
-      drives_(new recorder::DrivePanel(false)),
+    : DiscToolWindow(context,
+                     {kSection, false, false, QStringLiteral("v6.0"), QStringLiteral("Checkora"),
+                      QStringLiteral("Verify Disc")},
+                     parent),
       verify_(new QPushButton),
       files_(new QStandardItemModel(0, kColumns, this)),
       view_(new QTreeView),
       status_(new QLabel) {
-  reportSink_ = [this](const QString& text, bool error) {
-    if (error) {
-      QMessageBox::critical(this, QString::fromLatin1(framework::kSuiteName), text);
-    } else {
-      QMessageBox::information(this, QString::fromLatin1(framework::kSuiteName), text);
-    }
-  };
-  failureSink_ = [this](const recorder::StartupFailureView& view) {
-    recorder::StartupFailureForm form(view, startWords_.close, this);
-    form.exec();
-  };
   setMinimumSize(300, 200);
 
   auto* top = new QHBoxLayout;
-  top->addWidget(drives_);
+  Drives().setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+  top->addWidget(&Drives());
   top->addWidget(verify_, 0, Qt::AlignBottom);
   top->addStretch();
   verify_->setDefault(true);
@@ -148,30 +141,22 @@ CheckoraWindow::CheckoraWindow(framework::ToolContext& context, QWidget* parent)
 
   connect(verify_, &QPushButton::clicked, this, &CheckoraWindow::Verify);
   connect(view_->header(), &QHeaderView::sectionClicked, this, &CheckoraWindow::SortByHeader);
-  connect(drives_, &recorder::DrivePanel::DriveChosen, this, [this](int slot) {
-    sdk_.SetBurnDevice(slot);
+  connect(&Drives(), &recorder::DrivePanel::DriveChosen, this, [this](int slot) {
+    Sdk().SetBurnDevice(slot);
     ReadDisc();
   });
 
   BuildTexts();
   LoadColumns();
-  SetStartUp([this] { QTimer::singleShot(10, this, &CheckoraWindow::StartUp); });
 }
 
 CheckoraWindow::~CheckoraWindow() = default;
 
 void CheckoraWindow::BuildTexts() {
   auto& t = Texts();
-  const auto word = [&t](const char* section, const char* key, QString& field) {
-    t.Add(QString::fromLatin1(section), QString::fromLatin1(key), field,
-          [&field](const QString& text) { field = text; });
+  const auto word = [this](const char* section, const char* key, QString& field) {
+    Word(section, key, field);
   };
-  t.Add(QStringLiteral("v6.0"), QStringLiteral("Checkora"), QStringLiteral("Verify Disc"),
-        [this](const QString& text) {
-          setWindowTitle(text + QStringLiteral(" - Quillmere Stratelle"));
-        });
-  drives_->AddTexts(t);
-  startWords_.AddTo(t);
   const auto column = [this](int index) {
     return
         [this, index](const QString& text) { files_->setHeaderData(index, Qt::Horizontal, text); };
@@ -224,25 +209,6 @@ void CheckoraWindow::closeEvent(QCloseEvent* event) {
   ToolWindow::closeEvent(event);
 }
 
-void CheckoraWindow::StartUp() {
-  QDir().mkpath(framework::SettingsPaths::Folder());
-  sdk_.SetTempPath(framework::SettingsPaths::Folder());
-  const QStringList drives = recorder::StartTool(this, sdk_, false, startWords_, failureSink_);
-  if (drives.isEmpty()) {
-    emit StartedUp();
-    close();
-    return;
-  }
-  drives_->SetDrives(drives);
-  drives_->ChooseDrive(1);
-  sdk_.SetBurnDevice(1);
-  emit StartedUp();
-}
-
-recorder::DiscState CheckoraWindow::ReadDisc() {
-  return recorder::ReadDiscWaiting(this, sdk_, startWords_);
-}
-
 void CheckoraWindow::AddFailure(const recorder::ReadFailure& failure) {
   auto* name = new QStandardItem(IconOfFile(failure.name), failure.name);
   auto* folder = new QStandardItem(failure.folder);
@@ -251,28 +217,28 @@ void CheckoraWindow::AddFailure(const recorder::ReadFailure& failure) {
 }
 
 void CheckoraWindow::Verify() {
-  const int slot = drives_->DriveSlot();
-  if (slot <= 0 || !sdk_.Active()) return;
+  const int slot = Drives().DriveSlot();
+  if (slot <= 0 || !Sdk().Active()) return;
   filesChecked_ = 0;
   files_->removeRows(0, files_->rowCount());
   status_->clear();
-  sdk_.SetBurnDevice(slot);
+  Sdk().SetBurnDevice(slot);
   const recorder::DiscState disc = ReadDisc();
   if (disc.noDisc) {
-    reportSink_(noDisc_, true);
+    Report(noDisc_, true);
     return;
   }
-  sdk_.UnlockDevice(slot);
+  Sdk().UnlockDevice(slot);
 
   auto& desktop = Context().Session();
-  recorder::ReadBack readBack(sdk_);
+  recorder::ReadBack readBack(Sdk());
   recorder::ReadBackResult result;
   connect(&readBack, &recorder::ReadBack::Failed, this, &CheckoraWindow::AddFailure);
   connect(&readBack, &recorder::ReadBack::Reading, this,
           [this](const QString&, int files) { filesChecked_ = files; });
   connect(&readBack, &recorder::ReadBack::Finished, this,
           [&result](const recorder::ReadBackResult& r) { result = r; });
-  VerifyForm form(readBack, verifying_, cancelText_, this);
+  VerifyForm form(readBack, verifying_, checked_, cancelText_, this);
   desktop.SetTaskbarProgress(framework::TaskbarStyle::Indeterminate, 0);
   readBack.Start();
   if (formHook_) formHook_(form, readBack);
@@ -284,16 +250,16 @@ void CheckoraWindow::Verify() {
       QStringLiteral(".\n\n") + QString::number(result.files) + QLatin1Char(' ') + checked_;
   switch (OutcomeOf(result)) {
     case VerifyOutcome::Succeeded:
-      reportSink_(succeeded_ + counted, false);
+      Report(succeeded_ + counted, false);
       break;
     case VerifyOutcome::Failed:
-      reportSink_(failed_ + counted, true);
+      Report(failed_ + counted, true);
       break;
     case VerifyOutcome::Cancelled:
-      reportSink_(cancelled_ + counted, true);
+      Report(cancelled_ + counted, true);
       break;
     case VerifyOutcome::Unreadable:
-      reportSink_(failed_ + QStringLiteral(".\n\n") + unreadable_, true);
+      Report(failed_ + QStringLiteral(".\n\n") + unreadable_, true);
       break;
   }
   status_->setText(errors_ + QLatin1Char(' ') + QString::number(files_->rowCount()));
@@ -301,20 +267,20 @@ void CheckoraWindow::Verify() {
 }
 
 void CheckoraWindow::Eject() {
-  const int slot = drives_->DriveSlot();
-  if (slot <= 0 || !sdk_.Active()) return;
-  sdk_.UnlockDevice(slot);
-  sdk_.EjectDevice(slot);
+  const int slot = Drives().DriveSlot();
+  if (slot <= 0 || !Sdk().Active()) return;
+  Sdk().UnlockDevice(slot);
+  Sdk().EjectDevice(slot);
 }
 
 void CheckoraWindow::ShowDiscInformation() {
-  const int slot = drives_->DriveSlot();
-  if (slot <= 0 || !sdk_.Active()) return;
-  sdk_.SetBurnDevice(slot);
+  const int slot = Drives().DriveSlot();
+  if (slot <= 0 || !Sdk().Active()) return;
+  Sdk().SetBurnDevice(slot);
   const recorder::DiscState disc = ReadDisc();
-  recorder::SdkDiscSource source(sdk_);
+  recorder::SdkDiscSource source(Sdk());
   recorder::DiscInfoForm form(recorder::DescribeDisc(disc.medium, disc.noDisc, source),
-                              startWords_.close, this);
+                              Words().close, this);
   form.exec();
 }
 

@@ -34,6 +34,7 @@ QTreeView* RowView(QStandardItemModel* model) {
   view->setHeaderHidden(true);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   view->header()->setStretchLastSection(true);
   return view;
 }
@@ -48,8 +49,10 @@ QStandardItem* Cell(const QString& text, Qt::Alignment alignment = Qt::AlignLeft
 }  // namespace
 
 ProberaWindow::ProberaWindow(framework::ToolContext& context, QWidget* parent)
-    : ToolWindow(context, QString(), parent),
-      drives_(new recorder::DrivePanel(true)),
+    : DiscToolWindow(context,
+                     {QString(), false, true, QStringLiteral("v3.0"), QStringLiteral("Probera2"),
+                      QStringLiteral("Disc Info")},
+                     parent),
       tabs_(new QTabWidget),
       infoRows_(new QStandardItemModel(this)),
       tree_(new QStandardItemModel(this)),
@@ -61,12 +64,8 @@ ProberaWindow::ProberaWindow(framework::ToolContext& context, QWidget* parent)
       refresh_(new QPushButton),
       copy_(new QPushButton),
       close_(new QPushButton) {
-  failureSink_ = [this](const recorder::StartupFailureView& view) {
-    recorder::StartupFailureForm form(view, startWords_.close, this);
-    form.exec();
-  };
   // The speeds are only shown here: choosing one does nothing.
-  drives_->SpeedBox().setFocusPolicy(Qt::NoFocus);
+  Drives().SpeedBox().setFocusPolicy(Qt::NoFocus);
 
   // Disc: the rows and the wheel above the tree.
   auto* disc = new QWidget;
@@ -119,7 +118,7 @@ ProberaWindow::ProberaWindow(framework::ToolContext& context, QWidget* parent)
 
   auto* central = new QWidget;
   auto* layout = new QVBoxLayout(central);
-  layout->addWidget(drives_);
+  layout->addWidget(&Drives());
   layout->addWidget(tabs_, 1);
   layout->addLayout(buttons);
   setCentralWidget(central);
@@ -131,31 +130,23 @@ ProberaWindow::ProberaWindow(framework::ToolContext& context, QWidget* parent)
   refreshAction->setShortcut(QKeySequence(Qt::Key_F5));
   addActions(commands->actions());
 
-  connect(drives_, &recorder::DrivePanel::DriveChosen, this, [this] { Refresh(); });
+  connect(&Drives(), &recorder::DrivePanel::DriveChosen, this, [this] { Refresh(); });
   connect(refresh_, &QPushButton::clicked, this, &ProberaWindow::Refresh);
   connect(copy_, &QPushButton::clicked, this, &ProberaWindow::CopySummary);
   connect(close_, &QPushButton::clicked, this, &QWidget::close);
 
-  setTabOrder(&drives_->DriveList(), tabs_);
+  setTabOrder(&Drives().DriveList(), tabs_);
   BuildTexts();
   resize(QSize(600, 560));
-  SetStartUp([this] { QTimer::singleShot(10, this, &ProberaWindow::StartUp); });
 }
 
 ProberaWindow::~ProberaWindow() = default;
 
 void ProberaWindow::BuildTexts() {
   auto& t = Texts();
-  const auto word = [&t](const char* section, const char* key, QString& field) {
-    t.Add(QString::fromLatin1(section), QString::fromLatin1(key), field,
-          [&field](const QString& text) { field = text; });
+  const auto word = [this](const char* section, const char* key, QString& field) {
+    Word(section, key, field);
   };
-  t.Add(QStringLiteral("v3.0"), QStringLiteral("Probera2"), QStringLiteral("Disc Info"),
-        [this](const QString& text) {
-          setWindowTitle(text + QStringLiteral(" - Quillmere Stratelle"));
-        });
-  drives_->AddTexts(t);
-  startWords_.AddTo(t);
   const auto tab = [this](int index) {
     return [this, index](const QString& text) { tabs_->setTabText(index, text); };
   };
@@ -208,39 +199,24 @@ void ProberaWindow::BuildTexts() {
   word("v3.1.2", "Write", w.write);
 }
 
-void ProberaWindow::StartUp() {
-  QDir().mkpath(framework::SettingsPaths::Folder());
-  sdk_.SetTempPath(framework::SettingsPaths::Folder());
-  const QStringList drives = recorder::StartTool(this, sdk_, false, startWords_, failureSink_);
-  if (drives.isEmpty()) {
-    emit StartedUp();
-    close();
-    return;
-  }
-  drives_->SetDrives(drives);
-  drives_->ChooseDrive(1);
-  Refresh();
-  emit StartedUp();
-}
-
 void ProberaWindow::Refresh() {
-  const int slot = drives_->DriveSlot();
-  if (slot <= 0 || !sdk_.Active()) return;
+  const int slot = Drives().DriveSlot();
+  if (slot <= 0 || !Sdk().Active()) return;
   ShowDrive(slot);
   emit Refreshed();
 }
 
 void ProberaWindow::ShowDrive(int slot) {
-  sdk_.SetBurnDevice(slot);
+  Sdk().SetBurnDevice(slot);
   infoRows_->clear();
   tree_->clear();
   wheel_->SetPercent(0);
   summaryLines_.clear();
   summary_->clear();
 
-  const recorder::DiscState disc = recorder::ReadDiscWaiting(this, sdk_, startWords_);
+  const recorder::DiscState disc = ReadDisc();
 
-  recorder::SdkDiscSource source(sdk_);
+  recorder::SdkDiscSource source(Sdk());
   const auto description = recorder::DescribeDisc(disc.medium, disc.noDisc, source, discWords_);
   recorder::FillDiscTree(*tree_, description);
   recorder::FillDiscRows(*infoRows_, description);
@@ -248,17 +224,17 @@ void ProberaWindow::ShowDrive(int slot) {
   wheel_->SetPercent(description.usedPercent);
   summaryLines_ = description.summary;
 
-  recorder::SdkSpeedDrive speedDrive(sdk_);
+  recorder::SdkSpeedDrive speedDrive(Sdk());
   // The drive is left at the speed it shows: its maximum.
   const auto shown = recorder::BuildAndApply(speedDrive, disc.noDisc, false);
-  drives_->ShowSpeeds(shown.list, shown.choice);
+  Drives().ShowSpeeds(shown.list, shown.choice);
   if (!disc.noDisc) {
     summaryLines_ << writeSpeed_ + QLatin1Char(' ') + shown.list.entries.value(0);
   }
 
   summaryLines_ << QString();
-  sdk_.GetDeviceInfo(slot);
-  const auto driveDescription = DescribeDrive(sdk_.DeviceInfo(slot), driveWords_);
+  Sdk().GetDeviceInfo(slot);
+  const auto driveDescription = DescribeDrive(Sdk().DeviceInfo(slot), driveWords_);
   driveRows_->clear();
   for (const auto& row : driveDescription.rows) {
     driveRows_->appendRow({Cell(row.caption), Cell(row.value)});

@@ -7,10 +7,8 @@
 #include <functional>
 
 #include "drive_description.h"
-#include "framework/sdk/yarrowkin_sdk.h"
 #include "recorder/disc_description.h"
-#include "recorder/drive_scan.h"
-#include "window/tool_window.h"
+#include "recorder/disc_tool_window.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -18,23 +16,17 @@ class QStandardItemModel;
 class QTabWidget;
 class QTreeView;
 
-namespace recorder {
-class DrivePanel;
-}
-
 namespace probera {
 
 class UsageWheel;
 
-class ProberaWindow : public window::ToolWindow {
+class ProberaWindow : public recorder::DiscToolWindow {
   Q_OBJECT
 
  public:
   explicit ProberaWindow(framework::ToolContext& context, QWidget* parent = nullptr);
   ~ProberaWindow() override;
 
-  framework::sdk::TYarrowkinSDK& Sdk() { return sdk_; }
-  recorder::DrivePanel& Drives() { return *drives_; }
   QStandardItemModel& InfoRows() { return *infoRows_; }
   QStandardItemModel& Tree() { return *tree_; }
   QStandardItemModel& DriveRows() { return *driveRows_; }
@@ -48,28 +40,20 @@ class ProberaWindow : public window::ToolWindow {
   // The whole summary to the clipboard, whichever tab shows.
   void CopySummary();
 
-  // What shows a failed start; the error form unless a test replaces it. The window closes
-  // afterwards.
-  using FailureSink = std::function<void(const recorder::StartupFailureView&)>;
-  void SetFailureSink(FailureSink sink) { failureSink_ = std::move(sink); }
-
  signals:
-  void StartedUp();
   void Refreshed();
+
+ protected:
+  void Started() override { Refresh(); }
 
  private:
   void BuildTexts();
-  void StartUp();
   void ShowDrive(int slot);
 
-  framework::sdk::TYarrowkinSDK sdk_;
   recorder::DiscWords discWords_;
   DriveWords driveWords_;
-  recorder::StartupWords startWords_;
   QString writeSpeed_;
-  FailureSink failureSink_;
 
-  recorder::DrivePanel* drives_;
   QTabWidget* tabs_;
   QStandardItemModel* infoRows_;
   QStandardItemModel* tree_;

@@ -1,0 +1,153 @@
+// Pictures of the disc tools' windows, for looking at them as a user would: Probera, Blankora
+// and Checkora with no drive, with no disc, during a job and after a failure, over simulated
+// drives. Run by screenshots.sh under a virtual display, in both themes and at 200 %.
+//
+//   disc_tools_screens OUTPUT_FOLDER THEME
+//
+// THEME is Light, Dark or empty for the plain look.
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "blankora_window.h"
+#include "checkora_window.h"
+#include "framework/desktop.h"
+#include "framework/tool_context.h"
+#include "probera_window.h"
+#include "recorder/drive_panel.h"
+#include "recorder/drive_scan.h"
+#include "tools_test_support.h"
+#include "window/tool_window.h"
+
+namespace {
+
+QString out;
+
+void Save(QWidget& widget, const QString& name) {
+  widget.grab().save(QDir(out).filePath(name + QStringLiteral(".png")));
+}
+
+// Grabs each modal form that comes up while `run` runs, as NAME-1, NAME-2, ...
+void GrabForms(const QString& name, const std::function<void()>& run) {
+  QTimer poll;
+  QWidget* last = nullptr;
+  int count = 0;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != last && modal->isVisible()) {
+      last = modal;
+      Save(*modal, name + QStringLiteral("-%1").arg(++count));
+    }
+  });
+  poll.start(30);
+  run();
+}
+
+// Shows a result as a message box would, and keeps its picture.
+void SaveReport(const QString& name, const QString& text, bool error, QWidget* parent) {
+  QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information,
+                  QStringLiteral("Quillmere"), text, QMessageBox::Ok, parent);
+  box.show();
+  Save(box, name);
+}
+
+void MakeIso(const QString& drive, int files, const QString& faults) {
+  QTemporaryDir source;
+  for (int i = 0; i < files; ++i) {
+    toolstest::WriteFile(source.filePath(QStringLiteral("folder%1/file%2.txt").arg(i % 7).arg(i)),
+                         QByteArray(40000 + i, 'a' + i % 26));
+  }
+  QProcess::execute(QStringLiteral("genisoimage"),
+                    {QStringLiteral("-quiet"), QStringLiteral("-J"), QStringLiteral("-o"),
+                     drive + QStringLiteral("/disc.iso"), source.path()});
+  toolstest::WriteFile(drive + QStringLiteral("/drive.ini"),
+                       (QStringLiteral("[disc]\ntype = dvd-rom\nimage = disc.iso\n[faults]\n") +
+                        faults + QLatin1Char('\n'))
+                           .toUtf8());
+}
+
+template <typename Window>
+std::unique_ptr<Window> Start(framework::ToolContext& context) {
+  auto window = std::make_unique<Window>(context);
+  window->SetReportSink([](const QString&, bool) {});
+  bool started = false;
+  QObject::connect(window.get(), &Window::StartedUp, [&] { started = true; });
+  window->show();
+  toolstest::RunUntil([&] { return started; });
+  return window;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  const QStringList arguments = QCoreApplication::arguments();
+  if (arguments.size() < 2) return 2;
+  out = arguments.at(1);
+  const QString theme = arguments.value(2);
+  QDir().mkpath(out);
+  QTemporaryDir dir;
+  ::setenv("APPDATA", dir.filePath(QStringLiteral("appdata")).toLocal8Bit().constData(), 1);
+  toolstest::WriteFile(
+      dir.filePath(QStringLiteral("appdata/quillmere.ini")),
+      (QStringLiteral("[Quillmere]\nTheme=") + theme + QLatin1Char('\n')).toUtf8());
+  framework::ToolContext context(QStringLiteral("probera"),
+                                 std::make_unique<framework::RecordingDesktop>(),
+                                 QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"),
+                                 dir.filePath(QStringLiteral("appdata/quillmere.ini")));
+  window::ApplyTheme(context);
+
+  {  // No drive: the failure form.
+    recorder::StartupFailureForm form(
+        recorder::DescribeStartupFailure(QString::fromLatin1(recorder::kNoDriveFailure), false),
+        QStringLiteral("Close"));
+    form.show();
+    Save(form, QStringLiteral("no-drive"));
+  }
+
+  toolstest::SimulatedDrives drives;
+  drives.Add(QStringLiteral("a"), QStringLiteral("none"));
+  const QString disc = drives.Add(QStringLiteral("b"), QStringLiteral("dvd-rom"));
+  MakeIso(disc, 400, QStringLiteral("unreadable = 300"));
+  // A CD-RW whose erase takes a while and then fails.
+  const QString rw = drives.Add(QStringLiteral("c"), QStringLiteral("cd-rw"));
+  toolstest::WriteFile(rw + QStringLiteral("/drive.ini"),
+                       "[disc]\ntype = cd-rw\n[faults]\nblank_error = true\n"
+                       "[speed]\noperation_ms = 1500\n");
+
+  {
+    auto probera = Start<probera::ProberaWindow>(context);
+    Save(*probera, QStringLiteral("probera-no-disc"));
+    probera->Drives().ChooseDrive(2);
+    GrabForms(QStringLiteral("probera-reading"), [&] { probera->Refresh(); });
+    for (int tab = 0; tab < 3; ++tab) {
+      probera->Tabs().setCurrentIndex(tab);
+      Save(*probera, QStringLiteral("probera-disc-%1").arg(tab));
+    }
+  }
+  {
+    auto blankora = Start<blankora::BlankoraWindow>(context);
+    Save(*blankora, QStringLiteral("blankora-no-disc"));
+    blankora->Drives().ChooseDrive(3);
+    blankora->Refresh();
+    QString error;
+    blankora->SetReportSink([&](const QString& text, bool) { error = text; });
+    GrabForms(QStringLiteral("blankora-erasing"), [&] { blankora->Erase(); });
+    SaveReport(QStringLiteral("blankora-failed"), error, true, blankora.get());
+  }
+  {
+    auto checkora = Start<checkora::CheckoraWindow>(context);
+    Save(*checkora, QStringLiteral("checkora-start"));
+    checkora->Drives().ChooseDrive(2);
+    QString result;
+    checkora->SetReportSink([&](const QString& text, bool) { result = text; });
+    GrabForms(QStringLiteral("checkora-verifying"), [&] { checkora->Verify(); });
+    Save(*checkora, QStringLiteral("checkora-failed"));
+    SaveReport(QStringLiteral("checkora-result"), result, true, checkora.get());
+  }
+  return 0;
+}
