@@ -92,10 +92,10 @@ TEST_F(CueBurning, AMixedModeImageIsOnTheDiscSectorBySector) {
       ASSERT_EQ(DAGetTrackInformation(name.c_str(), t + 1, &info[t]), VX_OK) << t;
     }
     EXPECT_EQ(info[0].Format, VX_TRACK_MODE1);
-    EXPECT_EQ(info[0].StartLBA, 0);
+    EXPECT_EQ(int32_t{info[0].StartLBA}, 0);
     EXPECT_EQ(info[1].Format, VX_TRACK_AUDIO);
-    EXPECT_EQ(info[1].StartLBA, static_cast<int32_t>(dataSectors + 150));
-    EXPECT_EQ(info[2].StartLBA, static_cast<int32_t>(dataSectors + 600));
+    EXPECT_EQ(int32_t{info[1].StartLBA}, static_cast<int32_t>(dataSectors + 150));
+    EXPECT_EQ(int32_t{info[2].StartLBA}, static_cast<int32_t>(dataSectors + 600));
 
     // The data track's user data, then the audio sectors from the pause of track 2 on.
     const fs::path folder = fs::path(drives_.path()) / drive;

@@ -124,11 +124,11 @@ TEST_F(MixedModeBurning, OntoCDRsTrackAtOnceSessionAtOnceAndRaw) {
       ASSERT_EQ(DAGetTrackInformation(drive.c_str(), t + 1, &info[t]), VX_OK) << t;
     }
     EXPECT_EQ(info[0].Format, VX_TRACK_MODE1);
-    EXPECT_EQ(info[0].StartLBA, 0);
+    EXPECT_EQ(int32_t{info[0].StartLBA}, 0);
     EXPECT_EQ(info[1].Format, VX_TRACK_AUDIO);
     EXPECT_EQ(info[2].Format, VX_TRACK_AUDIO);
     // The audio follows the data track and its two-second pause.
-    EXPECT_EQ(info[1].StartLBA, info[0].Size + 150);
+    EXPECT_EQ(int32_t{info[1].StartLBA}, info[0].Size + 150);
     ExpectDisc(std::string(1, static_cast<char>('a' + method)).c_str(),
                {info[1].StartLBA, info[2].StartLBA});
   }
@@ -199,7 +199,7 @@ TEST_F(MixedModeBurning, AnImageBurnedAgainThroughItsCueSheetIsTheSameDisc) {
     sectors.append(raw, at, kSector);
   }
   EXPECT_TRUE(sectors == bin.substr(dataBytes));
-  EXPECT_EQ(audio.StartLBA, data.Size + 150);
+  EXPECT_EQ(int32_t{audio.StartLBA}, data.Size + 150);
 }
 
 }  // namespace

@@ -344,9 +344,9 @@ TEST_F(AudioProjectTest, WhatTheKindTakes) {
   EXPECT_TRUE(project.IsMediumSupported(DrvLib::MediumType::kCDR));
   EXPECT_FALSE(project.IsMediumSupported(DrvLib::MediumType::kDVDRAM));
   const PravikProjectOptions options = project.GetOptions();
-  EXPECT_EQ(options.WriteMethod, VX_WRITE_METHOD_DAO);
+  EXPECT_EQ(int32_t{options.WriteMethod}, VX_WRITE_METHOD_DAO);
   EXPECT_EQ(options.Finalize, 255);  // no option of an audio CD: it is always closed
-  EXPECT_EQ(options.CacheSize, 0x800000);
+  EXPECT_EQ(int32_t{options.CacheSize}, 0x800000);
   EXPECT_EQ(project.CreateDir(project.GetRoot(), u"x"), VX_NOT_FOR_BURNER);
 }
 
