@@ -12,6 +12,7 @@
 #include "recorder/disc_description.h"
 #include "recorder/drive_scan.h"
 #include "recorder/read_back.h"
+#include "recorder/target_check.h"
 #include "tools_test_support.h"
 
 namespace recorder {
@@ -157,6 +158,33 @@ TEST(DiscDescriptionOnDriveTest, TwoSessionDiscIsDescribedSessionBySession) {
   EXPECT_NE(d.disc->children[0].text, d.disc->children[1].text);
   EXPECT_EQ(d.rows[1].second, QStringLiteral("Incomplete disc"));
   EXPECT_EQ(d.rows[5].second, QStringLiteral("2"));
+}
+
+}  // namespace
+}  // namespace recorder
+
+namespace recorder {
+namespace {
+
+// The prompt names the target, opens its tray, and lets Cancel through only then.
+TEST(InsertDiscPromptTest, OpensTheTrayBeforeCancelCounts) {
+  SimulatedDrives drives;
+  drives.Add(QStringLiteral("a"), QStringLiteral("none"));
+  drives.Add(QStringLiteral("b"), QStringLiteral("dvd+r"));
+  TYarrowkinSDK sdk;
+  ASSERT_EQ(ScanDrives(sdk, true).failure, QString());
+  InsertDiscPrompt prompt(sdk, 2, QStringLiteral("E"), QStringLiteral("Insert a blank disc."),
+                          QStringLiteral("DVD+R"), {});
+  EXPECT_EQ(prompt.windowTitle(), QStringLiteral("Waiting for disc [E:]"));
+  prompt.show();
+  QDialog& dialog = prompt;
+  dialog.reject();
+  EXPECT_TRUE(prompt.isVisible()) << "Cancel before the tray opened";
+  RunUntil([&] { return prompt.TrayOpened(); });
+  EXPECT_EQ(sdk.LastError(), 0) << sdk.LastErrorText().toStdString();
+  dialog.reject();
+  EXPECT_FALSE(prompt.isVisible());
+  EXPECT_EQ(prompt.result(), QDialog::Rejected);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "recorder/drive_scan.h"
 #include "recorder/medium_rules.h"
 #include "recorder/speed_list.h"
+#include "recorder/target_check.h"
 
 namespace recorder {
 namespace {
@@ -325,6 +326,49 @@ TEST(StartupFailureTest, NoDriveTellsWhyAndWhatToDo) {
   EXPECT_EQ(engine.caption, QStringLiteral("Error"));
   EXPECT_EQ(engine.lines[0].text, QStringLiteral("SCSI error 5"));
   EXPECT_EQ(engine.lines[0].kind, framework::LogKind::Error);
+}
+
+}  // namespace
+}  // namespace recorder
+
+namespace recorder {
+namespace {
+
+// Whether a target is written as it is, offered an erase, or asked to be changed.
+TEST(TargetCheckTest, BlankErasableOrNotWritable) {
+  struct Case {
+    C code;
+    TMediumStatus status;
+    double used;
+    bool trackReadable;
+    bool fileSystem;
+    TargetState expected;
+  };
+  const Case cases[] = {
+      {C::mtcDVD_PLUS_R, TMediumStatus::mtEmptyDisk, 0, true, false, TargetState::Blank},
+      {C::mtcDVD_PLUS_R, TMediumStatus::mtCompleteDisk, 5e6, true, true, TargetState::NotWritable},
+      {C::mtcCD_RW, TMediumStatus::mtIncompleteDisk, 5e6, true, true, TargetState::Erasable},
+      // An overwritable disc reading empty but holding a file system is not blank.
+      {C::mtcDVD_PLUS_RW, TMediumStatus::mtEmptyDisk, 0, true, true, TargetState::Erasable},
+      {C::mtcDVD_PLUS_RW, TMediumStatus::mtCompleteDisk, 5e9, true, false, TargetState::Blank},
+      // Its first track unreadable: it may hold data, and is never written over unasked.
+      {C::mtcBluray_RE, TMediumStatus::mtEmptyDisk, 0, false, false, TargetState::Erasable},
+  };
+  for (const Case& c : cases) {
+    DiscState disc;
+    disc.noDisc = false;
+    disc.medium.MediumTypeCode = c.code;
+    disc.medium.MediumStatus = c.status;
+    disc.medium.MediumUsedSize = c.used;
+    FakeDisc source;
+    if (c.trackReadable) {
+      source.tracks[1] =
+          c.fileSystem ? DataTrack(1, 0, 10, {TFileSystemType::fstUDF}) : DataTrack(1, 0, 10, {});
+    }
+    EXPECT_EQ(CheckTarget(disc, source), c.expected) << static_cast<int>(c.code);
+  }
+  FakeDisc none;
+  EXPECT_EQ(CheckTarget(DiscState{}, none), TargetState::NoDisc);
 }
 
 }  // namespace

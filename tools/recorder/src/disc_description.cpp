@@ -74,6 +74,12 @@ bool SdkDiscSource::CdText(std::vector<TCDTextTags>& entries) {
   return true;
 }
 
+bool HoldsFileSystem(const TTrackInfo& track) {
+  const auto& fs = track.FileSystem;
+  return fs.Contains(TFileSystemType::fstISO9660) || fs.Contains(TFileSystemType::fstUDF) ||
+         fs.Contains(TFileSystemType::fstJoliet);
+}
+
 QString SpaceText(double bytes, const DiscWords& words) {
   const QLocale locale;
   const auto whole = [](double value) { return static_cast<qlonglong>(std::floor(value)); };
@@ -156,11 +162,7 @@ DiscDescription DescribeDisc(const TMediumInfo& medium, bool noDisc, DiscSource&
   bool empty = medium.MediumStatus == TMediumStatus::mtEmptyDisk || medium.MediumUsedSize == 0;
   if (IsOverwritable(medium.MediumTypeCode)) {
     TTrackInfo first;
-    if (source.Track(1, first)) {
-      const auto& fs = first.FileSystem;
-      empty = !(fs.Contains(TFileSystemType::fstISO9660) || fs.Contains(TFileSystemType::fstUDF) ||
-                fs.Contains(TFileSystemType::fstJoliet));
-    }
+    if (source.Track(1, first)) empty = !HoldsFileSystem(first);
   }
   const QString status = StatusText(medium, empty, w);
   d.usedBytes = sessionBytes > 0 ? sessionBytes : medium.MediumUsedSize;

@@ -91,6 +91,9 @@ struct DiscDescription {
 DiscDescription DescribeDisc(const framework::sdk::TMediumInfo& medium, bool noDisc,
                              DiscSource& source, const DiscWords& words = {});
 
+// Whether a track carries ISO 9660, Joliet or UDF: what tells an overwritable disc's data.
+bool HoldsFileSystem(const framework::sdk::TTrackInfo& track);
+
 // "1,234 MB (1,294,336,000 bytes)" in the user's thousands separator.
 QString SpaceText(double bytes, const DiscWords& words);
 
