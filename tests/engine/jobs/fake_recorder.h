@@ -27,9 +27,10 @@ class FakeRecorder : public DrvLib::MMDevice {
 
   // The model and the faults.
   uint8_t code;
-  uint8_t discStatus = 0;        // 0 empty, 1 appendable, 2 complete
-  uint8_t discValidity = 0;      // READ DISC INFORMATION byte 7: background format bits
-  uint32_t leadIn = 0x00611A42;  // the last session's lead-in: 97:26:66
+  uint8_t discStatus = 0;         // 0 empty, 1 appendable, 2 complete
+  uint8_t discValidity = 0;       // READ DISC INFORMATION byte 7: background format bits
+  uint32_t leadIn = 0x00611A42;   // the last session's lead-in: 97:26:66
+  uint32_t leadOut = 0x004F3B4A;  // the last possible lead-out: 79:59:74
   uint32_t writeSpeed = 1385;
   bool keepsTestBit = true;
   DrvLib::BufferCapacity buffer{4u << 20, 4u << 20};
@@ -107,6 +108,7 @@ class FakeRecorder : public DrvLib::MMDevice {
     block.status = discStatus;
     block.validity = discValidity;
     block.lastSessionLeadInStart = leadIn;
+    block.lastPossibleLeadOutStart = leadOut;
     block.firstTrackOnDisc = 1;
     block.SetSessions(1);
     block.SetFirstTrackInLastSession(1);

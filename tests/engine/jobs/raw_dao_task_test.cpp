@@ -11,8 +11,10 @@
 #include "devices/dao_cue_sheet.h"
 #include "devices/disc_layout.h"
 #include "devices/raw_sector_layout.h"
+#include "devices/sense.h"
 #include "devices/tracks.h"
 #include "fake_cacher.h"
+#include "fake_recorder.h"
 #include "jobs/raw_sub_channel.h"
 #include "jobs/write_tasks.h"
 #include "simulated_recorder.h"
@@ -193,6 +195,48 @@ TEST_F(RawDiscAtOnce, TestWritesLeaveTheDiscBlankAndFailuresAreFailures) {
       EXPECT_EQ(DrvLib::GetSessionCount(drive), 0) << c.name;
     } else {
       EXPECT_NE(result, VX_OK) << c.name;
+    }
+  }
+}
+
+TEST_F(RawDiscAtOnce, FailuresEndTheTaskWithTheirCodes) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeRecorder&)> fault;
+    int32_t result;
+  };
+  const DrvLib::SenseCode writeError{0x03, 0x0C, 0x00}, flushError{0x03, 0x73, 0x00};
+  const Case cases[] = {
+      {"closed last session", [](FakeRecorder& r) { r.leadIn = 0x00FFFFFF; }, 456},
+      // A lead-in after sector 0: the disc holds a session, which raw writing cannot follow.
+      {"disc with data", [](FakeRecorder& r) { r.leadIn = 0x0000020A; },
+       VX_NOT_WRITABLE_WITH_WRITE_METHOD},
+      {"no lead-out left", [](FakeRecorder& r) { r.leadOut = 0x00FFFFFF; }, VX_DISC_NOT_WRITABLE},
+      {"write error",
+       [&](FakeRecorder& r) {
+         r.failingWrites = -1;
+         r.writeError = writeError;
+       },
+       DrvLib::SenseToResultCode(writeError)},
+      {"busy for good", [](FakeRecorder& r) { r.busyWrites = -1; }, VX_DEVICE_BUSY},
+      {"busy a while", [](FakeRecorder& r) { r.busyWrites = 20; }, VX_OK},
+      {"failed flush", [&](FakeRecorder& r) { r.flushError = flushError; },
+       DrvLib::SenseToResultCode(flushError)},
+      {"disc information unreadable", [](FakeRecorder& r) { r.discInfoRefusals = -1; },
+       DrvLib::SenseToResultCode({0x02, 0x04, 0x07})},
+      // The wait for the recorder after the lead-out times out.
+      {"never ready again", [](FakeRecorder& r) { r.notReady = -1; }, VX_DEVICE_BUSY},
+  };
+  for (const Case& c : cases) {
+    FakeRecorder recorder(DrvLib::MediumType::Code::kCDR);
+    MixedDisc disc;
+    c.fault(recorder);
+    auto task = Projects::CreateRAWDAOTask(
+        {disc.entries}, std::make_unique<FakeCacher>(disc.stream, 2352), {}, callbacks);
+    EXPECT_EQ(task->Run(recorder), c.result) << c.name;
+    // The recorder is left with track-at-once parameters whatever happened.
+    if (!recorder.pages.empty()) {
+      EXPECT_EQ(recorder.pages.back()[2] & 0x0F, 1) << c.name;
     }
   }
 }
