@@ -477,6 +477,18 @@ inline void BurnFolder(const fs::path& folder, JobEvents& events) {
   ASSERT_EQ(events.WaitForJobDone().burnDone, u"");
 }
 
+// Imports the whole of the read device's last session, as `fileSystem` (VX_SESSION_FS_*) reads
+// it, into the host folder `target`: the job ends without a failure and gives the tree.
+inline void ExpectLastSessionImports(const Tree& expected, const fs::path& target,
+                                     JobEvents& events, int32_t fileSystem = 0) {
+  uint64_t session = 0;
+  ASSERT_EQ(OpenDiskSession(-2, -1, &session, fileSystem), VX_OK);
+  ASSERT_NE(session, 0u);
+  ASSERT_EQ(ImportFile(session, u"", U16(target.string()).c_str()), VX_OK);
+  EXPECT_EQ(events.WaitForJobDone().burnDone, u"");
+  EXPECT_EQ(Differences(ReadTree(target), expected), std::vector<std::string>{});
+}
+
 // A scratch folder of the test's own.
 inline fs::path ScratchFolder(const std::string& what) {
   static int counter = 0;

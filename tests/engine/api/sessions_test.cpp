@@ -420,13 +420,7 @@ TEST_P(ContinuedSession, ShowsTheFilesOfBothSessions) {
   Tree both = first;
   both.merge(Tree(second));
   both["docs"] = std::nullopt;
-  uint64_t session = 0;
-  ASSERT_EQ(OpenDiskSession(-2, -1, &session, 0), VX_OK);
-  ASSERT_NE(session, 0u);
-  const fs::path imported = scratch_ / "imported";
-  ASSERT_EQ(ImportFile(session, u"", U16(imported.string()).c_str()), VX_OK);
-  EXPECT_EQ(events_.WaitForJobDone().burnDone, u"");
-  EXPECT_EQ(Differences(ReadTree(imported), both), std::vector<std::string>{});
+  ExpectLastSessionImports(both, scratch_ / "imported", events_);
 
   // An overwritable disc holds one session that grew in place: its start shows both.
   uint32_t start = 0;

@@ -72,13 +72,7 @@ TEST_P(ContinuedUDF, TheNextSessionShowsTheFilesOfBoth) {
   both.merge(Tree(second));
 
   // Our reader, through the C interface.
-  uint64_t session = 0;
-  ASSERT_EQ(OpenDiskSession(-2, -1, &session, VX_SESSION_FS_UDF), VX_OK);
-  ASSERT_NE(session, 0u);
-  const fs::path imported = scratch_ / "imported";
-  ASSERT_EQ(ImportFile(session, u"", U16(imported.string()).c_str()), VX_OK);
-  EXPECT_EQ(events_.WaitForJobDone().burnDone, u"");
-  EXPECT_EQ(Differences(ReadTree(imported), both), std::vector<std::string>{});
+  ExpectLastSessionImports(both, scratch_ / "imported", events_, VX_SESSION_FS_UDF);
 
   // udfinfo reads the volume of the last session (its remarks are the later sessions'
   // volume structures inside the partition, which the allocator keeps from files).
