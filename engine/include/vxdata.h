@@ -1068,6 +1068,96 @@ VX_API VxResult GetCDTextTrackTagString(int32_t handle, int32_t track, int32_t t
 /* Empties and closes a store; a handle not open is ignored. */
 VX_API VxResult CloseCDTextHandle(int32_t handle);
 
+/* ---- Audio tracks and files ----------------------------------------------------------- */
+
+/* TGrabAudioTrackData.BitrateType and EncoderType. */
+enum { VX_BITRATE_VARIABLE = 0, VX_BITRATE_CONSTANT = 1, VX_BITRATE_AVERAGE = 2 };
+enum {
+  VX_ENCODER_MP3 = 0,
+  VX_ENCODER_AAC = 1,
+  VX_ENCODER_OGG_VORBIS = 2,
+  VX_ENCODER_OPUS = 3,
+  VX_ENCODER_FLAC = 4
+};
+/* TGrabAudioTrackData.TagExtraction: where the file's tags come from. CD-Text gives the title,
+ * performer, message and arranger of the track. */
+enum {
+  VX_TAGS_NONE = 0,
+  VX_TAGS_CD_TEXT = 1,
+  VX_TAGS_NETWORK = 2,
+  VX_TAGS_CD_TEXT_NETWORK = 3,
+  VX_TAGS_NETWORK_CD_TEXT = 4
+};
+
+#pragma pack(push, 1)
+
+/* How a grabbed track is encoded. MP3 takes BitRate (constant, average) or the best variable
+ * quality; AAC BitRate (constant) or Quality 1-5 (variable); Ogg Vorbis BitRate (constant) or
+ * MinBitRate and MaxBitRate (variable); Opus BitRate and Quality (its complexity, 0-10) in both
+ * constant and variable mode; FLAC Quality as its compression level (0-12). Average gives AAC,
+ * Ogg Vorbis and Opus the encoder's own defaults. Rates are kbit/s. */
+typedef struct TGrabAudioTrackData {
+  int32_t BitRate;
+  int32_t MinBitRate;
+  int32_t MaxBitRate;
+  int32_t Quality;
+  uint8_t BitrateType;       /* VX_BITRATE_* */
+  uint8_t EncoderType;       /* VX_ENCODER_* */
+  uint8_t TagExtraction;     /* VX_TAGS_* */
+  int32_t NetworkTagsHandle; /* -1: none */
+  uint8_t Reserved[96];
+} TGrabAudioTrackData;
+VX_STATIC_ASSERT(sizeof(TGrabAudioTrackData) == 119, "TGrabAudioTrackData is 119 bytes");
+
+#pragma pack(pop)
+
+/* SaveTrackToFile formats: an audio track as a WAVE file, a Mode 1 track as 2048-byte user data,
+ * any track of a CD as raw 2352-byte sectors with a cue sheet beside them (the file's name with
+ * ".cue"), the MPEG stream of a Mode 2 (video CD) track. */
+enum { VX_FILE_WAVE = 0, VX_FILE_ISO = 1, VX_FILE_BIN = 2, VX_FILE_MPEG = 3 };
+
+/* The track jobs read one track of the disc (only the low 16 bits of a track number count) and
+ * end with BurnDone and JobDone like every job; (busy) all. GrabAudioTrack encodes an audio
+ * track of the read device into `file`: VX_NOT_ALLOWED without a device or for a data track,
+ * VX_NO_MEDIUM when the drive is not ready, the track information's result for a track that
+ * is not there; the job ends with VX_ENCODER_LIBRARY_MISSING without the audio library. Leading
+ * digital silence is not encoded. The drive is told to stop turning two seconds after a grab,
+ * unless another grab starts first. */
+VX_API VxResult GrabAudioTrack(const TGrabAudioTrackData* data, int32_t track, const vx_char* file);
+VX_API VxResult DAGrabAudioTrack(const vx_char* name, const TGrabAudioTrackData* data,
+                                 int32_t track, const vx_char* file);
+/* Saves a track of the device of `index` (-1 the burn device, of which exactly one must be
+ * selected; -2 the read device; n the n-th burn device) as `format`. VX_NOT_ALLOWED when there
+ * is no such device, it is not ready, or the track does not suit the format. The job ends with
+ * VX_FILE_NOT_OPENED when the file cannot be created and VX_WRITE_ERROR when it cannot be
+ * written whole. */
+VX_API VxResult SaveTrackToFile(int32_t index, int32_t track, const vx_char* file, int32_t format);
+VX_API VxResult DASaveTrackToFile(const vx_char* name, int32_t track, const vx_char* file,
+                                  int32_t format);
+/* Plays an audio track of the read device on the default sound output, as a job that Abort
+ * stops; the job ends with VX_GENERAL_ERROR for a data track or without a sound output. */
+VX_API VxResult PlayAudioTrack(int32_t track);
+VX_API VxResult DAPlayAudioTrack(const vx_char* name, int32_t track);
+
+/* Audio files: WAVE, MP3, Ogg Vorbis, Opus, FLAC, WMA, AAC, ALAC, AC-3, APE and WavPack, always
+ * heard and measured as 44,100 Hz stereo CD audio. Only the named local file is opened.
+ * VX_AUDIO_LIBRARY_MISSING without the audio library; VX_INVALID_FORMAT for a file that does
+ * not decode (or, for PlayAudioFile, when there is no sound output). PlayAudioFile (busy) plays
+ * the file over and over until AudioFileStop, which takes no engine lock and works during a
+ * job; asking for a play time ends the playback. */
+VX_API VxResult PlayAudioFile(const vx_char* file);
+VX_API VxResult AudioFileStop(void);
+/* The play time in whole seconds (cut) and exactly. */
+VX_API VxResult GetPlayTime(const vx_char* file, int32_t* seconds);
+VX_API VxResult GetPrecisePlayTime(const vx_char* file, double* seconds);
+/* (busy) The bytes the file takes on an audio CD: whole 2352-byte sectors. */
+VX_API VxResult GetAudioFileSize(const vx_char* file, double* bytes);
+/* (busy) Decoder plug-ins are built in: a plug-in file of the audio tool's set ("bassmix.dll",
+ * "bass_ape.dll", "bass_ac3.dll", "bassalac.dll", "bassflac.dll", "basswv.dll", "basswma.dll",
+ * "tags.dll", in any folder and any case) succeeds, any other name is
+ * VX_PLUGIN_LOAD_ERROR. No file is ever loaded or run. */
+VX_API VxResult LoadBassPlugin(const vx_char* path);
+
 /* ---- Projects ----------------------------------------------------------------------- */
 
 #pragma pack(push, 1)

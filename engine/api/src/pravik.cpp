@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "devices/sg_driver.h"
+#include "jobs/audio_decoder.h"
+#include "jobs/audio_track_tasks.h"
 #include "platform/files.h"
 #include "vxdata.h"
 
@@ -113,6 +115,9 @@ int32_t Pravik::Shutdown() {
     project_.reset();
   }
   callbacks_.Stop();
+  // Nothing of the engine keeps a drive turning or a file playing after its end.
+  Projects::CancelSpinDown();
+  gBassLib::StopPlayback();
   KScopedLock lock(lock_);
   jobDrives_ = {};
   callbacks_.ResetCallbacks();

@@ -76,12 +76,11 @@ void SoundOutput::Drop() {
 }
 
 uint64_t SoundOutput::Position() {
-  // Frames still queued: all of them before the output has started, none after it ran dry.
+  // Frames still queued: what the output says it holds, before it has started too (an output
+  // that takes data as it comes may never start); none after it ran dry.
   uint64_t still = 0;
   switch (snd_pcm_state(pcm_)) {
     case SND_PCM_STATE_PREPARED:
-      still = written_;
-      break;
     case SND_PCM_STATE_RUNNING:
     case SND_PCM_STATE_DRAINING: {
       snd_pcm_sframes_t queued = 0;

@@ -27,7 +27,8 @@ std::vector<CDTextFields> Texts() {
 
 // Session at once (MMC-6 4.3.5.3): the cue sheet, the lead-in with the CD-Text packs in its
 // R-W sub-channel, and the audio of each track from its index 1; the drive makes the pauses.
-void Record(DrvLib::MMDevice& device, bool leaveOpen) {
+void Record(DrvLib::MMDevice& device, bool leaveOpen,
+            const std::function<std::vector<uint8_t>(size_t, int32_t, int32_t)>& source) {
   DrvLib::WriteParametersPage page{};
   ASSERT_TRUE(device.GetWriteParams(page));
   page[2] = static_cast<uint8_t>((page[2] & 0xE0) | 0x02);  // session at once
@@ -73,7 +74,9 @@ void Record(DrvLib::MMDevice& device, bool leaveOpen) {
     const int32_t end = t + 1 < Tracks().size() ? Tracks()[t + 1].indexes[0] : LeadOut();
     for (int32_t lba = Tracks()[t].indexes[1]; lba < end;) {
       const int32_t n = std::min(27, end - lba);
-      const std::vector<uint8_t> audio(static_cast<size_t>(n) * 2352, static_cast<uint8_t>(t));
+      const std::vector<uint8_t> audio =
+          source ? source(t, lba - Tracks()[t].indexes[1], n)
+                 : std::vector<uint8_t>(static_cast<size_t>(n) * 2352, static_cast<uint8_t>(t));
       ASSERT_TRUE(device.Write10(lba, static_cast<uint16_t>(n), audio)) << lba;
       lba += n;
     }
@@ -111,7 +114,7 @@ void RecordedAudioCD::SetUp() {
   bool ready = false;  // a new disc first reports that it changed
   for (int i = 0; i < 3 && !ready; ++i) ready = device->TestUnitReady(5000ms);
   ASSERT_TRUE(ready);
-  ASSERT_NO_FATAL_FAILURE(Record(*device, leaveOpen_));
+  ASSERT_NO_FATAL_FAILURE(Record(*device, leaveOpen_, audio_));
 }
 
 void RecordedAudioCD::TearDown() { DeInitialize(); }

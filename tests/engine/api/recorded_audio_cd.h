@@ -4,6 +4,7 @@
 // and the test share one simulator.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ class RecordedAudioCD : public ::testing::Test {
   simdrives::SimulatedDrives drives_;
   // The session is closed with the next one allowed, not the disc.
   bool leaveOpen_ = false;
+  // The audio of track t (from 0), `count` sectors from `sector` into its index 1; without
+  // one, every byte of track t is t.
+  std::function<std::vector<uint8_t>(size_t track, int32_t sector, int32_t count)> audio_;
 };
 
 // One text of a store through the C interface: its length asked first, then the text.

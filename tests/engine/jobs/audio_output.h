@@ -14,7 +14,10 @@ class SoundConfig {
  public:
   // Captures into `capture`; with an empty path there is no sound device at all.
   explicit SoundConfig(const fs::path& folder, const fs::path& capture = {}) {
-    const fs::path config = folder / "asound.conf";
+    // A new file each time: the sound library reads a configuration again only when the list
+    // of its files changes.
+    static int counter = 0;
+    const fs::path config = folder / ("asound-" + std::to_string(counter++) + ".conf");
     std::ofstream out(config);
     if (capture.empty()) {
       out << "pcm.!default { type hw card 99 device 0 }\n";

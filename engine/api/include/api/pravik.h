@@ -240,6 +240,22 @@ class Pravik final : public IImageDeviceFactory,
   // Reads the disc of the read device, or of the named one, into an image file as a job.
   int32_t CreateImage(const DeviceChoice& choice, const TImageCreateData& record, uint8_t mode);
   int32_t SetImageFilePath(const KWideString& path);
+
+  // Audio tracks as jobs on the read device (or the named one): encoded into a file, saved as
+  // a file (on the device of the choice, which is also the device whose track is checked),
+  // played on the sound output.
+  int32_t GrabAudioTrack(const DeviceChoice& choice, const TGrabAudioTrackData& record,
+                         uint16_t track, const KWideString& file);
+  int32_t SaveTrackToFile(const DeviceChoice& choice, uint16_t track, const KWideString& file,
+                          int32_t format);
+  int32_t PlayAudioTrack(const DeviceChoice& choice, uint16_t track);
+  // Audio files, at once on the calling thread.
+  int32_t PlayAudioFile(const KWideString& file);
+  static int32_t AudioFileStop();
+  static int32_t GetPlayTime(const KWideString& file, int32_t& seconds);
+  static int32_t GetPrecisePlayTime(const KWideString& file, double& seconds);
+  int32_t GetAudioFileSize(const KWideString& file, double& bytes);
+  int32_t LoadBassPlugin(const KWideString& path);
   int32_t GetImageFilePath(vx_char* buffer, int32_t& length) const;
   // The checks of the device and the medium, the layout where none stands for the device, the
   // tasks of `project`, and the job that runs them: VX_OK once it runs, else why not.
