@@ -43,6 +43,8 @@ done
 grep -qiE 'C:\\|\.exe\b|registry' "$programs/help/index.html" && fail "the user guide speaks of Windows"
 # What bin/ builds without installing stays out: test programs, the template's writer.
 grep -q language_template <<<"$(ls "$programs")" && fail "a build-only program was installed"
+empty=$(find "$top" -type d -empty)
+[ -z "$empty" ] || fail "empty folders were installed: $empty"
 pass
 
 # Each program resolves its libraries without a library path, and none runs from the build.
