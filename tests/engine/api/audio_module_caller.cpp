@@ -63,7 +63,8 @@ void Check(const fs::path& folder, bool withModule) {
   Expect("LoadBassPlugin", plugin(u"bass_fx.dll"),
          withModule ? VX_PLUGIN_LOAD_ERROR : VX_AUDIO_LIBRARY_MISSING);
   Expect("DeInitialize", deinitialize(), VX_OK);
-  dlclose(library);
+  // The library stays loaded: unloading it would take the audio module and its media
+  // libraries with it, whose own start-up allocations the leak checker then reports.
 }
 
 }  // namespace
