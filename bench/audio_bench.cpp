@@ -27,9 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "child_run.h"
 #include "vxdata.h"
-
-extern char** environ;
 
 namespace {
 
@@ -40,37 +39,8 @@ constexpr int kCompressionLevel = 5;
 constexpr double kTarget = 1.2;
 constexpr int kRounds = 3;
 
-struct Run {
-  double seconds = 0;
-  double peakMiB = 0;
-  int status = -1;
-};
-
-// `output`: where the child's standard output goes.
-Run Spawn(const std::vector<std::string>& args, const char* output = "/dev/null") {
-  std::vector<char*> argv;
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output, O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  Run run;
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
-}
+using bench::Run;
+using bench::Spawn;
 
 Run Best(const std::vector<std::string>& args) {
   Run best;

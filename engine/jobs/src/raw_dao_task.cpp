@@ -225,28 +225,18 @@ bool RAWDAOTask::SetWriteParameters(bool underrunProtection, uint8_t sessionForm
   LogWriteParameters(testWrite, underrunProtection, false, sessionFormat);
   KLogDebugPrintf(u"Setting write parameters: Underrun Protection = %d, Session Format = %d",
                   underrunProtection, sessionFormat);
-  DrvLib::MMDevice& device = Device();
-  DrvLib::WriteParametersPage page{};
-  if (!device.GetWriteParams(page)) {
-    const DrvLib::SenseCode s = device.GetSenseCode();
-    KLogDebugPrintf(u"Error reading mode page 05: %d/%d/%d", s.key, s.asc, s.ascq);
-    return false;
-  }
-  const bool underrunFree = OffersUnderrunProtection(underrunProtection);
-  std::fill(page.begin() + 10, page.begin() + 14, uint8_t{0});  // packet size
-  page[2] = static_cast<uint8_t>((page[2] & 0xA0) | kWriteTypeRaw | (testWrite ? kTestWrite : 0) |
-                                 (underrunFree ? kUnderrunFree : 0));
-  page[3] = static_cast<uint8_t>((page[3] & 0x30) | kDataTrack);
-  page[4] = static_cast<uint8_t>((page[4] & 0xF0) | kBlockRawPW);
-  page[8] = sessionFormat;
-  page[14] = page[15] = 0;  // audio pause length
-  if (!device.SetWriteParams(page)) {
-    const DrvLib::SenseCode s = device.GetSenseCode();
-    KLogDebugPrintf(u"Error setting mode page 05: %d/%d/%d", s.key, s.asc, s.ascq);
-    return false;
-  }
+  const auto raw = [&](DrvLib::WriteParametersPage& page) {
+    const bool underrunFree = OffersUnderrunProtection(underrunProtection);
+    std::fill(page.begin() + 10, page.begin() + 14, uint8_t{0});  // packet size
+    page[2] = static_cast<uint8_t>((page[2] & 0xA0) | kWriteTypeRaw | (testWrite ? kTestWrite : 0) |
+                                   (underrunFree ? kUnderrunFree : 0));
+    page[3] = static_cast<uint8_t>((page[3] & 0x30) | kDataTrack);
+    page[4] = static_cast<uint8_t>((page[4] & 0xF0) | kBlockRawPW);
+    page[8] = sessionFormat;
+    page[14] = page[15] = 0;  // audio pause length
+  };
+  if (!ChangeWriteParameters(raw, testBitKept)) return false;
   parametersSet_ = true;
-  if (testBitKept) *testBitKept = device.GetWriteParams(page) && (page[2] & kTestWrite) != 0;
   return true;
 }
 

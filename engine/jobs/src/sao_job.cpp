@@ -54,32 +54,20 @@ class SAOJob final : public WriteTaskBase {
 bool SAOJob::SetWriteParams(bool testWrite, bool underrunProtection, bool multiSession,
                             uint8_t sessionFormat, bool* testBitKept) {
   LogWriteParameters(testWrite, underrunProtection, multiSession, sessionFormat);
-  DrvLib::MMDevice& device = Device();
-  DrvLib::WriteParametersPage page{};
-  if (!device.GetWriteParams(page)) {
-    const DrvLib::SenseCode s = device.GetSenseCode();
-    KLogDebugPrintf(u"Error reading mode page 05: %d/%d/%d", s.key, s.asc, s.ascq);
-    return false;
-  }
-  const bool underrunFree = OffersUnderrunProtection(underrunProtection);
-  std::fill(page.begin() + 10, page.begin() + 14, uint8_t{0});  // packet size
-  page[2] = static_cast<uint8_t>((page[2] & 0xA0) | kSessionAtOnce | (testWrite ? kTestWrite : 0) |
-                                 (underrunFree ? kUnderrunFree : 0));
-  // A test write never sets up a next session.
-  page[3] = static_cast<uint8_t>((multiSession && !testWrite ? kMultiSession : 0) | kDataTrack);
-  page[4] = static_cast<uint8_t>((page[4] & 0xF0) | kMode1);
-  page[8] = sessionFormat;
-  page[14] = kAudioPause >> 8;
-  page[15] = kAudioPause & 0xFF;
-  if (!device.SetWriteParams(page)) {
-    const DrvLib::SenseCode s = device.GetSenseCode();
-    KLogDebugPrintf(u"Error setting mode page 05: %d/%d/%d", s.key, s.asc, s.ascq);
-    return false;
-  }
-  if (testBitKept) {
-    *testBitKept = device.GetWriteParams(page) && (page[2] & kTestWrite) != 0;
-  }
-  return true;
+  const auto sessionAtOnce = [&](DrvLib::WriteParametersPage& page) {
+    const bool underrunFree = OffersUnderrunProtection(underrunProtection);
+    std::fill(page.begin() + 10, page.begin() + 14, uint8_t{0});  // packet size
+    page[2] =
+        static_cast<uint8_t>((page[2] & 0xA0) | kSessionAtOnce | (testWrite ? kTestWrite : 0) |
+                             (underrunFree ? kUnderrunFree : 0));
+    // A test write never sets up a next session.
+    page[3] = static_cast<uint8_t>((multiSession && !testWrite ? kMultiSession : 0) | kDataTrack);
+    page[4] = static_cast<uint8_t>((page[4] & 0xF0) | kMode1);
+    page[8] = sessionFormat;
+    page[14] = kAudioPause >> 8;
+    page[15] = kAudioPause & 0xFF;
+  };
+  return ChangeWriteParameters(sessionAtOnce, testBitKept);
 }
 
 int32_t SAOJob::StartAddress() {

@@ -99,6 +99,25 @@ void WriteTaskBase::LogWriteParameters(bool testWrite, bool underrunProtection, 
             core::Format(u"\tSession Format = %d", sessionFormat)});
 }
 
+bool WriteTaskBase::ChangeWriteParameters(
+    const std::function<void(DrvLib::WriteParametersPage&)>& change, bool* testBitKept) {
+  DrvLib::WriteParametersPage page{};
+  if (!device_->GetWriteParams(page)) {
+    const DrvLib::SenseCode s = device_->GetSenseCode();
+    KLogDebugPrintf(u"Error reading mode page 05: %d/%d/%d", s.key, s.asc, s.ascq);
+    return false;
+  }
+  change(page);
+  if (!device_->SetWriteParams(page)) {
+    const DrvLib::SenseCode s = device_->GetSenseCode();
+    KLogDebugPrintf(u"Error setting mode page 05: %d/%d/%d", s.key, s.asc, s.ascq);
+    return false;
+  }
+  constexpr uint8_t kTestWrite = 0x10;  // byte 2
+  if (testBitKept) *testBitKept = device_->GetWriteParams(page) && (page[2] & kTestWrite) != 0;
+  return true;
+}
+
 bool WriteTaskBase::OffersUnderrunProtection(bool wanted) {
   if (!wanted) return false;
   uint64_t offered = 0;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "core/wide_string.h"
+#include "devices/mm_device.h"
 #include "devices/sense.h"
 #include "jobs/cacher.h"
 #include "jobs/job_progress.h"
@@ -97,6 +99,11 @@ class WriteTaskBase : public ITask {
   // The block "Setting write parameters:" with what the page is to get.
   void LogWriteParameters(bool testWrite, bool underrunProtection, bool multiSession,
                           uint8_t sessionFormat);
+  // Reads the recorder's write parameters page, lets `change` set it up and writes it back;
+  // with `testBitKept`, also tells whether the recorder kept the test bit. False, with the
+  // sense logged, when the page cannot be read or written.
+  bool ChangeWriteParameters(const std::function<void(DrvLib::WriteParametersPage&)>& change,
+                             bool* testBitKept);
   // The recorder protects against buffer underruns (asked only when `wanted`).
   bool OffersUnderrunProtection(bool wanted);
   void LogLines(const std::vector<KWideString>& lines);
