@@ -69,12 +69,16 @@ namespace framework::sdk {
   X(GetCDTextTrackTagString)                    \
   X(CloseCDTextHandle)                          \
   X(Erase)                                      \
+  X(CreateImage)                                \
+  X(GetPossibleImageFormats)                    \
   X(SetEraseDoneEventCallback)                  \
   X(DAOpenDiskSession)                          \
   X(CloseDiskSession)                           \
   X(OpenDirectory)                              \
   X(CloseDirectory)                             \
   X(ReadDirectory)                              \
+  X(GetISOVolumeInformation)                    \
+  X(GetUDFVolumeInformation)                    \
   X(DAReadFileContents)
 
 struct EngineExports {

@@ -636,6 +636,45 @@ bool TYarrowkinSDK::Erase(bool fast, bool ejectAfterErase) {
   return StartJob([&] { return engine_->call.Erase(fast ? 1 : 0, ejectAfterErase ? 1 : 0); });
 }
 
+// The record's text fields hold at most N - 1 units and a terminator.
+template <size_t N>
+bool FitsField(const vx_char (&)[N], const QString& text) {
+  return static_cast<size_t>(text.size()) < N;
+}
+
+bool TYarrowkinSDK::CreateImage(const QString& imageFile, const QString& secondFile,
+                                int imageFormat, TImageTasks tasks, int sectorCount,
+                                bool fullCapacity) {
+  RequireActive();
+  auto record = std::make_unique<TImageCreateData>();
+  std::memset(record.get(), 0, sizeof *record);
+  if (!FitsField(record->ImageFile, imageFile) || !FitsField(record->ErrorListFile, secondFile)) {
+    return Store(VX_BAD_PARAMETER);
+  }
+  CopyText(record->ImageFile, imageFile);
+  CopyText(record->ErrorListFile, secondFile);
+  record->ImageFormat = static_cast<int16_t>(imageFormat);
+  record->SectorsPerRead = sectorCount;
+  record->FullCapacity = fullCapacity ? 1 : 0;
+  const auto byte = [](int count) { return static_cast<uint8_t>(std::clamp(count, 0, 255)); };
+  const TReadErrorCorrectionParams& c = readErrorCorrection_;
+  record->ReadErrorCorrection.ErrorCorrection = c.ErrorCorrection ? 1 : 0;
+  record->ReadErrorCorrection.BlankBadSectors = c.BlankBadSectors ? 1 : 0;
+  record->ReadErrorCorrection.HardwareRetryCount = byte(c.HardwareRetryCount);
+  record->ReadErrorCorrection.SoftwareRetryCount = byte(c.SoftwareRetryCount);
+  int32_t mode = 0;
+  if (tasks.Contains(TImageTask::itCreate)) mode |= VX_IMAGE_CREATE_COPY;
+  if (tasks.Contains(TImageTask::itVerify)) mode |= VX_IMAGE_CREATE_VERIFY;
+  return StartJob([&] { return engine_->call.CreateImage(record.get(), mode); });
+}
+
+int TYarrowkinSDK::GetPossibleImageFormats() {
+  RequireActive();
+  uint16_t formats = 0;
+  if (!Store(engine_->call.GetPossibleImageFormats(&formats))) return 0;
+  return formats;
+}
+
 int TYarrowkinSDK::RefreshDeviceInfo(int index) {
   const QString name = DeviceSlot(index, "DeviceInfo");
   auto& call = engine_->call;
@@ -831,6 +870,21 @@ bool TYarrowkinSDK::ReadDirectory(uint64_t session, const QString& path,
   }
   call.CloseDirectory(folder);
   return Store(result == VX_INVALID_DIRECTORY_INDEX ? VX_OK : result);
+}
+
+QString TYarrowkinSDK::VolumeLabel(uint64_t session) {
+  RequireActive();
+  if (session == 0) return {};
+  auto iso = std::make_unique<TISOVolumeInfoData>();
+  if (engine_->call.GetISOVolumeInformation(session, iso.get()) == VX_OK) {
+    const QString label = FieldText(iso->VolumeLabel).trimmed();
+    if (!label.isEmpty()) return label;
+  }
+  auto udf = std::make_unique<TUDFVolumeInfoData>();
+  if (engine_->call.GetUDFVolumeInformation(session, udf.get()) == VX_OK) {
+    return FieldText(udf->VolumeLabel).trimmed();
+  }
+  return {};
 }
 
 int TYarrowkinSDK::ReadFileContents(uint64_t session, const QString& name, int64_t offset,

@@ -264,6 +264,25 @@ struct TCDTextTags {
   QString Arranger, Composer, Title, Message, Performer, SongWriter;
 };
 
+// How a disc read copes with sectors that do not read (CopyDisk and CreateImage send it in
+// their records). The counts go to the engine as single bytes.
+struct TReadErrorCorrectionParams {
+  bool ErrorCorrection = false;  // retry, and read a failed block again sector by sector
+  bool BlankBadSectors = false;  // write a sector that stays unreadable as zeros and go on
+  int HardwareRetryCount = 0;
+  int SoftwareRetryCount = 0;
+};
+
+// The image files CreateImage writes, and the bits of GetPossibleImageFormats.
+enum : int {
+  kImageFormatIso = 1,     // user data, 2048-byte sectors
+  kImageFormatCueBin = 2,  // whole 2352-byte CD sectors with a cue sheet beside the image
+};
+
+// What an image job does: read the disc into the image, then compare the image with the disc.
+enum class TImageTask { itNone, itCreate, itVerify };
+using TImageTasks = EnumSet<TImageTask>;
+
 // The file systems a session is read by (OpenDiskSession); none: the first tree found.
 enum class TSessionFileSystem { sfISO9660, sfJoliet, sfUDF, sfBoot, sfRockRidge };
 using TSessionFileSystems = EnumSet<TSessionFileSystem>;

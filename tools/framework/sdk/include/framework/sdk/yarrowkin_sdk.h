@@ -130,6 +130,8 @@ class TYarrowkinSDK : public QObject {
   void CloseDiskSession(uint64_t session);
   // The entries of a folder ("" the root, else "\A\B"); false when it cannot be read.
   bool ReadDirectory(uint64_t session, const QString& path, std::vector<TFileEntry>& entries);
+  // The volume's label as its ISO 9660 (else UDF) descriptor gives it; empty when it has none.
+  QString VolumeLabel(uint64_t session);
   // Up to `size` bytes of a file from `offset`: the bytes read, 0 at the end, -1 when they
   // could not be read.
   int ReadFileContents(uint64_t session, const QString& name, int64_t offset, char* buffer,
@@ -170,6 +172,23 @@ class TYarrowkinSDK : public QObject {
   // Erases the rewritable disc in the burn device, quickly or whole; OnEraseDone, OnBurnDone
   // and OnJobDone follow.
   bool Erase(bool fast, bool ejectAfterErase);
+  // Reads the disc in the read device into `imageFile` (kImageFormatIso or kImageFormatCueBin),
+  // with the read error correction of ReadErrorCorrectionParams; `sectorCount` sectors are
+  // compared at a time when the image is verified (1 to 27). A path longer than the record's
+  // 259 units is refused (VX_BAD_PARAMETER), never cut. `secondFile` names the list of the
+  // sectors that did not read; empty: none.
+  bool CreateImage(const QString& imageFile, const QString& secondFile, int imageFormat,
+                   TImageTasks tasks, int sectorCount, bool fullCapacity);
+  // The image formats (kImageFormat* bits) the disc in the read device can be read into;
+  // 0 when the engine cannot tell, with its code in LastError.
+  int GetPossibleImageFormats();
+  // Not handed to the engine by itself: the disc copy and the image job send it.
+  void SetReadErrorCorrectionParams(const TReadErrorCorrectionParams& params) {
+    readErrorCorrection_ = params;
+  }
+  const TReadErrorCorrectionParams& ReadErrorCorrectionParams() const {
+    return readErrorCorrection_;
+  }
 
   // Asked while the engine orders the files of a data project, on the thread that called it:
   // true when the first file goes before the second. Unset, the engine keeps its own order.
@@ -223,6 +242,7 @@ class TYarrowkinSDK : public QObject {
   TISOInfo isoInfo_;
   TBootInfo bootInfo_;
   TUDFOptions udfOptions_;
+  TReadErrorCorrectionParams readErrorCorrection_;
   CompareFiles compare_;
   // Whether the engine runs a job that this component started, until the engine's JobDone;
   // set on the engine's callback thread.
