@@ -63,15 +63,14 @@ int32_t Pravik::SaveTrackToFile(const DeviceChoice& choice, uint16_t track, cons
                                 int32_t format) {
   RefuseWhileBusy();
   if (choice.selector() && devices_.GetBurnDeviceNames().size() != 1) return VX_NOT_ALLOWED;
-  // The track is checked on the device that the job then reads.
-  if (const int32_t result = Projects::CheckTrackType(format, track, OpenJobDevice(choice)))
-    return result == VX_NOT_ALLOWED ? VX_NOT_ALLOWED : result;
+  // The track is checked on the device that the job then reads: one device, opened once.
+  auto device = OpenJobDevice(choice);
+  if (!device) return VX_NOT_ALLOWED;
+  if (const int32_t result = Projects::CheckTrackType(format, track, *device)) return result;
   auto task = Projects::CreateSaveTrackTask(track, format, file, callbacks_);
   if (!task) return VX_GENERAL_ERROR;
   auto tasks = std::make_unique<Projects::TaskList>(false, true, callbacks_);
   tasks->AddTask(std::move(task));
-  auto device = OpenJobDevice(choice);
-  if (!device) return VX_NOT_ALLOWED;
   return StartJob(std::move(device), std::move(tasks), choice);
 }
 

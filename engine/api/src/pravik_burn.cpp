@@ -82,7 +82,8 @@ int32_t Pravik::PrepareProject(Projects::IProject& project, const DeviceChoice& 
   return PrepareOn(project, *device);
 }
 
-int32_t Pravik::StartBurn(Projects::IProject& project, const DeviceChoice& choice) {
+int32_t Pravik::StartBurn(Projects::IProject& project, const DeviceChoice& choice,
+                          const DeviceChoice* source) {
   RefuseWhileBusy();
   auto device = OpenJobDevice(choice);
   if (!device) return VX_NOT_ALLOWED;
@@ -124,7 +125,7 @@ int32_t Pravik::StartBurn(Projects::IProject& project, const DeviceChoice& choic
     erase.reportProgress = true;
     tasks->AddTaskFront(Projects::CreateEraseTask(erase, callbacks_));
   }
-  return StartJob(std::move(device), std::move(tasks), choice);
+  return StartJob(std::move(device), std::move(tasks), choice, source);
 }
 
 int32_t Pravik::Burn(const DeviceChoice& choice) {
@@ -170,7 +171,7 @@ int32_t Pravik::CopyDisk(const DeviceChoice& source, const TDiscCopyData& record
   if (Projects::IProject* current = GetProject()) imageProject_->SetOptions(current->GetOptions());
   const DeviceChoice target = DeviceChoice::Index(kBurnDevicesSelector);
   if (const int32_t result = PrepareProject(*imageProject_, target)) return result;
-  return StartBurn(*imageProject_, target);
+  return StartBurn(*imageProject_, target, &source);
 }
 
 int32_t Pravik::SetRAWStructure(const TRawTrackToAdd* records, int32_t count) {

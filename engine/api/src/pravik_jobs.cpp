@@ -10,16 +10,25 @@ bool Pravik::IsBusy() const {
   return job_ != nullptr;
 }
 
-int32_t Pravik::StartJob(std::unique_ptr<Projects::ThreadedJob> job, const DeviceChoice& drives) {
+std::vector<DeviceNumber> Pravik::DriveNumbers(const DeviceChoice& choice) const {
+  if (const int32_t* selector = choice.selector()) return devices_.SelectorNumbers(*selector);
+  return {devices_.FindByName(*choice.name())};
+}
+
+int32_t Pravik::StartJob(std::unique_ptr<Projects::ThreadedJob> job, const DeviceChoice& drives,
+                         const DeviceChoice* alsoHeld) {
   KScopedLock lock(lock_);
   if (!initialised_) return VX_NOT_ALLOWED;
   if (job_) return VX_BUSY_BURNING;
   // The job before has reported its end; joining it waits only for its thread to return.
   if (ended_) ended_->Join();
   ended_.reset();
-  const int32_t* selector = drives.selector();
-  jobDrives_ = devices_.Hold(selector ? devices_.SelectorNumbers(*selector)
-                                      : std::vector{devices_.FindByName(*drives.name())});
+  std::vector<DeviceNumber> numbers = DriveNumbers(drives);
+  if (alsoHeld) {
+    const std::vector<DeviceNumber> more = DriveNumbers(*alsoHeld);
+    numbers.insert(numbers.end(), more.begin(), more.end());
+  }
+  jobDrives_ = devices_.Hold(numbers);
   job_ = std::move(job);
   const int32_t result = job_->Start();
   if (result != VX_OK) {
@@ -31,10 +40,11 @@ int32_t Pravik::StartJob(std::unique_ptr<Projects::ThreadedJob> job, const Devic
 }
 
 int32_t Pravik::StartJob(std::unique_ptr<DrvLib::MMDevice> device,
-                         std::unique_ptr<Projects::TaskList> tasks, const DeviceChoice& drives) {
+                         std::unique_ptr<Projects::TaskList> tasks, const DeviceChoice& drives,
+                         const DeviceChoice* alsoHeld) {
   return StartJob(std::make_unique<Projects::ThreadedJob>(*this, std::move(device),
                                                           std::move(tasks), callbacks_),
-                  drives);
+                  drives, alsoHeld);
 }
 
 void Pravik::OnJobStarted(Projects::ThreadedJob&) {

@@ -23,6 +23,7 @@ constexpr size_t kForm1Payload = 2056;  // sub-header and 2048 bytes: EDC and EC
 constexpr size_t kLeadInSubChannel = 96;
 // The catalogue number and ISRC entries of the write parameters page (MMC-6 7.5.4).
 constexpr size_t kCatalogueEntry = 16, kIsrcEntry = 32;
+constexpr size_t kAudioPauseLength = 14;
 constexpr int64_t kProgramAreaStart = -150;
 
 // A position in the BIN file: the entry's absolute address less the 2 seconds before sector 0.
@@ -71,7 +72,15 @@ std::optional<CueTrackType> CueBinImageDevice::DataTrackType() const {
 }
 
 bool CueBinImageDevice::CloseTrackSession(uint8_t function) {
-  if (function == 0) return AddCueTrack() && Ok();
+  if (function == 0) {
+    // A track closed before any block of it came begins where the image ends, with no pause.
+    if (!trackBegun_) {
+      trackStart_ = writtenSectors_;
+      trackPause_ = 0;
+    }
+    trackBegun_ = false;
+    return AddCueTrack() && Ok();
+  }
   if (!WriteCueSheet()) return false;
   return CDImageDevice::CloseTrackSession(function);
 }
@@ -125,22 +134,38 @@ bool CueBinImageDevice::AppendWithEdc(int32_t lba, uint16_t count, ConstDataBuff
   return Ok();
 }
 
+bool CueBinImageDevice::BeginAudioTrack() {
+  if (trackBegun_) return true;
+  trackBegun_ = true;
+  trackPause_ = 0;
+  if (!Bin().tracks.empty()) {
+    const auto& page = WriteParams();
+    trackPause_ = uint32_t{page[kAudioPauseLength]} << 8 | page[kAudioPauseLength + 1];
+    if (!AppendSilence(trackPause_, kAudioSector)) return false;
+  }
+  trackStart_ = writtenSectors_;
+  return true;
+}
+
+CueSheetTrack& CueBinImageDevice::AddAudioTrack() {
+  auto& track = AddTrack(CueTrackType::Audio);
+  if (trackPause_ != 0)
+    track.indexes[0] = MSFTime(static_cast<int32_t>(trackStart_ - trackPause_), 0);
+  track.indexes[1] = MSFTime(static_cast<int32_t>(trackStart_), 0);
+  return track;
+}
+
 // Audio: whole 2352-byte sectors only.
 bool CDAudioImageDevice::WriteTrackAtOnce(int32_t lba, uint16_t count, ConstDataBuffer data) {
   if (count == 0) return Ok();
   if (data.size() != size_t{count} * kAudioSector) return Fail(ImageSense::kInvalidField);
+  if (!BeginAudioTrack()) return false;
   return Append(lba, count, data, kAudioSector);
 }
 
 bool CDAudioImageDevice::AddCueTrack() {
   const auto& page = WriteParams();
-  const uint32_t pause = uint32_t{page[14]} << 8 | page[15];
-  if (!AppendSilence(pause, kAudioSector)) return false;
-  auto& track = AddTrack(CueTrackType::Audio);
-  if (pauseBefore_ != 0 && previousClose_ > pauseBefore_) {
-    track.indexes[0] = MSFTime(static_cast<int32_t>(previousClose_ - pauseBefore_), 0);
-  }
-  track.indexes[1] = MSFTime(static_cast<int32_t>(previousClose_), 0);
+  auto& track = AddAudioTrack();
   // The catalogue number and the track's ISRC, as the write parameters gave them to the track.
   const auto code = [&page](size_t at, size_t length) {
     if ((page[at] & 0x80) == 0) return KWideString();
@@ -152,15 +177,20 @@ bool CDAudioImageDevice::AddCueTrack() {
   if (const KWideString isrc = code(kIsrcEntry, 12); !isrc.IsEmpty() && IsValidISRC(isrc)) {
     track.isrc = isrc;
   }
-  pauseBefore_ = pause;
   previousClose_ = writtenSectors_;
   return true;
 }
 
-// Mode 2 sectors of 2332 bytes are stored with their EDC, as 2336 bytes; anything else as
-// the CD recorder stores it.
+// The first track holds the data: Mode 2 sectors of 2332 bytes are stored with their EDC, as
+// 2336 bytes, anything else as the CD recorder stores it. Every later track is audio, with its
+// pause before it.
 bool CDMixedModeImageDevice::WriteTrackAtOnce(int32_t lba, uint16_t count, ConstDataBuffer data) {
   if (count == 0) return Ok();
+  if (!firstTrack_) {
+    if (data.size() != size_t{count} * kAudioSector) return Fail(ImageSense::kInvalidField);
+    if (!BeginAudioTrack()) return false;
+    return Append(lba, count, data, kAudioSector);
+  }
   if (data.size() == size_t{count} * kForm2Payload) {
     return AppendWithEdc(lba, count, data, kForm2Payload);
   }
@@ -171,12 +201,12 @@ bool CDMixedModeImageDevice::WriteTrackAtOnce(int32_t lba, uint16_t count, Const
 }
 
 bool CDMixedModeImageDevice::AddCueTrack() {
-  CueTrackType type = CueTrackType::Audio;
   if (firstTrack_) {
-    type = DataTrackType().value_or(CueTrackType::Mode1_2048);
+    AddTrack(DataTrackType().value_or(CueTrackType::Mode1_2048)).indexes[1] = MSFTime(0, 0);
     firstTrack_ = false;
+  } else {
+    AddAudioTrack();
   }
-  AddTrack(type).indexes[1] = MSFTime(static_cast<int32_t>(previousClose_), 0);
   previousClose_ = writtenSectors_;
   return true;
 }

@@ -515,11 +515,11 @@ std::unique_ptr<ITask> CreateAudioGrabbingTask(const AudioGrabbingParams& params
                                              std::move(openDevice));
 }
 
-int32_t CheckTrackType(int32_t format, uint16_t track, std::unique_ptr<MMDevice> device) {
-  if (!device || !device->TestUnitReady(kReadyCheck)) return VX_NOT_ALLOWED;
+int32_t CheckTrackType(int32_t format, uint16_t track, MMDevice& device) {
+  if (!device.TestUnitReady(kReadyCheck)) return VX_NOT_ALLOWED;
   TTrackInfoData info{};
   if (const int32_t result =
-          DrvLib::GetTrackInformation(*device, track, info, DrvLib::TrackFlags::kFormat, nullptr))
+          DrvLib::GetTrackInformation(device, track, info, DrvLib::TrackFlags::kFormat, nullptr))
     return result;
   switch (static_cast<SaveTrackFormat>(format)) {
     case SaveTrackFormat::Wave:
@@ -527,7 +527,7 @@ int32_t CheckTrackType(int32_t format, uint16_t track, std::unique_ptr<MMDevice>
     case SaveTrackFormat::ISO:
       return info.Format == VX_TRACK_MODE1 ? VX_OK : VX_NOT_ALLOWED;
     case SaveTrackFormat::Bin:
-      return DrvLib::IsCD(device->GetMediumType()) ? VX_OK : VX_NOT_ALLOWED;
+      return DrvLib::IsCD(device.GetMediumType()) ? VX_OK : VX_NOT_ALLOWED;
     case SaveTrackFormat::MPEG:
       return info.Format == VX_TRACK_MODE2 ? VX_OK : VX_NOT_ALLOWED;
   }

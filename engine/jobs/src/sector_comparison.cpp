@@ -37,31 +37,49 @@ SectorComparisonResult CompareSectors(const SectorComparison& c, const SectorSou
                                       const std::atomic<bool>& abort) {
   SectorComparisonResult result;
   const uint32_t perStep = std::max<uint32_t>(c.sectorsPerStep, 1);
+  std::vector<SectorRun> runs = c.runs;
+  if (runs.empty()) runs.push_back({0, c.sectors});
+  uint64_t all = 0;
+  for (SectorRun& run : runs) {
+    // Nothing at or beyond the disc's end is compared.
+    run.first = std::min(run.first, c.sectors);
+    run.count = std::min(run.count, c.sectors - run.first);
+    all += run.count;
+  }
+  const auto total = static_cast<uint32_t>(all);
   std::vector<uint8_t> a(size_t{c.sectorSize} * perStep);
   std::vector<uint8_t> b(a.size());
-  for (uint32_t k = 0; k < c.sectors;) {
-    if (abort) {
-      result.aborted = true;
-      return result;
+  uint32_t done = 0;
+  for (const SectorRun& run : runs) {
+    const uint64_t end = uint64_t{run.first} + run.count;
+    for (uint32_t k = run.first; k < end;) {
+      if (abort) {
+        result.aborted = true;
+        return result;
+      }
+      // The disc's last perStep sectors go one by one, so that only the forgiven ones are
+      // forgiven.
+      const uint32_t step = c.sectors - k < perStep + 1
+                                ? 1
+                                : static_cast<uint32_t>(std::min<uint64_t>(perStep, end - k));
+      const size_t bytes = size_t{step} * c.sectorSize;
+      const auto left = std::span(a).first(bytes);
+      const auto right = std::span(b).first(bytes);
+      std::fill(left.begin(), left.end(), uint8_t{0});
+      std::fill(right.begin(), right.end(), uint8_t{0});
+      const bool readFirst = first(k, step, left);
+      const bool readSecond = second(k, step, right);
+      const bool same =
+          readFirst && readSecond && std::equal(left.begin(), left.end(), right.begin());
+      const bool good = same || (step == 1 && Forgiven(c, k));
+      if (!good) ++result.errors;
+      callbacks.PostVerifySector(k, c.sectors, good);
+      Progress(callbacks, done, total, result.errors);
+      k += step;
+      done += step;
     }
-    // The last perStep sectors go one by one, so that only the forgiven ones are forgiven.
-    const uint32_t step = c.sectors - k < perStep + 1 ? 1 : perStep;
-    const size_t bytes = size_t{step} * c.sectorSize;
-    const auto left = std::span(a).first(bytes);
-    const auto right = std::span(b).first(bytes);
-    std::fill(left.begin(), left.end(), uint8_t{0});
-    std::fill(right.begin(), right.end(), uint8_t{0});
-    const bool readFirst = first(k, step, left);
-    const bool readSecond = second(k, step, right);
-    const bool same =
-        readFirst && readSecond && std::equal(left.begin(), left.end(), right.begin());
-    const bool good = same || (step == 1 && Forgiven(c, k));
-    if (!good) ++result.errors;
-    callbacks.PostVerifySector(k, c.sectors, good);
-    Progress(callbacks, k, c.sectors, result.errors);
-    k += step;
   }
-  Progress(callbacks, c.sectors, c.sectors, result.errors);
+  Progress(callbacks, total, total, result.errors);
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 class CallBacks;
 
@@ -25,11 +26,20 @@ namespace Projects {
 // not all be had.
 using SectorSource = std::function<bool(uint32_t first, uint32_t count, std::span<uint8_t> into)>;
 
+// Sectors `first` to `first + count - 1`.
+struct SectorRun {
+  uint32_t first = 0;
+  uint32_t count = 0;
+};
+
 struct SectorComparison {
   uint32_t sectorSize = 2048;
   uint32_t sectorsPerStep = 1;  // at least 1
-  uint32_t sectors = 0;         // N: sectors 0 to N - 1 are compared
+  uint32_t sectors = 0;         // N: the disc ends before sector N
   bool cd = false;              // the run-out is forgiven too
+  // The runs compared, in rising order and below N; none: sectors 0 to N - 1. What lies
+  // between them (a lead-out and the next lead-in) is read on neither side.
+  std::vector<SectorRun> runs;
 };
 
 // What a comparison ended with.
@@ -38,8 +48,9 @@ struct SectorComparisonResult {
   bool aborted = false;
 };
 
-// Compares `first` with `second` in steps of sectorsPerStep, the last sectorsPerStep sectors
-// one by one. The abort flag is looked at before each step.
+// Compares `first` with `second` in steps of sectorsPerStep that stay within a run, the disc's
+// last sectorsPerStep sectors one by one. The abort flag is looked at before each step; the
+// progress counts the sectors of the runs.
 SectorComparisonResult CompareSectors(const SectorComparison& comparison, const SectorSource& first,
                                       const SectorSource& second, CallBacks& callbacks,
                                       const std::atomic<bool>& abort);

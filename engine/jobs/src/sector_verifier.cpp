@@ -1,9 +1,12 @@
 // Projects::SectorVerifier: the written disc against its source disc, sector by sector.
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "core/callbacks.h"
 #include "core/exception.h"
 #include "devices/device_result.h"
+#include "devices/disc_layout.h"
 #include "devices/medium_info.h"
 #include "devices/medium_type.h"
 #include "devices/mm_device.h"
@@ -27,6 +30,27 @@ uint32_t SourceSectors(DrvLib::MMDevice& source, bool fullCapacity) {
   return capacity.lastBlock + 1;
 }
 
+// What the source's tracks hold. Between two sessions lie a lead-out, a lead-in and the next
+// track's pre-gap, which no drive reads on either disc, so they are no part of the comparison.
+std::vector<SectorRun> TrackRuns(DrvLib::MMDevice& source) {
+  DrvLib::DiscLayout layout;
+  if (const int32_t result = DrvLib::GetDiscLayout(source, layout, nullptr)) {
+    throw KException(result);
+  }
+  std::vector<SectorRun> runs;
+  for (const auto& track : layout.tracks) {
+    if (track.size == 0) continue;
+    if (!runs.empty() && runs.back().first + uint64_t{runs.back().count} >= track.start) {
+      // A track that follows its neighbour directly lengthens its run.
+      const uint64_t end = std::max(runs.back().first + uint64_t{runs.back().count}, track.End());
+      runs.back().count = static_cast<uint32_t>(end - runs.back().first);
+    } else {
+      runs.push_back({track.start, track.size});
+    }
+  }
+  return runs;
+}
+
 class SectorVerifier final : public IVerifier {
  public:
   SectorVerifier(DrvLib::MMDevice& source, CallBacks& callbacks, SectorReadMode mode,
@@ -43,6 +67,7 @@ class SectorVerifier final : public IVerifier {
     comparison.sectorsPerStep = sectorsPerRead_;
     comparison.sectors = SourceSectors(source_, fullCapacity_);
     comparison.cd = DrvLib::IsCD(source_.GetMediumType());
+    comparison.runs = TrackRuns(source_);
     callbacks_.PostStartVerify();
     written.LockMedium(true);
     const SectorComparisonResult result = CompareSectors(

@@ -78,6 +78,12 @@ void ThreadedJob::Run() {
   DrvLib::MMDevice& device = *device_;
   // Another program that holds the drive is no reason not to try.
   device.LockExclusiveAccess();
+  // The drives the job reads besides its own keep their discs until its very end: a copy's
+  // source is read again by its verification.
+  for (DrvLib::MMDevice* held : tasks_->HeldDrives()) {
+    held->LockExclusiveAccess();
+    held->LockMedium(true);
+  }
   callback_.OnJobStarted(*this);
   device.LockMedium(true);
 
@@ -91,6 +97,10 @@ void ThreadedJob::Run() {
   const bool eject = written && passed && tasks_->Eject();
   device.UnlockExclusiveAccess(eject);
   if (eject) device.LoadMedium(true);
+  for (DrvLib::MMDevice* held : tasks_->HeldDrives()) {
+    held->LockMedium(false);
+    held->UnlockExclusiveAccess(false);
+  }
 
   device_.reset();
   callback_.OnJobDone(*this);

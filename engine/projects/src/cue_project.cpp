@@ -14,6 +14,7 @@
 #include "core/format.h"
 #include "core/local_files.h"
 #include "core/logger.h"
+#include "devices/image_recorders.h"
 #include "devices/medium_sizes.h"
 #include "devices/medium_type.h"
 #include "devices/tracks.h"
@@ -55,6 +56,21 @@ uint8_t DataFormOf(CueTrackType type) {
       return 0x21;
   }
   return 0x00;
+}
+
+// The image recorder of a data CD, as opposed to the BIN/cue recorders of the audio kinds.
+bool KeepsUserDataOnly(const DrvLib::MMDevice& device) {
+  return dynamic_cast<const DrvLib::CDImageDevice*>(&device) != nullptr &&
+         dynamic_cast<const DrvLib::CueBinImageDevice*>(&device) == nullptr;
+}
+
+// Every track of the sheet is Mode 1 data of 2048-byte sectors.
+bool HoldsUserDataOnly(const CueSheet& sheet) {
+  return std::ranges::all_of(sheet.files, [](const CueSheetFile& file) {
+    return std::ranges::all_of(file.tracks, [](const CueSheetTrack& track) {
+      return track.dataType == CueTrackType::Mode1_2048;
+    });
+  });
 }
 
 bool IsAudioFile(const CueSheetFile& file) {
@@ -488,6 +504,14 @@ bool CUEProject::IsPreparedFor(DrvLib::MMDevice& device) const {
 int32_t CUEProject::CreateWriteTasks(DrvLib::MMDevice& device, std::unique_ptr<TaskList>& tasks) {
   const PravikProjectOptions options = GetOptions();
   if (!IsPreparedFor(device) || options.WriteMethod == VX_WRITE_METHOD_TAO) return VX_NOT_ALLOWED;
+  // The image recorder of a cue sheet compilation is the data CD's, which keeps the 2048 user
+  // bytes of each sector and nothing else: a sheet with any other track, or any sheet written
+  // raw, is refused before a byte is written, rather than cut short or written as what it is
+  // not.
+  if (KeepsUserDataOnly(device) &&
+      (options.WriteMethod == VX_WRITE_METHOD_DAO96 || !HoldsUserDataOnly(*sheet_))) {
+    return VX_MEDIUM_NOT_SUPPORTED;
+  }
   WriteTaskParams params = AudioWriteParams(options, device);
   params.finalize = options.Finalize != 0;
   tasks = std::make_unique<TaskList>(options, Callbacks());

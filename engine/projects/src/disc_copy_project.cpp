@@ -452,6 +452,8 @@ int32_t DiscCopyProject::CreateWriteTasks(DrvLib::MMDevice& target,
     list->SetVerifier(CreateSectorVerifier(*source_, Callbacks(), record_.ReadMode,
                                            static_cast<uint32_t>(record_.VerifySectorBuffer),
                                            record_.FullCapacity != 0));
+    // The source is read while the target is written and again when the copy is verified.
+    list->HoldDrive(*source_);
     tasks = std::move(list);
   } catch (const KException& e) {
     return e.Code();

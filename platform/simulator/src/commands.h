@@ -40,6 +40,9 @@ namespace command {
 inline constexpr uint8_t kNeedsMedium = 1;  // refused with NOT READY without a disc
 inline constexpr uint8_t kWhileBusy = 2;    // answered during an immediate operation
 inline constexpr uint8_t kNoAttention = 4;  // not held up by a unit attention
+// Reaches the medium itself, so a stopped spindle turns again; what the drive knows of the
+// disc (its TOC, the disc and track facts) it answers from memory.
+inline constexpr uint8_t kSpinsUp = 8;
 }  // namespace command
 
 struct CommandEntry {

@@ -111,6 +111,7 @@ Outcome StartStopUnit(Context& c) {
   } else if (start && !d.MediumPresent()) {
     return d.NoMedium();
   }
+  d.stopped = !start;
   return std::nullopt;
 }
 
@@ -128,20 +129,30 @@ Outcome GetEventStatusNotification(Context& c) {
   // Only polled operation (MMC-5 6.6.1).
   if (!(c.cdb[1] & 1)) return sense::kInvalidFieldInCdb;
   c.allocation = Cdb16(c.c(), 7);
-  constexpr uint8_t kMediaClass = 0x10;
+  constexpr uint8_t kSupported = 0x14;  // power management and media
   const uint8_t request = c.cdb[4];
-  if (!(request & kMediaClass)) {
-    for (const uint8_t b : {uint8_t{0x00}, uint8_t{0x02}, uint8_t{0x80}, kMediaClass}) c.in.Put(b);
+  if (!(request & kSupported)) {
+    for (const uint8_t b : {uint8_t{0x00}, uint8_t{0x02}, uint8_t{0x80}, kSupported}) c.in.Put(b);
     return std::nullopt;
   }
   auto& d = c.drive;
+  // The power management class goes before the media class (MMC-5 6.6.1): the status alone,
+  // no event.
+  constexpr uint8_t kPowerClass = 0x04;
+  if (request & kPowerClass) {
+    constexpr uint8_t kActive = 1, kStandby = 3;
+    for (const uint8_t b : {uint8_t{0x00}, uint8_t{0x06}, uint8_t{0x02}, kSupported}) c.in.Put(b);
+    for (const uint8_t b : {uint8_t{0}, d.stopped ? kStandby : kActive, uint8_t{0}, uint8_t{0}})
+      c.in.Put(b);
+    return std::nullopt;
+  }
   MediaEventDescriptor event{};
   if (c.initiator.eventsSeen != d.events) {
     event.eventCode = static_cast<uint8_t>(d.lastEvent);
     c.initiator.eventsSeen = d.events;
   }
   event.mediaStatus = static_cast<uint8_t>((d.MediumPresent() ? 2 : 0) | (d.trayOpen ? 1 : 0));
-  for (const uint8_t b : {uint8_t{0x00}, uint8_t{0x06}, uint8_t{0x04}, kMediaClass}) c.in.Put(b);
+  for (const uint8_t b : {uint8_t{0x00}, uint8_t{0x06}, uint8_t{0x04}, kSupported}) c.in.Put(b);
   c.in.Append(event);
   return std::nullopt;
 }

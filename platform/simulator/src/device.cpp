@@ -106,6 +106,7 @@ class SimulatedDevice final : public scsi::Device {
     }
     if (d.operation && !(entry->flags & command::kWhileBusy)) return d.InProgress();
     if ((entry->flags & command::kNeedsMedium) && !d.MediumPresent()) return d.NoMedium();
+    if (entry->flags & command::kSpinsUp) d.stopped = false;
     return entry->handler(c);
   }
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/files.h"
+#include "simulator/simulator.h"
 
 namespace platform::simulator {
 namespace {
@@ -22,6 +23,20 @@ struct Registered {
 std::mutex registryMutex;
 std::map<std::string, Registered>& Registry() {
   static std::map<std::string, Registered> drives;
+  return drives;
+}
+
+// What a drive keeps while it has power, besides its disc: whether its tray is open and the
+// speeds it was set to. The process is the drive's time with power: a device opened again
+// finds them as the last one left them, a new process finds the tray closed and the speeds
+// at their highest. Guarded by registryMutex.
+struct Powered {
+  std::string origin;  // the disc they go with: a new disc in drive.ini was loaded
+  bool trayOpen = false;
+  uint16_t readSpeed = 0xFFFF, writeSpeed = 0xFFFF;
+};
+std::map<std::string, Powered>& PoweredDrives() {
+  static std::map<std::string, Powered> drives;
   return drives;
 }
 
@@ -43,7 +58,16 @@ DriveLease::~DriveLease() {
   if (!drive_) return;
   std::lock_guard lock(registryMutex);
   const auto found = Registry().find(drive_->folder);
-  if (--found->second.leases == 0) Registry().erase(found);
+  if (--found->second.leases == 0) {
+    const Drive& d = *found->second.drive;
+    PoweredDrives()[d.folder] = Powered{d.Origin(), d.trayOpen, d.readSpeed, d.writeSpeed};
+    Registry().erase(found);
+  }
+}
+
+void PowerOffDrives() {
+  std::lock_guard lock(registryMutex);
+  PoweredDrives().clear();
 }
 
 DriveLease Drive::Get(const std::string& requested, std::string* error) {
@@ -67,6 +91,11 @@ DriveLease Drive::Get(const std::string& requested, std::string* error) {
   std::unique_ptr<Drive> drive(new Drive(*folder, std::move(*config)));
   if (!drive->store.Open(*folder, error) || !drive->LoadState(error)) return DriveLease{};
   drive->writeParameters.flags = DefaultWriteType(drive->disc.type);
+  if (const auto powered = PoweredDrives().find(*folder); powered != PoweredDrives().end()) {
+    drive->readSpeed = powered->second.readSpeed;
+    drive->writeSpeed = powered->second.writeSpeed;
+    drive->trayOpen = powered->second.trayOpen && powered->second.origin == drive->Origin();
+  }
   auto& entry = Registry()[*folder];
   entry.drive = std::move(drive);
   entry.leases = 1;

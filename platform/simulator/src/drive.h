@@ -77,6 +77,9 @@ class Drive {
   uint64_t events = 0;  // media events, with the last one's code
   MediaEvent lastEvent = MediaEvent::None;
   int preventers = 0;
+  // START STOP UNIT stopped the spindle; the next command that reaches the medium, or a
+  // start, sets it turning again (MMC-5 6.6.2.3 reports it as the power status).
+  bool stopped = false;
   std::optional<Operation> operation;
   std::optional<Sense> deferred;
   int64_t position = 0;  // the last block read, for READ SUB-CHANNEL
@@ -109,12 +112,13 @@ class Drive {
   void NoteWrite();
   void Eject();
   void Load();
+  // The drive.ini settings the disc was made from.
+  std::string Origin() const;
 
  private:
   Drive(std::string folder, DriveConfig config);
   bool LoadState(std::string* error);
   void Commit(Operation& op);
-  std::string Origin() const;
 
   std::string saved_;
   int unsavedWrites_ = 0;

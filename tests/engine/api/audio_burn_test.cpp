@@ -199,9 +199,8 @@ TEST_F(AudioBurning, TheImageRecorderWritesBinAndCueThatOthersReadAsSet) {
       std::string data = std::string(from * kSector, '\0') + wave.substr(44);
       std::copy_n(tracks[i].pcm.begin(), std::min(tracks[i].pcm.size(), from * kSector),
                   data.begin());
-      // Track at once, the recorder's pause follows the last track too.
-      const size_t after = method == VX_WRITE_METHOD_TAO && i + 1 == tracks.size() ? 150 : 0;
-      EXPECT_EQ(data.size(), (tracks[i].Sectors() + after) * kSector) << name;
+      // Each pause lies before its track, as a drive writes it: none follows the last track.
+      EXPECT_EQ(data.size(), tracks[i].Sectors() * kSector) << name;
       ExpectTrack(data, tracks[i], i);
     }
 

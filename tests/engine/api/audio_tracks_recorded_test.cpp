@@ -2,15 +2,20 @@
 // interface, and the audio file functions; every file checked with ffmpeg and ffprobe.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../jobs/audio_fixture.h"
 #include "../jobs/audio_output.h"
+#include "core/logger.h"
+#include "devices/sg_driver.h"
 #include "recorded_audio_cd.h"
 #include "vxdata.h"
 
@@ -148,6 +153,28 @@ TEST_F(AudioTracks, AGrabReachesEveryFormat) {
   // A file that cannot be made ends the job with an error, not with a good grab.
   EXPECT_NE(Grab(Record(VX_ENCODER_FLAC), scratch_ / "missing" / "t.flac"), u"");
   EXPECT_NE(Grab(Record(9), scratch_ / "kind.bin"), u"");
+}
+
+// Some while after a grab the drive is told to stop turning: its power status (MMC-5 6.6.2.3,
+// asked through a device of the test's own) goes from active to standby.
+TEST_F(AudioTracks, TheDriveStopsTurningAfterAGrab) {
+  constexpr uint8_t kPowerClass = 0x04, kActive = 1, kStandby = 3;
+  KLogger log;
+  auto driver = DrvLib::SGDriver::Create(log);
+  ASSERT_TRUE(driver->Scan());
+  auto drive = driver->CreateDevice(0);  // D:
+  ASSERT_NE(drive, nullptr);
+  const auto power = [&] {
+    std::array<uint8_t, 8> reply{};
+    EXPECT_TRUE(drive->GetEventStatusNotification(kPowerClass, reply));
+    return reply[5];
+  };
+  EXPECT_EQ(power(), kActive);
+  EXPECT_EQ(Grab(Record(VX_ENCODER_FLAC), scratch_ / "t.flac"), u"");
+  for (int wait = 0; wait < 3000 && power() != kStandby; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(power(), kStandby);
 }
 
 TEST_F(AudioTracks, AGrabIsRefusedBeforeAnyJobWhereItCannotBe) {

@@ -93,6 +93,7 @@ TEST_F(CopyAndRawExports, SetRAWStructureAnswersForTheRawProjectAlone) {
   ASSERT_EQ(Burn(), VX_OK);
   const JobEvents::End end = events_.WaitForJobDone();
   EXPECT_EQ(end.burnDone, u"");
+  ASSERT_EQ(DACloseDevice(u"D:"), VX_OK);  // the burn ejected the disc
   TTrackInfoData info{};
   ASSERT_EQ(DAGetTrackInformation(u"D:", 1, &info), VX_OK);
   EXPECT_EQ(info.StartLBA, 0);

@@ -153,14 +153,16 @@ TEST_F(MixedModeBurning, AnImageBurnedAgainThroughItsCueSheetIsTheSameDisc) {
         status);
     const size_t listed = info.find("  1: 00:02:00  000000 data");
     EXPECT_NE(listed, std::string::npos) << info;
+    // Track at once as disc at once, the first audio track follows the data and its pause.
+    EXPECT_NE(info.find("  2: 00:08:00  000450 audio"), std::string::npos) << info;
     EXPECT_NE(info.find("  3: "), std::string::npos) << info;
     const std::string bin = FileBytes(image / "mixed.bin");
     // The data track's 2048-byte sectors lead the BIN (bchunk knows no MODE1/2048 track), then
-    // each audio track, disc at once with its pause.
+    // each audio track after its pause.
     const std::string data = bin.substr(0, 300 * 2048);
     std::ofstream(image / "data.iso", std::ios::binary) << data;
     ExpectImageHolds(image / "data.iso", tree_, scratch_);
-    const size_t pause = method == VX_WRITE_METHOD_DAO ? 150 * kSector : 0;
+    const size_t pause = 150 * kSector;
     std::string audio = std::string(pause, '\0') + pcm_[0];
     audio.resize(audio.size() + (kSector - pcm_[0].size() % kSector) % kSector + pause, '\0');
     audio += pcm_[1];

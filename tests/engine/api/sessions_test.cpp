@@ -528,6 +528,7 @@ TEST(ContinuedRewritable, AFailedSecondSessionLeavesTheFirstIntact) {
   ASSERT_EQ(Burn(), VX_OK);
   EXPECT_NE(events.WaitForJobDone().burnDone, u"");
 
+  ASSERT_EQ(DACloseDevice(u"D:"), VX_OK);  // the tray, if a burn opened it
   uint64_t session = 0;
   ASSERT_EQ(OpenDiskSession(-2, -1, &session, 0), VX_OK);
   ASSERT_NE(session, 0u);

@@ -113,7 +113,7 @@ TEST_F(ImageReaders, BchunkAndCdInfoReadWhatWeWrite) {
   }
 
   // The audio image recorder, track at once: three tracks with the default pause of 150
-  // sectors, which it writes before tracks 2 and 3 and after the last one.
+  // sectors, which it writes before tracks 2 and 3 as a drive does; none follows the last.
   DrvLib::CDAudioImageDevice recorder(Host("audio.bin"), true);
   std::vector<std::string> samples;
   for (int track = 0; track < 3; ++track) {
@@ -127,7 +127,7 @@ TEST_F(ImageReaders, BchunkAndCdInfoReadWhatWeWrite) {
     samples.push_back(std::move(data));
   }
   ASSERT_TRUE(recorder.CloseTrackSession(1));
-  EXPECT_EQ(Get("audio.bin").size(), 3 * 450 * kSectorSize);
+  EXPECT_EQ(Get("audio.bin").size(), (3 * 450 - 150) * kSectorSize);
   const std::string cue = Get("audio.cue");
   for (const char* text : {"FILE \"audio.bin\" BINARY", "TRACK 01 AUDIO\r\n   INDEX 01 00:00:00",
                            "TRACK 02 AUDIO\r\n   INDEX 00 00:04:00\r\n   INDEX 01 00:06:00",
@@ -149,12 +149,12 @@ TEST_F(ImageReaders, BchunkAndCdInfoReadWhatWeWrite) {
   };
   EXPECT_EQ(samplesOf("out01.wav"), samples[0]);
   EXPECT_EQ(samplesOf("out02.wav"), samples[1]);
-  EXPECT_EQ(samplesOf("out03.wav"), samples[2] + std::string(150 * kSectorSize, '\0'));
+  EXPECT_EQ(samplesOf("out03.wav"), samples[2]);
   const std::string audioInfo =
       Run("cd-info --no-device-info --no-header --no-cddb -q --cue-file audio.cue");
   for (const char* line :
        {"CD-ROM Track List (1 - 3)", "  1: 00:02:00  000000 audio", "  2: 00:08:00  000450 audio",
-        "  3: 00:14:00  000900 audio", "170: 00:20:00  001350 leadout"}) {
+        "  3: 00:14:00  000900 audio", "170: 00:18:00  001200 leadout"}) {
     EXPECT_NE(audioInfo.find(line), std::string::npos) << line << "\n" << audioInfo;
   }
   // And the engine's own reader sees the same three tracks.

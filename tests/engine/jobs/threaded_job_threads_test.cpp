@@ -32,26 +32,31 @@ using Lines = std::vector<std::string>;
 // A drive that notes what the job asks of it.
 class JournalDevice final : public DrvLib::fake::Device {
  public:
-  explicit JournalDevice(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+  // Each line begins with `prefix`.
+  explicit JournalDevice(std::shared_ptr<Journal> journal, std::string prefix = {})
+      : journal_(std::move(journal)), prefix_(std::move(prefix)) {}
   int32_t LockExclusiveAccess() override {
-    journal_->Add("exclusive");
+    Add("exclusive");
     return VX_OK;
   }
   int32_t UnlockExclusiveAccess(bool ejectAfterJob) override {
-    journal_->Add(ejectAfterJob ? "release for eject" : "release");
+    Add(ejectAfterJob ? "release for eject" : "release");
     return VX_OK;
   }
   bool LockMedium(bool lock) override {
-    journal_->Add(lock ? "tray locked" : "tray unlocked");
+    Add(lock ? "tray locked" : "tray unlocked");
     return true;
   }
   bool LoadMedium(bool eject) override {
-    journal_->Add(eject ? "eject" : "load");
+    Add(eject ? "eject" : "load");
     return true;
   }
 
  private:
+  void Add(const std::string& line) { journal_->Add(prefix_ + line); }
+
   std::shared_ptr<Journal> journal_;
+  std::string prefix_;
 };
 
 // The engine's part: it posts JobDone when the job is done, as the engine object does.
@@ -91,9 +96,11 @@ class Jobs : public ::testing::Test {
         +[](void* user) { static_cast<Journal*>(user)->Add("JobDone"); }, events_.get());
   }
 
+  // `held`: a drive that the job holds besides its own.
   std::unique_ptr<Projects::ThreadedJob> MakeJob(const Options& options,
                                                  const std::vector<TaskScript>& tasks,
-                                                 std::optional<VerifierScript> verifier) {
+                                                 std::optional<VerifierScript> verifier,
+                                                 DrvLib::MMDevice* held = nullptr) {
     PravikProjectOptions record{};
     record.EjectAfterBurn = options.eject;
     record.VerifyAfterBurn = options.verify;
@@ -109,6 +116,7 @@ class Jobs : public ::testing::Test {
       verifier->during = [this] { callbacks_.PostStartVerify(); };
       list->SetVerifier(std::make_unique<ScriptedVerifier>(*verifier, steps_, verifierProbe_));
     }
+    if (held) list->HoldDrive(*held);
     return std::make_unique<Projects::ThreadedJob>(owner_, std::make_unique<JournalDevice>(steps_),
                                                    std::move(list), callbacks_);
   }
@@ -296,6 +304,40 @@ TEST_F(Jobs, VerifyChangedWhileTheJobRunsHolds) {
     job->Join();
     const Lines steps = steps_->Lines();
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "verify"), listVerifies ? 0 : 1);
+  }
+}
+
+// A drive that the job reads besides its own (a copy's source) is held before the first task
+// and let go after the verification, however the job ends.
+TEST_F(Jobs, ADriveReadBesidesItsOwnIsHeldFromTheStartToTheEnd) {
+  struct Case {
+    const char* name;
+    TaskScript task;
+    bool abort;
+    Lines steps;  // between "run a" and the source's release
+  };
+  const Case cases[] = {
+      {"verified", kWrites, false, {"tray unlocked", "verify", "release"}},
+      {"failed", {.result = VX_UNRECOVERED_READ_ERROR}, false, {"tray unlocked", "release"}},
+      {"cancelled", {.writes = true, .waitForAbort = true}, true, {"tray unlocked", "release"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    steps_->Clear();
+    probes_.clear();
+    JournalDevice source(steps_, "source ");
+    auto job = MakeJob({.eject = false}, {c.task}, VerifierScript{}, &source);
+    ASSERT_EQ(job->Start(), VX_OK);
+    if (c.abort) {
+      probes_[0]->WaitUntilStarted();
+      job->Abort();
+    }
+    Finish(*job);
+    Lines steps{"exclusive", "source exclusive", "source tray locked",
+                "started",   "tray locked",      "run a"};
+    steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+    steps.insert(steps.end(), {"source tray unlocked", "source release", "done"});
+    EXPECT_EQ(steps_->Lines(), steps);
   }
 }
 

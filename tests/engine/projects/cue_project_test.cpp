@@ -11,6 +11,8 @@
 #include "audio_fixture.h"
 #include "core/callbacks.h"
 #include "core/logger.h"
+#include "devices/image_recorders.h"
+#include "devices/medium_type.h"
 #include "jobs/task_list.h"
 #include "projects/cue_project.h"
 
@@ -211,6 +213,41 @@ TEST_F(CueProjectTest, TheBurnNeedsALayoutForTheRecorderAndADiscAtOnceMethod) {
   EXPECT_EQ(project.PrepareForDevice(recorder), VX_BIN_NOT_FOUND);
   EXPECT_EQ(project.GetOptionMask(), 0x52);
   EXPECT_EQ(project.SetIgnoreFileExist(true), VX_NOT_FOR_PROJECT_TYPE);
+}
+
+// The image recorder of a cue sheet compilation keeps 2048 bytes of user data a sector: a sheet
+// of such tracks written session at once becomes their image, and any other sheet, or any
+// written raw, is refused before the image is begun, though still sized against that recorder.
+TEST_F(CueProjectTest, TheDataImageRecorderTakesOnlyASheetOfUserData) {
+  const std::string data(2048 * 320, 'd');
+  HostFolderTest::Put("a.bin", data);
+  for (const int32_t method : {VX_WRITE_METHOD_DAO96, VX_WRITE_METHOD_DAO}) {
+    SCOPED_TRACE(method);
+    PravikProjectOptions options = Projects::UnchangedOptions();
+    options.WriteMethod = static_cast<uint8_t>(method);
+    project.SetOptions(options);
+    const std::string file = "image" + std::to_string(method) + ".iso";
+    auto image = DrvLib::CreateImageDevice(Host(file), true, DrvLib::MediumType::kCDRW, {});
+    ASSERT_NE(image, nullptr);
+    std::unique_ptr<Projects::TaskList> tasks;
+    for (const char* type : {"AUDIO", "MODE1/2352", "MODE2/2336", "MODE1/2048"}) {
+      if (method == VX_WRITE_METHOD_DAO && std::string(type) == "MODE1/2048") continue;
+      SCOPED_TRACE(type);
+      ASSERT_EQ(AddSheet(std::string("FILE \"a.bin\" BINARY\nTRACK 01 ") + type +
+                         "\nINDEX 01 00:00:00\n"),
+                VX_OK);
+      ASSERT_EQ(project.PrepareForDevice(*image), VX_OK);
+      EXPECT_GT(project.GetImageSize(), 0u);
+      EXPECT_EQ(project.CreateWriteTasks(*image, tasks), VX_MEDIUM_NOT_SUPPORTED);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / file));
+    if (method == VX_WRITE_METHOD_DAO96) continue;
+    ASSERT_EQ(AddSheet("FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:00:00\n"), VX_OK);
+    ASSERT_EQ(project.PrepareForDevice(*image), VX_OK);
+    ASSERT_EQ(project.CreateWriteTasks(*image, tasks), VX_OK);
+    for (const auto& task : tasks->Tasks()) ASSERT_EQ(task->Run(*image), VX_OK);
+    EXPECT_EQ(HostFolderTest::Get(file), data);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The disc copy project between two simulated drives: data, audio and two-session CDs copied
-// session-at-once and raw read back equal to their sources sector by sector, and the targets
-// it refuses before anything is written.
+// session-at-once and raw read back equal to their sources sector by sector and pass the
+// copy's own verification, a damaged copy fails it, and the targets it refuses before anything
+// is written.
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "cd_drives.h"
 #include "devices/disc_layout.h"
@@ -34,6 +37,8 @@ class DiscCopyTest : public CDDrives {
     if (const int32_t result = project_->PrepareForDevice(to)) return result;
     std::unique_ptr<Projects::TaskList> tasks;
     if (const int32_t result = project_->CreateWriteTasks(to, tasks)) return result;
+    // The job holds the source as it holds the target.
+    EXPECT_EQ(tasks->HeldDrives(), std::vector<DrvLib::MMDevice*>{&project_->Source()});
     if (const int32_t result = RunTasks(*tasks, to)) return result;
     // The copy passes the project's own sector verification too.
     if (verify && (!tasks->Verifier() || !tasks->Verifier()->Run(to))) return -1;
@@ -103,9 +108,7 @@ TEST_F(DiscCopyTest, CopiesAreEqualToTheirSourcesSectorBySector) {
       }
     }
     const size_t target = source + 1;
-    // The sectors between two sessions read on neither disc, which the sector verification
-    // counts as errors: a two-session copy is compared here alone.
-    ASSERT_EQ(CopyOnto(source, target, c.record, c.source != Source::TwoSessions), VX_OK) << Log();
+    ASSERT_EQ(CopyOnto(source, target, c.record, true), VX_OK) << Log();
     // The source went to the project; the disc is read again through a drive of its own.
     devices_.clear();
     devices_ = OpenAll();
@@ -113,6 +116,41 @@ TEST_F(DiscCopyTest, CopiesAreEqualToTheirSourcesSectorBySector) {
     ExpectEqualDiscs(Device(source), Device(target), size);
     // A copy finishes the disc as the source was finished.
     EXPECT_EQ(DrvLib::GetSessionCount(Device(target)), DrvLib::GetSessionCount(Device(source)));
+    project_.reset();
+  }
+}
+
+// The verification compares what the source's tracks hold, and a sector of a track that does
+// not read on the copy fails it, in the second session as in the first.
+TEST_F(DiscCopyTest, AVerifiedCopyFailsOnASectorOfATrackThatDoesNotRead) {
+  struct Case {
+    const char* name;
+    bool twoSessions;
+    int32_t damaged;
+  };
+  const Case cases[] = {
+      {"data disc", false, 100},
+      {"first session", true, 100},
+      {"second session", true, kSecondTrack + 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    devices_.clear();
+    const size_t source = folders_.size();
+    if (c.twoSessions) {
+      Drives({"cd-r", "cd-r"});
+      RecordTwoSessions(Device(source));
+    } else {
+      RomDrive(400);
+      Drives({"cd-r"});
+    }
+    const size_t target = source + 1;
+    devices_.clear();
+    std::ofstream(folders_[target] / "drive.ini", std::ios::app)
+        << "[faults]\nunreadable = " << c.damaged << "\n";
+    devices_ = OpenAll();
+    EXPECT_EQ(CopyOnto(source, target, Copy(VX_WRITE_METHOD_DAO96, VX_READ_RAW), true), -1)
+        << Log();
     project_.reset();
   }
 }

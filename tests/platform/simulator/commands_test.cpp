@@ -137,6 +137,34 @@ TEST(Commands, TrayEventsAndUnitAttention) {
   EXPECT_TRUE(mmc.TestUnitReady().good());
 }
 
+// STOP UNIT stops the spindle and the power status says so (MMC-5 6.6.2.3); reading the disc
+// sets it turning again, answering from what the drive knows does not.
+TEST(Commands, TheSpindleStopsUntilTheDiscIsRead) {
+  DriveFolder folder("[disc]\ntype = dvd+r\n");
+  auto device = folder.Open();
+  Mmc mmc(*device);
+  const auto power = [&] {
+    const auto r = mmc.In({0x4A, 1, 0, 0, 0x14, 0, 0, 0, 8, 0}, 8);
+    EXPECT_TRUE(r.good());
+    EXPECT_EQ(r.data[2], 0x02);  // the power management class goes first
+    return r.data[5];
+  };
+  constexpr uint8_t kActive = 1, kStandby = 3;
+  EXPECT_EQ(power(), kActive);
+  ASSERT_TRUE(mmc.Run({0x1B, 0, 0, 0, 0x00, 0}).good());
+  EXPECT_EQ(power(), kStandby);
+  ASSERT_TRUE(mmc.In({0x51, 0, 0, 0, 0, 0, 0, 0, 34, 0}, 34).good());
+  EXPECT_EQ(power(), kStandby);
+  ASSERT_TRUE(mmc.Write(0, 16, Pattern(0, 16)).good());
+  EXPECT_EQ(power(), kActive);
+  ASSERT_TRUE(mmc.Run({0x1B, 0, 0, 0, 0x00, 0}).good());
+  ASSERT_TRUE(mmc.Run({0x1B, 0, 0, 0, 0x01, 0}).good());
+  EXPECT_EQ(power(), kActive);
+  // Only the media class asked for: the media event.
+  const auto media = mmc.In({0x4A, 1, 0, 0, 0x10, 0, 0, 0, 8, 0}, 8);
+  EXPECT_EQ(media.data[2], 0x04);
+}
+
 TEST(Commands, PerformanceBufferAndStructures) {
   DriveFolder folder("[disc]\ntype = dvd+r-dl\n");
   auto device = folder.Open();

@@ -28,12 +28,45 @@ TEST(Persistence, TheDiscIsAsTheLastProcessLeftItWithTheTrayClosed) {
   }
   // Any image reader finds the user data at address x 2048.
   EXPECT_EQ(FileBytes(folder.path() + "/user.img", 5 * 2048, 2048), Pattern(5));
+  platform::simulator::PowerOffDrives();  // the next process
   auto device = folder.Open();
   Mmc mmc(*device);
   EXPECT_TRUE(mmc.TestUnitReady().good());
   EXPECT_EQ(mmc.ReadTrackInfo(1).size, 32u);
   EXPECT_EQ(mmc.ReadTrackInfo(2).nwa, 32u);
   EXPECT_EQ(mmc.Read(0, 32).data, Pattern(0, 32));
+}
+
+// While the process lasts a drive has power: a device opened again finds the tray as it was
+// left and the speed it was set to, and asking about the disc does not close an open tray.
+TEST(Persistence, TheTrayAndTheSpeedsLastWhileTheDriveHasPower) {
+  DriveFolder folder("[disc]\ntype = cd-r\n[speed]\noperation_ms = 0\n");
+  const auto writeSpeed = [](Mmc& mmc) {
+    const auto caps = mmc.In({0x5A, 0, 0x2A, 0, 0, 0, 0, 0, 255, 0}, 255);
+    EXPECT_TRUE(caps.good());
+    return static_cast<uint16_t>(caps.data[8 + 28] << 8 | caps.data[8 + 29]);
+  };
+  uint16_t highest = 0;
+  {
+    auto device = folder.Open();
+    Mmc mmc(*device);
+    highest = writeSpeed(mmc);
+    ASSERT_TRUE(mmc.Run({0xBB, 0, 0xFF, 0xFF, 0x10, 0x88, 0, 0, 0, 0, 0, 0}).good());
+    ASSERT_NE(highest, 0x1088);
+    ASSERT_TRUE(mmc.Eject().good());
+  }
+  for (int question = 0; question < 2; ++question) {
+    auto device = folder.Open();
+    Mmc mmc(*device);
+    EXPECT_EQ(writeSpeed(mmc), 0x1088);
+    EXPECT_EQ(mmc.TestUnitReady().sense(), (SenseCode{2, 0x3A, 0x02}));
+    EXPECT_EQ(mmc.In({0x51, 0, 0, 0, 0, 0, 0, 0, 34, 0}, 34).sense(), (SenseCode{2, 0x3A, 0x02}));
+  }
+  platform::simulator::PowerOffDrives();  // the next process
+  auto device = folder.Open();
+  Mmc mmc(*device);
+  EXPECT_TRUE(mmc.TestUnitReady().good());
+  EXPECT_EQ(writeSpeed(mmc), highest);
 }
 
 TEST(Persistence, CdBlocksKeepTheirFormAcrossProcesses) {

@@ -67,11 +67,14 @@ class Pravik final : public IImageDeviceFactory,
   // the job's device stands for) so that the polling thread leaves them alone until it ends.
   // VX_BUSY_BURNING while another job runs, VX_NOT_ALLOWED when the engine is not initialised,
   // VX_GENERAL_ERROR when its thread could not be made; the job is gone then and the engine is
-  // free. The job holds the engine lock only briefly, at its start and at its end.
-  int32_t StartJob(std::unique_ptr<Projects::ThreadedJob> job, const DeviceChoice& drives);
+  // free. The job holds the engine lock only briefly, at its start and at its end. A job that
+  // reads another drive as well (a copy's source) holds that one's drives too (`alsoHeld`).
+  int32_t StartJob(std::unique_ptr<Projects::ThreadedJob> job, const DeviceChoice& drives,
+                   const DeviceChoice* alsoHeld = nullptr);
   // The same for a job made here from its device and tasks.
   int32_t StartJob(std::unique_ptr<DrvLib::MMDevice> device,
-                   std::unique_ptr<Projects::TaskList> tasks, const DeviceChoice& drives);
+                   std::unique_ptr<Projects::TaskList> tasks, const DeviceChoice& drives,
+                   const DeviceChoice* alsoHeld = nullptr);
   // The running job's verify flag: VX_OK, or VX_NOT_ALLOWED when no job runs (the flag then
   // reads 255).
   int32_t SetVerify(bool verify);
@@ -259,7 +262,9 @@ class Pravik final : public IImageDeviceFactory,
   int32_t GetImageFilePath(vx_char* buffer, int32_t& length) const;
   // The checks of the device and the medium, the layout where none stands for the device, the
   // tasks of `project`, and the job that runs them: VX_OK once it runs, else why not.
-  int32_t StartBurn(Projects::IProject& project, const DeviceChoice& choice);
+  // `source`: the drive that the project reads while it burns, held with the recorder.
+  int32_t StartBurn(Projects::IProject& project, const DeviceChoice& choice,
+                    const DeviceChoice* source = nullptr);
   // `project` laid out for the device of `choice`: VX_OK also without such a device.
   int32_t PrepareProject(Projects::IProject& project, const DeviceChoice& choice);
 
@@ -276,6 +281,8 @@ class Pravik final : public IImageDeviceFactory,
   std::unique_ptr<DrvLib::MMDevice> OpenReady(const DeviceChoice& choice, bool nameOnFailure);
   // The device of a burn, erase or layout; null when there is none.
   std::unique_ptr<DrvLib::MMDevice> OpenJobDevice(const DeviceChoice& choice);
+  // The device manager's numbers of the drives a choice stands for.
+  std::vector<DeviceNumber> DriveNumbers(const DeviceChoice& choice) const;
   // `code`, after the device became the error device name.
   int32_t FailOn(const DrvLib::MMDevice& device, int32_t code);
   // The checks of the medium for a layout, then the layout.

@@ -76,9 +76,21 @@ class CueBinImageDevice : public CDImageDevice {
   std::optional<CueTrackType> DataTrackType() const;
   // Track at once with an EDC after each sector of `payload` bytes (Mode 2 forms).
   bool AppendWithEdc(int32_t lba, uint16_t count, ConstDataBuffer data, size_t payload);
+  // Before the first block of an audio track written track at once: the pre-gap that a drive
+  // writes itself, the Audio Pause Length of the write parameters in silence, ahead of every
+  // track but the first (whose pre-gap lies before sector 0, outside the image).
+  bool BeginAudioTrack();
+  // The audio track just closed enters the sheet: its index 1 where its first block went, its
+  // index 0 where the pause before it began.
+  CueSheetTrack& AddAudioTrack();
 
   CueSheet sheet_;
   uint32_t previousClose_ = 0;
+
+ private:
+  bool trackBegun_ = false;
+  uint32_t trackStart_ = 0;
+  uint32_t trackPause_ = 0;
 };
 
 class CDAudioImageDevice : public CueBinImageDevice {
@@ -87,9 +99,6 @@ class CDAudioImageDevice : public CueBinImageDevice {
   bool SendCueSheet(std::span<const CueSheetEntry> entries) override;
   bool WriteTrackAtOnce(int32_t lba, uint16_t count, ConstDataBuffer data) override;
   bool AddCueTrack() override;
-
- private:
-  uint32_t pauseBefore_ = 0;  // the silence written before the next track
 };
 
 class CDMixedModeImageDevice : public CueBinImageDevice {

@@ -51,8 +51,8 @@ enum class SaveTrackFormat : int32_t { Wave = 0, ISO = 1, Bin = 2, MPEG = 3 };
 
 // 0 when the track suits the format (a CD for Bin; an audio, Mode 1 or Mode 2 track for Wave,
 // ISO and MPEG), 1 when it does not or the device is not ready within 5 seconds, or the track
-// information's code. The device is released in every case.
-int32_t CheckTrackType(int32_t format, uint16_t track, std::unique_ptr<DrvLib::MMDevice> device);
+// information's code; asked of the device that the save then reads.
+int32_t CheckTrackType(int32_t format, uint16_t track, DrvLib::MMDevice& device);
 
 std::unique_ptr<ITask> CreateSaveTrackTask(uint16_t track, int32_t format,
                                            const KWideString& outputPath, CallBacks& callbacks);

@@ -25,6 +25,10 @@ class TaskList {
   // Before all others: the erase that must run before writing.
   void AddTaskFront(std::unique_ptr<ITask> task);
   void SetVerifier(std::unique_ptr<IVerifier> verifier);
+  // A drive the job reads besides its own (the source of a copy, owned elsewhere and alive
+  // until the job has ended): the job holds it as it holds its own, from its start to its
+  // end, verification included.
+  void HoldDrive(DrvLib::MMDevice& drive) { heldDrives_.push_back(&drive); }
 
   const std::vector<std::unique_ptr<ITask>>& Tasks() const { return tasks_; }
   IVerifier* Verifier() const { return verifier_.get(); }
@@ -32,10 +36,12 @@ class TaskList {
   bool Eject() const { return eject_; }
   bool Verify() const { return verify_; }
   bool TestBurn() const { return testBurn_; }
+  const std::vector<DrvLib::MMDevice*>& HeldDrives() const { return heldDrives_; }
 
  private:
   std::vector<std::unique_ptr<ITask>> tasks_;
   std::unique_ptr<IVerifier> verifier_;
+  std::vector<DrvLib::MMDevice*> heldDrives_;
   JobProgress progress_;
   bool eject_;
   bool verify_;

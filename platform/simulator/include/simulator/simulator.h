@@ -12,4 +12,9 @@ namespace platform::simulator {
 // cannot be used. Devices of one folder share the drive.
 std::unique_ptr<scsi::Device> OpenSimulatedDrive(const scsi::DriveInfo& drive, std::string* error);
 
+// A drive keeps its tray and speeds for the life of the process, as a real one does while it
+// has power. This forgets them for every drive no device has open, as a new process finds
+// them (for tests that stand for one).
+void PowerOffDrives();
+
 }  // namespace platform::simulator
