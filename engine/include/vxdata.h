@@ -1068,6 +1068,52 @@ VX_API VxResult GetCDTextTrackTagString(int32_t handle, int32_t track, int32_t t
 /* Empties and closes a store; a handle not open is ignored. */
 VX_API VxResult CloseCDTextHandle(int32_t handle);
 
+/* Answers of the online disc database (CDDB), kept by the engine behind handles, counted from 0
+ * in the order they are stored and never given twice while the engine lives. A grab reads the
+ * titles of its track from one (TGrabAudioTrackData.NetworkTagsHandle) and closes it. These
+ * functions take no engine lock and answer also while a job runs. An answer that is not closed
+ * lives until DeInitialize. */
+
+/* The tags of an answer, of the disc or of one track (counted from 1). Texts of the disc and of
+ * every track: the category and disc id by which the database knows the disc, the submitting
+ * program, the genre. Artist, title and extended information are the track's own for a track;
+ * a track without an artist of its own has the disc's. Length (seconds), revision and year
+ * are numbers (and decimal texts) of the disc for both; the frame offset is the track's start
+ * in frames of 1/75 s from 00:00:00, and 0 for the disc. */
+enum {
+  VX_NETWORK_TAG_CATEGORY = 0,
+  VX_NETWORK_TAG_DISC_ID = 1,
+  VX_NETWORK_TAG_ARTIST = 2,
+  VX_NETWORK_TAG_TITLE = 3,
+  VX_NETWORK_TAG_SUBMITTED_VIA = 4,
+  VX_NETWORK_TAG_GENRE = 5,
+  VX_NETWORK_TAG_EXTENDED_INFO = 6,
+  VX_NETWORK_TAG_DISC_LENGTH = 7,
+  VX_NETWORK_TAG_FRAME_OFFSET = 8,
+  VX_NETWORK_TAG_REVISION = 9,
+  VX_NETWORK_TAG_YEAR = 10
+};
+
+/* *value := the tag's number, or 0 unless VX_OK. VX_BAD_PARAMETER for a null value,
+ * VX_INVALID_HANDLE for a handle that is not open, VX_NOT_ALLOWED for a tag outside
+ * VX_NETWORK_TAG_* or one without a number (the texts). */
+VX_API VxResult GetNetworkDiskTagInt(int32_t handle, int32_t tag, int32_t* value);
+/* The tag as text; numbers as decimal texts. A bad handle or tag is the empty text with
+ * VX_INVALID_HANDLE or VX_NOT_ALLOWED. With a null text, *length := the text's length + 1 and
+ * the result is that of the fetch; otherwise *length is the capacity of text: below the length
+ * + 1, VX_NOT_ALLOWED and nothing is written; else the text and its terminator are written and
+ * the result is that of the fetch. VX_BAD_PARAMETER when length is null. */
+VX_API VxResult GetNetworkDiskTagString(int32_t handle, int32_t tag, vx_char* text,
+                                        int32_t* length);
+/* As the disc's getters for track `track` of the answer (from 1); VX_NOT_ALLOWED for a track
+ * the answer does not have. */
+VX_API VxResult GetNetworkTrackTagInt(int32_t handle, int32_t track, int32_t tag, int32_t* value);
+VX_API VxResult GetNetworkTrackTagString(int32_t handle, int32_t track, int32_t tag, vx_char* text,
+                                         int32_t* length);
+/* Frees an answer: VX_OK, or VX_INVALID_HANDLE for a handle that is not open; a closed handle
+ * answers VX_INVALID_HANDLE for ever. */
+VX_API VxResult CloseNetworkTagsHandle(int32_t handle);
+
 /* ---- Audio tracks and files ----------------------------------------------------------- */
 
 /* TGrabAudioTrackData.BitrateType and EncoderType. */
@@ -1080,7 +1126,10 @@ enum {
   VX_ENCODER_FLAC = 4
 };
 /* TGrabAudioTrackData.TagExtraction: where the file's tags come from. CD-Text gives the title,
- * performer, message and arranger of the track. */
+ * performer, message and arranger of the track; the online answer of NetworkTagsHandle its
+ * artist, title, extended information (as the comment), genre and year, after which the grab
+ * closes that handle. With both, the second named fills its texts over the first: CD-Text over
+ * the answer for VX_TAGS_CD_TEXT_NETWORK, the answer over CD-Text for VX_TAGS_NETWORK_CD_TEXT. */
 enum {
   VX_TAGS_NONE = 0,
   VX_TAGS_CD_TEXT = 1,

@@ -7,6 +7,9 @@
 namespace platform {
 namespace {
 
+// How long a fake clock gives real events before it lets virtual time run to a deadline.
+constexpr auto kRealSlice = std::chrono::milliseconds(1);
+
 class SystemClock final : public Clock {
  public:
   TimePoint Now() override { return std::chrono::steady_clock::now(); }
@@ -21,6 +24,14 @@ SystemClock gSystemClock;
 std::atomic<Clock*> gClock{&gSystemClock};
 
 }  // namespace
+
+bool Clock::PollUntil(TimePoint deadline, const std::function<bool(Duration)>& poll) {
+  for (;;) {
+    const Duration left = deadline - Now();
+    if (poll(left > Duration::zero() ? left : Duration::zero())) return true;
+    if (Now() >= deadline) return false;
+  }
+}
 
 Clock& GetClock() { return *gClock.load(std::memory_order_acquire); }
 
@@ -43,7 +54,6 @@ void FakeClock::Advance(Duration d) {
 bool FakeClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                           TimePoint deadline, const std::function<bool()>& done) {
   // Give real notifications a moment, then let virtual time run to the deadline.
-  constexpr auto kRealSlice = std::chrono::milliseconds(1);
   while (!done()) {
     if (Now() >= deadline) return false;
     if (cv.wait_for(lock, kRealSlice, done)) return true;
@@ -51,6 +61,15 @@ bool FakeClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mut
     if (now_ < deadline) now_ = deadline;
   }
   return true;
+}
+
+bool FakeClock::PollUntil(TimePoint deadline, const std::function<bool(Duration)>& poll) {
+  for (;;) {
+    if (poll(kRealSlice)) return true;
+    std::lock_guard guard(mutex_);
+    if (now_ >= deadline) return false;
+    now_ = deadline;
+  }
 }
 
 std::optional<LocalTime> TryToLocalTime(int64_t unixSeconds) {

@@ -1,8 +1,6 @@
 // CD-Text: read from a disc into a store once, then fetched text by text through its handle.
 // No engine lock: the reader guards its stores itself, so these answer during a job and from
 // several threads at once.
-#include <algorithm>
-
 #include "api/frame.h"
 
 namespace {
@@ -27,14 +25,7 @@ VxResult Fetch(NewSDK::Pravik& engine, int32_t handle, int32_t track, int32_t ta
   } catch (const CDTextUserInterface::CDTextProviderError&) {
     fetched = VX_NOT_ALLOWED;  // the empty text
   }
-  const int32_t needed = found.GetLength() + 1;
-  if (!text) {
-    units = needed;
-    return fetched;
-  }
-  if (units < needed) return VX_NOT_ALLOWED;
-  *std::copy(found.str().begin(), found.str().end(), text) = u'\0';
-  return fetched;
+  return api::CopyOutText(fetched, found, text, units);
 }
 
 }  // namespace

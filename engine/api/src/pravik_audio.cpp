@@ -47,6 +47,7 @@ int32_t Pravik::GrabAudioTrack(const DeviceChoice& choice, const TGrabAudioTrack
   params.settings.encoderKind = record.EncoderType;
   params.tagExtraction = record.TagExtraction;
   params.networkTagsHandle = record.NetworkTagsHandle;
+  params.networkTags = &networkTags_;
   // The drive that spins down after the grab is the grab's own.
   Projects::ReadDeviceOpener opener = [this, choice]() -> std::unique_ptr<MMDevice> {
     if (const int32_t* selector = choice.selector()) return GetBurnDevice(*selector);

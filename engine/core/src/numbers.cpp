@@ -38,3 +38,14 @@ int16_t RoundFloatToShort(float value) {
 int32_t ParseDecimalField(std::string_view field) { return ParseLeadingInteger(field); }
 
 int32_t StrToInt(std::u16string_view text) { return ParseLeadingInteger(text); }
+
+std::optional<int32_t> ParseDigits(std::u16string_view text, int64_t limit) {
+  if (text.empty()) return std::nullopt;
+  int64_t value = 0;
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c - u'0');
+    if (value >= limit) return std::nullopt;
+  }
+  return static_cast<int32_t>(value);
+}

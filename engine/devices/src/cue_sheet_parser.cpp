@@ -8,6 +8,7 @@
 #include "core/exception.h"
 #include "core/file.h"
 #include "core/local_files.h"
+#include "core/numbers.h"
 #include "cue_sheet_words.h"
 #include "devices/cue_sheet.h"
 #include "devices/isrc.h"
@@ -73,18 +74,6 @@ std::optional<MSFTime> ParseTime(std::u16string_view token) {
     fields[i] = static_cast<uint8_t>((tens - u'0') * 10 + (ones - u'0'));
   }
   return MSFTime(fields[0], fields[1], fields[2]);
-}
-
-// Decimal, below kIndexLimit.
-std::optional<int32_t> ParseIndexNumber(std::u16string_view token) {
-  if (token.empty()) return std::nullopt;
-  int32_t value = 0;
-  for (const char16_t c : token) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    value = value * 10 + (c - u'0');
-    if (value >= kIndexLimit) return std::nullopt;
-  }
-  return value;
 }
 
 bool IsRegularFile(const KWideString& path) {
@@ -209,7 +198,7 @@ class Parser {
 
   void OnIndex(const Tokens& tokens) {
     RequireCount(tokens, 3);
-    const auto number = ParseIndexNumber(tokens[1]);
+    const auto number = ParseDigits(tokens[1], kIndexLimit);
     if (!number) throw KException(VX_INVALID_COMMAND, tokens[1]);
     const auto time = ParseTime(tokens[2]);
     if (!time) throw KException(VX_INVALID_COMMAND, tokens[2]);

@@ -17,6 +17,7 @@
 #include "devices/disc_reader.h"
 #include "devices/medium_type.h"
 #include "devices/mm_device.h"
+#include "devices/network_tags.h"
 #include "devices/tracks.h"
 #include "jobs/wave_file.h"
 #include "jobs/wave_out_player.h"
@@ -212,17 +213,51 @@ class AudioGrabbingTask final : public ITask, private DrvLib::IReadErrorsCallBac
     if (write != 0) device.SetWriteSpeed(write);
   }
 
+  // Where both sources count, the second fills its texts over the first.
   void ReadTags(MMDevice& device) {
     switch (static_cast<TagExtraction>(params_.tagExtraction)) {
       case TagExtraction::CDText:
-      case TagExtraction::CDTextNetwork:
-      case TagExtraction::NetworkCDText:
-        // The online database answers are not kept by this engine: CD-Text is the only source.
         ReadCDTextTags(device);
+        break;
+      case TagExtraction::Network:
+        ReadNetworkTags();
+        break;
+      case TagExtraction::CDTextNetwork:
+        ReadNetworkTags();
+        ReadCDTextTags(device);
+        break;
+      case TagExtraction::NetworkCDText:
+        ReadCDTextTags(device);
+        ReadNetworkTags();
         break;
       default:
         break;
     }
+  }
+
+  // The track's artist, title, extended information, genre and year from the stored answer,
+  // each only where the store has it (artist, title and comment also into texts 1, 3 and 5);
+  // then the answer is closed.
+  void ReadNetworkTags() {
+    if (!params_.networkTags) return;
+    const NetworkTagsStore& store = *params_.networkTags;
+    const int32_t handle = params_.networkTagsHandle;
+    const struct {
+      NetworkTag tag;
+      int texts[2];
+    } kTexts[] = {{NetworkTag::Artist, {1, 2}},
+                  {NetworkTag::Genre, {8, 0}},
+                  {NetworkTag::ExtendedInfo, {5, 6}},
+                  {NetworkTag::Title, {3, 4}},
+                  {NetworkTag::Year, {9, 0}}};
+    for (const auto& entry : kTexts) {
+      KWideString text;
+      if (store.GetTrackText(handle, track_, static_cast<int32_t>(entry.tag), text) != VX_OK)
+        continue;
+      for (const int number : entry.texts)
+        if (number != 0) tags_[number] = text;
+    }
+    params_.networkTags->Close(handle);
   }
 
   // Texts 2 (artist), 4 (title), 6 (comment) and 7 from the track's CD-Text record; MP3 also

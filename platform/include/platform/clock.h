@@ -26,6 +26,10 @@ class Clock {
                const std::function<bool()>& done) {
     return WaitUntil(cv, lock, Now() + d, done);
   }
+  // Waits for something that cannot notify a condition (a socket): `poll(slice)` looks for
+  // it, blocking for up to `slice` of real time, and answers whether it is there. True when it
+  // came before `deadline`. As given, it polls for the time left by Now().
+  virtual bool PollUntil(TimePoint deadline, const std::function<bool(Duration)>& poll);
 };
 
 // The clock in force: the system's steady clock unless a test installed another.
@@ -41,6 +45,7 @@ class FakeClock final : public Clock {
   void SleepFor(Duration d) override;
   bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                  TimePoint deadline, const std::function<bool()>& done) override;
+  bool PollUntil(TimePoint deadline, const std::function<bool(Duration)>& poll) override;
   void Advance(Duration d);
 
  private:

@@ -177,6 +177,58 @@ TEST_F(AudioTracks, TheDriveStopsTurningAfterAGrab) {
   EXPECT_EQ(power(), kStandby);
 }
 
+// The titles of an online answer: the track's own title and comment, the disc's artist (the
+// track has none of its own), genre and year.
+int32_t StoreAnswer() {
+  NetworkDiscTags tags;
+  tags.Artist = u"Online \"Band\" --artist";
+  tags.Title = u"Online Album";
+  tags.Genre = u"Art Rock";
+  tags.Year = 2026;
+  tags.Tracks = {
+      {150, u"", u"One", u""}, {600, u"", u"Two", u""}, {1050, u"", u"Fin; -y", u"Note"}};
+  int32_t handle = -1;
+  EXPECT_EQ(Engine().AddNetworkTagsHandle(tags, handle), VX_OK);
+  return handle;
+}
+
+TEST_F(AudioTracks, AGrabTakesItsTagsFromTheOnlineAnswerAndClosesIt) {
+  struct Tags {
+    std::string title, artist, comment, genre, year;
+  };
+  TGrabAudioTrackData data = Record(VX_ENCODER_FLAC);
+  // A grab of track 3 with tags from `source` and the answer of `handle`: the file's tags.
+  const auto grab = [&](uint8_t source, int32_t handle, const char* name) {
+    data.TagExtraction = source;
+    data.NetworkTagsHandle = handle;
+    const fs::path file = scratch_ / name;
+    EXPECT_EQ(Grab(data, file), u"") << name;
+    return Tags{Probe(file, "format_tags=title"), Probe(file, "format_tags=artist"),
+                Probe(file, "format_tags=comment"), Probe(file, "format_tags=genre"),
+                Probe(file, "format_tags=year")};
+  };
+  // The answer alone: every text, as metadata, whatever characters it holds.
+  const int32_t handle = StoreAnswer();
+  const Tags online = grab(VX_TAGS_NETWORK, handle, "online.flac");
+  EXPECT_EQ(online.title, "Fin; -y");
+  EXPECT_EQ(online.artist, "Online \"Band\" --artist");
+  EXPECT_EQ(online.comment, "Note");
+  EXPECT_EQ(online.genre, "Art Rock");
+  EXPECT_EQ(online.year, "2026");
+  // The grab has closed the answer: a second grab with it has no online tags.
+  int32_t value = 0;
+  EXPECT_EQ(GetNetworkDiskTagInt(handle, VX_NETWORK_TAG_YEAR, &value), VX_INVALID_HANDLE);
+  EXPECT_EQ(grab(VX_TAGS_NETWORK, handle, "closed.flac").title, "");
+
+  // CD-Text over the answer keeps the answer's genre and year beside the disc's title; the
+  // answer over CD-Text has the answer's title.
+  const Tags over = grab(VX_TAGS_CD_TEXT_NETWORK, StoreAnswer(), "cdtext-over.flac");
+  EXPECT_EQ(over.title, "Close \u00e0 la fin");
+  EXPECT_EQ(over.genre, "Art Rock");
+  EXPECT_EQ(over.year, "2026");
+  EXPECT_EQ(grab(VX_TAGS_NETWORK_CD_TEXT, StoreAnswer(), "online-over.flac").title, "Fin; -y");
+}
+
 TEST_F(AudioTracks, AGrabIsRefusedBeforeAnyJobWhereItCannotBe) {
   const TGrabAudioTrackData data = Record(VX_ENCODER_FLAC);
   const std::u16string file = Path(scratch_ / "x.flac");

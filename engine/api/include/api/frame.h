@@ -2,6 +2,7 @@
 // The frame that every export goes through: it checks that the engine exists, takes its lock
 // where the export touches engine state, and turns every failure into a result code, so that
 // nothing is thrown across the library boundary.
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -25,6 +26,22 @@ template <typename T>
 T& Required(T* pointer) {
   if (!pointer) throw KException(VX_BAD_PARAMETER);
   return *pointer;
+}
+
+// A text into a caller's buffer of `length` units, for the getters that hand out texts of a
+// store: with no buffer, length := the units the text needs with its terminator; a buffer
+// shorter than that is VX_NOT_ALLOWED and stays as it was; else the text and its terminator.
+// `found` is the fetch's own result, which the answer keeps otherwise.
+inline VxResult CopyOutText(VxResult found, const KWideString& text, vx_char* buffer,
+                            int32_t& length) {
+  const int32_t needed = text.GetLength() + 1;
+  if (!buffer) {
+    length = needed;
+    return found;
+  }
+  if (length < needed) return VX_NOT_ALLOWED;
+  *std::copy(text.str().begin(), text.str().end(), buffer) = u'\0';
+  return found;
 }
 
 // The device of an index form, and of its DA twin (a required name).

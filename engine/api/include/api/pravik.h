@@ -20,6 +20,8 @@
 #include "devices/capabilities.h"
 #include "devices/cd_text_reader.h"
 #include "devices/device_source.h"
+#include "devices/freedb_client.h"
+#include "devices/network_tags.h"
 #include "jobs/threaded_job.h"
 #include "projects/project.h"
 #include "vxdata.h"
@@ -177,6 +179,21 @@ class Pravik final : public IImageDeviceFactory,
   // 8 digits and a terminator.
   int32_t GetMediumFreedbId(const DeviceChoice& choice, vx_char* id);
 
+  // ---- The online disc database -------------------------------------------------------------
+
+  // The disc in the device of `selector` as a query of the database: VX_OK with the parameter,
+  // else why there is none (VX_BUSY_BURNING, VX_BAD_REQUEST for a selector that names no
+  // device, VX_NOT_ALLOWED without a device or for a disc of fewer than two TOC entries,
+  // VX_NO_MEDIUM when it is not ready, or the TOC's result). Under the engine lock.
+  int32_t CreateTOCMatchParam(int32_t selector, std::unique_ptr<CDTOCMatchParam>& param);
+  // The stored answers of the database; used without the engine lock (it has its own).
+  NetworkTagsStore& NetworkTags() { return networkTags_; }
+  // Stores a copy of an answer: VX_OK and its handle.
+  int32_t AddNetworkTagsHandle(const NetworkDiscTags& tags, int32_t& handle) {
+    handle = networkTags_.Add(tags);
+    return VX_OK;
+  }
+
   // The maximum speed was asked for (a speed of 0 or -1 was set), for the engine as a whole.
   bool IsMaximumSpeed(Direction direction) const {
     return direction == Direction::Write ? maxWriteSpeed_ : maxReadSpeed_;
@@ -312,6 +329,7 @@ class Pravik final : public IImageDeviceFactory,
   DeviceManager::DriveHold jobDrives_;  // guarded by lock_
   KWideString errorDeviceName_;         // guarded by lock_
   std::unique_ptr<CDTextUserInterface::CDTextProvider> cdText_;
+  NetworkTagsStore networkTags_;
   // Capability records by handle; a released handle keeps its place, so none is reused.
   std::vector<std::optional<DrvLib::DeviceCapabilities>> capabilityHandles_;  // guarded by lock_
   std::atomic<bool> force_{false};

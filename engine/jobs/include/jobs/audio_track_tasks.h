@@ -2,7 +2,8 @@
 // Tasks that read one track of the disc in the read device and send it elsewhere, each the
 // only task of its job:
 // - the grabbing task encodes an audio track into a compressed audio file, tagged from the
-//   disc's CD-Text, and lets the drive spin down two seconds after it ends;
+//   disc's CD-Text or a stored answer of the online disc database, and lets the drive spin
+//   down two seconds after it ends;
 // - the saving task writes a track as a WAVE file, as user data, as raw sectors with a cue
 //   sheet, or as the MPEG stream of a video CD track;
 // - the playing task plays an audio track on the default sound output.
@@ -17,6 +18,7 @@
 #include "jobs/task.h"
 
 class CallBacks;
+class NetworkTagsStore;
 
 namespace DrvLib {
 class MMDevice;
@@ -36,7 +38,9 @@ enum class TagExtraction : uint8_t {
 struct AudioGrabbingParams {
   AudioEncoderSettings settings{};
   uint8_t tagExtraction = 0;  // TagExtraction
+  // The answer of the database in the engine's store; the grab closes it once it has read it.
   int32_t networkTagsHandle = -1;
+  NetworkTagsStore* networkTags = nullptr;
 };
 
 // Opens a new handle of the current read device, for the drive's spin-down after a grab.

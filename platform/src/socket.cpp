@@ -1,0 +1,139 @@
+#include "platform/socket.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+namespace platform::net {
+namespace {
+
+NetError ResolverFailure(int code) {
+  switch (code) {
+    case EAI_NONAME:
+      return NetError::HostNotFound;
+    case EAI_AGAIN:
+      return NetError::ResolverBusy;
+    case EAI_FAIL:
+      return NetError::ResolverFailed;
+    default:
+      return NetError::ResolverError;
+  }
+}
+
+// poll() takes whole milliseconds; a part of one still waits that millisecond.
+int PollMilliseconds(Duration d) {
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(d).count();
+  return static_cast<int>(std::clamp<decltype(ms)>(ms, 0, 60'000));
+}
+
+}  // namespace
+
+TcpConnection::~TcpConnection() { ::close(fd_); }
+
+std::unique_ptr<TcpConnection> TcpConnection::Connect(const std::string& host, uint16_t port,
+                                                      TimePoint deadline, NetError& error) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (const int code = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found)) {
+    error = ResolverFailure(code);
+    return nullptr;
+  }
+  struct Addresses {
+    addrinfo* list;
+    ~Addresses() { ::freeaddrinfo(list); }
+  } addresses{found};
+  if (!found) {
+    error = NetError::HostNotFound;
+    return nullptr;
+  }
+
+  const int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                          found->ai_protocol);
+  if (fd < 0) {
+    error = NetError::SocketFailed;
+    return nullptr;
+  }
+  std::unique_ptr<TcpConnection> connection(new TcpConnection(fd));
+  if (::connect(fd, found->ai_addr, found->ai_addrlen) != 0) {
+    if (errno != EINPROGRESS) {
+      error = NetError::ConnectFailed;
+      return nullptr;
+    }
+    if (!connection->WaitFor(POLLOUT, deadline)) {
+      error = NetError::Timeout;
+      return nullptr;
+    }
+    int failure = 0;
+    socklen_t size = sizeof failure;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &size) != 0 || failure != 0) {
+      error = NetError::ConnectFailed;
+      return nullptr;
+    }
+  }
+  error = NetError::None;
+  return connection;
+}
+
+bool TcpConnection::WaitFor(short events, TimePoint deadline) {
+  return GetClock().PollUntil(deadline, [&](Duration slice) {
+    pollfd entry{fd_, events, 0};
+    const int n = ::poll(&entry, 1, PollMilliseconds(slice));
+    // An error or a hang-up is there as well: the call that follows tells which.
+    return n > 0 || (n < 0 && errno != EINTR);
+  });
+}
+
+NetError TcpConnection::SendAll(std::span<const uint8_t> bytes, TimePoint deadline) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n > 0) {
+      bytes = bytes.subspan(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitFor(POLLOUT, deadline)) return NetError::Timeout;
+      continue;
+    }
+    return NetError::Failed;
+  }
+  return NetError::None;
+}
+
+size_t TcpConnection::Receive(std::span<uint8_t> buffer, TimePoint deadline, NetError& error) {
+  for (;;) {
+    const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
+    if (n > 0) {
+      error = NetError::None;
+      return static_cast<size_t>(n);
+    }
+    if (n == 0) {
+      error = buffer.empty() ? NetError::None : NetError::Closed;
+      return 0;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      error = NetError::Failed;
+      return 0;
+    }
+    if (!WaitFor(POLLIN, deadline)) {
+      error = NetError::Timeout;
+      return 0;
+    }
+  }
+}
+
+bool TcpConnection::Shutdown() { return ::shutdown(fd_, SHUT_RDWR) == 0; }
+
+}  // namespace platform::net
