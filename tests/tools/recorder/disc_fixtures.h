@@ -61,11 +61,15 @@ inline void BurnSession(TYarrowkinSDK& sdk, const QString& file) {
   ASSERT_TRUE(sdk.Prepare()) << sdk.LastErrorText().toStdString();
   bool done = false;
   QString error;
-  QObject::connect(&sdk, &TYarrowkinSDK::OnBurnDone, [&](const QString& e) { error = e; });
-  const auto connection = QObject::connect(&sdk, &TYarrowkinSDK::OnJobDone, [&] { done = true; });
-  ASSERT_TRUE(sdk.Burn()) << sdk.LastErrorText().toStdString();
-  RunUntil([&] { return done; });
-  QObject::disconnect(connection);
+  // Both connections go with this step: the component outlives the locals they write.
+  const auto burnDone =
+      QObject::connect(&sdk, &TYarrowkinSDK::OnBurnDone, [&](const QString& e) { error = e; });
+  const auto jobDone = QObject::connect(&sdk, &TYarrowkinSDK::OnJobDone, [&] { done = true; });
+  const bool started = sdk.Burn();
+  if (started) RunUntil([&] { return done; });
+  QObject::disconnect(burnDone);
+  QObject::disconnect(jobDone);
+  ASSERT_TRUE(started) << sdk.LastErrorText().toStdString();
   EXPECT_EQ(error, QString());
 }
 

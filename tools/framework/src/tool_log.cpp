@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace framework {
 
@@ -40,6 +41,14 @@ bool ToolLog::Save(const QString& path) const {
     if (file.write(bytes) != bytes.size()) return false;
   }
   return file.commit();
+}
+
+QString ClockText(int64_t seconds) {
+  seconds = std::max<int64_t>(seconds, 0);
+  return QStringLiteral("%1:%2:%3")
+      .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace framework

@@ -36,14 +36,6 @@ QString Grouped(double value) { return QLocale().toString(std::llround(value)); 
 
 }  // namespace
 
-QString ClockText(int64_t seconds) {
-  seconds = std::max<int64_t>(seconds, 0);
-  return QStringLiteral("%1:%2:%3")
-      .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
 ImageJob::ImageJob(TYarrowkinSDK& sdk, framework::JobRunner& runner, framework::Desktop& desktop,
                    LogSink log, QObject* parent)
     : QObject(parent), sdk_(sdk), runner_(runner), desktop_(desktop), log_(std::move(log)) {

@@ -125,7 +125,6 @@ class ImageJob : public QObject {
   QElapsedTimer transfer_;
 };
 
-// "hh:mm:ss" of a number of seconds.
-QString ClockText(int64_t seconds);
+using framework::ClockText;
 
 }  // namespace imagent

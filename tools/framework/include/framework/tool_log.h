@@ -34,4 +34,7 @@ class ToolLog {
   std::vector<LogLine> lines_;
 };
 
+// "hh:mm:ss" of a number of seconds (none below 0), as the progress pages show times.
+QString ClockText(int64_t seconds);
+
 }  // namespace framework

@@ -1,0 +1,289 @@
+// The progress page and the erase offer: the figures' rules, the page following a job's stored
+// progress to its end, the cancel, the end of a run (shutting down, closing), and the erase
+// offer over simulated recorders.
+#include "recorder/progress_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "disc_fixtures.h"
+#include "framework/desktop.h"
+#include "framework/job_runner.h"
+#include "framework/sdk/yarrowkin_sdk.h"
+#include "framework/settings.h"
+#include "recorder/drive_scan.h"
+#include "recorder/erase_form.h"
+#include "recorder/erase_offer.h"
+#include "tools_test_support.h"
+#include "window/tool_window.h"
+
+namespace recorder {
+namespace {
+
+using framework::LogKind;
+using framework::sdk::TMediumTypeCode;
+using toolstest::RunUntil;
+
+TEST(ProgressRulesTest, SpeedAndTimeLeftAreMeasuredPastTheFirstTenMillionBytes) {
+  SpeedMeter meter(150);
+  meter.Second(9'999'999, 100'000'000);
+  EXPECT_EQ(meter.AverageSpeed(QStringLiteral("KB/s")), QString()) << "nothing measured yet";
+  EXPECT_FALSE(meter.Remaining());
+  // Two seconds past the mark, 2 x 1,244,160 bytes (1215 KB/s, 8.1x on CD) further on.
+  meter.Second(10'000'000 + 1'244'160, 100'000'000);
+  meter.Second(10'000'000 + 2 * 1'244'160, 100'000'000);
+  EXPECT_EQ(meter.AverageSpeed(QStringLiteral("KB/s")),
+            QLocale().toString(8.1, 'f', 1) + QStringLiteral("x (1215 KB/s)"));
+  ASSERT_TRUE(meter.Remaining());
+  EXPECT_EQ(*meter.Remaining(), std::llround(100'000'000.0 / (2 * 1'244'160) * 2 - 2));
+  // Exactly at the mark nothing was written past it: no division by zero.
+  SpeedMeter still(1385);
+  still.Second(10'000'000, 100'000'000);
+  EXPECT_EQ(still.AverageSpeed(QStringLiteral("KB/s")), QString());
+}
+
+TEST(ProgressRulesTest, FiguresOfTheEngine) {
+  struct Case {
+    float percent;
+    std::optional<int> shown;
+  };
+  for (const Case& c :
+       {Case{-0.6f, std::nullopt}, Case{0.4f, 0}, Case{42.5f, 43}, Case{100.4f, 100},
+        Case{100.6f, std::nullopt}, Case{std::nanf(""), std::nullopt}}) {
+    EXPECT_EQ(PercentOf(c.percent), c.shown) << c.percent;
+  }
+  const ProgressWords words;
+  EXPECT_EQ(WrittenText(80 * 1048576.0, 100 * 1048576.0, words),
+            QStringLiteral("80 of 100 MB written"));
+  EXPECT_EQ(WrittenText(2, 1, words), QString()) << "more than the total is not shown";
+  EXPECT_EQ(SizeText(1073741824.0, words), QLocale().toString(1024) + QStringLiteral(" MB"));
+  EXPECT_EQ(SizeText(1073741825.0, words), QLocale().toString(1.0, 'f', 2) + QStringLiteral(" GB"));
+  EXPECT_EQ(CaptionText(QStringLiteral("Burn"), 42, false), QStringLiteral("42% Burn"));
+  EXPECT_EQ(CaptionText(QStringLiteral("Burn"), 42, true), QStringLiteral("100% Burn"));
+  EXPECT_EQ(CaptionText(QStringLiteral("Burn"), 100, false), QStringLiteral("100% Burn"));
+  for (const auto& [code, unit] :
+       std::vector<std::pair<TMediumTypeCode, int>>{{TMediumTypeCode::mtcUnknown, 150},
+                                                    {TMediumTypeCode::mtcCD_RW, 150},
+                                                    {TMediumTypeCode::mtcDVD_PLUS_R, 1385},
+                                                    {TMediumTypeCode::mtcBluray_RE, 4495},
+                                                    {TMediumTypeCode::mtcBluray_ROM, 1385}}) {
+    EXPECT_EQ(SpeedUnitOf(code), unit) << static_cast<int>(code);
+  }
+  CopyCount copies{2, 0};
+  EXPECT_EQ(copies.Header(words), QStringLiteral("Disc #1 of 2"));
+  ++copies.done;
+  EXPECT_TRUE(copies.More());
+  copies.Stop();
+  EXPECT_FALSE(copies.More());
+}
+
+class ProgressPageTest : public ::testing::Test {
+ protected:
+  ProgressPageTest() {
+    ::setenv("APPDATA", dir_.filePath(QStringLiteral("appdata")).toLocal8Bit().constData(), 1);
+    auto desktop = std::make_unique<framework::RecordingDesktop>();
+    desktop_ = desktop.get();
+    context_ = std::make_unique<framework::ToolContext>(
+        QStringLiteral("imprina"), std::move(desktop), dir_.path(),
+        dir_.filePath(QStringLiteral("quillmere.ini")));
+    window_ = std::make_unique<window::ToolWindow>(*context_, QString());
+    runner_ = std::make_unique<framework::JobRunner>(*desktop_, [this] { ++aborts_; });
+    page_ = new ProgressPage(*window_, *runner_, {false, true, true});
+    page_->AddTexts(window_->Texts());
+    window_->setCentralWidget(page_);
+    window_->show();
+  }
+  ~ProgressPageTest() override { ::unsetenv("APPDATA"); }
+
+  // A job whose start the engine accepted.
+  void StartJob() {
+    bool started = false;
+    QObject::connect(runner_.get(), &framework::JobRunner::Started, [&] { started = true; });
+    ASSERT_TRUE(runner_->Start([] { return 0; }));
+    RunUntil([&] { return started; });
+  }
+
+  QTemporaryDir dir_;
+  framework::RecordingDesktop* desktop_;
+  std::unique_ptr<framework::ToolContext> context_;
+  std::unique_ptr<window::ToolWindow> window_;
+  std::unique_ptr<framework::JobRunner> runner_;
+  ProgressPage* page_;
+  int aborts_ = 0;
+};
+
+// The page shows the stored progress: bars, action line, amounts and the caption's
+// percentage; it tells the first progress event and the closing once, and stops at the end.
+TEST_F(ProgressPageTest, FollowsAJobToItsEnd) {
+  std::vector<double> first;
+  int finalizing = 0;
+  QObject::connect(page_, &ProgressPage::FirstProgress,
+                   [&](double size) { first.push_back(size); });
+  QObject::connect(page_, &ProgressPage::Finalizing, [&] { ++finalizing; });
+  page_->Enter(QStringLiteral("Burn Image"));
+  EXPECT_EQ(page_->Remaining().text(), QStringLiteral("calculation..."));
+  EXPECT_TRUE(page_->CancelButton().isVisibleTo(window_.get()));
+  EXPECT_FALSE(page_->AdvanceButton().isVisibleTo(window_.get()));
+  page_->StartClock();
+  page_->Follow(QStringLiteral("Writing to disc..."), 1385);
+  StartJob();
+  page_->Refresh();
+  EXPECT_TRUE(first.empty()) << "nothing until the engine reports";
+
+  runner_->OnProcess(42.4f, 87.6f, 50, 80 * 1048576.0, 100 * 1048576.0);
+  page_->Refresh();
+  page_->Refresh();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first.front(), 100 * 1048576.0);
+  EXPECT_EQ(page_->DiscBar().value(), 42);
+  EXPECT_EQ(page_->BufferBar()->value(), 88);
+  EXPECT_EQ(page_->BufferValue().text(), QStringLiteral("88%"));
+  EXPECT_EQ(page_->ActionLine().text(), QStringLiteral("Writing to disc... 42%"));
+  EXPECT_EQ(page_->Written().text(), QStringLiteral("80 of 100 MB written"));
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("42% Burn Image"));
+  EXPECT_TRUE(desktop_->Calls().contains(QStringLiteral("Taskbar normal 42")));
+
+  // A figure out of range keeps what was shown.
+  runner_->OnProcess(250, -3, 0, 81 * 1048576.0, 100 * 1048576.0);
+  page_->Refresh();
+  EXPECT_EQ(page_->DiscBar().value(), 42);
+  EXPECT_EQ(page_->BufferBar()->value(), 88);
+
+  runner_->OnFinalize();
+  page_->Refresh();
+  page_->Refresh();
+  EXPECT_EQ(finalizing, 1);
+  EXPECT_EQ(page_->ActionLine().text(), QStringLiteral("Closing track..."));
+  EXPECT_EQ(page_->DiscBar().value(), 100);
+  EXPECT_EQ(page_->BufferBar()->value(), 0);
+  EXPECT_EQ(page_->Remaining().text(), QStringLiteral("..."));
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("100% Burn Image"));
+  ASSERT_FALSE(window_->Log().Lines().empty());
+  EXPECT_TRUE(window_->Log().Lines().back().text.endsWith(QStringLiteral("] Closing track")));
+
+  std::optional<framework::JobResult> result;
+  QObject::connect(runner_.get(), &framework::JobRunner::Finished,
+                   [&](const framework::JobResult& r) { result = r; });
+  runner_->OnBurnDone(QString());
+  runner_->OnJobDone();
+  ASSERT_TRUE(result && result->Succeeded());
+  page_->JobEnded(true);
+  page_->LogTotalTime();
+  page_->RunEnded();
+  EXPECT_FALSE(page_->CancelButton().isVisibleTo(window_.get()));
+  EXPECT_FALSE(page_->ShutdownBox().isVisibleTo(window_.get()));
+  EXPECT_FALSE(page_->VerifyBox()->isVisibleTo(window_.get()));
+  EXPECT_TRUE(page_->AdvanceButton().isVisibleTo(window_.get()));
+  EXPECT_EQ(page_->Elapsed().text(), QStringLiteral("..."));
+  EXPECT_EQ(window_->Log().Lines().back().kind, LogKind::Summary);
+  EXPECT_TRUE(window_->Log().Lines().back().text.startsWith(QStringLiteral("Total time: 00:00:")));
+
+  page_->Leave();
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("Burn Image"));
+  EXPECT_TRUE(window_->Log().Lines().empty());
+  EXPECT_EQ(desktop_->Calls().back(), QStringLiteral("Taskbar none 0"));
+}
+
+// After Cancel the figures stay where they are, whatever the engine still reports.
+TEST_F(ProgressPageTest, CancellingFreezesTheFigures) {
+  page_->Enter(QStringLiteral("Burn Image"));
+  page_->Follow(QStringLiteral("Writing to disc..."), 150);
+  StartJob();
+  runner_->OnProcess(10, 50, 0, 1048576.0, 10 * 1048576.0);
+  page_->Refresh();
+  page_->Cancelling();
+  EXPECT_FALSE(page_->CancelButton().isEnabled());
+  EXPECT_EQ(page_->ActionLine().text(), QStringLiteral("Cancelling..."));
+  EXPECT_EQ(window_->Log().Lines().back().kind, LogKind::Error);
+  runner_->OnProcess(60, 50, 0, 6 * 1048576.0, 10 * 1048576.0);
+  page_->Refresh();
+  EXPECT_EQ(page_->DiscBar().value(), 10);
+  EXPECT_EQ(page_->ActionLine().text(), QStringLiteral("Cancelling..."));
+}
+
+// The shut-down box powers the machine off through the session once the run is over, with
+// the log saved first whatever SaveLog says; "-X" saves and closes; otherwise the window stays.
+TEST_F(ProgressPageTest, TheEndOfARunShutsDownOrClosesWithTheLogSaved) {
+  context_->SharedSettings().SetBoolean(QString::fromLatin1(framework::kSharedSection),
+                                        QStringLiteral("SaveLog"), false);
+  page_->Log(QStringLiteral("Burn process completed successfully"), LogKind::Success);
+  EXPECT_FALSE(page_->CloseAfterRun(false));
+  EXPECT_TRUE(window_->isVisible());
+  page_->SaveLog(false);
+  EXPECT_FALSE(QFile::exists(framework::SettingsPaths::LogFile())) << "SaveLog is off";
+
+  page_->CloseAfterRun(true);
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_TRUE(QFile::exists(framework::SettingsPaths::LogFile()));
+  EXPECT_FALSE(desktop_->Calls().contains(QStringLiteral("Shutdown")));
+  QFile::remove(framework::SettingsPaths::LogFile());
+
+  window_->show();
+  page_->ShutdownBox().setChecked(true);
+  EXPECT_TRUE(page_->CloseAfterRun(false));
+  EXPECT_TRUE(desktop_->Calls().contains(QStringLiteral("Shutdown")));
+  EXPECT_FALSE(window_->isVisible());
+  QFile log(framework::SettingsPaths::LogFile());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(log.readAll().contains("Burn process completed successfully"));
+}
+
+// The offer over simulated recorders: declined, the disc keeps its data; accepted, it is
+// erased; a disc the engine cannot erase ends the offer with the engine's reason.
+TEST(EraseOfferTest, ErasesOnlyWhenTheUserAgrees) {
+  toolstest::SimulatedDrives drives;
+  drives.Add(QStringLiteral("a"), QStringLiteral("cd-rw"));
+  drives.Add(QStringLiteral("b"), QStringLiteral("dvd+r"));
+  framework::sdk::TYarrowkinSDK sdk;
+  ASSERT_EQ(ScanDrives(sdk, true).failure, QString());
+  sdk.SetBurnDevice(1);
+  QTemporaryDir dir;
+  toolstest::WriteFile(dir.filePath(QStringLiteral("a.txt")), "data");
+  discfixtures::BurnSession(sdk, dir.filePath(QStringLiteral("a.txt")));
+  ASSERT_NE(ReadDisc(sdk).medium.MediumUsedSize, 0);
+
+  framework::RecordingDesktop desktop;
+  framework::JobRunner runner(desktop, [&sdk] { sdk.Abort(); });
+  runner.Attach(sdk);
+  EraseOffer offer(sdk, runner, {});
+  QString asked;
+  bool agree = false;
+  int forms = 0;
+  offer.SetQuestion([&](QWidget*, const QString& text) {
+    asked = text;
+    return agree;
+  });
+  offer.SetFormRunner([&](EraseForm& form) {
+    ++forms;
+    form.exec();
+  });
+  EXPECT_EQ(offer.Run(nullptr).answer, EraseOfferAnswer::Declined);
+  EXPECT_EQ(asked, QStringLiteral("The rewritable disc you inserted is not empty.\nAll data on "
+                                  "the disc will be erased.\n\nClick OK, to erase the disc and "
+                                  "continue recording."));
+  EXPECT_EQ(forms, 0);
+  EXPECT_NE(ReadDisc(sdk).medium.MediumUsedSize, 0);
+
+  agree = true;
+  const EraseOfferResult erased = offer.Run(nullptr);
+  EXPECT_EQ(erased.answer, EraseOfferAnswer::Erased) << erased.error.toStdString();
+  EXPECT_EQ(forms, 1);
+  EXPECT_EQ(ReadDisc(sdk).medium.MediumStatus, framework::sdk::TMediumStatus::mtEmptyDisk);
+
+  sdk.SetBurnDevice(2);
+  const EraseOfferResult refused = offer.Run(nullptr);
+  EXPECT_EQ(refused.answer, EraseOfferAnswer::Failed);
+  EXPECT_FALSE(refused.error.isEmpty());
+  EXPECT_FALSE(runner.Busy());
+}
+
+}  // namespace
+}  // namespace recorder
