@@ -254,12 +254,31 @@ void Drive::Eject() {
 void Drive::Load() {
   if (!trayOpen) return;
   trayOpen = false;
+  TakeNewDisc();
   if (!disc.Present()) return;
   writeParameters = WriteParametersPage{};
   writeParameters.flags = DefaultWriteType(disc.type);
   ++loads;
   ++events;
   lastEvent = MediaEvent::NewMedia;
+}
+
+// A disc put on the open tray: drive.ini naming another disc than the state was made from.
+// A drive.ini that cannot be read or parsed leaves the disc that was there.
+void Drive::TakeNewDisc() {
+  const auto ini = files::ReadFile(folder + "/drive.ini", 1 << 20);
+  if (!ini) return;
+  auto next = ParseDriveIni(*ini, folder, nullptr);
+  if (!next) return;
+  const std::string before = Origin();
+  DriveConfig previous = std::move(config);
+  config = std::move(*next);
+  if (Origin() == before) {
+    config = std::move(previous);
+    return;
+  }
+  std::string error;
+  if (!LoadState(&error)) config = std::move(previous);
 }
 
 }  // namespace platform::simulator

@@ -118,6 +118,7 @@ class Drive {
  private:
   Drive(std::string folder, DriveConfig config);
   bool LoadState(std::string* error);
+  void TakeNewDisc();
   void Commit(Operation& op);
 
   std::string saved_;

@@ -1,4 +1,5 @@
 // Identity, mode pages, features, events and the tray.
+#include <fstream>
 #include <map>
 
 #include "fixture.h"
@@ -163,6 +164,30 @@ TEST(Commands, TheSpindleStopsUntilTheDiscIsRead) {
   // Only the media class asked for: the media event.
   const auto media = mmc.In({0x4A, 1, 0, 0, 0x10, 0, 0, 0, 8, 0}, 8);
   EXPECT_EQ(media.data[2], 0x04);
+}
+
+// A disc put on the open tray is the one drive.ini names when the tray closes; the same
+// drive.ini puts the same disc back, as it was left.
+TEST(Commands, ClosingTheTrayTakesTheDiscDriveIniNames) {
+  DriveFolder folder("[disc]\ntype = none\n");
+  auto device = folder.Open();
+  Mmc mmc(*device);
+  EXPECT_EQ(mmc.TestUnitReady().sense(), (SenseCode{2, 0x3A, 0x01}));
+  ASSERT_TRUE(mmc.Eject().good());
+  {
+    std::ofstream ini(folder.path() + "/drive.ini");
+    ini << "[disc]\ntype = dvd+r\n";
+  }
+  ASSERT_TRUE(mmc.Load().good());
+  EXPECT_EQ(mmc.TestUnitReady().sense(), (SenseCode{6, 0x28, 0x00}));
+  EXPECT_TRUE(mmc.TestUnitReady().good());
+  const auto profile = mmc.In({0x46, 0, 0, 0, 0, 0, 0, 0, 8, 0}, 8);
+  ASSERT_TRUE(profile.good());
+  EXPECT_EQ(profile.data[7], 0x1B);  // DVD+R
+  ASSERT_TRUE(mmc.Eject().good());
+  ASSERT_TRUE(mmc.Load().good());
+  EXPECT_EQ(mmc.TestUnitReady().sense(), (SenseCode{6, 0x28, 0x00}));
+  EXPECT_TRUE(mmc.TestUnitReady().good());
 }
 
 TEST(Commands, PerformanceBufferAndStructures) {

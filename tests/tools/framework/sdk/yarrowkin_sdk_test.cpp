@@ -330,5 +330,63 @@ TEST_F(SdkBurnTest, ArrangementQuestionIsAskedWhileLayingOut) {
   EXPECT_GT(asked, 0);
 }
 
+// The copy and image jobs send their records as the engine reads them: a closed DVD holding
+// an ISO image can be imaged as ISO only, its image and its copy hold the disc's sectors, and
+// a path longer than the record holds is refused instead of cut.
+TEST_F(SdkBurnTest, ImagesAndCopiesADisc) {
+  toolstest::SimulatedDrives drives;
+  const QString source = drives.Add(QStringLiteral("a"), QStringLiteral("dvd-rom"));
+  const QString target = drives.Add(QStringLiteral("b"), QStringLiteral("dvd+r"));
+  QProcess maker;
+  maker.start(QStringLiteral("genisoimage"),
+              {QStringLiteral("-quiet"), QStringLiteral("-o"), source + QStringLiteral("/disc.iso"),
+               source_.filePath(QStringLiteral("Data"))});
+  ASSERT_TRUE(maker.waitForFinished(-1));
+  ASSERT_EQ(maker.exitCode(), 0);
+  toolstest::WriteFile(source + QStringLiteral("/drive.ini"),
+                       "[disc]\ntype = dvd-rom\nimage = disc.iso\n");
+  QFile iso(source + QStringLiteral("/disc.iso"));
+  ASSERT_TRUE(iso.open(QIODevice::ReadOnly));
+  const QByteArray sectors = iso.readAll();
+
+  TYarrowkinSDK sdk;
+  sdk.SetActive(true);
+  ASSERT_TRUE(sdk.GetDevices());
+  ASSERT_EQ(sdk.DeviceCount(), 2);
+  EXPECT_EQ(sdk.GetPossibleImageFormats(1), kImageFormatIso);
+  EXPECT_EQ(sdk.GetPossibleImageFormats(2), 0);
+
+  sdk.SetReadDevice(1);
+  ASSERT_EQ(sdk.LastError(), 0);
+  const QString image = source_.filePath(QStringLiteral("copy.iso"));
+  EXPECT_FALSE(sdk.CreateImage(QString(300, QLatin1Char('x')), QString(), kImageFormatIso,
+                               {TImageTask::itCreate}, 8, false));
+  EXPECT_EQ(sdk.LastError(), 2);
+  {
+    JobEvents events(sdk);
+    ASSERT_TRUE(
+        sdk.CreateImage(image, QString(), kImageFormatIso, {TImageTask::itCreate}, 8, false))
+        << sdk.LastErrorText().toStdString();
+    RunUntil([&] { return events.jobDone; });
+    EXPECT_EQ(events.burnError, QString());
+  }
+  QFile made(image);
+  ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(made.readAll() == sectors);
+
+  sdk.SetBurnDevice(2);
+  sdk.SetProjectType(TProjectType::ptUDFDVD);
+  {
+    JobEvents events(sdk);
+    ASSERT_TRUE(sdk.CopyDisk(TWriteMethod::wmDAO, TReadMode::rmRaw, true, false, 8, false))
+        << sdk.LastErrorText().toStdString();
+    RunUntil([&] { return events.jobDone; });
+    EXPECT_EQ(events.burnError, QString());
+  }
+  QFile copy(target + QStringLiteral("/user.img"));
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(copy.read(sectors.size()) == sectors);
+}
+
 }  // namespace
 }  // namespace framework::sdk

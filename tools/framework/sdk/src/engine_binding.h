@@ -24,6 +24,7 @@ namespace framework::sdk {
   X(SetReadDevice)                              \
   X(SetReadSpeed)                               \
   X(EjectDevice)                                \
+  X(CloseDevice)                                \
   X(LockMedium)                                 \
   X(GetMediumInformation)                       \
   X(CreateProject)                              \
@@ -79,7 +80,10 @@ namespace framework::sdk {
   X(ReadDirectory)                              \
   X(GetISOVolumeInformation)                    \
   X(GetUDFVolumeInformation)                    \
-  X(DAReadFileContents)
+  X(DAReadFileContents)                         \
+  X(BurnISO)                                    \
+  X(CopyDisk)                                   \
+  X(DAGetPossibleImageFormats)
 
 struct EngineExports {
 #define QUILLMERE_SDK_POINTER(name) decltype(&::name) name = nullptr;

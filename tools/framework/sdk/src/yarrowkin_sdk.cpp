@@ -42,6 +42,17 @@ QString FieldText(const vx_char (&field)[N]) {
   return QString::fromUtf16(field, static_cast<qsizetype>(units));
 }
 
+// The read error correction as the copy and image records carry it; the counts are bytes.
+TReadErrorCorrectionData ReadErrorRecord(const TReadErrorCorrectionParams& p) {
+  const auto byte = [](int count) { return static_cast<uint8_t>(std::clamp(count, 0, 255)); };
+  TReadErrorCorrectionData record{};
+  record.ErrorCorrection = p.ErrorCorrection ? 1 : 0;
+  record.BlankBadSectors = p.BlankBadSectors ? 1 : 0;
+  record.HardwareRetryCount = byte(p.HardwareRetryCount);
+  record.SoftwareRetryCount = byte(p.SoftwareRetryCount);
+  return record;
+}
+
 QString EngineText(const vx_char* text) { return text ? QString::fromUtf16(text) : QString(); }
 
 TPackedDateTime Packed(const QDateTime& moment) {
@@ -390,6 +401,10 @@ bool TYarrowkinSDK::EjectDevice(int index) {
   return WithReadDevice(index, [&] { return engine_->call.EjectDevice(kSelectorReadDevice); });
 }
 
+bool TYarrowkinSDK::CloseDevice(int index) {
+  return WithReadDevice(index, [&] { return engine_->call.CloseDevice(kSelectorReadDevice); });
+}
+
 bool TYarrowkinSDK::UnlockDevice(int index) {
   return WithReadDevice(index, [&] { return engine_->call.LockMedium(kSelectorReadDevice, 0); });
 }
@@ -612,6 +627,35 @@ bool TYarrowkinSDK::Prepare() {
   return Store(engine_->call.Prepare());
 }
 
+int TYarrowkinSDK::GetPossibleImageFormats(int index) {
+  RequireActive();
+  const QString name = DeviceSlot(index, "Devices");
+  uint16_t formats = 0;
+  if (!Store(engine_->call.DAGetPossibleImageFormats(W(name), &formats))) return 0;
+  return formats;
+}
+
+bool TYarrowkinSDK::BurnISO(const QString& imagePath) {
+  RequireActive();
+  PravikProjectOptions options{};
+  engine_->call.GetOptions(&options);
+  return StartJob([&] { return engine_->call.BurnISO(W(imagePath), &options); });
+}
+
+bool TYarrowkinSDK::CopyDisk(TWriteMethod writeMethod, TReadMode readMode, bool verifyAfterBurn,
+                             bool ejectAfterBurn, int verifySectorBuffer, bool fullCapacity) {
+  RequireActive();
+  TDiscCopyData data{};
+  data.WriteMethod = static_cast<uint8_t>(writeMethod);
+  data.ReadMode = static_cast<uint8_t>(readMode);
+  data.VerifyAfterBurn = verifyAfterBurn ? 1 : 0;
+  data.ReadErrorCorrection = ReadErrorRecord(readErrorCorrection_);
+  data.EjectAfterBurn = ejectAfterBurn ? 1 : 0;
+  data.VerifySectorBuffer = verifySectorBuffer;
+  data.FullCapacity = fullCapacity ? 1 : 0;
+  return StartJob([&] { return engine_->call.CopyDisk(&data); });
+}
+
 // The job is counted as running before it starts: its JobDone may come before the start
 // returns.
 bool TYarrowkinSDK::StartJob(const std::function<int()>& start) {
@@ -656,12 +700,7 @@ bool TYarrowkinSDK::CreateImage(const QString& imageFile, const QString& secondF
   record->ImageFormat = static_cast<int16_t>(imageFormat);
   record->SectorsPerRead = sectorCount;
   record->FullCapacity = fullCapacity ? 1 : 0;
-  const auto byte = [](int count) { return static_cast<uint8_t>(std::clamp(count, 0, 255)); };
-  const TReadErrorCorrectionParams& c = readErrorCorrection_;
-  record->ReadErrorCorrection.ErrorCorrection = c.ErrorCorrection ? 1 : 0;
-  record->ReadErrorCorrection.BlankBadSectors = c.BlankBadSectors ? 1 : 0;
-  record->ReadErrorCorrection.HardwareRetryCount = byte(c.HardwareRetryCount);
-  record->ReadErrorCorrection.SoftwareRetryCount = byte(c.SoftwareRetryCount);
+  record->ReadErrorCorrection = ReadErrorRecord(readErrorCorrection_);
   int32_t mode = 0;
   if (tasks.Contains(TImageTask::itCreate)) mode |= VX_IMAGE_CREATE_COPY;
   if (tasks.Contains(TImageTask::itVerify)) mode |= VX_IMAGE_CREATE_VERIFY;

@@ -126,6 +126,10 @@ using TBurningOptionSwitches = EnumSet<TBurningOptionSwitch>;
 
 enum class TWriteMethod { wmTAO, wmDAO, wmDAO96, wmDefault };
 
+// How a disc copy reads its source: each sector's user data, whole sectors, or whole sectors
+// with their 96 bytes of sub-channel.
+enum class TReadMode { rmUserData, rmRaw, rmRawSubchannel };
+
 struct TBurningOptions {
   QString VolumeLabel;
   TWriteMethod WriteMethod = TWriteMethod::wmDefault;

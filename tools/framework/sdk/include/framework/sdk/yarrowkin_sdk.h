@@ -89,6 +89,8 @@ class TYarrowkinSDK : public QObject {
   // The read speed of the read device in KB/s.
   void SetReadSpeed(int speed);
   bool EjectDevice(int index);
+  // Closes the tray, for a disc put on it.
+  bool CloseDevice(int index);
   bool UnlockDevice(int index);
 
   // Re-reads what a drive tells of itself (index 1..DeviceCount; 0 all of them, stopping at
@@ -168,6 +170,17 @@ class TYarrowkinSDK : public QObject {
   // Jobs: each returns once the engine's job has started; its end comes as OnBurnDone and
   // then OnJobDone. A start that fails leaves the code in LastError and sends no event.
   bool Burn();
+  // Burns an image file of 2048-byte sectors to the burn device with the current project's
+  // burning options.
+  bool BurnISO(const QString& imagePath);
+  // Copies the disc in the read device onto the disc in the burn device, reading it with the
+  // read error correction of ReadErrorCorrectionParams. verifySectorBuffer: sectors compared
+  // at a time, 1 to 27.
+  bool CopyDisk(TWriteMethod writeMethod, TReadMode readMode, bool verifyAfterBurn,
+                bool ejectAfterBurn, int verifySectorBuffer, bool fullCapacity);
+  // The image formats (kImageFormat* bits) the disc in the drive of `index` (1..DeviceCount)
+  // can be read into; 0 when none, with the engine's code in LastError.
+  int GetPossibleImageFormats(int index);
   bool Abort();
   // Erases the rewritable disc in the burn device, quickly or whole; OnEraseDone, OnBurnDone
   // and OnJobDone follow.
