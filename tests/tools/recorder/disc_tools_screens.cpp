@@ -1,11 +1,12 @@
-// Pictures of the disc tools' windows, for looking at them as a user would: Probera, Blankora
-// and Checkora with no drive, with no disc, during a job and after a failure, over simulated
-// drives. Run by screenshots.sh under a virtual display, in both themes and at 200 %.
+// Pictures of the disc tools' windows, for looking at them as a user would: Probera, Blankora,
+// Checkora and Replicor with no drive, with no disc, during a job and after a failure, over
+// simulated drives. Run by screenshots.sh under a virtual display, in both themes and at 200 %.
 //
 //   disc_tools_screens OUTPUT_FOLDER THEME
 //
 // THEME is Light, Dark or empty for the plain look.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QMessageBox>
 #include <QProcess>
@@ -17,9 +18,12 @@
 #include "checkora_window.h"
 #include "framework/desktop.h"
 #include "framework/tool_context.h"
+#include "options_dialog.h"
 #include "probera_window.h"
 #include "recorder/drive_panel.h"
 #include "recorder/drive_scan.h"
+#include "recorder/progress_page.h"
+#include "replicor_window.h"
 #include "tools_test_support.h"
 #include "window/tool_window.h"
 
@@ -148,6 +152,49 @@ int main(int argc, char** argv) {
     GrabForms(QStringLiteral("checkora-verifying"), [&] { checkora->Verify(); });
     Save(*checkora, QStringLiteral("checkora-failed"));
     SaveReport(QStringLiteral("checkora-result"), result, true, checkora.get());
+  }
+  {
+    // The copy: no disc in the source, then the disc copied slowly onto a blank DVD+R in
+    // drive E, whose tray is given up in the second copy's prompt.
+    const QString target = drives.Add(QStringLiteral("d"), QStringLiteral("dvd+r"));
+    toolstest::WriteFile(target + QStringLiteral("/drive.ini"),
+                         "[disc]\ntype = dvd+r\n[speed]\nwrite_delay_ms = 40\n");
+    auto replicor = Start<replicor::ReplicorWindow>(context);
+    Save(*replicor, QStringLiteral("replicor-no-disc"));
+    replicor->Drives().ChooseDrive(2);
+    replicor->RefreshPanel();
+    replicor->TargetList().setCurrentIndex(3);
+    Save(*replicor, QStringLiteral("replicor-disc"));
+    replicor::OptionsDialog options(replicor->CurrentSettings(), context.SharedSettings(),
+                                    QDir::tempPath(), replicor.get());
+    options.show();
+    for (int page = 0; page < 2; ++page) {
+      options.Pages()->setCurrentIndex(page);
+      Save(options, QStringLiteral("replicor-options-%1").arg(page));
+    }
+    options.hide();
+    replicor->CurrentSettings().direct = false;
+    replicor->CurrentSettings().copies = 2;
+    replicor->CurrentSettings().read.blank = true;
+    bool ended = false;
+    QObject::connect(replicor.get(), &replicor::ReplicorWindow::CopyEnded, [&] { ended = true; });
+    QTimer during;
+    int shots = 0;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+      if (replicor->ShowingProgress() && replicor->Runner().Busy() && shots < 3) {
+        Save(*replicor, QStringLiteral("replicor-copying-%1").arg(++shots));
+      }
+    });
+    during.start(700);
+    replicor->SetPromptSink([&](recorder::InsertDiscPrompt& prompt) {
+      prompt.show();
+      Save(prompt, QStringLiteral("replicor-prompt"));
+      return false;
+    });
+    replicor->Copy();
+    toolstest::RunUntil([&] { return ended; });
+    during.stop();
+    Save(*replicor, QStringLiteral("replicor-failed"));
   }
   return 0;
 }

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Pictures of the disc tools' windows (Probera, Blankora, Checkora) under a virtual display:
+# Pictures of the disc tools' windows (Probera, Blankora, Checkora, Replicor) under a virtual display:
 # the plain look, both themes, and both themes at 200 %. Look at them before calling a window
 # done.
 #

@@ -9,6 +9,7 @@
 #include "launcher/update_notice.h"
 #include "main_window.h"
 #include "probera_window.h"
+#include "replicor_window.h"
 
 namespace languages {
 namespace {
@@ -50,6 +51,13 @@ std::shared_ptr<void> DiscToolWindow(framework::ToolContext& context) {
   return std::make_shared<Window>(context);
 }
 
+// The copy window makes its options dialog for its texts.
+std::shared_ptr<void> ReplicorWindows(framework::ToolContext& context) {
+  auto window = std::make_shared<replicor::ReplicorWindow>(context);
+  window->LanguageTables();
+  return window;
+}
+
 std::shared_ptr<void> QuillmereWindows(framework::ToolContext& context) {
   return std::make_shared<LauncherWindows>(context);
 }
@@ -63,6 +71,7 @@ const std::vector<ProgramWindows>& Programs() {
       {QStringLiteral("probera"), DiscToolWindow<probera::ProberaWindow>},
       {QStringLiteral("blankora"), DiscToolWindow<blankora::BlankoraWindow>},
       {QStringLiteral("checkora"), DiscToolWindow<checkora::CheckoraWindow>},
+      {QStringLiteral("replicor"), ReplicorWindows},
   };
   return programs;
 }

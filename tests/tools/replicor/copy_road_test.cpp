@@ -1,0 +1,261 @@
+// The disc copy's road over the real engine and simulated recorders: direct and through an
+// image, with one drive and two, twice over, each copy equal to the source sector by sector;
+// an image stage that fails burns nothing and leaves no image; Cancel stops the copies that
+// remain; a disc that an image cannot carry is refused.
+#include "copy_road.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "disc_fixtures.h"
+#include "framework/desktop.h"
+#include "framework/job_runner.h"
+#include "framework/sdk/yarrowkin_sdk.h"
+#include "tools_test_support.h"
+
+namespace replicor {
+namespace {
+
+using framework::sdk::TYarrowkinSDK;
+using toolstest::RunUntil;
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The window's part, played by the test: questions answered as set, the target prompt
+// changing the disc as a user does (the tray is open when it answers).
+class TestHost final : public CopyHost {
+ public:
+  explicit TestHost(TYarrowkinSDK& sdk) : sdk_(sdk) {}
+
+  recorder::DiscState ReadDisc() override { return recorder::ReadDisc(sdk_); }
+  bool Confirm(const QString& text) override {
+    asked.push_back(text);
+    return confirm;
+  }
+  void Warn(const QString& text) override { warnings.push_back(text); }
+  void ShowError(const QString& text) override { warnings.push_back(text); }
+  bool AskForDisc(int slot, const QString& letter, const QString& message,
+                  const QString&) override {
+    prompts.push_back(letter + QLatin1Char(' ') + message);
+    sdk_.UnlockDevice(slot);
+    sdk_.EjectDevice(slot);
+    return onPrompt && onPrompt(slot);
+  }
+  EraseAnswer OfferErase(int) override { return {}; }
+  void RunWaiting(const QString&, const std::function<void()>& work) override { work(); }
+
+  bool confirm = true;
+  std::function<bool(int slot)> onPrompt;
+  QStringList asked, warnings, prompts;
+
+ private:
+  TYarrowkinSDK& sdk_;
+};
+
+class CopyRoadTest : public ::testing::Test {
+ protected:
+  CopyRoadTest() : runner_(desktop_, [this] { sdk_.Abort(); }), host_(sdk_) {
+    runner_.Attach(sdk_);
+  }
+
+  // A source drive "a" holding a closed DVD with the sample files; its image's bytes.
+  QByteArray PutSource() {
+    source_ = drives_.Add(QStringLiteral("a"), QStringLiteral("none"));
+    discfixtures::PutIsoDisc(source_, discfixtures::SampleFiles());
+    return ReadAll(source_ + QStringLiteral("/disc.iso"));
+  }
+  void StartEngine() {
+    ASSERT_FALSE(recorder::ScanDrives(sdk_, false).drives.isEmpty());
+    road_ = std::make_unique<CopyRoad>(sdk_, runner_, host_, settings_, words_, temp_.path());
+    QObject::connect(road_.get(), &CopyRoad::Log,
+                     [this](const QString& text, framework::LogKind kind, bool) {
+                       log_.push_back(text);
+                       if (kind == framework::LogKind::Error) errors_.push_back(text);
+                     });
+    QObject::connect(road_.get(), &CopyRoad::Ended, [this](bool ok) {
+      ended_ = true;
+      succeeded_ = ok;
+    });
+  }
+  CopyRoad::Drives Pair(int source, int target) {
+    const auto entry = [this](int slot) {
+      return sdk_.GetDevicesEntry(slot) + QStringLiteral(" X");
+    };
+    return {source, target, entry(source), entry(target)};
+  }
+  void Copy(int source, int target) {
+    ended_ = false;
+    road_->Start(Pair(source, target));
+    if (road_->Running()) RunUntil([this] { return ended_; });
+  }
+  // Puts a new blank disc of `type` in the drive folder; a capacity of its own makes it
+  // another disc than the one before.
+  void NewBlank(const QString& drive, const QString& type) {
+    ++discs_;
+    toolstest::WriteFile(drive + QStringLiteral("/drive.ini"),
+                         QStringLiteral("[disc]\ntype = %1\ncapacity = %2\n")
+                             .arg(type)
+                             .arg(2000000 - discs_)
+                             .toUtf8());
+  }
+  // The target's recorded user data begins with the source's sectors.
+  static void ExpectCopy(const QString& drive, const QByteArray& sectors) {
+    const QByteArray copy = ReadAll(drive + QStringLiteral("/user.img"));
+    ASSERT_GE(copy.size(), sectors.size()) << drive.toStdString();
+    EXPECT_TRUE(copy.left(sectors.size()) == sectors) << drive.toStdString();
+  }
+
+  toolstest::SimulatedDrives drives_;
+  QTemporaryDir temp_;
+  QString source_;
+  framework::RecordingDesktop desktop_;
+  TYarrowkinSDK sdk_;
+  framework::JobRunner runner_;
+  TestHost host_;
+  ReplicorSettings settings_;
+  CopyWords words_;
+  std::unique_ptr<CopyRoad> road_;
+  QStringList log_, errors_;
+  bool ended_ = false, succeeded_ = false;
+  int discs_ = 0;
+};
+
+TEST_F(CopyRoadTest, CopiesDirectlyBetweenTwoRecorders) {
+  const QByteArray sectors = PutSource();
+  const QString target = drives_.Add(QStringLiteral("b"), QStringLiteral("dvd+r"));
+  StartEngine();
+  Copy(1, 2);
+  ASSERT_TRUE(succeeded_) << errors_.join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(road_->ThroughImage());
+  ExpectCopy(target, sectors);
+  EXPECT_TRUE(log_.contains(QStringLiteral("Copy process completed successfully")));
+}
+
+// Two copies through an image with two drives: the first is ejected, the prompt asks for the
+// second disc, and both hold the source's sectors; the image goes when the road does.
+TEST_F(CopyRoadTest, CopiesTwiceThroughAnImageWithTwoDrives) {
+  const QByteArray sectors = PutSource();
+  const QString target = drives_.Add(QStringLiteral("b"), QStringLiteral("dvd+r"));
+  settings_.direct = false;
+  settings_.copies = 2;
+  StartEngine();
+  int checked = 0;
+  host_.onPrompt = [&](int slot) {
+    EXPECT_EQ(slot, 2);
+    ExpectCopy(target, sectors);
+    ++checked;
+    NewBlank(target, QStringLiteral("dvd+r"));
+    return true;
+  };
+  Copy(1, 2);
+  ASSERT_TRUE(succeeded_) << errors_.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(road_->ThroughImage());
+  EXPECT_EQ(checked, 1);
+  ExpectCopy(target, sectors);
+  ASSERT_EQ(host_.prompts.size(), 1);
+  EXPECT_TRUE(host_.prompts[0].startsWith(QStringLiteral("E "))) << host_.prompts[0].toStdString();
+  EXPECT_TRUE(log_.contains(QStringLiteral("Copying to disc #2")));
+  EXPECT_TRUE(road_->ImagePath().startsWith(temp_.path()));
+  EXPECT_TRUE(QFile::exists(road_->ImagePath()));
+}
+
+// One drive is source and target: the user confirms the two stages, the tray opens for the
+// blank disc, and each of two copies holds the source's sectors.
+TEST_F(CopyRoadTest, CopiesTwiceWithOneDrive) {
+  const QByteArray sectors = PutSource();
+  settings_.copies = 2;
+  StartEngine();
+  int copies = 0;
+  host_.onPrompt = [&](int) {
+    if (copies++ > 0) ExpectCopy(source_, sectors);
+    NewBlank(source_, QStringLiteral("dvd+r"));
+    return true;
+  };
+  Copy(1, 1);
+  ASSERT_TRUE(succeeded_) << errors_.join(QLatin1Char('\n')).toStdString();
+  ASSERT_EQ(host_.asked.size(), 1);
+  EXPECT_TRUE(host_.asked[0].startsWith(QStringLiteral("Disc will be copied in two stages")));
+  EXPECT_FALSE(settings_.direct);
+  EXPECT_EQ(copies, 2);
+  ExpectCopy(source_, sectors);
+}
+
+// A source that does not read ends the image stage: nothing is burned, and neither the partial
+// image nor an earlier one is left.
+TEST_F(CopyRoadTest, FailedImageStageWritesNothing) {
+  source_ = drives_.Add(QStringLiteral("a"), QStringLiteral("none"));
+  discfixtures::PutIsoDisc(source_, discfixtures::SampleFiles(), QStringLiteral("unreadable = 30"));
+  const QString target = drives_.Add(QStringLiteral("b"), QStringLiteral("dvd+r"));
+  settings_.direct = false;
+  settings_.read.retry = false;
+  const QString earlier = temp_.filePath(QStringLiteral("quillmere.iso"));
+  toolstest::WriteFile(earlier, QByteArray(64 * 2048, 'E'));
+  StartEngine();
+  Copy(1, 2);
+  EXPECT_FALSE(succeeded_);
+  ASSERT_EQ(errors_.size(), 1);
+  EXPECT_TRUE(errors_[0].contains(QStringLiteral("read"), Qt::CaseInsensitive))
+      << errors_[0].toStdString();
+  EXPECT_FALSE(QFile::exists(earlier));
+  EXPECT_TRUE(host_.prompts.isEmpty());
+  EXPECT_TRUE(ReadAll(target + QStringLiteral("/user.img")).isEmpty());
+  EXPECT_FALSE(log_.contains(QStringLiteral("Copying to disc")));
+}
+
+// Cancel during the first of three copies: no further copy is asked for.
+TEST_F(CopyRoadTest, CancelStopsTheCopiesThatRemain) {
+  PutSource();
+  const QString target = drives_.Add(QStringLiteral("b"), QStringLiteral("dvd+r"));
+  toolstest::WriteFile(target + QStringLiteral("/drive.ini"),
+                       "[disc]\ntype = dvd+r\n[speed]\nwrite_delay_ms = 20\n");
+  settings_.direct = false;
+  settings_.copies = 3;
+  StartEngine();
+  host_.onPrompt = [&](int) { return false; };
+  QObject::connect(&runner_, &framework::JobRunner::Started, [&] {
+    if (road_->CurrentStage() == CopyRoad::Stage::Burn) road_->Cancel();
+  });
+  Copy(1, 2);
+  EXPECT_FALSE(succeeded_);
+  EXPECT_EQ(road_->CopyNumber(), 1);
+  EXPECT_TRUE(host_.prompts.isEmpty());
+}
+
+// Two sessions cannot go through an image: the copy is refused before anything starts.
+TEST_F(CopyRoadTest, RefusesAnImageOfLaterSessions) {
+  source_ = drives_.Add(QStringLiteral("a"), QStringLiteral("dvd+r"));
+  drives_.Add(QStringLiteral("b"), QStringLiteral("dvd+r"));
+  QTemporaryDir files;
+  toolstest::WriteFile(files.filePath(QStringLiteral("one.txt")), "one\n");
+  toolstest::WriteFile(files.filePath(QStringLiteral("two.txt")), "two\n");
+  {
+    TYarrowkinSDK burner;
+    ASSERT_FALSE(recorder::ScanDrives(burner, false).drives.isEmpty());
+    burner.SetBurnDevice(1);
+    discfixtures::BurnSession(burner, files.filePath(QStringLiteral("one.txt")));
+    discfixtures::BurnSession(burner, files.filePath(QStringLiteral("two.txt")));
+  }
+  settings_.direct = false;
+  StartEngine();
+  Copy(1, 2);
+  EXPECT_FALSE(road_->Running());
+  EXPECT_EQ(host_.warnings, QStringList{words_.laterSessions});
+  EXPECT_FALSE(desktop_.Calls().contains(QStringLiteral("KeepAwake 1")));
+}
+
+TEST_F(CopyRoadTest, WarnsOfAnEmptySourceDrive) {
+  drives_.Add(QStringLiteral("a"), QStringLiteral("none"));
+  drives_.Add(QStringLiteral("b"), QStringLiteral("dvd+r"));
+  StartEngine();
+  Copy(1, 2);
+  EXPECT_EQ(host_.warnings, QStringList{QStringLiteral("There is no disc in the source drive.")});
+  EXPECT_EQ(road_->CurrentStage(), CopyRoad::Stage::Idle);
+}
+
+}  // namespace
+}  // namespace replicor
