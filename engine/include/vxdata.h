@@ -1670,7 +1670,9 @@ VX_API VxResult GetDVDVideoOptions(TDVDVideoOptionsData* options);
  * AutoErase is 1, unless the compilation continues one of its sessions. VX_NOT_ALLOWED without
  * a compilation or a device; VX_NO_MEDIUM when the device is not ready within 5 s;
  * VX_DISC_NOT_WRITABLE; VX_DISC_NOT_ERASABLE; VX_WRONG_MEDIUM for a medium the compilation
- * cannot be written to. */
+ * cannot be written to; VX_NOT_WRITABLE_WITH_WRITE_METHOD when the burn writes raw
+ * (VX_WRITE_METHOD_DAO96, a raw compilation, a raw disc copy) and the recorder does not take
+ * raw writing, as the image recorder never does. */
 VX_API VxResult Burn(void);
 VX_API VxResult DABurn(const vx_char* name);
 /* (busy) Burns an image file (whole 2048-byte sectors) unchanged from sector 0 as one

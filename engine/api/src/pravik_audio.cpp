@@ -1,5 +1,6 @@
 // The engine object's audio operations: tracks of a disc grabbed, saved and played as jobs,
 // and audio files timed, measured and played at once.
+#include <algorithm>
 #include <chrono>
 
 #include "api/pravik.h"
@@ -113,8 +114,9 @@ int32_t Pravik::GetAudioFileSize(const KWideString& file, double& bytes) {
   RefuseWhileBusy();
   uint64_t frames = 0;
   if (!gBassLib::GetFileFrames(file, frames)) return AudioFailure(VX_INVALID_FORMAT);
-  // A track fills whole sectors; the last one is padded with silence.
-  const uint64_t sectors = (frames * 4 + kAudioSector - 1) / kAudioSector;
+  // A track fills whole sectors, the last one padded with silence; even a file without
+  // samples takes one.
+  const uint64_t sectors = std::max<uint64_t>((frames * 4 + kAudioSector - 1) / kAudioSector, 1);
   bytes = static_cast<double>(sectors * kAudioSector);
   return VX_OK;
 }

@@ -15,6 +15,7 @@
 #include "jobs/erase_task.h"
 #include "jobs/image_create_task.h"
 #include "jobs/task_list.h"
+#include "jobs/write_tasks.h"
 #include "projects/disc_copy_project.h"
 #include "projects/image_project.h"
 #include "projects/project.h"
@@ -117,6 +118,14 @@ int32_t Pravik::StartBurn(Projects::IProject& project, const DeviceChoice& choic
   std::unique_ptr<Projects::TaskList> tasks;
   if (const int32_t result = project.CreateWriteTasks(*device, tasks)) {
     return FailOn(*device, result);
+  }
+  // Raw writing is refused here, not by the job, where the recorder cannot take it (an image
+  // recorder never can).
+  const auto& list = tasks->Tasks();
+  if (std::any_of(list.begin(), list.end(),
+                  [](const auto& t) { return Projects::WritesRaw(*t); }) &&
+      !Projects::TakesRawWriting(*device)) {
+    return FailOn(*device, VX_NOT_WRITABLE_WITH_WRITE_METHOD);
   }
   if (eraseFirst) {
     Projects::EraseTaskParams erase;

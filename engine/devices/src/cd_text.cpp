@@ -250,6 +250,21 @@ void CDTextPacksToSubchannel(const std::vector<CDTextPack>& packs, std::vector<u
   }
 }
 
+void CDTextPacksFromSubchannel(std::span<const uint8_t> symbols, std::vector<uint8_t>& out) {
+  constexpr size_t kSymbolsPerPack = 24;
+  constexpr uint8_t kSymbolBits = 0x3F;
+  const size_t whole = symbols.size() / kSymbolsPerPack * kSymbolsPerPack;
+  out.clear();
+  out.reserve(whole / kSymbolsPerPack * sizeof(CDTextPack));
+  for (size_t s = 0; s < whole; s += 4) {
+    const uint8_t a = symbols[s] & kSymbolBits, b = symbols[s + 1] & kSymbolBits;
+    const uint8_t c = symbols[s + 2] & kSymbolBits, d = symbols[s + 3] & kSymbolBits;
+    out.push_back(static_cast<uint8_t>(a << 2 | b >> 4));
+    out.push_back(static_cast<uint8_t>((b & 0x0F) << 4 | c >> 2));
+    out.push_back(static_cast<uint8_t>((c & 0x03) << 6 | d));
+  }
+}
+
 namespace DrvLib {
 
 int32_t ReadCDText(MMDevice& device, std::vector<CDTextFields>& records) {

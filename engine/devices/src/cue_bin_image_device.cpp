@@ -8,6 +8,7 @@
 
 #include "core/exception.h"
 #include "core/msf_time.h"
+#include "cue_sheet_words.h"
 #include "devices/dao_cue_sheet.h"
 #include "devices/image_recorders.h"
 #include "devices/isrc.h"
@@ -50,6 +51,7 @@ CueSheetTrack& CueBinImageDevice::AddTrack(CueTrackType type) {
 }
 
 bool CueBinImageDevice::WriteCueSheet() {
+  PutTextsIntoSheet();
   try {
     CueSheetWriter::Write(GetCueSheetPath(), sheet_, KWideString());
   } catch (const KException&) {
@@ -95,13 +97,55 @@ bool CueBinImageDevice::WriteSessionAtOnce(int32_t lba, uint16_t count, ConstDat
   if (count == 0) return Ok();
   if (data.size() % count != 0) return Fail(ImageSense::kInvalidField);
   const size_t size = data.size() / count;
-  // The lead-in's R-W sub-channel (the CD-Text) has no place in a BIN file: it is taken and
-  // dropped, as the lead-in itself is.
-  if (size == kLeadInSubChannel && int64_t{lba} + count <= kProgramAreaStart) return Ok();
+  // The lead-in's R-W sub-channel has no place in a BIN file; the CD-Text it carries goes
+  // into the cue sheet.
+  if (size == kLeadInSubChannel && int64_t{lba} + count <= kProgramAreaStart) {
+    const bool had = leadInText_.IsComplete();
+    TakeLeadInText(data);
+    if (!had && leadInText_.IsComplete() && !WriteCueSheet()) return false;
+    return Ok();
+  }
   if (size != kSectorSize && size != kMode2Sector && size != kAudioSector) {
     return Fail(ImageSense::kInvalidField);
   }
   return Append(lba, count, data, size);
+}
+
+void CueBinImageDevice::TakeLeadInText(ConstDataBuffer subChannel) {
+  if (leadInText_.IsComplete()) return;
+  std::vector<uint8_t> packs;
+  CDTextPacksFromSubchannel(subChannel, packs);
+  leadInText_.AddPacks(packs);
+}
+
+// The disc's and the tracks' title, performer and songwriter, the texts a cue sheet has words
+// for. No reader of cue sheets takes an escape within a quoted text, so a double quote is
+// written as an apostrophe and a line break as a blank.
+void CueBinImageDevice::PutTextsIntoSheet() {
+  if (!leadInText_.IsComplete()) return;
+  const auto text = [](const CDTextFields& record, CDTextFields::Field field) {
+    std::u16string value(std::u16string_view(record.fields[field]));
+    std::replace(value.begin(), value.end(), u'"', u'\'');
+    std::replace_if(
+        value.begin(), value.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+    KWideString result(std::move(value));
+    // A text that the host form cannot hold is left out rather than failing the image.
+    if (cue_sheet_words::DecodeText(KWideString::FromHost(result.GetHost())) != result)
+      return KWideString();
+    return result;
+  };
+  const auto& records = leadInText_.Records();
+  if (records.empty()) return;
+  sheet_.title = text(records[0], CDTextFields::kTitle);
+  sheet_.performer = text(records[0], CDTextFields::kPerformer);
+  sheet_.songwriter = text(records[0], CDTextFields::kSongwriter);
+  auto& tracks = Bin().tracks;
+  for (size_t n = 1; n < records.size() && n <= tracks.size(); ++n) {
+    CueSheetTrack& track = tracks[n - 1];
+    track.title = text(records[n], CDTextFields::kTitle);
+    track.performer = text(records[n], CDTextFields::kPerformer);
+    track.songwriter = text(records[n], CDTextFields::kSongwriter);
+  }
 }
 
 bool CueBinImageDevice::AppendWithEdc(int32_t lba, uint16_t count, ConstDataBuffer data,

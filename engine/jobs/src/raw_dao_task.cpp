@@ -581,6 +581,19 @@ std::unique_ptr<WriteTaskBase> CreateRAWDAOTask(RawSessions sessions,
   return std::make_unique<RAWDAOTask>(std::move(sessions), std::move(cacher), params, callbacks);
 }
 
+bool WritesRaw(const ITask& task) { return dynamic_cast<const RAWDAOTask*>(&task) != nullptr; }
+
+bool TakesRawWriting(DrvLib::MMDevice& device) {
+  DrvLib::WriteParametersPage current{};
+  if (!device.GetWriteParams(current)) return false;
+  DrvLib::WriteParametersPage raw = current;
+  raw[2] = static_cast<uint8_t>((raw[2] & 0xF0) | kWriteTypeRaw);
+  raw[4] = static_cast<uint8_t>((raw[4] & 0xF0) | kBlockRawPW);
+  const bool taken = device.SetWriteParams(raw);
+  if (taken) device.SetWriteParams(current);
+  return taken;
+}
+
 std::unique_ptr<WriteTaskBase> CreateRAWDAOTaskFromCueSheet(const DAOCueSheet& cueSheet,
                                                             std::unique_ptr<ICacher> cacher,
                                                             const WriteTaskParams& params,

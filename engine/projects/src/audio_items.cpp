@@ -21,7 +21,8 @@ constexpr int32_t kProgramAreaStart = -150;
 
 // The track's PCM, then silence up to its length. A source that does not open, breaks off or
 // ends more than a sector before the length it was measured at is still written to its full
-// length, so that every later track stays in its place, and its fault is reported.
+// length, so that every later track stays in its place, and its fault is reported as a read
+// error, with which the burn ends.
 class AudioReader final : public IReader {
  public:
   AudioReader(const FileSys::File& track, CallBacks& callbacks)
@@ -32,7 +33,7 @@ class AudioReader final : public IReader {
     const AudioAttribs* attribs = FindAudioAttribs(track);
     expected_ = attribs ? attribs->pcmFrames * audio::kFrameBytes : 0;
     stream_ = audio::OpenPcm(path_, callbacks_);
-    if (!stream_) Fail(VX_CANNOT_OPEN_FILE, u"cannot be opened for decoding");
+    if (!stream_) Fail(VX_UNRECOVERED_READ_ERROR, u"cannot be opened for decoding");
   }
 
   ~AudioReader() override {

@@ -145,7 +145,7 @@ class CueBinaryReader final : public CueReader {
                   uint32_t blockSize)
       : CueReader(std::move(ranges), blockSize), file_(path, KFile::Mode::Read) {
     if (!file_.IsOpen()) {
-      Fail(VX_CANNOT_OPEN_FILE);
+      Fail(VX_UNRECOVERED_READ_ERROR);
     } else if (!file_.Seek(static_cast<int64_t>(offset), SeekOrigin::Begin)) {
       Fail(VX_UNRECOVERED_READ_ERROR);
     }
@@ -175,7 +175,7 @@ class CueAudioReader final : public CueReader {
         stream_(audio::OpenPcm(path, callbacks)),
         skip_(skip),
         pcmBytes_(pcmBytes) {
-    if (!stream_) Fail(VX_CANNOT_OPEN_FILE);
+    if (!stream_) Fail(VX_UNRECOVERED_READ_ERROR);
   }
 
  protected:

@@ -225,7 +225,51 @@ TEST_F(AudioBurning, TheImageRecorderWritesBinAndCueThatOthersReadAsSet) {
                   std::string(tracks[i].isrc.begin(), tracks[i].isrc.end()) + "\n";
     }
     EXPECT_EQ(isrcs, expected);
+
+    // Session at once, the lead-in's CD-Text is in the sheet: the disc's title and performer
+    // and each track's title. A cue sheet has no escape for a double quote within a text: it
+    // becomes an apostrophe.
+    if (method != VX_WRITE_METHOD_DAO) continue;
+    const std::string album = "Twelve 'Quoted' Songs";
+    const std::string texts =
+        CommandOutput("cueprint -d '%T|%P\n' -t '%n %t\n' '" + cue + "'", status);
+    EXPECT_EQ(status, 0) << texts;
+    expected = album + "|The Band\n";
+    for (size_t i = 0; i < tracks.size(); ++i) {
+      expected += std::to_string(i + 1) + " " +
+                  std::string(tracks[i].title.begin(), tracks[i].title.end()) + "\n";
+    }
+    EXPECT_EQ(texts, expected);
+    EXPECT_NE(info.find("CD-TEXT for Disc:\n\tTITLE: " + album + "\n\tPERFORMER: The Band\n"),
+              std::string::npos)
+        << info;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+      const std::string track =
+          "CD-TEXT for Track " + std::string(i < 9 ? " " : "") + std::to_string(i + 1) +
+          ":\n\tTITLE: " + std::string(tracks[i].title.begin(), tracks[i].title.end()) + "\n";
+      EXPECT_NE(info.find(track), std::string::npos) << track << info;
+    }
   }
+}
+
+// The image recorder cannot take raw writing: a raw burn onto it is refused before a job
+// starts, while a simulated CD-R takes it (above and below).
+TEST_F(AudioBurning, TheImageRecorderRefusesRawWritingAtOnce) {
+  StartEngine({}, true);
+  std::vector<Track> tracks = TwelveTracks(scratch_);
+  tracks.resize(1);
+  const fs::path folder = scratch_ / "raw";
+  fs::create_directories(folder);
+  ASSERT_EQ(SetImageFilePath(U16((folder / "disc.cue").string()).c_str()), VX_OK);
+  Compile(tracks, VX_WRITE_METHOD_DAO96);
+  EXPECT_EQ(Burn(), VX_NOT_WRITABLE_WITH_WRITE_METHOD);
+  EXPECT_FALSE(fs::exists(folder / "disc.bin"));
+  // The same compilation session at once is burned.
+  PravikProjectOptions options = UnchangedOptions();
+  options.WriteMethod = VX_WRITE_METHOD_DAO;
+  ASSERT_EQ(SetOptions(&options), VX_OK);
+  BurnAndWait();
+  EXPECT_TRUE(fs::exists(folder / "disc.bin"));
 }
 
 TEST_F(AudioBurning, ASimulatedCDRHoldsTheTracksAndTheirSettings) {

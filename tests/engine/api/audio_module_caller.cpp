@@ -1,14 +1,18 @@
 // The engine library copied into a folder of its own, first without the audio module beside
 // it, then with it: without, every audio file function answers that the audio library is
-// missing (164) and a grab is not even possible; with, a known plug-in loads and an unknown
-// one does not (184). A program of its own, since a test program finds the module in bin/.
+// missing (164) and a grab of a track ends with the encoder library missing (175); with, a
+// known plug-in loads and an unknown one does not (184), and the grab succeeds. A program of
+// its own, since a test program finds the module in bin/.
 //
 //   audio_module_caller LIBRARY MODULE FOLDER
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <string>
 
 #include "vxdata.h"
@@ -33,6 +37,41 @@ F Bind(void* library, const char* name) {
     std::exit(2);
   }
   return function;
+}
+
+// The end of a job, from its BurnDone and JobDone.
+struct JobEnd {
+  std::mutex lock;
+  std::condition_variable done;
+  std::u16string text;
+  bool ended = false;
+
+  static void OnBurnDone(const vx_char* text, void* self) {
+    auto& end = *static_cast<JobEnd*>(self);
+    std::lock_guard guard(end.lock);
+    end.text = text ? text : u"";
+  }
+  static void OnJobDone(void* self) {
+    auto& end = *static_cast<JobEnd*>(self);
+    std::lock_guard guard(end.lock);
+    end.ended = true;
+    end.done.notify_all();
+  }
+  std::u16string Wait() {
+    std::unique_lock guard(lock);
+    done.wait(guard, [this] { return ended; });
+    return text;
+  }
+};
+
+// An audio CD image of one track of 300 sectors, not silent.
+fs::path AudioImage(const fs::path& folder) {
+  const fs::path bin = folder / "disc.bin";
+  std::ofstream out(bin, std::ios::binary);
+  for (size_t i = 0; i < 300 * 2352; ++i) out.put(static_cast<char>(i * 7 % 251));
+  std::ofstream(folder / "disc.cue") << "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n"
+                                        "    INDEX 01 00:00:00\n";
+  return bin;
 }
 
 // The codes of the audio file functions of the engine in `folder`.
@@ -62,6 +101,48 @@ void Check(const fs::path& folder, bool withModule) {
   Expect("LoadBassPlugin", plugin(u"bassflac.dll"), withModule ? VX_OK : VX_AUDIO_LIBRARY_MISSING);
   Expect("LoadBassPlugin", plugin(u"bass_fx.dll"),
          withModule ? VX_PLUGIN_LOAD_ERROR : VX_AUDIO_LIBRARY_MISSING);
+
+  // A track of the image, read as a disc, grabbed into a FLAC file: without the module the job
+  // ends with the encoder library missing.
+  const auto setImage = Bind<VxResult (*)(const vx_char*)>(library, "SetImageFilePath");
+  const auto setReader = Bind<VxResult (*)(const vx_char*)>(library, "SetReadDevice");
+  const auto onBurnDone =
+      Bind<VxResult (*)(VxBurnDoneEventCallback, void*)>(library, "SetBurnDoneEventCallback");
+  const auto onJobDone =
+      Bind<VxResult (*)(VxJobDoneEventCallback, void*)>(library, "SetJobDoneEventCallback");
+  const auto grab = Bind<VxResult (*)(const TGrabAudioTrackData*, int32_t, const vx_char*)>(
+      library, "GrabAudioTrack");
+  const auto text = Bind<VxResult (*)(int32_t, vx_char*, int32_t*)>(library, "GetText");
+  const std::string bin = AudioImage(folder).string();
+  const std::u16string image(bin.begin(), bin.end());
+  const std::string flac = (folder / "track.flac").string();
+  const std::u16string output(flac.begin(), flac.end());
+  Expect("SetImageFilePath", setImage(image.c_str()), VX_OK);
+  Expect("SetReadDevice", setReader(u">"), VX_OK);
+  JobEnd end;
+  Expect("SetBurnDoneEventCallback", onBurnDone(&JobEnd::OnBurnDone, &end), VX_OK);
+  Expect("SetJobDoneEventCallback", onJobDone(&JobEnd::OnJobDone, &end), VX_OK);
+  TGrabAudioTrackData settings{};
+  settings.EncoderType = VX_ENCODER_FLAC;
+  settings.BitrateType = VX_BITRATE_VARIABLE;
+  settings.Quality = 5;
+  settings.TagExtraction = VX_TAGS_NONE;
+  settings.NetworkTagsHandle = -1;
+  const VxResult started = grab(&settings, 1, output.c_str());
+  Expect("GrabAudioTrack", started, VX_OK);
+  if (started == VX_OK) {
+    vx_char noEncoder[512] = {};
+    int32_t length = 512;
+    Expect("GetText", text(VX_ENCODER_LIBRARY_MISSING, noEncoder, &length), VX_OK);
+    const std::u16string ended = end.Wait();
+    const std::u16string expected = withModule ? u"" : noEncoder;
+    if (ended != expected || (withModule && !fs::exists(flac))) {
+      std::fprintf(stderr, "GrabAudioTrack %s the module: the job ended with \"%s\"\n",
+                   withModule ? "with" : "without",
+                   std::string(ended.begin(), ended.end()).c_str());
+      ++failures;
+    }
+  }
   Expect("DeInitialize", deinitialize(), VX_OK);
   // The library stays loaded: unloading it would take the audio module and its media
   // libraries with it, whose own start-up allocations the leak checker then reports.

@@ -262,6 +262,14 @@ TEST_F(AudioTracks, ASavedTrackIsTheTrackAsWaveOrRawSectorsWithItsCueSheet) {
   EXPECT_TRUE(DecodedByFfmpeg(scratch_ / "out01.wav") == TrackAudio(2));
 }
 
+// A file that takes nothing (a full disk) ends the job with the write error, not as a good
+// one.
+TEST_F(AudioTracks, ASaveThatCannotBeWrittenEndsWithTheWriteError) {
+  JobResult result;
+  ASSERT_EQ(SaveTrackToFile(-1, 3, u"/dev/full", VX_FILE_BIN), VX_OK);
+  EXPECT_EQ(result.Wait(), TextOf(VX_WRITE_ERROR));
+}
+
 TEST_F(AudioTracks, SavingIsRefusedWhereTheTrackDoesNotSuitOrTheDeviceIsNotOne) {
   const std::u16string file = Path(scratch_ / "t.iso");
   EXPECT_EQ(SaveTrackToFile(-1, 3, file.c_str(), VX_FILE_ISO), VX_NOT_ALLOWED);
@@ -304,6 +312,13 @@ TEST_F(AudioTracks, AudioFilesAreTimedMeasuredAndPlayed) {
   EXPECT_DOUBLE_EQ(precise, 3.9);
   EXPECT_EQ(GetAudioFileSize(Path(flac).c_str(), &bytes), VX_OK);
   EXPECT_EQ(bytes, 293.0 * kSector);  // 171990 samples fill 292.5 sectors
+  // A file without samples still takes one sector.
+  const fs::path empty = scratch_ / "empty.wav";
+  WriteBytes(empty, {'R', 'I', 'F', 'F', 36, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
+                     ' ', 16,  0,   0,   0,  1, 0,   2,   0,   0x44, 0xAC, 0,   0,   0x10, 0xB1,
+                     2,   0,   4,   0,   16, 0, 'd', 'a', 't', 'a',  0,    0,   0,   0});
+  EXPECT_EQ(GetAudioFileSize(Path(empty).c_str(), &bytes), VX_OK);
+  EXPECT_EQ(bytes, 1.0 * kSector);
   EXPECT_EQ(GetPlayTime(Path(file).c_str(), &seconds), VX_OK);
   EXPECT_EQ(seconds, 3);
   const std::u16string missing = Path(scratch_ / "none.wav");

@@ -256,6 +256,13 @@ TEST(CDTextPacks, SubchannelSymbols) {
     }
   }
   EXPECT_EQ(joined, BytesOf(packs));
+  // And back: the two bits above each symbol are not part of it, a rest is no pack.
+  std::vector<uint8_t> back;
+  std::vector<uint8_t> marked = symbols;
+  for (auto& s : marked) s |= 0xC0;
+  marked.resize(marked.size() + 20, 0x3F);
+  CDTextPacksFromSubchannel(marked, back);
+  EXPECT_EQ(back, BytesOf(packs));
   CDTextPacksToSubchannel({}, symbols);
   EXPECT_TRUE(symbols.empty());
 }

@@ -314,8 +314,8 @@ TEST_F(AudioProjectTest, ASourceThatFailsKeepsItsLengthAndReportsTheFault) {
     std::string file;  // what stands at the path when the track is read
     int32_t error;
   } const cases[] = {
-      {"gone", "", VX_CANNOT_OPEN_FILE},
-      {"no longer audio", "garbage", VX_CANNOT_OPEN_FILE},
+      {"gone", "", VX_UNRECOVERED_READ_ERROR},
+      {"no longer audio", "garbage", VX_UNRECOVERED_READ_ERROR},
       {"cut short", Wave(pcm.substr(0, pcm.size() / 2), static_cast<int64_t>(pcm.size())),
        VX_UNRECOVERED_READ_ERROR},
       {"shorter than measured", Wave(pcm.substr(0, pcm.size() / 2)), VX_UNRECOVERED_READ_ERROR},

@@ -196,6 +196,44 @@ TEST_F(CueProjectTest, WaveFilesAreDecodedToTheSampleAndMustHoldTheirIndexes) {
   EXPECT_EQ(project.PrepareForDevice(recorder), VX_INVALID_FORMAT);
 }
 
+// A file that is gone or broken when the disc is burned is a read error of its item, which
+// still delivers its full length.
+TEST_F(CueProjectTest, AFileThatCannotBeReadAtTheBurnIsAReadError) {
+  const std::string pcm = Pcm(44100 * 5, 4);
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string sheet;
+    std::string content;  // what stands at the path when the item is read; empty: nothing
+  } const cases[] = {
+      {"a binary file gone", "a.bin", "FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
+       ""},
+      {"a binary file cut short", "a.bin",
+       "FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", pcm.substr(0, 100 * kSector)},
+      {"a wave file gone", "a.wav", "FILE \"a.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", ""},
+      {"a wave file no longer audio", "a.wav",
+       "FILE \"a.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "garbage"},
+  };
+  for (const auto& c : cases) {
+    HostFolderTest::Put("a.bin", pcm);
+    HostFolderTest::Put("a.wav", Wave(pcm));
+    ASSERT_EQ(AddSheet(c.sheet), VX_OK) << c.what;
+    ASSERT_EQ(project.PrepareForDevice(recorder), VX_OK) << c.what;
+    if (c.content.empty()) {
+      std::filesystem::remove(dir_ / c.file);
+    } else {
+      HostFolderTest::Put(c.file, c.content);
+    }
+    ASSERT_EQ(project.Items().GetCount(), 1u) << c.what;
+    auto& item = project.Items()[0];
+    auto reader = item.CreateReader(0);
+    EXPECT_EQ(ReadAll(*reader, kSector * 7).size(),
+              static_cast<size_t>(item.GetSectorCount()) * kSector)
+        << c.what;
+    EXPECT_EQ(reader->GetError(), VX_UNRECOVERED_READ_ERROR) << c.what;
+  }
+}
+
 TEST_F(CueProjectTest, TheBurnNeedsALayoutForTheRecorderAndADiscAtOnceMethod) {
   std::unique_ptr<Projects::TaskList> tasks;
   EXPECT_EQ(project.PrepareForDevice(recorder), VX_NOT_ALLOWED);  // no sheet

@@ -116,6 +116,9 @@ class CDTextPackEncoder {
 // Spreads packs into the R-W sub-channel: each 3 bytes become four 6-bit symbols, one a byte
 // (bits 6-7 zero), so a pack takes 24 bytes.
 void CDTextPacksToSubchannel(const std::vector<CDTextPack>& packs, std::vector<uint8_t>& out);
+// The reverse: every four symbols (their low six bits) become three bytes, so 24 symbols give
+// one pack of 18 bytes; a rest of fewer than 24 symbols is ignored.
+void CDTextPacksFromSubchannel(std::span<const uint8_t> symbols, std::vector<uint8_t>& out);
 
 namespace DrvLib {
 

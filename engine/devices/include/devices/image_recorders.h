@@ -2,8 +2,9 @@
 // The recorders that write a disc of one kind into an image file, and the factory that picks
 // one. Each fixes what the medium looks like to the write tasks and where written sectors
 // land: a data CD as a plain file of its sectors, an audio, mixed-mode or video CD as a BIN
-// file with a cue sheet beside it, DVD and BD-RE as a flat file addressed by sector, and BD-R
-// with a side file (".bdi") that keeps its track and relocation tables.
+// file with a cue sheet beside it (which holds the CD-Text of a session-at-once lead-in), DVD and
+// BD-RE as a flat file addressed by sector, and BD-R with a side file (".bdi") that keeps its track
+// and relocation tables.
 //
 // Every file write is checked: a write the file refuses (a full disk) fails with 0Ch/00h, and
 // so does the close at the end of a session. Raw writing (write type 3, sub-channel data
@@ -15,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "devices/cd_text.h"
 #include "devices/cue_sheet.h"
 #include "devices/disc_layout.h"
 #include "devices/image_device_base.h"
@@ -88,9 +90,14 @@ class CueBinImageDevice : public CDImageDevice {
   uint32_t previousClose_ = 0;
 
  private:
+  // The CD-Text the lead-in carries, gathered from its R-W sub-channel.
+  void TakeLeadInText(ConstDataBuffer subChannel);
+  void PutTextsIntoSheet();
+
   bool trackBegun_ = false;
   uint32_t trackStart_ = 0;
   uint32_t trackPause_ = 0;
+  CDTextPackDecoder leadInText_;
 };
 
 class CDAudioImageDevice : public CueBinImageDevice {

@@ -64,6 +64,12 @@ std::unique_ptr<WriteTaskBase> CreateRAWDAOTask(RawSessions sessions,
                                                 std::unique_ptr<ICacher> cacher,
                                                 const WriteTaskParams& params,
                                                 CallBacks& callbacks);
+// Whether `task` is one of those raw tasks.
+bool WritesRaw(const ITask& task);
+// Whether the recorder takes the write parameters of that raw mode (write type 3, data block
+// type 3) on the disc it holds, as the raw task sets them; the parameters it had are set
+// again. An image recorder takes none: its file holds no sub-channel.
+bool TakesRawWriting(DrvLib::MMDevice& device);
 // The same for one session from a plain cue sheet: each entry's data form tells which parts
 // of its sectors the source supplies.
 std::unique_ptr<WriteTaskBase> CreateRAWDAOTaskFromCueSheet(const DAOCueSheet& cueSheet,
