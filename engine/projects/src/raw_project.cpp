@@ -7,13 +7,13 @@
 #include "core/local_files.h"
 #include "core/msf_time.h"
 #include "devices/dao_cue_sheet.h"
-#include "devices/medium_sizes.h"
 #include "devices/medium_type.h"
 #include "devices/mm_device.h"
 #include "filesystems/burn_items.h"
 #include "filesystems/sector_map.h"
 #include "jobs/cacher.h"
 #include "jobs/task_list.h"
+#include "projects/disc_copy_project.h"
 #include "vxdata.h"
 
 namespace Projects {
@@ -338,13 +338,8 @@ int32_t RAWProject::PrepareForDevice(DrvLib::MMDevice& device) {
     BuildItems(medium);
     needed = static_cast<uint64_t>(std::max(0, layout_.back().StartAddress));
   }
-  // The disc must hold it before anything is erased: a rewritable disc that the burn erases
-  // first counts whole, any other what is free on it.
-  const bool erasedFirst =
-      DrvLib::IsRewritable(medium) && Options().AutoErase == 1 && !DrvLib::IsMediumEmpty(device);
-  const uint32_t room =
-      erasedFirst ? DrvLib::GetMediumSize(device) : DrvLib::GetMediumFreeSize(device);
-  if (room != DrvLib::kNoFixedCapacity && needed > room) return VX_TOO_MUCH_DATA;
+  // The disc must hold it before anything is erased, as a copy's target must.
+  if (!TargetHolds(device, needed, Options().AutoErase == 1)) return VX_TOO_MUCH_DATA;
   ready_ = true;
   return VX_OK;
 }

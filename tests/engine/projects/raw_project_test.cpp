@@ -128,6 +128,34 @@ TEST_F(RAWProjectTest, PreparingNeedsALayoutADataSourceAndRoom) {
   EXPECT_EQ(project_.CreateWriteTasks(Device(0), tasks), VX_NOT_ALLOWED);
 }
 
+// A used CD-RW that the burn erases first counts whole; left as it is, only what is free on it.
+TEST_F(RAWProjectTest, ARewritableDiscIsCountedAsTheBurnWillFindIt) {
+  struct Case {
+    const char* name;
+    uint8_t autoErase;
+    int32_t sectors;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"fits the erased disc", 1, 29500, VX_OK},
+      {"fits the erased disc only", 0, 29500, VX_TOO_MUCH_DATA},
+      {"larger than the erased disc", 1, 30001, VX_TOO_MUCH_DATA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    devices_.clear();
+    Drives({"cd-rw"}, "capacity = 30000\n");
+    RecordAudio(Device(Newest()));
+    PravikProjectOptions options = project_.GetOptions();
+    options.AutoErase = c.autoErase;
+    project_.SetOptions(options);
+    DataFile(std::vector<uint8_t>(300 * 2048));
+    ASSERT_EQ(project_.SetRAWStructure(std::vector{Rec(1, 1, 1, 4, 0, c.sectors)}), VX_OK);
+    EXPECT_EQ(project_.PrepareForDevice(Device(Newest())), c.result);
+    project_.ClearAll();
+  }
+}
+
 // Whole Mode 1 sectors with their header and garbage where the error codes go.
 std::vector<uint8_t> WholeMode1(int32_t first, int32_t count) {
   auto bytes = jobtest::Pattern(static_cast<uint32_t>(count), 2352, 1);
