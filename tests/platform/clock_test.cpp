@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include "platform/aspi.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -19,6 +21,24 @@ TEST(FakeClock, LongWaitsPassAtOnce) {
   std::unique_lock lock(mutex);
   EXPECT_FALSE(clock.WaitFor(cv, lock, 50s, [] { return false; }));
   EXPECT_EQ(clock.Now() - start, 150s);
+}
+
+// A completion event is waited for through the clock: the fake one lets a long wait pass at
+// once, and a signalled event ends the wait with no time passing.
+TEST(FakeClock, AnEventThatIsNotSignalledWaitsToTheDeadline) {
+  platform::FakeClock fake;
+  platform::ScopedClock installed(fake);
+  platform::aspi::CompletionEvent event;
+  ASSERT_TRUE(event.Valid());
+  const auto start = fake.Now();
+  EXPECT_FALSE(event.Wait(30s));
+  EXPECT_EQ(fake.Now() - start, 30s);
+  platform::aspi::CompletionEvent::Signal(event.Handle());
+  EXPECT_TRUE(event.Wait(30s));
+  EXPECT_TRUE(event.Wait(30s));  // manual reset: signalled until reset
+  EXPECT_EQ(fake.Now() - start, 30s);
+  event.Reset();
+  EXPECT_FALSE(event.Wait(0s));
 }
 
 TEST(FakeClock, WaitsStillWakeForNotifications) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "devices/aspi_driver.h"
 #include "devices/sg_driver.h"
 #include "jobs/audio_decoder.h"
 #include "jobs/audio_track_tasks.h"
@@ -34,11 +35,19 @@ EngineSlot& Slot() {
 std::mutex gTmpPathLock;
 KWideString gTmpPath;
 
-// The ways the engine reaches drives. ASPI layers come as modules of their own; where none is
-// installed, their kinds make no driver and the system's own access serves instead.
-DriverFactories Drivers(ILogger& log) {
+// The ways the engine reaches drives. The ASPI layer is a module of its own; where it is not
+// installed, or finds no drive, its kinds make no driver and the system's own access serves
+// instead.
+DriverFactories Drivers(ILogger& log, const LanguageManager& texts) {
+  using DrvLib::InterfaceKind;
   DriverFactories factories;
   factories.system = [&log] { return DrvLib::SGDriver::Create(log); };
+  factories.winAspi = [&log, &texts] {
+    return DrvLib::MakeASPIDriver(log, texts, InterfaceKind::kWinAspi);
+  };
+  factories.frogAspi = [&log, &texts] {
+    return DrvLib::MakeASPIDriver(log, texts, InterfaceKind::kFrogAspi);
+  };
   return factories;
 }
 
@@ -63,7 +72,7 @@ bool IsVideoTsName(const KWideString& name) {
 Pravik::Pravik()
     : lock_(KCriticalSection::Type::Recursive),
       callbacks_(KLogger::Instance()),
-      devices_(callbacks_.GetLogger(), Drivers(callbacks_.GetLogger())),
+      devices_(callbacks_.GetLogger(), Drivers(callbacks_.GetLogger(), callbacks_.Texts())),
       cdText_(CreateCDTextReader(*this)) {}
 
 Pravik::~Pravik() {

@@ -508,6 +508,14 @@ bool PhysicalDevice::GetDeviceInformationEx(DeviceInformation& info) {
   return true;
 }
 
+void PhysicalDevice::DescribeConnection(DeviceInformation& info, const std::string& bus) {
+  info.connectionInterface = KWideString::FromUTF8(bus);
+  // The system does not say whether an ATA adapter moves data by PIO or DMA.
+  constexpr int32_t kOtherBus = 0, kCannotTell = 1;
+  info.transferMode =
+      (bus.empty() || bus == "ATAPI" || bus == "ATA" || bus == "SATA") ? kCannotTell : kOtherBus;
+}
+
 // Linux has no notice of a removed medium to send before a job, nor a volume to dismount
 // after it: the kernel looks at the disc again when it is next opened. What remains of
 // exclusive access is the transport's lock.

@@ -5,6 +5,7 @@
 
 #include "core/format.h"
 #include "devices/sense.h"
+#include "platform/scsi.h"
 #include "vxdata.h"
 
 namespace DrvLib {
@@ -118,6 +119,24 @@ SenseData MakeFixedSense(uint8_t key, uint8_t asc, uint8_t ascq) {
   sense[12] = asc;
   sense[13] = ascq;
   return sense;
+}
+
+SenseData ToFixedSense(std::span<const uint8_t> sense) {
+  if (sense.empty()) return {};
+  const uint8_t responseCode = sense[0] & 0x7F;
+  if (responseCode == 0x72 || responseCode == 0x73) {
+    const auto code = platform::scsi::ParseSense(sense);
+    return MakeFixedSense(code.key, code.asc, code.ascq);
+  }
+  SenseData fixed{};
+  std::copy_n(sense.begin(), std::min(sense.size(), fixed.size()), fixed.begin());
+  return fixed;
+}
+
+SenseData TransportFailureSense(bool timedOut) {
+  return MakeFixedSense(
+      Sense::kKeyAbortedCommand, Sense::kAscCommunication,
+      timedOut ? Sense::kAscqCommunicationTimeout : Sense::kAscqCommunicationFailure);
 }
 
 int32_t SenseToResultCode(const SenseCode& sense) {

@@ -9,28 +9,13 @@ namespace {
 
 using platform::scsi::Reply;
 
-// A command that never completed reports a communication failure of its own, so that it can
-// never pass for a good command or for sense 00/00.
 SenseData TransportSense(Reply::Transport transport) {
-  return MakeFixedSense(Sense::kKeyAbortedCommand, Sense::kAscCommunication,
-                        transport == Reply::Transport::Timeout ? Sense::kAscqCommunicationTimeout
-                                                               : Sense::kAscqCommunicationFailure);
+  return TransportFailureSense(transport == Reply::Transport::Timeout);
 }
 
-// The device keeps fixed-format sense (SPC-4 4.5.3); descriptor-format sense (4.5.2) is
-// brought to it.
 SenseData FixedSenseOf(const Reply& reply) {
-  const auto sense =
-      std::span(reply.sense).first(std::min<size_t>(reply.senseLength, reply.sense.size()));
-  if (sense.empty()) return {};
-  const uint8_t responseCode = sense[0] & 0x7F;
-  if (responseCode == 0x72 || responseCode == 0x73) {
-    const auto code = platform::scsi::ParseSense(sense);
-    return MakeFixedSense(code.key, code.asc, code.ascq);
-  }
-  SenseData fixed{};
-  std::copy_n(sense.begin(), std::min(sense.size(), fixed.size()), fixed.begin());
-  return fixed;
+  return ToFixedSense(
+      std::span(reply.sense).first(std::min<size_t>(reply.senseLength, reply.sense.size())));
 }
 
 }  // namespace
@@ -118,12 +103,7 @@ int32_t SGDevice::UnlockExclusiveAccess(bool ejectAfterJob) {
 
 bool SGDevice::GetDeviceInformationEx(DeviceInformation& info) {
   if (!PhysicalDevice::GetDeviceInformationEx(info)) return true;
-  const std::string& bus = record_.drive.bus;
-  info.connectionInterface = KWideString::FromUTF8(bus);
-  // The system does not say whether an ATA adapter moves data by PIO or DMA.
-  constexpr int32_t kOtherBus = 0, kCannotTell = 1;
-  info.transferMode =
-      (bus.empty() || bus == "ATAPI" || bus == "ATA" || bus == "SATA") ? kCannotTell : kOtherBus;
+  DescribeConnection(info, record_.drive.bus);
   return true;
 }
 

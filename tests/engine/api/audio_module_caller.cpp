@@ -15,29 +15,16 @@
 #include <mutex>
 #include <string>
 
+#include "module_caller.h"
 #include "vxdata.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int failures = 0;
-
-void Expect(const char* what, VxResult got, VxResult expected) {
-  if (got == expected) return;
-  std::fprintf(stderr, "%s: %d, expected %d\n", what, got, expected);
-  ++failures;
-}
-
-template <typename F>
-F Bind(void* library, const char* name) {
-  auto function = reinterpret_cast<F>(dlsym(library, name));
-  if (!function) {
-    std::fprintf(stderr, "no %s\n", name);
-    std::exit(2);
-  }
-  return function;
-}
+using module_caller::Bind;
+using module_caller::Expect;
+using module_caller::failures;
 
 // The end of a job, from its BurnDone and JobDone.
 struct JobEnd {
@@ -76,11 +63,7 @@ fs::path AudioImage(const fs::path& folder) {
 
 // The codes of the audio file functions of the engine in `folder`.
 void Check(const fs::path& folder, bool withModule) {
-  void* library = dlopen((folder / "libvxdata_x64.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    std::fprintf(stderr, "%s\n", dlerror());
-    std::exit(2);
-  }
+  void* library = module_caller::LoadLibrary(folder);
   const auto initialize = Bind<VxResult (*)(int32_t, int32_t)>(library, "Initialize");
   const auto deinitialize = Bind<VxResult (*)()>(library, "DeInitialize");
   const auto playTime = Bind<VxResult (*)(const vx_char*, int32_t*)>(library, "GetPlayTime");

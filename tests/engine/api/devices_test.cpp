@@ -68,12 +68,15 @@ TEST_F(Devices, TheFirstDriveIsBurnAndReadDeviceAfterInitialize) {
   EXPECT_EQ(GetASPI(nullptr), VX_BAD_PARAMETER);
 }
 
-TEST_F(Devices, AnAspiKindThatCannotBeMadeFallsBackToTheSystemsOwnAccess) {
+// The ASPI layer lies beside the library: its kinds are what they say, any other kind is the
+// system's own access, and every kind lists the same drives. (Without the layer, every kind
+// ends with the system's own access: AspiModule.MissingFallsBackToTheSystemsAccess.)
+TEST_F(Devices, EachKindListsTheSameDrivesAndAnUnknownOneIsTheSystemsOwnAccess) {
   for (const int32_t kind : {int32_t{VX_ASPI_WINASPI}, int32_t{VX_ASPI_FROGASPI}, int32_t{7}}) {
     ASSERT_EQ(SetASPI(kind), VX_OK) << kind;
     int32_t reported = -1;
     EXPECT_EQ(GetASPI(&reported), VX_OK);
-    EXPECT_EQ(reported, VX_ASPI_INTERNAL) << kind;
+    EXPECT_EQ(reported, kind == 7 ? int32_t{VX_ASPI_INTERNAL} : kind) << kind;
     EXPECT_EQ(BurnDevices(), std::vector{DisplayName(u'D', 0)});
   }
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/logger.h"
@@ -49,6 +50,27 @@ inline Answer Check(uint8_t key, uint8_t asc, uint8_t ascq) {
   return answer;
 }
 inline Answer NotReady() { return Check(0x02, 0x04, 0x01); }
+
+// A standard INQUIRY reply of 36 bytes: the device type and the strings from byte 8 on.
+inline std::vector<uint8_t> InquiryReply(std::string_view strings, uint8_t type = 0x05) {
+  std::vector<uint8_t> reply(36);
+  reply[0] = type;
+  reply[4] = 31;
+  std::copy(strings.begin(), strings.end(), reply.begin() + 8);
+  return reply;
+}
+
+// A SCSI drive as the system lists it.
+inline platform::scsi::DriveInfo DriveAt(std::string path, char letter, int host, int target) {
+  platform::scsi::DriveInfo info;
+  info.path = std::move(path);
+  info.letter = letter;
+  info.host = host;
+  info.target = target;
+  info.lun = 0;
+  info.bus = "SCSI";
+  return info;
+}
 
 // One command as the drive saw it.
 struct Sent {

@@ -13,29 +13,12 @@ namespace {
 
 using testing::Answer;
 using testing::Check;
+using testing::DriveAt;
 using testing::DriveState;
 using testing::Good;
+using testing::InquiryReply;
 using testing::RecordingLog;
 using testing::ScriptedDrive;
-
-platform::scsi::DriveInfo Drive(std::string path, char letter, int host, int target) {
-  platform::scsi::DriveInfo info;
-  info.path = std::move(path);
-  info.letter = letter;
-  info.host = host;
-  info.target = target;
-  info.lun = 0;
-  info.bus = "SCSI";
-  return info;
-}
-
-std::vector<uint8_t> InquiryReply(std::string_view strings) {
-  std::vector<uint8_t> reply(36);
-  reply[0] = 0x05;
-  reply[4] = 31;
-  std::copy(strings.begin(), strings.end(), reply.begin() + 8);
-  return reply;
-}
 
 // Drives by path, each with its own state; "refused" paths cannot be opened.
 struct Machine {
@@ -61,8 +44,8 @@ struct Machine {
 
 TEST(SGDriver, ScanListsAnsweringDrivesByLetter) {
   Machine machine;
-  machine.drives = {Drive("/dev/sr1", 'E', 2, 1), Drive("/dev/sr0", 'D', 1, 0),
-                    Drive("/dev/sr2", 'F', 3, 0), Drive("/dev/sr3", 'G', 4, 0)};
+  machine.drives = {DriveAt("/dev/sr1", 'E', 2, 1), DriveAt("/dev/sr0", 'D', 1, 0),
+                    DriveAt("/dev/sr2", 'F', 3, 0), DriveAt("/dev/sr3", 'G', 4, 0)};
   machine.Answers("/dev/sr1", Good(InquiryReply("VENDOR2 PRODUCT2        REV2")));
   machine.Answers("/dev/sr0", Good(InquiryReply("VENDOR1 PRODUCT1        REV1")));
   machine.Answers("/dev/sr2", Check(2, 0x04, 0));  // no INQUIRY answer: left out
@@ -94,7 +77,7 @@ TEST(SGDriver, ScanListsAnsweringDrivesByLetter) {
 
 TEST(SGDriver, DevicesHoldTheirDriver) {
   Machine machine;
-  machine.drives = {Drive("/dev/sr0", 'D', 0, 0)};
+  machine.drives = {DriveAt("/dev/sr0", 'D', 0, 0)};
   machine.Answers("/dev/sr0", Good(InquiryReply("VENDOR1 PRODUCT1        REV1")));
   RecordingLog log;
   auto driver = SGDriver::Create(log, machine.Access());

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/logger.h"
@@ -131,6 +132,10 @@ class PhysicalDevice : public MMDevice {
   // GetSenseBuffer and GetLastCommandStatus.
   virtual std::optional<size_t> ExecuteCommand(const CommandDescriptor& command,
                                                Milliseconds timeout, const DataTransfer& data) = 0;
+
+  // The connection interface and transfer mode of a drive on `bus`, the platform's name of the
+  // bus it hangs on (empty when unknown).
+  static void DescribeConnection(DeviceInformation& info, const std::string& bus);
 
   // "PhysicalDevice(<name vendor product>)::<method> failed : <detail>" at level 3.
   void LogFailure(std::u16string_view method, std::u16string_view detail);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "core/wide_string.h"
 
@@ -31,6 +32,12 @@ struct SenseCode {
 // Fixed-format sense data for a condition that a device reports itself (image recorders, the
 // multi-recorder device, a command that never reached the drive).
 SenseData MakeFixedSense(uint8_t key, uint8_t asc, uint8_t ascq);
+// Sense data as a transport returned it, in fixed form: fixed-format data (SPC-4 4.5.3) as it
+// stands, descriptor-format data (4.5.2) brought to it; nothing gives zeros.
+SenseData ToFixedSense(std::span<const uint8_t> sense);
+// The sense of a command that never completed (0Bh/08h/00h, 01h for a time-out), so that it can
+// never pass for a good command or for sense 00/00.
+SenseData TransportFailureSense(bool timedOut);
 
 // Sense keys and additional sense codes the engine decides on itself.
 namespace Sense {
