@@ -56,6 +56,33 @@ TEST_F(EngineExports, ListsTheReaderAndTheRecorderWithTheirIdentity) {
   EXPECT_EQ(std::u16string(list.Names[0]).substr(0, 2), u"E:");
 }
 
+// The ASPI layer over the kernel's drives: the same two drives, each read as it is read
+// through the system's own access. The drives' addresses are the layer's own, so the names
+// are compared from the letter on and from the vendor on.
+TEST_F(EngineExports, TheASPILayerListsTheSameDrives) {
+  TDeviceList system, layer;
+  int32_t systemCount = 0, layerCount = 0;
+  ASSERT_EQ(GetDevices(&system, &systemCount, 0), VX_OK);
+  ASSERT_EQ(SetASPI(VX_ASPI_WINASPI), VX_OK);
+  int32_t kind = -1;
+  ASSERT_EQ(GetASPI(&kind), VX_OK);
+  ASSERT_EQ(kind, VX_ASPI_WINASPI) << "the ASPI module lies beside the library";
+  ASSERT_EQ(GetDevices(&layer, &layerCount, 0), VX_OK);
+  ASSERT_EQ(layerCount, systemCount);
+  for (int32_t i = 0; i < layerCount; ++i) {
+    const std::u16string a = system.Names[i], b = layer.Names[i];
+    EXPECT_EQ(a.substr(0, 2), b.substr(0, 2));
+    EXPECT_EQ(a.substr(a.find(u"] ")), b.substr(b.find(u"] ")));
+  }
+  const auto image = guest::TestDisc();
+  ASSERT_FALSE(image.empty());
+  TMediumInfoData medium{};
+  ASSERT_EQ(SetReadDevice(u"D:"), VX_OK);
+  ASSERT_EQ(GetMediumInformation(-2, &medium), VX_OK);
+  EXPECT_EQ(+medium.MediumStatus, VX_MEDIUM_STATUS_COMPLETE);
+  EXPECT_EQ(+medium.MediumUsedSize, double(image.size()));
+}
+
 TEST_F(EngineExports, MediumRecordsOfTheChosenBurnAndReadDevices) {
   const auto image = guest::TestDisc();
   ASSERT_FALSE(image.empty());

@@ -36,13 +36,19 @@ PravikProjectOptions Unchanged() {
   return options;
 }
 
-TEST(KernelBurn, AnISOBurnedOnTheDvdPlusRRecorderEqualsItsSource) {
+// Through the system's own access, and through the ASPI layer.
+class KernelBurn : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(KernelBurn, AnISOBurnedOnTheDvdPlusRRecorderEqualsItsSource) {
   ASSERT_EQ(std::getenv("QUILLMERE_DRIVES"), nullptr) << "simulated drives would hide the guest's";
   const auto image = guest::TestDisc();
   ASSERT_FALSE(image.empty());
   const std::string path = std::getenv("QUILLMERE_TEST_DISC");
 
-  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  ASSERT_EQ(Initialize(GetParam(), 0), VX_OK);
+  int32_t kind = -1;
+  ASSERT_EQ(GetASPI(&kind), VX_OK);
+  ASSERT_EQ(kind, GetParam());
   JobEnd end;
   SetBurnDoneEventCallback(
       +[](const vx_char* text, void* user) {
@@ -101,5 +107,8 @@ TEST(KernelBurn, AnISOBurnedOnTheDvdPlusRRecorderEqualsItsSource) {
         << "sectors from " << lba << " differ";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, KernelBurn,
+                         ::testing::Values(int32_t{VX_ASPI_INTERNAL}, int32_t{VX_ASPI_WINASPI}));
 
 }  // namespace
