@@ -193,6 +193,21 @@ TEST_F(ProgressPageTest, FollowsAJobToItsEnd) {
 }
 
 // After Cancel the figures stay where they are, whatever the engine still reports.
+// An image job counts sectors: the amounts are shown in bytes all the same.
+TEST_F(ProgressPageTest, AnImageJobsSectorsAreShownAsBytes) {
+  std::vector<double> first;
+  QObject::connect(page_, &ProgressPage::FirstProgress,
+                   [&](double size) { first.push_back(size); });
+  page_->Enter(QStringLiteral("Copy"));
+  page_->Follow(QStringLiteral("Copying to image..."), 1385, ProgressPage::Stage::Image,
+                ProgressPage::kSectorBytes);
+  StartJob();
+  runner_->OnProcess(50, 0, 0, 5 * 512, 10 * 512);
+  page_->Refresh();
+  EXPECT_EQ(page_->Written().text(), QStringLiteral("5 of 10 MB written"));
+  EXPECT_EQ(first, std::vector<double>{10 * 1048576.0});
+}
+
 TEST_F(ProgressPageTest, CancellingFreezesTheFigures) {
   page_->Enter(QStringLiteral("Burn Image"));
   page_->Follow(QStringLiteral("Writing to disc..."), 150);

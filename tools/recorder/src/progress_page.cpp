@@ -271,8 +271,9 @@ void ProgressPage::StartClock() {
   window_.Context().Session().SetTaskbarProgress(TaskbarStyle::Normal, 0);
 }
 
-void ProgressPage::Follow(const QString& writing, int speedUnit, Stage stage) {
+void ProgressPage::Follow(const QString& writing, int speedUnit, Stage stage, double unitBytes) {
   writing_ = writing;
+  unitBytes_ = unitBytes;
   stage_ = imageBar_ ? stage : Stage::Disc;
   meter_.Reset(speedUnit);
   following_ = true;
@@ -289,7 +290,7 @@ void ProgressPage::Tick() {
   if (!progress.seen) return;
   if (!started_) {
     started_ = true;
-    emit FirstProgress(progress.imageSize);
+    emit FirstProgress(progress.imageSize * unitBytes_);
   }
   if (progress.finalizing) {
     if (finalizing_) return;
@@ -315,7 +316,8 @@ void ProgressPage::Tick() {
     SetCaption(CaptionText(caption_, Overall(), false));
     window_.Context().Session().SetTaskbarProgress(TaskbarStyle::Normal, Overall());
   }
-  const QString written = WrittenText(progress.bytesWritten, progress.imageSize, words_);
+  const QString written =
+      WrittenText(progress.bytesWritten * unitBytes_, progress.imageSize * unitBytes_, words_);
   if (!written.isEmpty() && written_->text() != written) written_->setText(written);
 }
 
@@ -324,7 +326,7 @@ void ProgressPage::Second() {
   elapsed_->setText(framework::ClockText(seconds_));
   if (!following_ || !started_ || finalizing_) return;
   const framework::JobProgress& progress = runner_.Progress();
-  meter_.Second(progress.bytesWritten, progress.imageSize);
+  meter_.Second(progress.bytesWritten * unitBytes_, progress.imageSize * unitBytes_);
   if (const auto left = meter_.Remaining()) remaining_->setText(framework::ClockText(*left));
 }
 

@@ -138,8 +138,12 @@ class ProgressPage : public QWidget {
   enum class Stage { Image, Disc };
   // Follows the stored progress of the job now starting: `writing` leads the action line
   // ("Writing to disc 42%"), `speedUnit` measures the speed. Nothing is followed until the
-  // first progress event (FirstProgress).
-  void Follow(const QString& writing, int speedUnit, Stage stage = Stage::Disc);
+  // first progress event (FirstProgress). `unitBytes` is what one unit of the job's amounts
+  // holds: 1 for the write jobs, which count bytes, kSectorBytes for an image job, which
+  // counts sectors.
+  void Follow(const QString& writing, int speedUnit, Stage stage = Stage::Disc,
+              double unitBytes = 1);
+  static constexpr double kSectorBytes = 2048;
   // Cancel was confirmed: the figures stop where they are, the action line says so and the
   // line is logged in red; the job's end comes as usual.
   void Cancelling();
@@ -218,6 +222,7 @@ class ProgressPage : public QWidget {
   bool started_ = false;  // the first progress event was handled
   bool finalizing_ = false;
   bool twoStages_ = false;
+  double unitBytes_ = 1;
   Stage stage_ = Stage::Disc;
 
   QLabel* action_;
