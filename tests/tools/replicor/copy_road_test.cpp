@@ -164,6 +164,109 @@ TEST_F(CopyRoadTest, CopiesTwiceThroughAnImageWithTwoDrives) {
   EXPECT_TRUE(QFile::exists(road_->ImagePath()));
 }
 
+// Burns a CD in drive 1 through a cue sheet: two audio tracks of kAudioSectors each, after a
+// data track of an ISO image with `withData`. Gives the address of the first audio sector.
+constexpr int kAudioSectors = 400;
+int BurnCueDisc(const QTemporaryDir& files, bool withData) {
+  QByteArray bin;
+  QString cue = QStringLiteral("FILE \"disc.bin\" BINARY\n");
+  const auto msf = [](int frames) {
+    return QStringLiteral("%1:%2:%3")
+        .arg(frames / 4500, 2, 10, QLatin1Char('0'))
+        .arg(frames / 75 % 60, 2, 10, QLatin1Char('0'))
+        .arg(frames % 75, 2, 10, QLatin1Char('0'));
+  };
+  int audioStart = 0, track = 1;
+  if (withData) {
+    bin = QByteArray(300 * 2048, 'd');
+    cue += QStringLiteral("  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n");
+    audioStart = 300;
+    ++track;
+  }
+  QByteArray audio(2 * kAudioSectors * 2352, '\0');
+  for (qsizetype i = 0; i < audio.size(); ++i) audio[i] = static_cast<char>(i * 13 % 251);
+  bin += audio;
+  for (int i = 0; i < 2; ++i, ++track) {
+    const int at = audioStart + i * kAudioSectors;
+    cue += QStringLiteral("  TRACK %1 AUDIO\n").arg(track, 2, 10, QLatin1Char('0'));
+    if (withData && i == 0) cue += QStringLiteral("    INDEX 00 %1\n").arg(msf(at));
+    cue += QStringLiteral("    INDEX 01 %1\n").arg(msf(withData && i == 0 ? at + 150 : at));
+  }
+  toolstest::WriteFile(files.filePath(QStringLiteral("disc.bin")), bin);
+  toolstest::WriteFile(files.filePath(QStringLiteral("disc.cue")), cue.toUtf8());
+  TYarrowkinSDK burner;
+  EXPECT_FALSE(recorder::ScanDrives(burner, false).drives.isEmpty());
+  burner.SetBurnDevice(1);
+  burner.SetProjectType(framework::sdk::TProjectType::ptCue);
+  EXPECT_TRUE(burner.AddFile(files.filePath(QStringLiteral("disc.cue")), QStringLiteral("\\"),
+                             QString(), false, framework::sdk::TSavePath::spDontSavePath));
+  EXPECT_TRUE(burner.Prepare()) << burner.LastErrorText().toStdString();
+  bool done = false;
+  QObject::connect(&burner, &TYarrowkinSDK::OnJobDone, [&] { done = true; });
+  EXPECT_TRUE(burner.Burn()) << burner.LastErrorText().toStdString();
+  RunUntil([&] { return done; });
+  return withData ? audioStart + 150 : 0;
+}
+
+// An audio CD goes through whole sectors and its cue sheet, and the copy holds the source's
+// audio sectors where the source has them.
+TEST_F(CopyRoadTest, CopiesAnAudioCdThroughItsCueSheet) {
+  source_ = drives_.Add(QStringLiteral("a"), QStringLiteral("cd-r"));
+  const QString target = drives_.Add(QStringLiteral("b"), QStringLiteral("cd-r"));
+  QTemporaryDir files;
+  const int first = BurnCueDisc(files, false);
+  settings_.direct = false;
+  StartEngine();
+  Copy(1, 2);
+  ASSERT_TRUE(succeeded_) << log_.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(road_->ImagePath().endsWith(QStringLiteral("quillmere.bin")));
+  // raw.img: 2352 bytes and 96 of sub-channel for each block from address -45150.
+  const QByteArray sourceRaw = ReadAll(source_ + QStringLiteral("/raw.img"));
+  const QByteArray targetRaw = ReadAll(target + QStringLiteral("/raw.img"));
+  const auto audioOf = [](const QByteArray& raw, int lba) {
+    return raw.mid((static_cast<qsizetype>(lba) + 45150) * 2448, 2352);
+  };
+  int compared = 0;
+  for (int lba = first; lba < first + 2 * kAudioSectors; lba += 37, ++compared) {
+    const QByteArray expected = audioOf(sourceRaw, lba);
+    ASSERT_EQ(expected.size(), 2352) << lba;
+    EXPECT_TRUE(audioOf(targetRaw, lba) == expected) << lba;
+  }
+  EXPECT_GT(compared, 20);
+}
+
+// Raw with sub-channel copies a CD on the fly written with its 96 bytes of sub-channel.
+TEST_F(CopyRoadTest, CopiesAnAudioCdRawWithItsSubChannel) {
+  source_ = drives_.Add(QStringLiteral("a"), QStringLiteral("cd-r"));
+  const QString target = drives_.Add(QStringLiteral("b"), QStringLiteral("cd-r"));
+  QTemporaryDir files;
+  BurnCueDisc(files, false);
+  settings_.readMode = 2;
+  StartEngine();
+  Copy(1, 2);
+  ASSERT_TRUE(succeeded_) << log_.join(QLatin1Char('\n')).toStdString();
+  const QByteArray sourceRaw = ReadAll(source_ + QStringLiteral("/raw.img"));
+  const QByteArray targetRaw = ReadAll(target + QStringLiteral("/raw.img"));
+  for (int lba = 0; lba < 2 * kAudioSectors; lba += 41) {
+    const qsizetype at = (static_cast<qsizetype>(lba) + 45150) * 2448;
+    EXPECT_TRUE(targetRaw.mid(at, 2352) == sourceRaw.mid(at, 2352)) << lba;
+  }
+}
+
+// Data and audio tracks together are refused on the image road before anything is read.
+TEST_F(CopyRoadTest, RefusesAnImageOfAMixedModeCd) {
+  source_ = drives_.Add(QStringLiteral("a"), QStringLiteral("cd-r"));
+  drives_.Add(QStringLiteral("b"), QStringLiteral("cd-r"));
+  QTemporaryDir files;
+  BurnCueDisc(files, true);
+  settings_.direct = false;
+  StartEngine();
+  Copy(1, 2);
+  EXPECT_EQ(host_.warnings, QStringList{words_.mixedTracks});
+  EXPECT_FALSE(road_->Running());
+  EXPECT_TRUE(log_.isEmpty());
+}
+
 // One drive is source and target: the user confirms the two stages, the tray opens for the
 // blank disc, and each of two copies holds the source's sectors.
 TEST_F(CopyRoadTest, CopiesTwiceWithOneDrive) {

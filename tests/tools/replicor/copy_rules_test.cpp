@@ -48,13 +48,14 @@ TEST(CopyRulesTest, ImageByTheFormatsTheDiscAllows) {
   for (const Case& c : cases) {
     framework::sdk::TMediumInfo medium;
     medium.LastSession = c.lastSession;
-    const ImagePlan plan = PlanImage(medium, c.formats);
+    const ImagePlan plan = PlanImage(medium, c.formats, false);
     EXPECT_EQ(plan.refusal, c.refusal) << c.lastSession << " " << c.formats;
     if (c.refusal != Refusal::None) continue;
     EXPECT_EQ(plan.format, c.format);
     EXPECT_EQ(plan.cueSheet(), c.format == kImageFormatCueBin);
     EXPECT_EQ(plan.fileName, QString::fromLatin1(c.file));
   }
+  EXPECT_EQ(PlanImage({}, kImageFormatCueBin, true).refusal, Refusal::MixedTracks);
   EXPECT_EQ(CueSheetOf(QStringLiteral("/a.b/quillmere.bin")), QStringLiteral("/a.b/quillmere.cue"));
   EXPECT_EQ(CueSheetOf(QStringLiteral("/a.b/image")), QStringLiteral("/a.b/image.cue"));
 }

@@ -158,13 +158,37 @@ void CopyRoad::RemoveImage() {
   if (plan_.cueSheet()) QFile::remove(CueSheetOf(imagePath_));
 }
 
+// Whether the source (the burn device now) holds data and audio tracks together; a track
+// that cannot be read counts as both, so that nothing is copied in part.
+bool CopyRoad::MixesTracks() {
+  if (source_.ExtendedMediumType == framework::sdk::TExtendedMediumType::emtCD_MixedMode) {
+    return true;
+  }
+  recorder::SdkDiscSource disc(sdk_);
+  bool audio = false, data = false;
+  for (int t = source_.FirstTrack; t >= 1 && t <= source_.LastTrack; ++t) {
+    framework::sdk::TTrackInfo track;
+    if (!disc.Track(t, track)) return true;
+    (track.Format == framework::sdk::TTrackFormatType::tftAudio ? audio : data) = true;
+  }
+  return audio && data;
+}
+
 void CopyRoad::StartImage() {
   throughImage_ = true;
-  plan_ = PlanImage(source_, sdk_.GetPossibleImageFormats(drives_.source));
-  if (plan_.refusal != ImagePlan::Refusal::None) {
-    host_.Warn(plan_.refusal == ImagePlan::Refusal::LaterSessions ? words_.laterSessions
-                                                                  : words_.noImage);
-    return;
+  plan_ = PlanImage(source_, sdk_.GetPossibleImageFormats(drives_.source), MixesTracks());
+  switch (plan_.refusal) {
+    case ImagePlan::Refusal::None:
+      break;
+    case ImagePlan::Refusal::LaterSessions:
+      host_.Warn(words_.laterSessions);
+      return;
+    case ImagePlan::Refusal::MixedTracks:
+      host_.Warn(words_.mixedTracks);
+      return;
+    case ImagePlan::Refusal::NoFormat:
+      host_.Warn(words_.noImage);
+      return;
   }
   emit Log(caption_, LogKind::Information, false);
   emit Log(drives_.sourceEntry, LogKind::Information, false);

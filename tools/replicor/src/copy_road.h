@@ -62,6 +62,9 @@ struct CopyWords {
   QString laterSessions = QStringLiteral(
       "This disc holds more than one session, and an image holds its first session only. Copy "
       "it directly from another drive.");
+  QString mixedTracks = QStringLiteral(
+      "The data and audio tracks of this disc cannot be held together in an image. Copy it "
+      "directly from another drive.");
   QString noImage = QStringLiteral(
       "The tracks of this disc cannot be held in an image. Copy it directly from another "
       "drive.");
@@ -137,6 +140,7 @@ class CopyRoad : public QObject {
  private:
   void StartDirect();
   void StartImage();
+  bool MixesTracks();
   void BurnStage();
   void PrepareImageBurn();
   void StartBurn();

@@ -12,10 +12,12 @@ CopyRoute ChooseRoute(bool direct, int sourceSlot, int targetSlot) {
   return sourceSlot == targetSlot ? CopyRoute::AskTwoStages : CopyRoute::Direct;
 }
 
-ImagePlan PlanImage(const TMediumInfo& source, int formats) {
+ImagePlan PlanImage(const TMediumInfo& source, int formats, bool mixedTracks) {
   ImagePlan plan;
   if (source.LastSession > 1) {
     plan.refusal = ImagePlan::Refusal::LaterSessions;
+  } else if (mixedTracks) {
+    plan.refusal = ImagePlan::Refusal::MixedTracks;
   } else if (formats & framework::sdk::kImageFormatIso) {
     plan.format = framework::sdk::kImageFormatIso;
     plan.fileName = QStringLiteral("quillmere.iso");

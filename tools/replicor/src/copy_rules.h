@@ -26,6 +26,7 @@ struct ImagePlan {
   enum class Refusal {
     None,
     LaterSessions,  // an image holds the first session only
+    MixedTracks,    // data and audio tracks together: no image keeps their layout
     NoFormat,       // no image format can carry the disc's tracks
   };
   Refusal refusal = Refusal::None;
@@ -37,8 +38,9 @@ struct ImagePlan {
 // `formats`: the engine's GetPossibleImageFormats bits for the disc. An ISO image is taken
 // where it carries the disc whole (one Mode 1 track); otherwise whole sectors with a cue
 // sheet, which carry audio and Mode 2 tracks as they are. A disc of several sessions is
-// refused: its later sessions would be lost.
-ImagePlan PlanImage(const TMediumInfo& source, int formats);
+// refused: its later sessions would be lost; so is one whose session holds data and audio
+// tracks (`mixedTracks`), whose pause between them the image's cue sheet does not keep.
+ImagePlan PlanImage(const TMediumInfo& source, int formats, bool mixedTracks);
 
 // The cue sheet beside a BIN image: the image's path with the extension ".cue".
 QString CueSheetOf(const QString& imagePath);

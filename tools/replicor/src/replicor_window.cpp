@@ -264,6 +264,7 @@ void ReplicorWindow::BuildTexts() {
   word("v14.1", "SameDrive", w.sameDrive);
   word("v14.1", "OkClose", w.okClose);
   word("Replicor", "LaterSessions", w.laterSessions);
+  word("Replicor", "MixedTracks", w.mixedTracks);
   word("Replicor", "NoImage", w.noImage);
   word("Strings2", "Source", w.source);
   word("Strings2", "Destination", w.destination);
@@ -405,8 +406,12 @@ void ReplicorWindow::StageStarted(CopyRoad::Stage stage) {
       page_->ImageBar()->setEnabled(stage == CopyRoad::Stage::Image);
       ShowProgressView(true);
       page_->StartClock();
-      page_->Follow(stage == CopyRoad::Stage::Image ? words_.copyingImage : words_.copying, unit(),
-                    stage == CopyRoad::Stage::Image ? Stage::Image : Stage::Disc);
+      if (stage == CopyRoad::Stage::Image) {
+        page_->Follow(words_.copyingImage, unit(), Stage::Image,
+                      recorder::ProgressPage::kSectorBytes);
+      } else {
+        page_->Follow(words_.copying, unit(), Stage::Disc);
+      }
       page_->CancelButton().setFocus();
       return;
     case CopyRoad::Stage::Burn:
