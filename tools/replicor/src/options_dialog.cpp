@@ -61,6 +61,7 @@ OptionsDialog::OptionsDialog(const ReplicorSettings& settings, framework::Settin
                       QStringLiteral("RAW + Sub Channel")});
   copies->setRange(1, ReplicorSettings::kMaxCopies);
   tempFolder->setReadOnly(true);
+  tempFolder->setMinimumWidth(tempFolder->fontMetrics().averageCharWidth() * 32);
   browse->setAutoDefault(false);
   browse->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   browse->setMaximumWidth(browse->fontMetrics().horizontalAdvance(QStringLiteral("....")) * 3);
@@ -99,6 +100,7 @@ OptionsDialog::OptionsDialog(const ReplicorSettings& settings, framework::Settin
   connect(direct, &QCheckBox::toggled, this, &OptionsDialog::UpdateEnabled);
 
   auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetMinimumSize);
   layout->addWidget(pages_);
   layout->addWidget(buttons);
 
