@@ -139,10 +139,12 @@ TEST(ASPIDriver, TheSupportInformationDecides) {
   for (const Case& c : {Case{0xE800, u"No host adapters found"},
                         Case{0x0400, u"Error initializing ASPI library"}, Case{0x0103, u"made"}}) {
     SCOPED_TRACE(c.support);
-    gSupport = [&] { return c.support; };
+    gSupport = [support = c.support] { return support; };
     Loader loader{{kExecuteEntry}, {}};
     EXPECT_EQ(FailureOf(InterfaceKind::kFrogAspi, loader).str(), c.outcome);
   }
+  // Three host adapters.
+  gSupport = [] { return 0x0103u; };
   Loader loader{{kExecuteEntry}, {}};
   LanguageManager texts;
   RecordingLog log;
