@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLayout>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTabWidget>
@@ -170,6 +171,8 @@ int main(int argc, char** argv) {
     options.show();
     for (int page = 0; page < 2; ++page) {
       options.Pages()->setCurrentIndex(page);
+      options.layout()->activate();
+      options.adjustSize();
       Save(options, QStringLiteral("replicor-options-%1").arg(page));
     }
     options.hide();

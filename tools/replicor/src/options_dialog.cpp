@@ -107,8 +107,13 @@ OptionsDialog::OptionsDialog(const ReplicorSettings& settings, framework::Settin
   const auto caption = [](QAbstractButton* b) {
     return [b](const QString& text) { b->setText(recorder::WithMnemonic(text)); };
   };
+  // A caption's width is measured with room for rounding, so that a scaled font does not cut
+  // its last letter.
   const auto label = [](QLabel* l) {
-    return [l](const QString& text) { l->setText(recorder::WithMnemonic(text)); };
+    return [l](const QString& text) {
+      l->setText(recorder::WithMnemonic(text));
+      l->setMinimumWidth(l->fontMetrics().horizontalAdvance(text + QStringLiteral("  ")));
+    };
   };
   AddText("v2.3.3", "Options", "Options", [this](const QString& t) { setWindowTitle(t); });
   AddText("Buttons", "OK", "OK", caption(ok));
