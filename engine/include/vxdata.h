@@ -448,8 +448,9 @@ VX_API VxResult SetReadDevice(const vx_char* name);
  * without a device driver. */
 VX_API VxResult RescanDevices(void);
 /* The name of the device whose operation failed last (SetBurnSpeed, SetReadSpeed, the burn
- * operations), cut to length - 1 units and terminated; the stored name is then emptied, so a
- * second call gives the empty text. VX_NOT_ALLOWED when buffer is null or length below 1. */
+ * operations and, of several written at once, the recorder that failed the job), cut to
+ * length - 1 units and terminated; the stored name is then emptied, so a second call gives the
+ * empty text. VX_NOT_ALLOWED when buffer is null or length below 1. */
 VX_API VxResult GetErrorDeviceName(vx_char* buffer, int32_t length);
 
 /* (busy) Opens the tray or ejects the disc. */
@@ -1661,7 +1662,13 @@ VX_API VxResult GetDVDVideoOptions(TDVDVideoOptionsData* options);
  * no compilation). A failure for a reason of the device (no medium, a disc that cannot be
  * written, tasks that cannot be made for it, a session that does not close) makes it the device
  * that GetErrorDeviceName names; a drive that answers busy when asked whether it is ready gives
- * VX_DEVICE_BUSY instead of VX_NO_MEDIUM. */
+ * VX_DEVICE_BUSY instead of VX_NO_MEDIUM.
+ *
+ * Several burn devices are written at once, each at its own pace; the slowest sets the pace of
+ * the job. A recorder whose writes are still refused when the retries run out (100 write
+ * errors, or 100 s busy), or whose cache cannot be flushed, fails the job: BurnDone's text
+ * ends with its display name in brackets ("A write-error occured. (E:)"), GetErrorDeviceName
+ * names it, and the log tells what it refused. */
 
 /* (busy) Burns the current compilation on the burn device (several selected ones as one
  * device), or on the named one. A compilation is burned from a layout of its current tree

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "devices/aspi_driver.h"
+#include "devices/multi_device.h"
 #include "devices/sg_driver.h"
 #include "jobs/audio_decoder.h"
 #include "jobs/audio_track_tasks.h"
@@ -51,6 +52,17 @@ DriverFactories Drivers(ILogger& log, const LanguageManager& texts) {
   return factories;
 }
 
+// The views of the device layer: several burn devices are written as one.
+DeviceViews Views(ILogger& log) {
+  DeviceViews views;
+  views.multiDevice = [&log](std::vector<std::unique_ptr<DrvLib::MMDevice>> recorders) {
+    auto multi = std::make_unique<DrvLib::MultiDevice>(log);
+    for (auto& recorder : recorders) multi->AddDevice(std::move(recorder));
+    return std::unique_ptr<DrvLib::MMDevice>(std::move(multi));
+  };
+  return views;
+}
+
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // "VIDEO_TS.IFO|VOB|BUP", or "VTS_nn_n" followed by ".IFO", ".VOB" or ".BUP".
@@ -72,7 +84,8 @@ bool IsVideoTsName(const KWideString& name) {
 Pravik::Pravik()
     : lock_(KCriticalSection::Type::Recursive),
       callbacks_(KLogger::Instance()),
-      devices_(callbacks_.GetLogger(), Drivers(callbacks_.GetLogger(), callbacks_.Texts())),
+      devices_(callbacks_.GetLogger(), Drivers(callbacks_.GetLogger(), callbacks_.Texts()),
+               Views(callbacks_.GetLogger())),
       cdText_(CreateCDTextReader(*this)) {}
 
 Pravik::~Pravik() {

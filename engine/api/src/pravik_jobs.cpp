@@ -59,6 +59,8 @@ void Pravik::OnJobDone(Projects::ThreadedJob& job) {
     ended_ = std::move(job_);
     jobDrives_ = {};
   }
+  // Of several recorders written at once, the one that failed the job.
+  if (!job.GetFailedRecorderName().IsEmpty()) SetErrorDeviceName(job.GetFailedRecorderName());
   // The project of an image burn: its job no longer reads it.
   imageProject_.reset();
   callbacks_.PostJobDone();

@@ -32,6 +32,7 @@ ThreadedJob::ThreadedJob(IThreadedJobCallback& callback, std::unique_ptr<DrvLib:
       verify_(tasks_ && tasks_->Verify()) {
   if (!tasks_) throw KException(VX_GENERAL_ERROR, u"Null task list object");
   if (!device_) throw KException(VX_GENERAL_ERROR, u"Null device object");
+  multi_ = dynamic_cast<DrvLib::IMultiDevice*>(device_.get());
 }
 
 ThreadedJob::~ThreadedJob() { Stop(); }
@@ -45,6 +46,10 @@ void ThreadedJob::Abort() {
   // The flag first, the position after: the job thread moves the position on before it looks
   // at the flag, so one of the two always sees the other and no task starts unaborted.
   abort_ = true;
+  {
+    std::lock_guard guard(multiLock_);
+    if (multi_) multi_->AbortWriting();
+  }
   const size_t position = position_;
   const auto& tasks = tasks_->Tasks();
   if (position < tasks.size()) {
@@ -88,8 +93,21 @@ void ThreadedJob::Run() {
   device.LockMedium(true);
 
   bool written = false;
-  const int32_t code = RunTasks(written);
-  callbacks_.PostBurnDone(code == VX_OK ? KWideString() : ResultText(callbacks_.Texts(), code));
+  int32_t code = RunTasks(written);
+  // A recorder of several that was given up fails the job with its own failure, which names
+  // it: also where a task did not see it, and whichever command of the task came upon it
+  // first (a write after it, the flush, a close). Only an abort keeps its own word.
+  KWideString text;
+  if (const auto failure = multi_ ? multi_->GetRecorderFailure() : std::nullopt) {
+    if (code != VX_ABORTED_BY_USER)
+      code = failure->result != VX_OK ? failure->result : VX_WRITE_ERROR;
+    failedRecorder_ = failure->name;
+  }
+  if (code != VX_OK) {
+    text = ResultText(callbacks_.Texts(), code);
+    if (!failedRecorder_.IsEmpty()) text += u" (" + failedRecorder_ + u")";
+  }
+  callbacks_.PostBurnDone(text);
   device.LockMedium(false);
 
   // A job that changed nothing has nothing to verify and no new disc to hand out.
@@ -102,6 +120,10 @@ void ThreadedJob::Run() {
     held->UnlockExclusiveAccess(false);
   }
 
+  {
+    std::lock_guard guard(multiLock_);
+    multi_ = nullptr;
+  }
   device_.reset();
   callback_.OnJobDone(*this);
 }

@@ -310,7 +310,7 @@ bool WriteTaskBase::WritePacket(const CacheBlock& block, uint32_t& units) {
 }
 
 bool WriteTaskBase::WriteUnits(const CacheBlock& block, uint32_t units, bool reportErrors) {
-  int retries = 0;
+  DrvLib::WriteRetries retries;
   for (;;) {
     if (CheckAbort()) return false;
     if (params_.endAddressLimit != WriteTaskParams::kNoLimit &&
@@ -330,17 +330,17 @@ bool WriteTaskBase::WriteUnits(const CacheBlock& block, uint32_t units, bool rep
       nextWriteAddress_ += units;
       return true;
     }
-    const DrvLib::SenseCode sense = device_->GetSenseCode();
-    if (!DrvLib::IsDeviceBusy(*device_) && sense.asc != 0x00 && sense.asc != 0x04) {
-      if (reportErrors && ReportWriteError(sense)) continue;
-      if (++retries >= kWriteErrorRetries) {
+    const auto refusal = DrvLib::WriteRetries::Classify(*device_);
+    if (refusal == DrvLib::WriteRetries::Refusal::kWriteError) {
+      if (reportErrors && ReportWriteError(device_->GetSenseCode())) continue;
+      if (!retries.Another(refusal)) {
         SetResult(VX_WRITE_ERROR);
         ClearBufferFields();
         return false;
       }
     } else {
       platform::GetClock().SleepFor(kBusyWait);
-      if (++retries >= kBusyRetries) {
+      if (!retries.Another(refusal)) {
         SetResult(VX_DEVICE_BUSY);
         ClearBufferFields();
         return false;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "core/wide_string.h"
@@ -204,12 +205,32 @@ class MMDevice {
   bool IsMediumWritable();
 };
 
+// A recorder of a set written at once that was given up: its writes or its flush kept
+// failing.
+struct RecorderFailure {
+  size_t position = 0;  // in the set
+  KWideString name;     // its display name
+  int32_t result = 0;   // the engine result code of the failure
+  // Its answer to the command that failed.
+  SenseData sense{};
+  CommandStatus status{};
+};
+
 // The recorders of a device that drives several as one.
 class IMultiDevice {
  public:
   virtual ~IMultiDevice() = default;
   virtual size_t GetCount() const = 0;
+  // The recorder at `index` (std::out_of_range beyond the set), still owned by the set. Data
+  // still queued for the recorders is written first, since the caller is about to send the
+  // recorder commands of its own.
   virtual MMDevice& GetDevice(size_t index) = 0;
+  // From any thread: the writing stops at once. Data not yet written is dropped and no refused
+  // write is tried again; the recorders still get their caches flushed.
+  virtual void AbortWriting() {}
+  // The first recorder given up while the set was written, once what is still queued has been
+  // written; nothing when every recorder wrote everything.
+  virtual std::optional<RecorderFailure> GetRecorderFailure() { return std::nullopt; }
 };
 
 // True when `device` drives several recorders and every one of them (also none) holds a

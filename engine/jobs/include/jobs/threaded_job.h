@@ -12,15 +12,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "core/threads.h"
+#include "core/wide_string.h"
 #include "jobs/task_list.h"
 
 class CallBacks;
 
 namespace DrvLib {
 class MMDevice;
-}
+class IMultiDevice;
+}  // namespace DrvLib
 
 namespace Projects {
 
@@ -63,6 +66,10 @@ class ThreadedJob final : public IThreadedJob, private KThread {
   void SetVerify(bool verify) override { verify_ = verify; }
   bool GetVerify() const override { return verify_; }
 
+  // After the end: the display name of the recorder that failed the job, when the job wrote
+  // to several recorders at once and one of them was given up; else empty.
+  const KWideString& GetFailedRecorderName() const { return failedRecorder_; }
+
   // Thread questions for the owner.
   using KThread::IsCurrent;
   using KThread::IsRunning;
@@ -83,6 +90,11 @@ class ThreadedJob final : public IThreadedJob, private KThread {
   CallBacks& callbacks_;
   std::unique_ptr<TaskList> tasks_;
   std::unique_ptr<DrvLib::MMDevice> device_;
+  // The device as several recorders, for an abort from another thread: it stops their writer
+  // threads too. Cleared under the lock before the device goes.
+  std::mutex multiLock_;
+  DrvLib::IMultiDevice* multi_ = nullptr;  // guarded by multiLock_
+  KWideString failedRecorder_;
   std::atomic<bool> abort_{false};
   std::atomic<bool> verify_;
   // The task that runs, or the list's size once the tasks are done (the verifier's turn).

@@ -22,6 +22,7 @@
 #include "core/wide_string.h"
 #include "devices/mm_device.h"
 #include "devices/sense.h"
+#include "devices/write_retries.h"
 #include "jobs/cacher.h"
 #include "jobs/job_progress.h"
 #include "jobs/task.h"
@@ -43,9 +44,9 @@ class WriteTaskBase : public ITask {
  public:
   // Retry limits of a packet the recorder refuses: write errors, and 10 ms waits while it is
   // busy or not ready (one counter for both).
-  static constexpr int kWriteErrorRetries = 100;
-  static constexpr int kBusyRetries = 10000;
-  static constexpr std::chrono::milliseconds kBusyWait{10};
+  static constexpr int kWriteErrorRetries = DrvLib::WriteRetries::kWriteErrors;
+  static constexpr int kBusyRetries = DrvLib::WriteRetries::kBusy;
+  static constexpr std::chrono::milliseconds kBusyWait = DrvLib::WriteRetries::kBusyWait;
 
   // Takes the cacher; keeps `callbacks` (and its logger) for its life.
   WriteTaskBase(std::unique_ptr<ICacher> cacher, const WriteTaskParams& params,
