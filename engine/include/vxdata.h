@@ -1761,6 +1761,19 @@ VX_API VxResult DACopyDisk(const vx_char* name, const TDiscCopyData* data);
  * count of 0 or an invalid layout (track numbers, formats and their parts, index 1 records
  * shorter than 300 sectors, tracks and indexes out of order). */
 VX_API VxResult SetRAWStructure(const TRawTrackToAdd* records, int32_t count);
+/* The records of SetRAWStructure that write an image file (any the image reader knows) as it
+ * is stored, its own data file being the raw project's: each track's sector form, the parts
+ * its stored sectors hold, its stored or empty pre-gap and where its sectors begin in the
+ * file, from the image's own description. `records` holds *count records; on success *count
+ * is the number filled. VX_BUFFER_TOO_SMALL with *count the number needed; VX_FILE_NOT_OPENED
+ * or VX_INVALID_FORMAT (or a cue sheet's error) when the image cannot be read; VX_NOT_SUPPORTED
+ * for an image that raw records cannot write as it is: more than one session, sectors stored
+ * scrambled, with their sub-channel or in another file, a sector size no set of parts makes, a
+ * pre-gap partly stored, overlapping tracks or one shorter than 300 sectors. Then, when reason
+ * is not null, it receives why (cut to reasonLength - 1 units and terminated; empty for the
+ * other failures), and the log says it too. Works while a job runs. */
+VX_API VxResult GetImageRawLayout(const vx_char* imagePath, TRawTrackToAdd* records, int32_t* count,
+                                  vx_char* reason, int32_t reasonLength);
 /* (busy) Lays the current compilation out for the burn device, or the named one: VX_OK also
  * when there is no such device. VX_NOT_ALLOWED without a compilation, or for an empty one;
  * VX_NO_MEDIUM; VX_DISC_NOT_WRITABLE; VX_WRONG_MEDIUM; VX_TOO_MUCH_DATA when it does not fit

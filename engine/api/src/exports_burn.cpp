@@ -1,6 +1,8 @@
 // Burning: the current compilation, an image file, laying out, erasing, closing sessions and
 // the image recorder's output file. An index form and its DA twin differ only in how the
 // device is chosen.
+#include <algorithm>
+
 #include "api/frame.h"
 
 namespace {
@@ -42,6 +44,21 @@ VX_API VxResult DACopyDisk(const vx_char* name, const TDiscCopyData* data) {
 
 VX_API VxResult SetRAWStructure(const TRawTrackToAdd* records, int32_t count) {
   return api::Locked([&](NewSDK::Pravik& e) { return e.SetRAWStructure(records, count); });
+}
+
+VX_API VxResult GetImageRawLayout(const vx_char* imagePath, TRawTrackToAdd* records, int32_t* count,
+                                  vx_char* reason, int32_t reasonLength) {
+  return api::Locked([&](NewSDK::Pravik& e) {
+    std::u16string why;
+    const int32_t result =
+        e.GetImageRawLayout(api::Text(imagePath), records, api::Required(count), why);
+    if (reason && reasonLength > 0) {
+      const size_t units = std::min(why.size(), static_cast<size_t>(reasonLength - 1));
+      std::copy_n(why.begin(), units, reason);
+      reason[units] = u'\0';
+    }
+    return result;
+  });
 }
 
 VX_API VxResult Prepare(void) {

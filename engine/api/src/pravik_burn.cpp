@@ -8,6 +8,8 @@
 #include "api/pravik.h"
 #include "core/exception.h"
 #include "devices/disc_id.h"
+#include "devices/image_raw_layout.h"
+#include "devices/image_reader.h"
 #include "devices/medium_sizes.h"
 #include "devices/medium_type.h"
 #include "devices/sense.h"
@@ -191,6 +193,40 @@ int32_t Pravik::SetRAWStructure(const TRawTrackToAdd* records, int32_t count) {
   if (!raw) return VX_NOT_FOR_BURNER;
   if (!records || count <= 0) return VX_BAD_PARAMETER;
   return raw->SetRAWStructure({records, static_cast<size_t>(count)});
+}
+
+int32_t Pravik::GetImageRawLayout(const KWideString& imagePath, TRawTrackToAdd* records,
+                                  int32_t& count, std::u16string& reason) {
+  if (count < 0) return VX_BAD_PARAMETER;
+  std::unique_ptr<DrvLib::VDImageDevice> image;
+  try {
+    image = std::make_unique<DrvLib::VDImageDevice>(imagePath, false);
+  } catch (const KException& e) {
+    Logger().NameValue(u"Image not readable", imagePath.str());
+    return e.Code();
+  }
+  // The records name places in the file they were read from: an image whose sectors lie in
+  // another file would be burned from the wrong bytes.
+  std::vector<TRawTrackToAdd> layout;
+  int32_t result = VX_OK;
+  if (image->GetImagePath() != imagePath) {
+    reason = u"The image's sectors lie in another file: " + image->GetImagePath().str();
+    result = VX_NOT_SUPPORTED;
+  } else {
+    result = DrvLib::DescribeRawImage(*image, layout, reason);
+  }
+  if (result != VX_OK) {
+    if (!reason.empty()) Logger().NameValue(u"Raw layout refused", reason);
+    return result;
+  }
+  const auto needed = static_cast<int32_t>(layout.size());
+  if (!records || count < needed) {
+    count = needed;
+    return VX_BUFFER_TOO_SMALL;
+  }
+  std::copy(layout.begin(), layout.end(), records);
+  count = needed;
+  return VX_OK;
 }
 
 int32_t Pravik::GetImageSize(double& size) {

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <map>
 
+#include "disc_images.h"
 #include "framework/sdk/yarrowkin_sdk.h"
 #include "tools_test_support.h"
 
@@ -25,14 +25,7 @@ using toolstest::WriteFile;
 // by an independent tool; `faults` goes to the drive's fault section.
 inline void PutIsoDisc(const QString& drive, const std::map<QString, QByteArray>& files,
                        const QString& faults = {}) {
-  QTemporaryDir source;
-  for (const auto& [path, bytes] : files) WriteFile(source.filePath(path), bytes);
-  QProcess maker;
-  maker.start(QStringLiteral("genisoimage"),
-              {QStringLiteral("-quiet"), QStringLiteral("-J"), QStringLiteral("-R"),
-               QStringLiteral("-o"), drive + QStringLiteral("/disc.iso"), source.path()});
-  ASSERT_TRUE(maker.waitForFinished(-1));
-  ASSERT_EQ(maker.exitCode(), 0) << maker.readAllStandardError().toStdString();
+  discimages::MakeIso(drive + QStringLiteral("/disc.iso"), files);
   QString ini = QStringLiteral("[disc]\ntype = dvd-rom\nimage = disc.iso\n");
   if (!faults.isEmpty()) ini += QStringLiteral("[faults]\n") + faults + QLatin1Char('\n');
   WriteFile(drive + QStringLiteral("/drive.ini"), ini.toUtf8());

@@ -1,6 +1,7 @@
 // Pictures of the disc tools' windows, for looking at them as a user would: Probera, Blankora,
-// Checkora and Replicor with no drive, with no disc, during a job and after a failure, over
-// simulated drives. Run by screenshots.sh under a virtual display, in both themes and at 200 %.
+// Checkora, Replicor and Imprina with no drive, with no disc, during a job and after a failure,
+// over simulated drives. Run by screenshots.sh under a virtual display, in both themes and at 200
+// %.
 //
 //   disc_tools_screens OUTPUT_FOLDER THEME
 //
@@ -11,14 +12,19 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "blankora_window.h"
 #include "checkora_window.h"
+#include "disc_images.h"
 #include "framework/desktop.h"
 #include "framework/tool_context.h"
+#include "imprina_options.h"
+#include "imprina_window.h"
 #include "options_dialog.h"
 #include "probera_window.h"
 #include "recorder/drive_panel.h"
@@ -198,6 +204,60 @@ int main(int argc, char** argv) {
     toolstest::RunUntil([&] { return ended; });
     during.stop();
     Save(*replicor, QStringLiteral("replicor-failed"));
+  }
+  {  // Imprina: no disc, an image chosen, during a burn and after a failed one.
+    const QString empty = drives.Add(QStringLiteral("e"), QStringLiteral("none"));
+    const QString cd = drives.Add(QStringLiteral("f"), QStringLiteral("cd-r"));
+    toolstest::WriteFile(cd + QStringLiteral("/drive.ini"),
+                         "[disc]\ntype = cd-r\n[speed]\nwrite_delay_ms = 40\n");
+    drives.Add(QStringLiteral("g"), QStringLiteral("cd-r"));
+    const auto image = discimages::BinCueImage(dir.path());
+    const QString garbage = dir.filePath(QStringLiteral("noise.nrg"));
+    toolstest::WriteFile(garbage, QByteArray(5000, 'n'));
+    imprina::ImprinaWindow window(context, {});
+    window.SetReportSink([](const QString&, bool) {});
+    bool started = false;
+    QObject::connect(&window, &imprina::ImprinaWindow::StartedUp, [&] { started = true; });
+    window.show();
+    toolstest::RunUntil([&] { return started; });
+    window.Drives().ChooseDrive(
+        window.Drives().DriveList().findText(QStringLiteral("H:"), Qt::MatchStartsWith) + 1);
+    window.RefreshDrive();
+    Save(window, QStringLiteral("imprina-no-disc"));
+    window.Drives().ChooseDrive(
+        window.Drives().DriveList().findText(QStringLiteral("I:"), Qt::MatchStartsWith) + 1);
+    window.RefreshDrive();
+    window.SetImageFile(image.path);
+    Save(window, QStringLiteral("imprina-image"));
+    bool ended = false;
+    QObject::connect(&window, &imprina::ImprinaWindow::RunEnded, [&] { ended = true; });
+    QTimer during;
+    bool saved = false;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+      if (!saved && window.Progress().DiscBar().value() >= 30) {
+        saved = true;
+        Save(window, QStringLiteral("imprina-burning"));
+      }
+    });
+    during.start(50);
+    window.Burn();
+    toolstest::RunUntil([&] { return ended; });
+    Save(window, QStringLiteral("imprina-burned"));
+    window.Progress().AdvanceButton().click();
+    // A blank disc in another recorder: the first one's tray is open after the burn.
+    window.Drives().ChooseDrive(
+        window.Drives().DriveList().findText(QStringLiteral("J:"), Qt::MatchStartsWith) + 1);
+    window.RefreshDrive();
+    window.SetImageFile(garbage);
+    ended = false;
+    window.Burn();
+    toolstest::RunUntil([&] { return ended; });
+    Save(window, QStringLiteral("imprina-failed"));
+    window.Progress().AdvanceButton().click();
+    imprina::OptionsDialog options(window.CurrentSettings(), context.SharedSettings(), &window);
+    options.show();
+    Save(options, QStringLiteral("imprina-options"));
+    (void)empty;
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Pictures of the disc tools' windows (Probera, Blankora, Checkora, Replicor) under a virtual display:
+# Pictures of the disc tools' windows (Probera, Blankora, Checkora, Replicor, Imprina) under a
+# virtual display:
 # the plain look, both themes, and both themes at 200 %. Look at them before calling a window
 # done.
 #

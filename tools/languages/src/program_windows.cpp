@@ -2,6 +2,7 @@
 
 #include "blankora_window.h"
 #include "checkora_window.h"
+#include "imprina_window.h"
 #include "launcher/launcher_settings.h"
 #include "launcher/launcher_window.h"
 #include "launcher/settings_dialog.h"
@@ -58,6 +59,13 @@ std::shared_ptr<void> ReplicorWindows(framework::ToolContext& context) {
   return window;
 }
 
+// The image burning window makes its options dialog for its texts.
+std::shared_ptr<void> ImprinaWindows(framework::ToolContext& context) {
+  auto window = std::make_shared<imprina::ImprinaWindow>(context, imprina::CommandLine{});
+  window->LanguageTables();
+  return window;
+}
+
 std::shared_ptr<void> QuillmereWindows(framework::ToolContext& context) {
   return std::make_shared<LauncherWindows>(context);
 }
@@ -72,6 +80,7 @@ const std::vector<ProgramWindows>& Programs() {
       {QStringLiteral("blankora"), DiscToolWindow<blankora::BlankoraWindow>},
       {QStringLiteral("checkora"), DiscToolWindow<checkora::CheckoraWindow>},
       {QStringLiteral("replicor"), ReplicorWindows},
+      {QStringLiteral("imprina"), ImprinaWindows},
   };
   return programs;
 }

@@ -253,6 +253,10 @@ class Pravik final : public IImageDeviceFactory,
   int32_t CopyDisk(const DeviceChoice& source, const TDiscCopyData& record);
   // The layout of the current raw project.
   int32_t SetRAWStructure(const TRawTrackToAdd* records, int32_t count);
+  // The raw records that write an image file as it is stored; `count` is the capacity of
+  // `records` in and the number of records out; `reason` says why an image was refused.
+  int32_t GetImageRawLayout(const KWideString& imagePath, TRawTrackToAdd* records, int32_t& count,
+                            std::u16string& reason);
   // Bytes of the current project's image as a new image file of the image recorder.
   int32_t GetImageSize(double& size);
   int32_t Erase(const DeviceChoice& choice, bool quick, bool eject);

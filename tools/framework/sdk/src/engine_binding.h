@@ -46,6 +46,8 @@ namespace framework::sdk {
   X(Prepare)                                    \
   X(SetImageFilePath)                           \
   X(Burn)                                       \
+  X(SetRAWStructure)                            \
+  X(GetImageRawLayout)                          \
   X(ResetCallbacks)                             \
   X(SetProcessEventCallback)                    \
   X(SetFinalizeEventCallback)                   \

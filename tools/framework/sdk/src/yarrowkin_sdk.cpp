@@ -438,6 +438,7 @@ bool TYarrowkinSDK::GetMediumInformation(int selector) {
 void TYarrowkinSDK::SetProjectType(TProjectType type) {
   if (type == projectType_) return;
   projectType_ = type;
+  rawTracks_.clear();
   lastError_ = VX_OK;
   if (!Active()) return;
   if (type == TProjectType::ptNone) {
@@ -622,6 +623,61 @@ bool TYarrowkinSDK::SetImageFilePath(const QString& path) {
   return Store(engine_->call.SetImageFilePath(W(path)));
 }
 
+bool TYarrowkinSDK::SetRawDataFile(const QString& path) {
+  RequireActive();
+  // Only the path counts: a raw project takes the file as its data, whatever else is named.
+  TAddFileData data{};
+  data.SourceFilePath = W(path);
+  return Store(engine_->call.AddFile(&data));
+}
+
+bool TYarrowkinSDK::AddRawTrack(int number, int index, TRawwriteTrackFormat format,
+                                TRawwriteDataTypeFlags dataTypeMask,
+                                TRawwriteDataTypeFlags ignoreDataMask, int startAddress, int length,
+                                int64_t offset) {
+  RequireActive();
+  rawTracks_.push_back(
+      {number, index, format, dataTypeMask, ignoreDataMask, startAddress, length, offset});
+  std::vector<TRawTrackToAdd> records;
+  for (const TRawTrack& t : rawTracks_) {
+    TRawTrackToAdd r{};
+    r.Number = t.Number;
+    r.Index = t.Index;
+    r.Format = static_cast<int32_t>(t.Format);
+    r.DataTypeMask = static_cast<int32_t>(t.DataTypeMask.Bits());
+    r.IgnoreDataMask = static_cast<int32_t>(t.IgnoreDataMask.Bits());
+    r.StartAddress = t.StartAddress;
+    r.Length = t.Length;
+    r.Offset = t.Offset;
+    records.push_back(r);
+  }
+  return Store(engine_->call.SetRAWStructure(records.data(), static_cast<int32_t>(records.size())));
+}
+
+bool TYarrowkinSDK::GetImageRawLayout(const QString& imagePath, std::vector<TRawTrack>& records,
+                                      QString& reason) {
+  RequireActive();
+  records.clear();
+  reason.clear();
+  // A CD holds at most 99 tracks, each with a pre-gap record besides its own.
+  std::vector<TRawTrackToAdd> found(2 * 99);
+  auto count = static_cast<int32_t>(found.size());
+  vx_char why[512] = {};
+  if (!Store(engine_->call.GetImageRawLayout(W(imagePath), found.data(), &count, why,
+                                             static_cast<int32_t>(std::size(why))))) {
+    reason = QString::fromUtf16(why);
+    return false;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const TRawTrackToAdd& r = found[static_cast<size_t>(i)];
+    records.push_back({r.Number, r.Index, static_cast<TRawwriteTrackFormat>(r.Format),
+                       TRawwriteDataTypeFlags::FromBits(static_cast<uint32_t>(r.DataTypeMask)),
+                       TRawwriteDataTypeFlags::FromBits(static_cast<uint32_t>(r.IgnoreDataMask)),
+                       r.StartAddress, r.Length, r.Offset});
+  }
+  return true;
+}
+
 bool TYarrowkinSDK::Prepare() {
   RequireActive();
   return Store(engine_->call.Prepare());
@@ -633,13 +689,6 @@ int TYarrowkinSDK::GetPossibleImageFormats(int index) {
   uint16_t formats = 0;
   if (!Store(engine_->call.DAGetPossibleImageFormats(W(name), &formats))) return 0;
   return formats;
-}
-
-bool TYarrowkinSDK::BurnISO(const QString& imagePath) {
-  RequireActive();
-  PravikProjectOptions options{};
-  engine_->call.GetOptions(&options);
-  return StartJob([&] { return engine_->call.BurnISO(W(imagePath), &options); });
 }
 
 bool TYarrowkinSDK::CopyDisk(TWriteMethod writeMethod, TReadMode readMode, bool verifyAfterBurn,
@@ -674,6 +723,19 @@ bool TYarrowkinSDK::StartJob(const std::function<int()>& start) {
 
 bool TYarrowkinSDK::Burn() {
   return StartJob([this] { return engine_->call.Burn(); });
+}
+
+bool TYarrowkinSDK::BurnISO(const QString& imagePath) {
+  RequireActive();
+  PravikProjectOptions options{};
+  if (engine_->call.GetOptions(&options) != VX_OK) {
+    // Without a project there is no record to take: every field then leaves the engine's own
+    // choice unchanged (255 bytes, -1 numbers, "BS_NDEF" texts).
+    std::memset(&options, 0xFF, sizeof options);
+    CopyText(options.VolumeLabel, QStringLiteral("BS_NDEF"));
+    CopyText(options.BootImage, QStringLiteral("BS_NDEF"));
+  }
+  return StartJob([&] { return engine_->call.BurnISO(W(imagePath), &options); });
 }
 
 bool TYarrowkinSDK::Erase(bool fast, bool ejectAfterErase) {

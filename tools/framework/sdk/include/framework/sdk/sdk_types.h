@@ -21,6 +21,11 @@ class EnumSet {
   constexpr void Exclude(E m) { bits_ &= ~(1u << static_cast<unsigned>(m)); }
   constexpr void Set(E m, bool on) { on ? Include(m) : Exclude(m); }
   constexpr uint32_t Bits() const { return bits_; }
+  static constexpr EnumSet FromBits(uint32_t bits) {
+    EnumSet set;
+    set.bits_ = bits;
+    return set;
+  }
   constexpr bool operator==(const EnumSet&) const = default;
 
  private:
@@ -252,6 +257,31 @@ enum class TRawwriteTrackFormat {
   rtfMode2Formless,
   rtfMode2Form1,
   rtfMode2Form2
+};
+
+// The parts of a raw sector that a raw track's data holds (bit i for member i).
+enum class TRawwriteDataType {
+  rdtSyncHeader,
+  rdtSubheaders,
+  rdtData,
+  rdtEDCECC,
+  rdtSubchPQ,
+  rdtSubchPW,
+  rdtSubchRW
+};
+using TRawwriteDataTypeFlags = EnumSet<TRawwriteDataType>;
+
+// One record of a raw project's layout: a run of sectors of one track and index, its data at
+// `Offset` in the project's data file.
+struct TRawTrack {
+  int Number = 0;
+  int Index = 0;
+  TRawwriteTrackFormat Format = TRawwriteTrackFormat::rtfMode1;
+  TRawwriteDataTypeFlags DataTypeMask;
+  TRawwriteDataTypeFlags IgnoreDataMask;
+  int StartAddress = 0;
+  int Length = 0;
+  int64_t Offset = 0;
 };
 
 struct TTrackInfo {

@@ -164,6 +164,20 @@ class TYarrowkinSDK : public QObject {
   bool SetFileTimes(const QString& filePath, const QDateTime& creation,
                     const QDateTime& modification, const QDateTime& access);
   bool SetImageFilePath(const QString& path);
+  // The file that the sectors of a raw project come from (ptRaw).
+  bool SetRawDataFile(const QString& path);
+  // Appends one record to the raw project's layout and hands the whole layout to the engine,
+  // which refuses one that cannot be written. The layout belongs to the project: a new project
+  // type starts an empty one.
+  bool AddRawTrack(int number, int index, TRawwriteTrackFormat format,
+                   TRawwriteDataTypeFlags dataTypeMask, TRawwriteDataTypeFlags ignoreDataMask,
+                   int startAddress, int length, int64_t offset);
+  int RawTrackCount() const { return static_cast<int>(rawTracks_.size()); }
+  // The records that write an image file as it is stored, from the engine's reading of the
+  // image; false with the code, and in `reason` why when the engine says, for one that cannot
+  // be read or described.
+  bool GetImageRawLayout(const QString& imagePath, std::vector<TRawTrack>& records,
+                         QString& reason);
   // Lays the project out for the burn device; synchronous.
   bool Prepare();
 
@@ -257,6 +271,7 @@ class TYarrowkinSDK : public QObject {
   TUDFOptions udfOptions_;
   TReadErrorCorrectionParams readErrorCorrection_;
   CompareFiles compare_;
+  std::vector<TRawTrack> rawTracks_;
   // Whether the engine runs a job that this component started, until the engine's JobDone;
   // set on the engine's callback thread.
   std::mutex jobMutex_;

@@ -1,0 +1,445 @@
+// The image burning tool: its rules, settings and options dialog, and its window driven from
+// the command line and by hand over simulated recorders: an ISO, a three-track BIN/CUE and a
+// two-track Nero image burned to discs that hold their images' sectors and tracks, and the
+// failures that end a run usable again and with exit code 1.
+#include "imprina_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <optional>
+
+#include "disc_images.h"
+#include "framework/desktop.h"
+#include "framework/settings.h"
+#include "imprina_command_line.h"
+#include "imprina_options.h"
+#include "imprina_rules.h"
+#include "imprina_settings.h"
+#include "recorder/target_check.h"
+#include "tools_test_support.h"
+
+namespace imprina {
+namespace {
+
+using framework::sdk::TMediumTypeCode;
+using toolstest::RunUntil;
+
+TEST(ImprinaRulesTest, RoutesSizesAndTheDiscAnImageAsksFor) {
+  EXPECT_EQ(RouteOf(QStringLiteral("/a/x.ISO")), ImageRoute::Iso);
+  EXPECT_EQ(RouteOf(QStringLiteral("/a/x.cue")), ImageRoute::CueSheet);
+  EXPECT_EQ(RouteOf(QStringLiteral("/a/x.Bin")), ImageRoute::CueSheet);
+  for (const char* raw : {"/a/x.nrg", "/a/x.img", "/a/x.dmg", "/a/x"}) {
+    EXPECT_EQ(RouteOf(QString::fromLatin1(raw)), ImageRoute::Raw) << raw;
+  }
+  EXPECT_EQ(RequiredKind(838'860'800), QStringLiteral(" CD-R/RW"));
+  EXPECT_EQ(RequiredKind(838'860'801), QStringLiteral(" DVD±R/RW"));
+  EXPECT_EQ(RequiredKind(4'706'074'625), QStringLiteral(" DVD±R/RW DL"));
+  EXPECT_EQ(RequiredKind(8'547'991'553), QStringLiteral(" BD-R/RE DL"));
+
+  EXPECT_FALSE(CheckCapacity(TMediumTypeCode::mtcCD_R, 840'957'664));
+  const auto cd = CheckCapacity(TMediumTypeCode::mtcCD_R, 840'957'665);
+  ASSERT_TRUE(cd);
+  EXPECT_EQ(std::llround(cd->availableMiB), 802);
+  EXPECT_EQ(std::llround(cd->requiredMiB), 802);
+  EXPECT_TRUE(CheckCapacity(TMediumTypeCode::mtcDVD_PLUS_R, 4'706'074'625));
+  EXPECT_FALSE(CheckCapacity(TMediumTypeCode::mtcDVD_RDL_Plus, 5'000'000'000)) << "not measured";
+  EXPECT_FALSE(CheckCapacity(TMediumTypeCode::mtcUnknown, 900'000'000));
+
+  framework::sdk::TMediumInfo medium;
+  const auto sizeOf = [&](TMediumTypeCode code, double bytes) {
+    medium.MediumTypeCode = code;
+    medium.MediumSize = bytes;
+    return DiscSizeOf(medium, 5);
+  };
+  EXPECT_EQ(sizeOf(TMediumTypeCode::mtcCD_RW, 0), 0);
+  EXPECT_EQ(sizeOf(TMediumTypeCode::mtcDVD_PLUS_R, 0), 1);
+  EXPECT_EQ(sizeOf(TMediumTypeCode::mtcDVD_RDL_Plus, 0), 2);
+  EXPECT_EQ(sizeOf(TMediumTypeCode::mtcBluray_R, 25e9), 3);
+  EXPECT_EQ(sizeOf(TMediumTypeCode::mtcBluray_RE, 50'050'629'632.0), 4);
+  EXPECT_EQ(sizeOf(TMediumTypeCode::mtcBluray_R, 128'001'769'472.0), 6);
+  EXPECT_EQ(sizeOf(TMediumTypeCode::mtcUnknown, 0), 5);
+  EXPECT_EQ(sizeOf(TMediumTypeCode::mtcDD_CD_R, 0), 5);
+
+  EXPECT_EQ(SpaceOf(1000, 250).percent, 25);
+  EXPECT_EQ(SpaceOf(1000, 1000).percent, 100);
+  EXPECT_EQ(SpaceOf(1000, 1500).freeBytes, -500);
+  EXPECT_EQ(TotalText(1'073'741'824, QStringLiteral("MB"), QStringLiteral("GB")),
+            QLocale().toString(1024) + QStringLiteral(" MB"));
+  EXPECT_EQ(TotalText(1'073'741'825, QStringLiteral("MB"), QStringLiteral("GB")),
+            QLocale().toString(1.0, 'f', 2) + QStringLiteral(" GB"));
+}
+
+TEST(ImprinaRulesTest, CueSheetAndSizeSourceAreFoundBesideTheImage) {
+  QTemporaryDir dir;
+  toolstest::WriteFile(dir.filePath(QStringLiteral("a.BIN")), QByteArray(2352, 'x'));
+  toolstest::WriteFile(dir.filePath(QStringLiteral("a.Cue")), "FILE \"a.BIN\" BINARY\n");
+  EXPECT_EQ(CueSheetOf(dir.filePath(QStringLiteral("a.BIN"))),
+            dir.filePath(QStringLiteral("a.Cue")));
+  EXPECT_EQ(SizeSourceOf(dir.filePath(QStringLiteral("a.Cue"))),
+            dir.filePath(QStringLiteral("a.BIN")));
+  EXPECT_EQ(ImageSizeOf(SizeSourceOf(dir.filePath(QStringLiteral("a.Cue")))), 2352);
+  EXPECT_EQ(SizeSourceOf(dir.filePath(QStringLiteral("none.cue"))), QString());
+  EXPECT_EQ(CueSheetOf(dir.filePath(QStringLiteral("b.bin"))),
+            dir.filePath(QStringLiteral("b.cue")));
+}
+
+TEST(ImprinaCommandLineTest, ArgumentsByPlace) {
+  const CommandLine full = CommandLine::Parse({QStringLiteral("/x/a b.iso"), QStringLiteral("e:"),
+                                               QStringLiteral("-b"), QStringLiteral("-x")});
+  EXPECT_EQ(full.image, QStringLiteral("/x/a b.iso"));
+  EXPECT_EQ(full.drive, QStringLiteral("E"));
+  EXPECT_TRUE(full.burn);
+  EXPECT_TRUE(full.exitAfterRun);
+  const CommandLine image = CommandLine::Parse({QStringLiteral("a.nrg")});
+  EXPECT_FALSE(image.burn);
+  EXPECT_TRUE(CommandLine::Parse({}).image.isEmpty());
+}
+
+// A value the file cannot give falls back to its default; a cache of 9999 MB reaches the
+// engine's options as 64 bits.
+TEST(ImprinaSettingsTest, BadValuesFallBackToDefaults) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("quillmere.ini"));
+  toolstest::WriteFile(path,
+                       "[Quillmere]\nCache=lots\nEject=maybe\nVerify=1\nDevice=-3\n"
+                       "DiscColor=blue\nLowSpeed=0\n");
+  framework::Settings file(path);
+  ImprinaSettings s = ImprinaSettings::Load(file);
+  EXPECT_EQ(s.cacheMB, 128);
+  EXPECT_TRUE(s.eject);
+  EXPECT_TRUE(s.verify);
+  EXPECT_EQ(s.device, 0);
+  EXPECT_EQ(s.discColor, ImprinaSettings::kDefaultColor);
+  toolstest::WriteFile(path, "[Quillmere]\nCache=99999\n");
+  file.Reload();
+  EXPECT_EQ(ImprinaSettings::Load(file).cacheMB, 128) << "beyond what the dialog takes";
+  s.cacheMB = ImprinaSettings::kMaxCacheMB;
+  EXPECT_EQ(s.CacheBytes(), int64_t{9999} * 1048576);
+}
+
+class ImprinaOptionsTest : public ::testing::Test {
+ protected:
+  ImprinaOptionsTest() : file_(dir_.filePath(QStringLiteral("quillmere.ini"))) {
+    current_.cacheMB = 64;
+    current_.copies = 3;
+    current_.eject = false;
+    current_.verify = true;
+  }
+  QTemporaryDir dir_;
+  framework::Settings file_;
+  ImprinaSettings current_;
+};
+
+// A field without a number changes nothing, neither the settings nor the file, and the dialog
+// stays open; fixed, OK applies and stores everything but the copies.
+TEST_F(ImprinaOptionsTest, AnEmptyFieldAppliesNothing) {
+  OptionsDialog dialog(current_, file_);
+  QStringList warnings;
+  dialog.SetWarning([&](const QString& text) { warnings << text; });
+  dialog.show();
+  dialog.Cache().setValue(256);
+  dialog.Eject().setChecked(true);
+  dialog.Copies().findChild<QLineEdit*>()->clear();
+  dialog.accept();
+  EXPECT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.Result().cacheMB, 64);
+  EXPECT_FALSE(dialog.Result().eject);
+  framework::Settings reread(file_.Path());
+  EXPECT_FALSE(reread.Find(QStringLiteral("Quillmere"), QStringLiteral("Cache")));
+
+  dialog.Copies().setValue(2);
+  dialog.accept();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.Result().cacheMB, 256);
+  EXPECT_EQ(dialog.Result().copies, 2);
+  EXPECT_TRUE(dialog.Result().eject);
+  reread.Reload();
+  EXPECT_EQ(reread.Integer(QStringLiteral("Quillmere"), QStringLiteral("Cache"), 0), 256);
+  EXPECT_TRUE(reread.Boolean(QStringLiteral("Quillmere"), QStringLiteral("Eject"), false));
+  EXPECT_FALSE(reread.Find(QStringLiteral("Quillmere"), QStringLiteral("Copies")));
+}
+
+TEST_F(ImprinaOptionsTest, DefaultSetsTheBoxesAndOneCopyAndKeepsTheCache) {
+  {
+    OptionsDialog dialog(current_, file_);
+    dialog.RestoreDefaults();
+    dialog.reject();
+    EXPECT_EQ(dialog.Result().copies, 3) << "Cancel after Default keeps every value";
+  }
+  OptionsDialog dialog(current_, file_);
+  dialog.show();
+  dialog.DefaultButton().click();
+  dialog.accept();
+  const ImprinaSettings& r = dialog.Result();
+  EXPECT_TRUE(r.eject && r.finalize && r.burnProof && r.opc);
+  EXPECT_FALSE(r.verify || r.lowSpeed);
+  EXPECT_EQ(r.copies, 1);
+  EXPECT_EQ(r.cacheMB, 64);
+}
+
+class ImprinaWindowTest : public ::testing::Test {
+ protected:
+  ImprinaWindowTest() {
+    ::setenv("APPDATA", dir_.filePath(QStringLiteral("appdata")).toLocal8Bit().constData(), 1);
+    // The tray stays closed at the end, so that the disc can be read back.
+    Settings("[Quillmere]\nEject=0\nSaveLog=0\n");
+  }
+  ~ImprinaWindowTest() override { ::unsetenv("APPDATA"); }
+
+  void Settings(const QByteArray& text) {
+    toolstest::WriteFile(dir_.filePath(QStringLiteral("appdata/quillmere.ini")), text);
+    context_ = std::make_unique<framework::ToolContext>(
+        QStringLiteral("imprina"), std::make_unique<framework::RecordingDesktop>(), dir_.path(),
+        dir_.filePath(QStringLiteral("appdata/quillmere.ini")));
+  }
+
+  std::unique_ptr<ImprinaWindow> Start(const CommandLine& commandLine = {}) {
+    auto window = std::make_unique<ImprinaWindow>(*context_, commandLine);
+    window->SetMessageSink([this](const QString& text) { warnings_ << text; });
+    window->SetReportSink([this](const QString& text, bool) { warnings_ << text; });
+    bool started = false;
+    QObject::connect(window.get(), &ImprinaWindow::StartedUp, [&] { started = true; });
+    window->show();
+    RunUntil([&] { return started; });
+    return window;
+  }
+
+  // Burns `image` from the command line with "-B -X" and waits for the window to close.
+  std::unique_ptr<ImprinaWindow> BurnFromCommandLine(const QString& image) {
+    CommandLine line;
+    line.image = image;
+    line.drive = QStringLiteral("D");
+    line.burn = true;
+    line.exitAfterRun = true;
+    auto window = Start(line);
+    RunUntil([&] { return !window->isVisible(); });
+    return window;
+  }
+
+  // `block`: the sectors a track's end is rounded up to on the medium (16 on DVD).
+  void ExpectDiscHolds(ImprinaWindow& window, const QString& drive,
+                       const discimages::TestImage& image, int block = 1) {
+    auto& sdk = window.Sdk();
+    ASSERT_TRUE(sdk.GetMediumInformation(-1)) << sdk.LastErrorText().toStdString();
+    const auto& medium = sdk.MediumInformation();
+    EXPECT_EQ(medium.LastTrack - medium.FirstTrack + 1, static_cast<int>(image.tracks.size()));
+    for (size_t i = 0; i < image.tracks.size(); ++i) {
+      const auto& track = image.tracks[i];
+      ASSERT_TRUE(sdk.GetTrackInformation(-1, static_cast<int>(i) + 1));
+      const auto& info = sdk.TrackInformation();
+      EXPECT_EQ(info.StartLBA, track.start) << "track " << i + 1;
+      EXPECT_EQ(info.Format == framework::sdk::TTrackFormatType::tftAudio, track.audio);
+      if (i + 1 == image.tracks.size()) {
+        EXPECT_EQ(info.Size, (track.sectors + block - 1) / block * block) << "the last track";
+      }
+      EXPECT_TRUE(discimages::Recorded(drive, track) == track.content) << "track " << i + 1;
+    }
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<framework::ToolContext> context_;
+  QStringList warnings_;
+};
+
+TEST_F(ImprinaWindowTest, BurnsAnIsoImageAsItIs) {
+  toolstest::SimulatedDrives drives;
+  const QString drive = drives.Add(QStringLiteral("a"), QStringLiteral("dvd+r"));
+  const auto image = discimages::IsoImage(dir_.path());
+  auto window = BurnFromCommandLine(image.path);
+  EXPECT_EQ(window->ExitCode(), 0) << warnings_.join(QLatin1Char('\n')).toStdString();
+  ExpectDiscHolds(*window, drive, image, 16);
+}
+
+// With verification on, every file of the new disc is read back to its end afterwards.
+TEST_F(ImprinaWindowTest, AVerifiedBurnReadsEveryFileBack) {
+  Settings("[Quillmere]\nEject=0\nSaveLog=0\nVerify=1\n");
+  toolstest::SimulatedDrives drives;
+  drives.Add(QStringLiteral("a"), QStringLiteral("dvd+r"));
+  const auto image = discimages::IsoImage(dir_.path());
+  auto window = BurnFromCommandLine(image.path);
+  EXPECT_EQ(window->ExitCode(), 0);
+  QStringList lines;
+  for (const auto& line : window->Log().Lines()) lines << line.text;
+  const QString log = lines.join(QLatin1Char('\n'));
+  EXPECT_TRUE(log.contains(QStringLiteral("] Verify process started"))) << log.toStdString();
+  EXPECT_TRUE(
+      log.contains(QStringLiteral("] Verify process completed successfully (2 files checked)")))
+      << log.toStdString();
+}
+
+TEST_F(ImprinaWindowTest, BurnsAThreeTrackBinCueImage) {
+  toolstest::SimulatedDrives drives;
+  const QString drive = drives.Add(QStringLiteral("a"), QStringLiteral("cd-r"));
+  const auto image = discimages::BinCueImage(dir_.path());
+  auto window = BurnFromCommandLine(image.path);
+  EXPECT_EQ(window->ExitCode(), 0);
+  ExpectDiscHolds(*window, drive, image);
+}
+
+// The Nero image's own layout decides: the data track's 2048-byte sectors, the audio track's
+// 2352-byte ones and its pre-gap, which the file stores before the track.
+TEST_F(ImprinaWindowTest, BurnsATwoTrackNeroImageByItsOwnLayout) {
+  toolstest::SimulatedDrives drives;
+  const QString drive = drives.Add(QStringLiteral("a"), QStringLiteral("cd-r"));
+  const auto image = discimages::NeroImage(dir_.path());
+  auto window = BurnFromCommandLine(image.path);
+  EXPECT_EQ(window->ExitCode(), 0);
+  ExpectDiscHolds(*window, drive, image);
+  // The stored pre-gap went to the disc too.
+  discimages::ImageTrack gap{true, image.tracks[1].start - discimages::kPregap, discimages::kPregap,
+                             discimages::Pattern(9, discimages::kPregap, discimages::kRawBytes)};
+  EXPECT_TRUE(discimages::Recorded(drive, gap) == gap.content);
+}
+
+// An image that raw tracks cannot describe is refused before anything is written, with the
+// reason; the run ends as a failure.
+TEST_F(ImprinaWindowTest, AnImageOfNoKnownLayoutIsRefused) {
+  toolstest::SimulatedDrives drives;
+  drives.Add(QStringLiteral("a"), QStringLiteral("cd-r"));
+  const QString garbage = dir_.filePath(QStringLiteral("noise.nrg"));
+  toolstest::WriteFile(garbage, QByteArray(5000, 'n'));
+  auto window = BurnFromCommandLine(garbage);
+  EXPECT_EQ(window->ExitCode(), 1);
+  const auto& lines = window->Log().Lines();
+  ASSERT_FALSE(lines.empty());
+  const bool refused = std::any_of(lines.begin(), lines.end(), [](const framework::LogLine& l) {
+    return l.kind == framework::LogKind::Error &&
+           l.text.contains(
+               QStringLiteral("Prepare process failed (Unknown format of the disc image"));
+  });
+  EXPECT_TRUE(refused);
+  auto& sdk = window->Sdk();
+  ASSERT_TRUE(sdk.GetMediumInformation(-1));
+  EXPECT_EQ(sdk.MediumInformation().MediumStatus, framework::sdk::TMediumStatus::mtEmptyDisk);
+}
+
+// A BIN image without its cue sheet fails where the cue sheet is added, and still reaches the
+// end of the run: the window is usable again, and with "-X" the exit code is 1.
+TEST_F(ImprinaWindowTest, AFailedCueSheetEndsTheRun) {
+  toolstest::SimulatedDrives drives;
+  drives.Add(QStringLiteral("a"), QStringLiteral("cd-r"));
+  const QString bin = dir_.filePath(QStringLiteral("lonely.bin"));
+  toolstest::WriteFile(bin, QByteArray(300 * 2352, 'a'));
+  auto window = Start();
+  window->SetImageFile(bin);
+  bool ended = false;
+  QObject::connect(window.get(), &ImprinaWindow::RunEnded, [&] { ended = true; });
+  window->Burn();
+  RunUntil([&] { return ended; });
+  EXPECT_TRUE(window->Progress().AdvanceButton().isVisible());
+  EXPECT_FALSE(window->Busy());
+  EXPECT_EQ(window->ExitCode(), 1);
+  window->Progress().AdvanceButton().click();
+  EXPECT_TRUE(window->BurnButton().isVisible());
+  window.reset();
+
+  auto unattended = BurnFromCommandLine(bin);
+  EXPECT_EQ(unattended->ExitCode(), 1);
+}
+
+// Burn reads the size of the file the field names at that moment: a path typed over a small
+// image is measured anew, here against a CD's capacity.
+TEST_F(ImprinaWindowTest, ATypedPathIsMeasuredWhenBurnStarts) {
+  toolstest::SimulatedDrives drives;
+  drives.Add(QStringLiteral("a"), QStringLiteral("cd-r"));
+  const auto small = discimages::IsoImage(dir_.path());
+  const QString big = dir_.filePath(QStringLiteral("big.iso"));
+  {
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(900'000'000));
+  }
+  auto window = Start();
+  window->SetImageFile(small.path);
+  EXPECT_EQ(window->ImageBytes(), small.tracks[0].content.size());
+  window->ImageField().setFocus();
+  window->ImageField().setText(big);  // typed, not yet left
+  QString asked;
+  window->SetPromptRunner([&](recorder::InsertDiscPrompt& prompt) {
+    asked = prompt.findChildren<QLabel*>().size() > 1 ? prompt.findChildren<QLabel*>()[1]->text()
+                                                      : QString();
+    return false;
+  });
+  window->Burn();
+  EXPECT_EQ(window->ImageBytes(), 900'000'000);
+  EXPECT_TRUE(asked.startsWith(window->BurnTexts().notEnough)) << asked.toStdString();
+  EXPECT_FALSE(window->Busy());
+}
+
+// A CD-RW that holds data is offered for erasing; declined, nothing is written; accepted, it is
+// erased and burned.
+TEST_F(ImprinaWindowTest, ARewritableDiscWithDataIsErasedOnlyWhenAccepted) {
+  toolstest::SimulatedDrives drives;
+  const QString drive = drives.Add(QStringLiteral("a"), QStringLiteral("cd-rw"));
+  const auto image = discimages::BinCueImage(dir_.path());
+  auto window = Start();
+  window->SetImageFile(image.path);
+  bool ended = false;
+  QObject::connect(window.get(), &ImprinaWindow::RunEnded, [&] { ended = true; });
+  window->Burn();
+  RunUntil([&] { return ended; });
+  ASSERT_EQ(window->ExitCode(), 0);
+  window->Progress().AdvanceButton().click();
+
+  int offers = 0;
+  bool accept = false;
+  window->Offer().SetQuestion([&](QWidget*, const QString&) {
+    ++offers;
+    return accept;
+  });
+  ended = false;
+  window->Burn();
+  EXPECT_EQ(offers, 1);
+  EXPECT_FALSE(window->ProgressShown()) << "declined: nothing started";
+
+  accept = true;
+  window->Burn();
+  RunUntil([&] { return ended; });
+  EXPECT_EQ(offers, 2);
+  EXPECT_EQ(window->ExitCode(), 0);
+  ExpectDiscHolds(*window, drive, image);
+}
+
+// The recorder's letter on the command line must name a recorder: "-B" never burns into
+// another one.
+TEST_F(ImprinaWindowTest, AnUnknownDriveLetterBurnsNothing) {
+  toolstest::SimulatedDrives drives;
+  drives.Add(QStringLiteral("a"), QStringLiteral("cd-r"));
+  const auto image = discimages::BinCueImage(dir_.path());
+  CommandLine line{image.path, QStringLiteral("Q"), true, true};
+  auto window = Start(line);
+  RunUntil([&] { return !window->isVisible(); });
+  EXPECT_EQ(window->ExitCode(), 1);
+  auto& sdk = window->Sdk();
+  ASSERT_TRUE(sdk.GetMediumInformation(-1));
+  EXPECT_EQ(sdk.MediumInformation().MediumStatus, framework::sdk::TMediumStatus::mtEmptyDisk);
+}
+
+// No disc and nobody to insert one: the unattended run fails.
+TEST_F(ImprinaWindowTest, NoDiscFailsAnUnattendedRun) {
+  toolstest::SimulatedDrives drives;
+  drives.Add(QStringLiteral("a"), QStringLiteral("none"));
+  const auto image = discimages::BinCueImage(dir_.path());
+  auto window = BurnFromCommandLine(image.path);
+  EXPECT_EQ(window->ExitCode(), 1);
+}
+
+TEST_F(ImprinaWindowTest, EveryTableHasItsTexts) {
+  toolstest::SimulatedDrives drives;
+  ImprinaWindow window(*context_, {});
+  const auto tables = window.LanguageTables();
+  ASSERT_EQ(tables.size(), 2u);
+  for (const auto* table : tables) EXPECT_FALSE(table->Entries().empty());
+}
+
+}  // namespace
+}  // namespace imprina
