@@ -115,15 +115,16 @@ class ImageRawLayoutTest : public ImageFolderTest {
                      const std::vector<Expected>& expected) {
     ASSERT_EQ(records.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-      const auto& r = records[i];
+      // The record is packed: its fields are compared as values, never bound by reference.
+      const TRawTrackToAdd r = records[i];
       const auto& e = expected[i];
-      EXPECT_EQ(r.Number, e.number) << i;
-      EXPECT_EQ(r.Index, e.index) << i;
+      EXPECT_EQ(int32_t{r.Number}, e.number) << i;
+      EXPECT_EQ(int32_t{r.Index}, e.index) << i;
       EXPECT_EQ(static_cast<uint32_t>(r.DataTypeMask), e.parts) << i;
-      EXPECT_EQ(r.IgnoreDataMask, 0) << i;
-      EXPECT_EQ(r.StartAddress, e.start) << i;
-      EXPECT_EQ(r.Length, e.length) << i;
-      EXPECT_EQ(r.Offset, e.offset) << i;
+      EXPECT_EQ(int32_t{r.IgnoreDataMask}, 0) << i;
+      EXPECT_EQ(int32_t{r.StartAddress}, e.start) << i;
+      EXPECT_EQ(int32_t{r.Length}, e.length) << i;
+      EXPECT_EQ(int64_t{r.Offset}, e.offset) << i;
     }
   }
 };
