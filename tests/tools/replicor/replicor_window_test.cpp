@@ -94,6 +94,11 @@ TEST_F(ReplicorWindowTest, ListsTheDrivesAndDescribesTheSourceDisc) {
   ASSERT_EQ(window->TargetList().count(), 2);
   EXPECT_EQ(window->TargetList().currentIndex(), 1);
   EXPECT_TRUE(window->TargetList().currentText().startsWith(QStringLiteral("E: ")));
+  for (const QLabel* label : window->findChildren<QLabel*>()) {
+    if (label->buddy() == &window->TargetList()) {
+      EXPECT_EQ(label->text(), QStringLiteral("D&estination drive:"));
+    }
+  }
   const QStringList values = window->PanelValues();
   EXPECT_EQ(values[1], QStringLiteral("DVD-ROM"));
   EXPECT_TRUE(values[2].endsWith(QStringLiteral(" KB"))) << values[2].toStdString();

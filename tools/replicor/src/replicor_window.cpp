@@ -27,6 +27,7 @@
 #include "recorder/erase_form.h"
 #include "recorder/medium_rules.h"
 #include "recorder/progress_page.h"
+#include "window/tool_window.h"
 
 // The pictures are compiled into this library, which the program links statically.
 static void LoadReplicorIcons() { Q_INIT_RESOURCE(replicor_icons); }
@@ -232,7 +233,7 @@ void ReplicorWindow::BuildTexts() {
         hint(info_, QStringLiteral(" (F5)")));
   t.Add(QStringLiteral("Captions"), QStringLiteral("Destination"),
         QStringLiteral("Destination drive:"),
-        [this](const QString& text) { targetLabel_->setText(recorder::WithMnemonic(text)); });
+        [this](const QString& text) { targetLabel_->setText(text); });
   t.Add(QStringLiteral("v3.0"), QStringLiteral("Erase"), QStringLiteral("Erase disc"),
         hint(erase_, QStringLiteral(" (Ctrl+Del)")));
   t.Add(QStringLiteral("v2.3.0"), QStringLiteral("Copy"), QStringLiteral("Copy"),
@@ -297,6 +298,9 @@ void ReplicorWindow::Started() {
     targets_->addItem(Drives().DriveList().itemText(i));
   }
   targets_->setCurrentIndex(targets_->count() >= 2 ? 1 : 0);
+  // The texts are in place now: the target's caption takes a letter no other control of the
+  // drive view uses ("Drive:" has the D).
+  window::AssignMnemonics(this, {page_});
   road_->SetCaption(Caption());
   RefreshPanel();
 }
