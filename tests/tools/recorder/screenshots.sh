@@ -1,17 +1,17 @@
 #!/bin/sh
-# Pictures of the disc tools' windows (Probera, Blankora, Checkora, Replicor, Imprina) under a
-# virtual display:
-# the plain look, both themes, and both themes at 200 %. Look at them before calling a window
-# done.
+# Pictures of the disc tools' windows (Probera, Blankora, Checkora, Replicor, Imprina, Snapora)
+# under a virtual display: the plain look, both themes, and both themes at 200 %. Look at them
+# before calling a window done.
 #
 #   tests/tools/recorder/screenshots.sh BUILD_FOLDER OUTPUT_FOLDER
 set -eu
 build=$1
 out=$2
-shots="$build/tests/disc_tools_screens"
-xvfb-run -a -s "-screen 0 1920x1200x24" "$shots" "$out/Plain" ""
-for theme in Light Dark; do
-  xvfb-run -a -s "-screen 0 1920x1200x24" "$shots" "$out/$theme" "$theme"
-  QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 3000x2000x24" "$shots" "$out/${theme}200" "$theme"
+for shots in "$build/tests/disc_tools_screens" "$build/tests/snapora_screens"; do
+  xvfb-run -a -s "-screen 0 1920x1200x24" "$shots" "$out/Plain" ""
+  for theme in Light Dark; do
+    xvfb-run -a -s "-screen 0 1920x1200x24" "$shots" "$out/$theme" "$theme"
+    QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 3000x2000x24" "$shots" "$out/${theme}200" "$theme"
+  done
 done
 echo "$out"

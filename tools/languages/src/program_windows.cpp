@@ -11,6 +11,8 @@
 #include "main_window.h"
 #include "probera_window.h"
 #include "replicor_window.h"
+#include "snapora_options.h"
+#include "snapora_window.h"
 
 namespace languages {
 namespace {
@@ -66,6 +68,18 @@ std::shared_ptr<void> ImprinaWindows(framework::ToolContext& context) {
   return window;
 }
 
+// The copy-to-image window and its options dialog, which it makes only when asked for.
+struct SnaporaForms {
+  explicit SnaporaForms(framework::ToolContext& context)
+      : window(context), options(window.Options(), context.SharedSettings()) {}
+  snapora::SnaporaWindow window;
+  snapora::OptionsDialog options;
+};
+
+std::shared_ptr<void> SnaporaWindows(framework::ToolContext& context) {
+  return std::make_shared<SnaporaForms>(context);
+}
+
 std::shared_ptr<void> QuillmereWindows(framework::ToolContext& context) {
   return std::make_shared<LauncherWindows>(context);
 }
@@ -81,6 +95,7 @@ const std::vector<ProgramWindows>& Programs() {
       {QStringLiteral("checkora"), DiscToolWindow<checkora::CheckoraWindow>},
       {QStringLiteral("replicor"), ReplicorWindows},
       {QStringLiteral("imprina"), ImprinaWindows},
+      {QStringLiteral("snapora"), SnaporaWindows},
   };
   return programs;
 }
