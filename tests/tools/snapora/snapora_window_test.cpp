@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "disc_fixtures.h"
 #include "framework/desktop.h"
@@ -373,6 +374,27 @@ TEST_F(SnaporaTest, AFailedReadEndsAsAFailureAndLeavesNoImage) {
   EXPECT_FALSE(QFile::exists(Path("bad.iso")));
   EXPECT_TRUE(window->ProgressShown());
   EXPECT_EQ(window->Log().Lines().back().kind, framework::LogKind::Error);
+}
+
+TEST_F(SnaporaTest, ACancelledCopyEndsAsAFailureAndTheWindowStaysOpenUntilItHasEnded) {
+  toolstest::SimulatedDrives drives;
+  const QString drive = drives.Add(QStringLiteral("a"), QStringLiteral("dvd-rom"));
+  // Large enough that the read is still going when the cancel comes.
+  discfixtures::PutIsoDisc(drive, {{QStringLiteral("large.dat"), QByteArray(64 << 20, 'x')}});
+  auto window = Start();
+  window->SetStopQuestion([](const QString&) { return true; });
+  window->ImagePath().setText(Path("stop.iso"));
+  std::optional<bool> ended;
+  QObject::connect(window.get(), &SnaporaWindow::CopyEnded, [&](bool ok) { ended = ok; });
+  window->Backup();
+  ASSERT_TRUE(window->Runner().Busy());
+  // Closing while the job runs cancels it; the window waits for the job's end.
+  window->close();
+  EXPECT_TRUE(window->isVisible());
+  RunUntil([&] { return ended.has_value(); });
+  EXPECT_FALSE(*ended);
+  EXPECT_FALSE(QFile::exists(Path("stop.iso"))) << "the engine removes what it began";
+  RunUntil([&] { return !window->isVisible(); });
 }
 
 TEST_F(SnaporaTest, TheOptionsStoreEverythingOrNothing) {
