@@ -295,6 +295,7 @@ TEST_F(SnaporaTest, AnAudioCdAskedForAsIsoIsAskedAboutAndNothingIsOverwrittenUna
   EXPECT_FALSE(Copy(*window, Path("music.iso")));
   ASSERT_EQ(questions_.size(), 1);
   EXPECT_EQ(questions_[0], QStringLiteral("Audio CD can be saved into BIN format only."));
+  EXPECT_TRUE(reports_.empty()) << "Cancel needs no message";
   EXPECT_FALSE(QFile::exists(Path("music.bin")));
 
   // The BIN image that will be written exists: the question names it, and No keeps it.

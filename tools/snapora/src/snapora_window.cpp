@@ -327,14 +327,15 @@ void SnaporaWindow::Started() {
   RefreshDisc();
 }
 
+// An empty text: the user answered a question with Cancel, and nothing more is said.
 void SnaporaWindow::Refuse(const QString& text) {
   if (commandLine_.exitAfterJob) {
-    PrintError(text);
+    if (!text.isEmpty()) PrintError(text);
     exitCode_ = 1;
     QTimer::singleShot(0, this, &QWidget::close);
     return;
   }
-  Report(text, true);
+  if (!text.isEmpty()) Report(text, true);
 }
 
 QString SnaporaWindow::DiscSizeText(double bytes) const {
@@ -397,7 +398,7 @@ void SnaporaWindow::RefreshDisc() {
 }
 
 void SnaporaWindow::Backup() {
-  if (runner_->Busy() || !Sdk().Active()) return;
+  if (runner_->Busy() || !Sdk().Active() || ProgressShown()) return;
   const int slot = Drives().DriveSlot();
   if (slot <= 0) return;
   ClearLog();
