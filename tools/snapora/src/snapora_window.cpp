@@ -244,7 +244,7 @@ void SnaporaWindow::BuildTexts() {
         button(backup_, QStringLiteral(" (Ctrl+B)")));
   t.Add(QStringLiteral("v2.3.0"), QStringLiteral("Probera"), QStringLiteral("Disc Information"),
         button(info_, QStringLiteral(" (F5)")));
-  t.Add(QStringLiteral("v3.0"), QStringLiteral("Erase"), QStringLiteral("Erase disc"),
+  t.Add(QStringLiteral("v3.0"), QStringLiteral("Erase"), QStringLiteral("Erase Disc"),
         button(erase_, QStringLiteral(" (Ctrl+Del)")));
   t.Add(QStringLiteral("v2.3.3"), QStringLiteral("Options"), QStringLiteral("Options"),
         button(optionsButton_, QStringLiteral(" (F10)")));
