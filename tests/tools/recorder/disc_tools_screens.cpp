@@ -1,7 +1,7 @@
 // Pictures of the disc tools' windows, for looking at them as a user would: Probera, Blankora,
-// Checkora, Replicor and Imprina with no drive, with no disc, during a job and after a failure,
-// over simulated drives. Run by screenshots.sh under a virtual display, in both themes and at 200
-// %.
+// Checkora, Replicor, Imprina and Snapora with no drive, with no disc, during a job and after
+// a failure, over simulated drives. Run by screenshots.sh under a virtual display, in both
+// themes and at 200 %.
 //
 //   disc_tools_screens OUTPUT_FOLDER THEME
 //
@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
@@ -22,6 +23,7 @@
 #include "checkora_window.h"
 #include "disc_images.h"
 #include "framework/desktop.h"
+#include "framework/settings.h"
 #include "framework/tool_context.h"
 #include "imprina_options.h"
 #include "imprina_window.h"
@@ -31,6 +33,8 @@
 #include "recorder/drive_scan.h"
 #include "recorder/progress_page.h"
 #include "replicor_window.h"
+#include "snapora_options.h"
+#include "snapora_window.h"
 #include "tools_test_support.h"
 #include "window/tool_window.h"
 
@@ -66,14 +70,15 @@ void SaveReport(const QString& name, const QString& text, bool error, QWidget* p
   Save(box, name);
 }
 
-void MakeIso(const QString& drive, int files, const QString& faults) {
+void MakeIso(const QString& drive, int files, const QString& faults, int bytes = 40000) {
   QTemporaryDir source;
   for (int i = 0; i < files; ++i) {
     toolstest::WriteFile(source.filePath(QStringLiteral("folder%1/file%2.txt").arg(i % 7).arg(i)),
-                         QByteArray(40000 + i, 'a' + i % 26));
+                         QByteArray(bytes + i, static_cast<char>('a' + i % 26)));
   }
   QProcess::execute(QStringLiteral("genisoimage"),
-                    {QStringLiteral("-quiet"), QStringLiteral("-J"), QStringLiteral("-o"),
+                    {QStringLiteral("-quiet"), QStringLiteral("-J"), QStringLiteral("-V"),
+                     QStringLiteral("HOLIDAY_2026"), QStringLiteral("-o"),
                      drive + QStringLiteral("/disc.iso"), source.path()});
   toolstest::WriteFile(drive + QStringLiteral("/drive.ini"),
                        (QStringLiteral("[disc]\ntype = dvd-rom\nimage = disc.iso\n[faults]\n") +
@@ -85,11 +90,67 @@ template <typename Window>
 std::unique_ptr<Window> Start(framework::ToolContext& context) {
   auto window = std::make_unique<Window>(context);
   window->SetReportSink([](const QString&, bool) {});
+  window->SetFailureSink([](const recorder::StartupFailureView& view) {
+    recorder::StartupFailureForm form(view, QStringLiteral("Close"));
+    form.show();
+    Save(form, QStringLiteral("start-failed"));
+  });
   bool started = false;
   QObject::connect(window.get(), &Window::StartedUp, [&] { started = true; });
   window->show();
   toolstest::RunUntil([&] { return started; });
   return window;
+}
+
+// Snapora backs up with `path`; the window is grabbed once the job has shown its first
+// progress, and after its end.
+void Copy(snapora::SnaporaWindow& window, const QString& path, const QString& during,
+          const QString& after) {
+  window.ImagePath().setText(path);
+  bool ended = false;
+  bool grabbed = false;
+  QObject::connect(&window.Progress(), &recorder::ProgressPage::FirstProgress, &window, [&] {
+    if (grabbed) return;
+    grabbed = true;
+    window.Progress().Refresh();
+    Save(window, during);
+  });
+  QObject::connect(&window, &snapora::SnaporaWindow::CopyEnded, [&] { ended = true; });
+  window.Backup();
+  toolstest::RunUntil([&] { return ended; });
+  Save(window, after);
+  window.Advance();
+}
+
+// A disc large enough to be seen while it is read, an empty drive and a disc that fails.
+void SnaporaShots(framework::ToolContext& context, const QString& folder) {
+  toolstest::SimulatedDrives drives;
+  const QString good = drives.Add(QStringLiteral("a"), QStringLiteral("dvd-rom"));
+  MakeIso(good, 40, {}, 6000000);
+  drives.Add(QStringLiteral("b"), QStringLiteral("none"));
+  const QString bad = drives.Add(QStringLiteral("c"), QStringLiteral("dvd-rom"));
+  MakeIso(bad, 60, QStringLiteral("unreadable = 1000"));
+
+  // Without retries the bad sector fails the copy at once.
+  context.SharedSettings().SetBoolean(QString::fromLatin1(framework::kSharedSection),
+                                      QStringLiteral("Retry"), false);
+  auto window = Start<snapora::SnaporaWindow>(context);
+  window->resize(760, 520);
+  Save(*window, QStringLiteral("snapora-disc"));
+  window->Drives().ChooseDrive(2);
+  window->RefreshDisc();
+  Save(*window, QStringLiteral("snapora-no-disc"));
+  window->Drives().ChooseDrive(1);
+  window->RefreshDisc();
+  Copy(*window, folder + QStringLiteral("/holiday.iso"), QStringLiteral("snapora-copying"),
+       QStringLiteral("snapora-done"));
+  window->Drives().ChooseDrive(3);
+  window->RefreshDisc();
+  Copy(*window, folder + QStringLiteral("/bad.iso"), QStringLiteral("snapora-copying-bad"),
+       QStringLiteral("snapora-failed"));
+  snapora::OptionsDialog options(window->Options(), context.SharedSettings(), window.get());
+  options.show();
+  Save(options, QStringLiteral("snapora-options"));
 }
 
 }  // namespace
@@ -112,6 +173,10 @@ int main(int argc, char** argv) {
                                  dir.filePath(QStringLiteral("appdata/quillmere.ini")));
   window::ApplyTheme(context);
 
+  {  // No drive: the failure form, as a tool's start shows it.
+    toolstest::SimulatedDrives none;
+    auto snapora = Start<snapora::SnaporaWindow>(context);
+  }
   {  // No drive: the failure form.
     recorder::StartupFailureForm form(
         recorder::DescribeStartupFailure(QString::fromLatin1(recorder::kNoDriveFailure), false),
@@ -259,5 +324,6 @@ int main(int argc, char** argv) {
     Save(options, QStringLiteral("imprina-options"));
     (void)empty;
   }
+  SnaporaShots(context, dir.path());
   return 0;
 }

@@ -7,11 +7,10 @@
 set -eu
 build=$1
 out=$2
-for shots in "$build/tests/disc_tools_screens" "$build/tests/snapora_screens"; do
-  xvfb-run -a -s "-screen 0 1920x1200x24" "$shots" "$out/Plain" ""
-  for theme in Light Dark; do
-    xvfb-run -a -s "-screen 0 1920x1200x24" "$shots" "$out/$theme" "$theme"
-    QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 3000x2000x24" "$shots" "$out/${theme}200" "$theme"
-  done
+shots="$build/tests/disc_tools_screens"
+xvfb-run -a -s "-screen 0 1920x1200x24" "$shots" "$out/Plain" ""
+for theme in Light Dark; do
+  xvfb-run -a -s "-screen 0 1920x1200x24" "$shots" "$out/$theme" "$theme"
+  QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 3000x2000x24" "$shots" "$out/${theme}200" "$theme"
 done
 echo "$out"
