@@ -228,7 +228,7 @@ void SnaporaWindow::BuildMenus() {
   add("Captions3", "Refresh", "Refresh", text(refresh));
   add("v2.3.0", "Probera", "Disc Information", text(info));
   add("Menus", "Eject", "Eject Disc", text(eject));
-  add("v3.0", "Erase", "Erase Disc", text(erase));
+  add("v3.0", "Erase", "Erase disc", text(erase));
   add("Menus", "Help", "&Help", menu(helpMenu_));
 }
 
@@ -244,7 +244,7 @@ void SnaporaWindow::BuildTexts() {
         button(backup_, QStringLiteral(" (Ctrl+B)")));
   t.Add(QStringLiteral("v2.3.0"), QStringLiteral("Probera"), QStringLiteral("Disc Information"),
         button(info_, QStringLiteral(" (F5)")));
-  t.Add(QStringLiteral("v3.0"), QStringLiteral("Erase"), QStringLiteral("Erase Disc"),
+  t.Add(QStringLiteral("v3.0"), QStringLiteral("Erase"), QStringLiteral("Erase disc"),
         button(erase_, QStringLiteral(" (Ctrl+Del)")));
   t.Add(QStringLiteral("v2.3.3"), QStringLiteral("Options"), QStringLiteral("Options"),
         button(optionsButton_, QStringLiteral(" (F10)")));
