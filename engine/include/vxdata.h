@@ -1297,6 +1297,42 @@ VX_API VxResult SetOptionsFromFile(const vx_char* path);
  * all: VX_CANNOT_CREATE_FILE when it cannot be written. Allowed while a job runs. */
 VX_API VxResult SaveOptionsToFile(const vx_char* path);
 
+/* ---- Video CDs ------------------------------------------------------------------------ */
+
+/* A video CD (VX_PROJECT_VCD) or super video CD (VX_PROJECT_SVCD) holds the folders "EXT",
+ * "MPEGAV" (super video CD: "MPEG2"), "VCD" ("SVCD"), "CDI" (video CD only) and "SEGMENT",
+ * and the system files of its kind in "VCD" ("SVCD"). AddFile of an MPEG program stream to
+ * the root ("\") adds a motion sequence (AVSEQnn.DAT, or .MPG), to "\SEGMENT" a still item
+ * (ITEMnnnn.DAT or .MPG); the file is analysed on a thread of its own: AddFile answers VX_OK at
+ * once (VX_NOT_ALLOWED in another folder or while a file is analysed, VX_FILE_NOT_OPENED),
+ * VideoScanner reports the analysis, and VideoScanDone its end, once, after the entry joined
+ * the compilation: VX_OK, VX_INVALID_FORMAT (the stream does not suit the disc kind; the format
+ * record's byte 0 is then 1), VX_FILE_NOT_OPENED, VX_ABORTED_BY_USER (StopMpegAction), or
+ * VX_BUSY_BURNING (a job ran when the file was to join: it is not added). Prepare answers
+ * VX_NOT_ALLOWED while a file is analysed.
+ *
+ * An entry number names an entry: 0 to GetMpegCount() - 1 the sequences in their order, 1000 +
+ * i the i-th still item. Each function below answers VX_NOT_ALLOWED without an engine or when
+ * the current project is no video CD. */
+
+/* The number of sequences (still items are not counted), as the result: a count of 1 and
+ * VX_NOT_ALLOWED look alike, so check the project's kind first. */
+VX_API VxResult GetMpegCount(void);
+/* (busy) Removes the entry; the later entries of its folder move up one number, their names and
+ * the play-list targets that name them with them, and targets of the removed entry are
+ * dropped. VX_NOT_ALLOWED for a number that names no entry. */
+VX_API VxResult EraseMpegByIndex(int32_t entry);
+/* The entry's play-list target for a key: 1 to 99 a selection key, 101 default, 102 return,
+ * 103 previous, 104 next. VX_BAD_PARAMETER for an unknown entry or target or another key. */
+VX_API VxResult SetVCDKeyHandler(int32_t entry, int32_t key, int32_t target);
+/* The entry's time-out target and its wait: time in seconds, 0xFFFF for ever; 0 to 60 are
+ * kept, 61 to 2000 rounded down to ten seconds, any other time waits the longest that can be
+ * said. VX_BAD_PARAMETER for an unknown entry or target. */
+VX_API VxResult SetVCDTimeOutHandler(int32_t entry, int32_t time, int32_t target);
+/* Stops the analysis of the file being added and waits for its end (its VideoScanDone says
+ * VX_ABORTED_BY_USER): VX_OK, or VX_NOT_ALLOWED when no file is analysed. */
+VX_API VxResult StopMpegAction(void);
+
 /* ---- Audio compilations ------------------------------------------------------------- */
 
 /* An audio CD (VX_PROJECT_AUDIO) holds its tracks in the root, named "01", "02", ... in track

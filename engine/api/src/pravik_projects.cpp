@@ -8,6 +8,7 @@
 #include "filesystems/session_content_probe.h"
 #include "projects/project_factory.h"
 #include "projects/support.h"
+#include "projects/vcd_project.h"
 
 namespace NewSDK {
 namespace {
@@ -38,6 +39,10 @@ int32_t Pravik::CreateProject(int32_t type, int32_t session) {
   RefuseWhileBusy();
   std::unique_ptr<Projects::IProject> project = Projects::CreateProjectOfType(type, callbacks_);
   if (!project) return VX_BAD_PARAMETER;
+  // A video CD's analysis adds its entry under the engine lock, and never while a job runs.
+  if (auto* videoCD = dynamic_cast<Projects::VCDProjectBase*>(project.get())) {
+    videoCD->SetTreeLock(lock_, [this] { return job_ != nullptr; });
+  }
   if (const int32_t result = CheckSessionCompatibility(*project, session, false)) return result;
   if (const int32_t result = project->SetDefaultOptions()) return result;
   if (ImportsSessions(type)) {

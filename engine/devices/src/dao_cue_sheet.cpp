@@ -146,3 +146,15 @@ std::vector<DrvLib::CueSheetEntry> DAOCueSheet::ToCommandEntries() const {
   for (const auto& e : entries_) out.push_back(e.Bytes());
   return out;
 }
+
+uint8_t SessionFormatOf(std::span<const DAOCueSheetEntry> entries) {
+  constexpr uint8_t kCDROMXA = 0x20;
+  for (const DAOCueSheetEntry& entry : entries) {
+    if (!entry.IsPositionEntry() || entry.Track() == DAOCueSheetEntry::kLeadIn ||
+        entry.Track() == DAOCueSheetEntry::kLeadOut) {
+      continue;
+    }
+    if ((entry.MainDataForm() & 0xF0) == kCDROMXA) return kCDROMXA;
+  }
+  return 0;
+}

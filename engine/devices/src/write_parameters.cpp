@@ -25,6 +25,11 @@ constexpr uint8_t kDataTrack = 4, kDVDTrack = 5;
 constexpr size_t kPacketSize = 10, kPauseLength = 14, kCatalogueEntry = 16, kIsrcEntry = 32;
 constexpr uint16_t kPause = 150;
 constexpr uint8_t kLinkSize = 16;
+// MMC-6 7.5.4.12: the session format of a CD-ROM XA disc, and the data block types of Mode 2
+// XA sectors (10 to 13) that make one.
+constexpr size_t kSessionFormat = 8;
+constexpr uint8_t kCDROMXA = 0x20;
+constexpr uint8_t kFirstXABlock = 10, kLastXABlock = 13;
 
 void SetBits(uint8_t& byte, uint8_t mask, bool on) {
   byte = static_cast<uint8_t>(on ? (byte | mask) : (byte & ~mask));
@@ -110,6 +115,11 @@ bool ConfigureWriteParams(MMDevice& device, bool testWrite, bool underrunProtect
     SetBits(modes, kTestWrite, testWrite);
   }
   std::fill_n(page.begin() + 6, 8, uint8_t{0});
+  // A CD of XA sectors is a CD-ROM XA disc, which its table of contents must say.
+  if (IsCD(mediumCode) && (dataBlockType & 0x0F) >= kFirstXABlock &&
+      (dataBlockType & 0x0F) <= kLastXABlock) {
+    page[kSessionFormat] = kCDROMXA;
+  }
   modes &= 0x7F;
   page[4] &= 0x0F;
   if (mediumCode >= MediumType::kDVDR && mediumCode <= MediumType::kDVDRWSequential) {

@@ -261,7 +261,11 @@ void RAWDAOTask::Prepare() {
           KWideString::FromAnsi(id.Product()) + u" " + KWideString::FromAnsi(id.Revision()));
   device.TestUnitReady(kReadyCheck);
   bool testBitKept = false;
-  if (!SetWriteParameters(Params().underrunProtection, 0, &testBitKept)) {
+  std::vector<DAOCueSheetEntry> first;
+  if (!sessions_.empty()) {
+    for (const DAOCueSheetEntryEx& e : sessions_.front().entries) first.push_back(e.entry);
+  }
+  if (!SetWriteParameters(Params().underrunProtection, SessionFormatOf(first), &testBitKept)) {
     LogLine(u"Unable to set write parameters: " + device.GetSenseCode().ToText());
     throw KException(DeviceResult());
   }

@@ -107,8 +107,8 @@ void SAOJob::Prepare() {
   if (!device.IsMediumWritable()) throw KException(VX_DISC_NOT_WRITABLE);
   const bool testWrite = Params().testWrite;
   bool testBitKept = false;
-  if (!SetWriteParams(testWrite, Params().underrunProtection, !Params().finalize, 0,
-                      &testBitKept)) {
+  if (!SetWriteParams(testWrite, Params().underrunProtection, !Params().finalize,
+                      SessionFormatOf(entries_), &testBitKept)) {
     LogLine(u"SAO job: SetWriteParams failed: " + device.GetSenseCode().ToText());
     throw KException(DeviceResult());
   }

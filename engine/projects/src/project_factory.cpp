@@ -6,6 +6,7 @@
 #include "projects/mixed_mode_project.h"
 #include "projects/raw_project.h"
 #include "projects/udf_project.h"
+#include "projects/vcd_project.h"
 
 namespace Projects {
 
@@ -25,6 +26,9 @@ std::unique_ptr<IProject> CreateProjectOfType(int32_t type, CallBacks& callbacks
       return std::make_unique<ISOUDFProject>(callbacks);
     case VX_PROJECT_RAW:
       return std::make_unique<RAWProject>(callbacks);
+    case VX_PROJECT_VCD:
+    case VX_PROJECT_SVCD:
+      return CreateVCDProject(type == VX_PROJECT_SVCD, callbacks);
     default:
       return nullptr;
   }

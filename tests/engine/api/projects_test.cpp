@@ -113,7 +113,6 @@ TEST_F(Projects, InitializeMakesADataProjectAndAFailedCreateKeepsIt) {
   const std::vector<Case> cases = {
       {VX_PROJECT_NONE, -1, VX_BAD_PARAMETER},
       {-3, -1, VX_BAD_PARAMETER},
-      {VX_PROJECT_SVCD, -1, VX_BAD_PARAMETER},  // a kind this engine does not build
       // A session to continue, but no burn device to read it from.
       {VX_PROJECT_DATA, 0, VX_DEVICE_BUSY},
       {VX_PROJECT_DATA, -1, VX_OK},

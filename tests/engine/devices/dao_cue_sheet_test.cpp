@@ -174,4 +174,20 @@ TEST(QFrame, ISRCWithZeroCodes) {
   EXPECT_EQ(DrvLib::DecodeISRC(frame), u"000001234567");
 }
 
+// The session format follows the tracks' data forms; the generated Mode 2 lead-in and
+// lead-out of an XA disc say nothing.
+TEST(DAOCueSheet, SessionFormatOfItsTracks) {
+  const auto sheet = [](uint8_t trackForm) {
+    std::vector<DAOCueSheetEntry> entries{DAOCueSheetEntry(4, 0, 0, 0x34, 0),
+                                          DAOCueSheetEntry(4, 1, 1, trackForm, 0),
+                                          DAOCueSheetEntry(4, 0xAA, 1, 0x34, 0)};
+    for (auto& e : entries) e.controlAdr = 0x41;
+    return entries;
+  };
+  EXPECT_EQ(SessionFormatOf(sheet(0x21)), 0x20);
+  EXPECT_EQ(SessionFormatOf(sheet(0x20)), 0x20);
+  EXPECT_EQ(SessionFormatOf(sheet(0x10)), 0x00);
+  EXPECT_EQ(SessionFormatOf(sheet(0x00)), 0x00);
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "core/exception.h"
 #include "devices/write_parameters.h"
@@ -193,6 +195,21 @@ TEST(WriteParametersPage, FirstDVDRSessionIsDiscAtOnce) {
   ASSERT_TRUE(ConfigureWriteParams(device, false, false, false, device.code, 8, {}, {}));
   EXPECT_EQ(device.pagesSent.at(0)[2], 0x42);
   EXPECT_EQ(device.pagesSent.at(0)[3], 0x05);
+}
+
+// A CD of Mode 2 XA sectors is a CD-ROM XA disc: its session format says so.
+TEST(WriteParametersPage, XASectorsMakeACDROMXADisc) {
+  for (const auto& [code, blockType, format] :
+       std::vector<std::tuple<uint8_t, uint8_t, uint8_t>>{{MediumType::kCDR, 13, 0x20},
+                                                          {MediumType::kCDRW, 10, 0x20},
+                                                          {MediumType::kCDR, 8, 0x00},
+                                                          {MediumType::kCDR, 0, 0x00},
+                                                          {MediumType::kDVDPlusR, 13, 0x00}}) {
+    Device device;
+    device.code = code;
+    ASSERT_TRUE(ConfigureWriteParams(device, false, false, false, code, blockType, {}, {}));
+    EXPECT_EQ(device.pagesSent.at(0)[8], format) << int(code) << " " << int(blockType);
+  }
 }
 
 TEST(WriteParametersPage, CataloguesAndRefusals) {

@@ -101,6 +101,10 @@ struct DAOTrackFormat {
 };
 static_assert(sizeof(DAOTrackFormat) == 24);
 
+// The session format of the write parameters page (MMC-6 7.5.4.12) for a session of these
+// entries: 20h (CD-ROM XA) when a track holds XA sectors (data forms 20h-2Fh), else 00h.
+uint8_t SessionFormatOf(std::span<const DAOCueSheetEntry> entries);
+
 // The entries in the order they are sent.
 class DAOCueSheet {
  public:
