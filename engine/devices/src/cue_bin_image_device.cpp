@@ -120,14 +120,17 @@ void CueBinImageDevice::TakeLeadInText(ConstDataBuffer subChannel) {
 
 // The disc's and the tracks' title, performer and songwriter, the texts a cue sheet has words
 // for. No reader of cue sheets takes an escape within a quoted text, so a double quote is
-// written as an apostrophe and a line break as a blank.
+// written as two apostrophes, as the copy-to-image tool writes it, and a line break as a blank.
 void CueBinImageDevice::PutTextsIntoSheet() {
   if (!leadInText_.IsComplete()) return;
   const auto text = [](const CDTextFields& record, CDTextFields::Field field) {
-    std::u16string value(std::u16string_view(record.fields[field]));
-    std::replace(value.begin(), value.end(), u'"', u'\'');
-    std::replace_if(
-        value.begin(), value.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+    std::u16string value;
+    for (const char16_t c : std::u16string_view(record.fields[field])) {
+      if (c == u'"')
+        value += u"''";
+      else
+        value += (c == u'\r' || c == u'\n') ? u' ' : c;
+    }
     KWideString result(std::move(value));
     // A text that the host form cannot hold is left out rather than failing the image.
     if (cue_sheet_words::DecodeText(KWideString::FromHost(result.GetHost())) != result)

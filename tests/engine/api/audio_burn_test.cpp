@@ -228,9 +228,9 @@ TEST_F(AudioBurning, TheImageRecorderWritesBinAndCueThatOthersReadAsSet) {
 
     // Session at once, the lead-in's CD-Text is in the sheet: the disc's title and performer
     // and each track's title. A cue sheet has no escape for a double quote within a text: it
-    // becomes an apostrophe.
+    // becomes two apostrophes.
     if (method != VX_WRITE_METHOD_DAO) continue;
-    const std::string album = "Twelve 'Quoted' Songs";
+    const std::string album = "Twelve ''Quoted'' Songs";
     const std::string texts =
         CommandOutput("cueprint -d '%T|%P\n' -t '%n %t\n' '" + cue + "'", status);
     EXPECT_EQ(status, 0) << texts;
