@@ -35,29 +35,6 @@ using FolderId = std::pair<uint64_t, uint64_t>;
 
 FolderId IdOf(const platform::files::Status& status) { return {status.device, status.inode}; }
 
-// A name from the host as a name in the compilation: the characters that no path in the
-// compilation may hold become "_", so that every entry can be named by the exports.
-KWideString DiscNameOf(std::u16string_view hostName) {
-  std::u16string name(hostName);
-  for (auto& c : name) {
-    switch (c) {
-      case u'*':
-      case u'"':
-      case u'?':
-      case u'<':
-      case u'>':
-      case u'|':
-      case u'\\':
-      case u':':
-        c = u'_';
-        break;
-      default:
-        break;
-    }
-  }
-  return name;
-}
-
 // The folders of a host folder path, "." dropped and ".." taking back the folder before it, so
 // that no folder of those names reaches the compilation.
 std::vector<KWideString> FolderComponents(std::u16string_view path) {
@@ -93,6 +70,27 @@ std::unique_ptr<Directory> AsDirectory(std::unique_ptr<FSObject> node) {
 }
 
 }  // namespace
+
+KWideString DiscNameOf(std::u16string_view hostName) {
+  std::u16string name(hostName);
+  for (auto& c : name) {
+    switch (c) {
+      case u'*':
+      case u'"':
+      case u'?':
+      case u'<':
+      case u'>':
+      case u'|':
+      case u'\\':
+      case u':':
+        c = u'_';
+        break;
+      default:
+        break;
+    }
+  }
+  return name;
+}
 
 DataProject::DataProject(CallBacks& callbacks) : IProject(callbacks) {}
 
@@ -445,7 +443,9 @@ int32_t DataProject::CreateWriteTasks(DrvLib::MMDevice& device, std::unique_ptr<
   params.endAddressLimit = WriteTaskParams::kNoLimit;
 
   tasks = std::make_unique<TaskList>(options, Callbacks());
-  const int32_t result = options.WriteMethod == VX_WRITE_METHOD_TAO
+  // The stored method: a kind whose options have no write method reports it as unchanged,
+  // and writes track-at-once.
+  const int32_t result = Options().WriteMethod == VX_WRITE_METHOD_TAO
                              ? CreateTAOTasks(device, *tasks, params)
                              : CreateDAOTasks(device, *tasks, params);
   if (result != VX_OK) return result;

@@ -1,7 +1,9 @@
 #include "projects/project_factory.h"
 
 #include "projects/audio_project.h"
+#include "projects/bluray_project.h"
 #include "projects/cue_project.h"
+#include "projects/dvd_video_project.h"
 #include "projects/iso_project.h"
 #include "projects/mixed_mode_project.h"
 #include "projects/raw_project.h"
@@ -24,6 +26,10 @@ std::unique_ptr<IProject> CreateProjectOfType(int32_t type, CallBacks& callbacks
       return std::make_unique<MixedModeProject>(callbacks);
     case VX_PROJECT_ISO_UDF:
       return std::make_unique<ISOUDFProject>(callbacks);
+    case VX_PROJECT_VIDEO_DVD:
+      return std::make_unique<DVDVideoProject>(callbacks);
+    case VX_PROJECT_BLURAY:
+      return std::make_unique<BlurayProject>(callbacks);
     case VX_PROJECT_RAW:
       return std::make_unique<RAWProject>(callbacks);
     case VX_PROJECT_VCD:

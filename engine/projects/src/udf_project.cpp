@@ -111,12 +111,12 @@ std::unique_ptr<UDFBuilder> UDFProject::CreateUDFLayout(uint32_t reserved) {
   params.volumeLabel = FieldText(options.VolumeLabel);
   params.sixteenBitNames = true;
   params.reservedBlocks = reserved;
-  return FileSys::UDFLib::CreateUDFBuilder(GetRoot(), Image(), params);
+  return FileSys::UDFLib::CreateUDFBuilder(LayoutRoot(), Image(), params);
 }
 
 DataProject::FileList UDFProject::PlaceFiles(UDFBuilder& builder, uint32_t start, uint32_t pad) {
   FileList files;
-  CollectFiles(files, GetRoot());
+  CollectFiles(files, LayoutRoot());
   builder.AddStreamDirectories(files);
   const uint32_t head = builder.GetNextSector() - start;
   const uint32_t end = builder.AssignFiles(files);
@@ -196,7 +196,7 @@ int32_t UDFProject::CreateDAOTasks(DrvLib::MMDevice& device, TaskList& tasks,
 }
 
 std::unique_ptr<IVerifier> UDFProject::CreateVerifier() {
-  return CreateDataVerifier(GetRoot(), VerifiedNames::UDF, Callbacks());
+  return CreateDataVerifier(LayoutRoot(), VerifiedNames::UDF, Callbacks());
 }
 
 // ---- ISOUDFProject
@@ -258,15 +258,7 @@ void ISOUDFProject::LayoutPass(uint32_t start, uint32_t pad) {
   FileSys::FileSysImage& image = Image();
   image.Clear();
   image.SetStart(start);
-  const PravikProjectOptions& options = Options();
-  FileSys::ISOLib::ISOBuildOptions iso;
-  iso.volumeLabel = FieldText(options.VolumeLabel);
-  iso.joliet = options.JolietFileSystem != 0;
-  iso.rockRidge = options.RockRidgeFileSystem != 0;
-  iso.info = info_;
-  iso.bootable = false;
-  iso.fixedDates = ToFixedDates(GetFileTimeEx());
-  FileSys::ISOLib::ISOBuilder isoBuilder(GetRoot(), iso);
+  FileSys::ISOLib::ISOBuilder isoBuilder(LayoutRoot(), ISOLayoutOptions());
   const uint32_t descriptors = isoBuilder.GetVolumeDescriptorCount();
   const uint32_t pathTables = isoBuilder.GetPathTableSectors();
   const uint32_t directories = isoBuilder.GetDirectorySectors();
@@ -284,6 +276,18 @@ void ISOUDFProject::LayoutPass(uint32_t start, uint32_t pad) {
   BuildBurnItems(image, files, pad);
 }
 
+FileSys::ISOLib::ISOBuildOptions ISOUDFProject::ISOLayoutOptions() const {
+  const PravikProjectOptions& options = Options();
+  FileSys::ISOLib::ISOBuildOptions iso;
+  iso.volumeLabel = FieldText(options.VolumeLabel);
+  iso.joliet = options.JolietFileSystem != 0;
+  iso.rockRidge = options.RockRidgeFileSystem != 0;
+  iso.info = info_;
+  iso.bootable = false;
+  iso.fixedDates = ToFixedDates(GetFileTimeEx());
+  return iso;
+}
+
 int32_t ISOUDFProject::TooMuchData(uint32_t start, uint32_t free, uint32_t total) {
   Callbacks().GetLogger().Printf(
       u"Error. Too much data for ISO_UDF project.\n\t\t\t\t\t\t\t\t   Session offset == %d\n"
@@ -299,7 +303,7 @@ std::unique_ptr<IVerifier> ISOUDFProject::CreateVerifier() {
   if (UDFOptions().Version < VX_UDF_250) return UDFProject::CreateVerifier();
   const auto names =
       Options().JolietFileSystem != 0 ? VerifiedNames::Joliet : VerifiedNames::ISO9660;
-  return CreateDataVerifier(GetRoot(), names, Callbacks());
+  return CreateDataVerifier(LayoutRoot(), names, Callbacks());
 }
 
 }  // namespace Projects

@@ -250,6 +250,22 @@ inline Tree StoredTree() {
   return tree;
 }
 
+// A Blu-ray movie's folders: the BDMV files, a clip and its stream, the backup copy and a
+// folder beside BDMV.
+inline Tree BDMVTree() {
+  return {{"BDMV", std::nullopt},
+          {"BDMV/index.bdmv", Bytes(300, 1)},
+          {"BDMV/MovieObject.bdmv", Bytes(200, 2)},
+          {"BDMV/CLIPINF", std::nullopt},
+          {"BDMV/CLIPINF/00000.clpi", Bytes(400, 3)},
+          {"BDMV/STREAM", std::nullopt},
+          {"BDMV/STREAM/00000.m2ts", Bytes(300000, 4)},
+          {"BDMV/BACKUP", std::nullopt},
+          {"BDMV/BACKUP/index.bdmv", Bytes(300, 1)},
+          {"CERTIFICATE", std::nullopt},
+          {"CERTIFICATE/id.bdmv", Bytes(100, 5)}};
+}
+
 // A tree that puts a file system's naming and layout to the test: names that clash when case is
 // ignored, names too long for ISO 9660 and alike in their first eight characters, names beyond
 // ASCII, dot files and folders, empty files and folders, a folder whose records fill several

@@ -35,6 +35,10 @@ struct LayoutTarget {
   friend bool operator==(const LayoutTarget&, const LayoutTarget&) = default;
 };
 
+// A name from the host as a name in the compilation: the characters that no path in the
+// compilation may hold become "_", so that every entry can be named by the exports.
+KWideString DiscNameOf(std::u16string_view hostName);
+
 class DataProject : public IProject, public ISupportMultisession {
  public:
   using Directory = FileSys::Directory;

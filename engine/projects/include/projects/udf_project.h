@@ -43,9 +43,9 @@ class UDFProject : public DataProject, public ISupportUDFOptions {
   int32_t SetUDFOptions(const TUDFOptionsExData& options) override;
   int32_t GetUDFOptions(TUDFOptionsExData& options) const override;
 
-  // The builder of one layout pass, over the root and the project's sector map; `reserved`
-  // blocks after the first anchor stay free for another file system.
-  std::unique_ptr<FileSys::UDFLib::UDFBuilder> CreateUDFLayout(uint32_t reserved);
+  // The builder of one layout pass, over the layout's root and the project's sector map;
+  // `reserved` blocks after the first anchor stay free for another file system.
+  virtual std::unique_ptr<FileSys::UDFLib::UDFBuilder> CreateUDFLayout(uint32_t reserved);
 
  protected:
   int32_t CreateTAOTasks(DrvLib::MMDevice& device, TaskList& tasks,
@@ -65,6 +65,9 @@ class UDFProject : public DataProject, public ISupportUDFOptions {
   virtual int32_t TooMuchData(uint32_t start, uint32_t free, uint32_t total);
 
   const TUDFOptionsExData& UDFOptions() const { return udf_; }
+  // The tree a layout pass writes and a verification reads back: the project's own, unless a
+  // kind lays out a tree of its own making.
+  virtual Directory& LayoutRoot() { return GetRoot(); }
 
  private:
   TUDFOptionsExData udf_;
@@ -73,7 +76,7 @@ class UDFProject : public DataProject, public ISupportUDFOptions {
   bool defaultsApplied_ = false;
 };
 
-class ISOUDFProject final : public UDFProject, public ISupportISOInfoEx, public ISupportBootInfoEx {
+class ISOUDFProject : public UDFProject, public ISupportISOInfoEx, public ISupportBootInfoEx {
  public:
   explicit ISOUDFProject(CallBacks& callbacks);
   ~ISOUDFProject() override;
@@ -98,6 +101,9 @@ class ISOUDFProject final : public UDFProject, public ISupportISOInfoEx, public 
   std::unique_ptr<IVerifier> CreateVerifier() override;
   void LayoutPass(uint32_t start, uint32_t pad) override;
   int32_t TooMuchData(uint32_t start, uint32_t free, uint32_t total) override;
+  // The ISO side of a layout pass: the volume label, Joliet and Rock Ridge as the options say,
+  // the volume information and the fixed dates; never bootable.
+  virtual FileSys::ISOLib::ISOBuildOptions ISOLayoutOptions() const;
 
  private:
   FileSys::ISOLib::ISOInfoEx info_;

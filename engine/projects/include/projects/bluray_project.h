@@ -1,0 +1,93 @@
+#pragma once
+// Projects::BlurayProject (VX_PROJECT_BLURAY) burns a UDF file system for Blu-ray media with the
+// BDMV or BDAV folder first and the BDMV files in the order players read them: the files of
+// \BDMV, then the clip information and stream files interleaved by name, then everything else,
+// then the backup copies below \BDMV\BACKUP.
+//
+// UDF 2.50 (a BD-RE, a BD-R written without pseudo-overwrite, an AVCHD disc on a DVD) is laid
+// out by the UDF builder over a copy of the tree and written track-at-once, as the UDF project
+// writes its session. UDF 2.60 is the revision of a BD-R in pseudo-overwrite mode.
+//
+// The project keeps the UDF session information of the tree it builds (unique ids, file and
+// folder counts), so that a session imported from the disc can be continued.
+#include <cstdint>
+#include <memory>
+
+#include "filesystems/udf/udf_session_reader.h"
+#include "projects/udf_project.h"
+
+namespace Projects {
+
+class BlurayProject final : public UDFProject {
+ public:
+  explicit BlurayProject(CallBacks& callbacks);
+  ~BlurayProject() override;
+
+  // Empties the tree and starts the session information anew: revision 2.60, a physical
+  // partition, no files, one folder, the root's unique id 16 and the next one 16.
+  int32_t ClearAll() override;
+  // An existing folder of the name is kept (VX_OK, no event); an existing file of the name is
+  // removed first.
+  int32_t CreateDir(Directory& folder, const KWideString& name) override;
+  // Removes the folder's children, last first, then the folder.
+  int32_t RemoveDir(Directory& folder, Position position) override;
+  // A file added under the name of a file already in the folder replaces it; one added under a
+  // folder's name removes the folder first.
+  int32_t AddHostFile(Directory& folder, const KWideString& sourcePath, const KWideString& name,
+                      int32_t savePath, const platform::files::Status& status) override;
+  int32_t RemoveFile(Directory& folder, Position position) override;
+
+  // Every call: the data project's defaults, an empty tree, revision 2.50 with a physical
+  // partition, no streams, no Joliet, finalizing.
+  int32_t SetDefaultOptions() override;
+  // Files are always inserted under the folder's name rule: VX_NOT_FOR_PROJECT_TYPE.
+  int32_t SetIgnoreFileExist(bool ignore) override;
+  int32_t GetProjectType() const override { return VX_PROJECT_BLURAY; }
+  uint16_t GetOptionMask() const override;
+  // Every BD medium; a DVD only for an AVCHD disc.
+  bool IsMediumSupported(uint8_t mediumCode) const override;
+  // VX_NOT_ALLOWED for an empty compilation; VX_INVALID_UDF_VERSION for a revision the medium
+  // and the recorder cannot take (the log says which one they need); VX_TOO_MUCH_DATA when the
+  // session does not fit; VX_NOT_IMPLEMENTED for a pseudo-overwrite (UDF 2.60) layout.
+  int32_t PrepareForDevice(DrvLib::MMDevice& device) override;
+  // A BD-R for revision 2.60, else a BD-RE.
+  uint8_t GetImageMediumType() const override;
+  // Only revisions 2.50 and 2.60, never a sparable partition (else VX_NOT_ALLOWED, nothing
+  // changes). A continued session keeps its revision; 2.60 forces a physical partition, an
+  // AVCHD disc revision 2.50.
+  int32_t SetUDFOptions(const TUDFOptionsExData& options) override;
+  // A session of UDF 2.50 or 2.60 only: else VX_INCOMPATIBLE_SESSION with a log line.
+  int32_t ImportSession(const Directory& root) override;
+
+  // The Blu-ray order, then the caller's arrangement (stable) over it.
+  void SortFiles(FileList& files) override;
+
+  const FileSys::UDFLib::UDFSessionInfo& SessionInfo() const { return session_; }
+
+ protected:
+  // Disc-at-once: VX_NOT_IMPLEMENTED.
+  int32_t CreateDAOTasks(DrvLib::MMDevice& device, TaskList& tasks,
+                         const WriteTaskParams& params) override;
+  // UDF 2.50: the UDF project's track-at-once task; a pseudo-overwrite session is not written.
+  int32_t CreateTAOTasks(DrvLib::MMDevice& device, TaskList& tasks,
+                         const WriteTaskParams& params) override;
+  // No verification after the burn.
+  std::unique_ptr<IVerifier> CreateVerifier() override { return nullptr; }
+  Directory& LayoutRoot() override;
+
+ private:
+  // A new node's unique id, from the session's counter.
+  void NumberNode(FileSys::FSObject& node);
+  // Leaves a log line and answers VX_INVALID_UDF_VERSION.
+  int32_t WrongRevision(const char16_t* text);
+
+  FileSys::UDFLib::UDFSessionInfo session_;
+  bool imported_ = false;
+  std::unique_ptr<Directory> treeCopy_;
+};
+
+// The Blu-ray order of two files: true when `a` goes before `b`. Folders are told by their path
+// components (case ignored, as the tree names them), names and backup paths compare by code unit.
+bool BlurayFileBefore(const FileSys::File& a, const FileSys::File& b);
+
+}  // namespace Projects

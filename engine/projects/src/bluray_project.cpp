@@ -1,0 +1,306 @@
+// The Blu-ray project: the players' file order, the UDF revision each medium takes, and the
+// session information of the tree.
+#include "projects/bluray_project.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/callbacks.h"
+#include "core/local_files.h"
+#include "devices/device_result.h"
+#include "devices/medium_type.h"
+#include "devices/write_address.h"
+#include "filesystems/udf/alloc_attributes.h"
+#include "iso_options.h"
+
+namespace Projects {
+namespace {
+
+using FileSys::UDFLib::UDFSessionInfo;
+
+constexpr uint16_t kRevision250 = 0x0250;
+constexpr uint16_t kRevision260 = 0x0260;
+// The session information of an empty tree: the root takes the first unique id, and UDF 2.3.6
+// keeps ids 1-15 for the root and the system streams.
+constexpr uint64_t kFirstUniqueId = 16;
+
+// The components of a node's folder path, upper-cased as the tree compares names.
+std::vector<std::u16string> FolderComponents(const FileSys::File& file) {
+  std::vector<std::u16string> components;
+  for (const FileSys::Directory* folder = file.GetParent(); folder && folder->GetParent();
+       folder = folder->GetParent()) {
+    components.push_back(folder->GetName().ToUpper().str());
+  }
+  std::reverse(components.begin(), components.end());
+  return components;
+}
+
+// The full path's components as written, for the backup copies' order.
+std::vector<std::u16string> PathComponents(const FileSys::File& file) {
+  std::vector<std::u16string> components{file.GetName().str()};
+  for (const FileSys::Directory* folder = file.GetParent(); folder && folder->GetParent();
+       folder = folder->GetParent()) {
+    components.push_back(folder->GetName().str());
+  }
+  std::reverse(components.begin(), components.end());
+  return components;
+}
+
+// Where a file's folder puts it in the players' order.
+enum class Group { Index, Clips, Other, Backup };
+
+Group GroupOf(const std::vector<std::u16string>& folder) {
+  if (folder.empty() || folder[0] != u"BDMV") return Group::Other;
+  if (folder.size() == 1) return Group::Index;
+  if (folder[1] == u"BACKUP") return Group::Backup;
+  if (folder.size() == 2 && (folder[1] == u"CLIPINF" || folder[1] == u"STREAM")) {
+    return Group::Clips;
+  }
+  return Group::Other;
+}
+
+bool IsBlurayRoot(const FileSys::FSObject& node) {
+  if (node.IsFile()) return false;
+  const KWideString name = node.GetName().ToUpper();
+  return name.str() == u"BDMV" || name.str() == u"BDAV";
+}
+
+FileSys::UDFLib::AllocAttributes& AllocOf(FileSys::FSObject& node) {
+  using FileSys::UDFLib::AllocAttributes;
+  if (auto* alloc = dynamic_cast<AllocAttributes*>(node.GetAttribute(AllocAttributes::kKey))) {
+    return *alloc;
+  }
+  node.AddAttribute(AllocAttributes::kKey, std::make_unique<AllocAttributes>());
+  return *dynamic_cast<AllocAttributes*>(node.GetAttribute(AllocAttributes::kKey));
+}
+
+}  // namespace
+
+bool BlurayFileBefore(const FileSys::File& a, const FileSys::File& b) {
+  const Group first = GroupOf(FolderComponents(a));
+  const Group second = GroupOf(FolderComponents(b));
+  if (first != second) return first < second;
+  switch (first) {
+    case Group::Index:
+    case Group::Clips:
+      return a.GetName().str() < b.GetName().str();
+    case Group::Backup:
+      return PathComponents(a) < PathComponents(b);
+    case Group::Other:
+      break;
+  }
+  return false;
+}
+
+BlurayProject::BlurayProject(CallBacks& callbacks) : UDFProject(callbacks) {}
+
+BlurayProject::~BlurayProject() = default;
+
+// ---- The tree and its session information
+
+void BlurayProject::NumberNode(FileSys::FSObject& node) {
+  AllocOf(node).SetUniqueID(session_.nextUniqueId++);
+}
+
+int32_t BlurayProject::ClearAll() {
+  if (const int32_t result = UDFProject::ClearAll()) return result;
+  imported_ = false;
+  session_ = UDFSessionInfo();
+  session_.revision = kRevision260;
+  session_.partitionKind = FileSys::UDFLib::kPartitionPhysical;
+  session_.fileCount = 0;
+  session_.directoryCount = 1;
+  session_.nextUniqueId = kFirstUniqueId;
+  AllocOf(GetRoot()).SetUniqueID(kFirstUniqueId);
+  return VX_OK;
+}
+
+int32_t BlurayProject::CreateDir(Directory& folder, const KWideString& name) {
+  if (const FileSys::FSObject* existing = folder.FindChild(name)) {
+    if (!existing->IsFile()) return VX_OK;
+    if (const int32_t result = RemoveFile(folder, folder.Find(name))) return result;
+  }
+  if (const int32_t result = UDFProject::CreateDir(folder, name)) return result;
+  if (FileSys::Directory* made = folder.FindDirectory(name)) NumberNode(*made);
+  ++session_.directoryCount;
+  return VX_OK;
+}
+
+int32_t BlurayProject::RemoveDir(Directory& folder, Position position) {
+  FileSys::FSObject* child = folder.ChildAt(position);
+  Directory* removed = child ? child->AsDirectory() : nullptr;
+  if (!removed) return VX_INVALID_SOURCE_PATH;
+  for (Position inner = removed->End(); inner-- > removed->Begin();) {
+    const bool isFile = removed->ChildAt(inner)->IsFile();
+    if (const int32_t result = isFile ? RemoveFile(*removed, inner) : RemoveDir(*removed, inner)) {
+      return result;
+    }
+  }
+  if (session_.directoryCount > 0) --session_.directoryCount;
+  return DeleteNode(folder, position);
+}
+
+int32_t BlurayProject::AddHostFile(Directory& folder, const KWideString& sourcePath,
+                                   const KWideString& name, int32_t savePath,
+                                   const platform::files::Status& status) {
+  // The folder the file goes into is the one a save-path mode makes: a name taken there is
+  // looked for there.
+  Directory* target = &folder;
+  if (savePath != VX_SAVE_PATH_NONE) {
+    target = MakeDestinationDirs(folder, ExtractFilePath(sourcePath), savePath);
+    if (!target) return VX_INVALID_DESTINATION_PATH;
+  }
+  const KWideString entryName = DiscNameOf(name);
+  if (const FileSys::FSObject* existing = target->FindChild(entryName)) {
+    // The new file takes the name: the old one, or a folder of that name, goes.
+    const Position at = target->Find(entryName);
+    const int32_t removed = existing->IsFile() ? RemoveFile(*target, at) : RemoveDir(*target, at);
+    if (removed != VX_OK) return removed;
+  }
+  if (const int32_t result =
+          UDFProject::AddHostFile(*target, sourcePath, entryName, VX_SAVE_PATH_NONE, status)) {
+    return result;
+  }
+  if (FileSys::File* added = target->FindFile(entryName)) NumberNode(*added);
+  ++session_.fileCount;
+  return VX_OK;
+}
+
+int32_t BlurayProject::RemoveFile(Directory& folder, Position position) {
+  if (session_.fileCount > 0) --session_.fileCount;
+  return DeleteNode(folder, position);
+}
+
+// ---- Options
+
+int32_t BlurayProject::SetDefaultOptions() {
+  if (const int32_t result = DataProject::SetDefaultOptions()) return result;
+  if (const int32_t result = ClearAll()) return result;
+  TUDFOptionsExData udf = UDFOptions();
+  udf.Version = kRevision250;
+  udf.PartitionType = VX_UDF_PHYSICAL;
+  udf.WriteFileStreams = 0;
+  UDFProject::SetUDFOptions(udf);
+  Options().JolietFileSystem = 0;
+  Options().Finalize = 1;
+  return VX_OK;
+}
+
+int32_t BlurayProject::SetIgnoreFileExist(bool) { return VX_NOT_FOR_PROJECT_TYPE; }
+
+uint16_t BlurayProject::GetOptionMask() const {
+  return OptionBit::kVolumeLabel | OptionBit::kVerify | OptionBit::kEject;
+}
+
+bool BlurayProject::IsMediumSupported(uint8_t mediumCode) const {
+  if (DrvLib::IsBD(mediumCode)) return true;
+  return DrvLib::IsDVD(mediumCode) && UDFOptions().IsAvchdDisc != 0;
+}
+
+uint8_t BlurayProject::GetImageMediumType() const {
+  return UDFOptions().Version == kRevision260 ? DrvLib::MediumType::kBDR
+                                              : DrvLib::MediumType::kBDRE;
+}
+
+int32_t BlurayProject::SetUDFOptions(const TUDFOptionsExData& options) {
+  if ((options.Version != kRevision250 && options.Version != kRevision260) ||
+      options.PartitionType == VX_UDF_SPARABLE) {
+    return VX_NOT_ALLOWED;
+  }
+  TUDFOptionsExData stored = options;
+  if (imported_) stored.Version = session_.revision;
+  if (stored.Version == kRevision260) stored.PartitionType = VX_UDF_PHYSICAL;
+  if (stored.IsAvchdDisc != 0) stored.Version = kRevision250;
+  return UDFProject::SetUDFOptions(stored);
+}
+
+int32_t BlurayProject::ImportSession(const Directory& root) {
+  UDFSessionInfo info;
+  if (const auto* found =
+          dynamic_cast<const UDFSessionInfo*>(root.GetAttribute(UDFSessionInfo::kKey))) {
+    info = *found;
+  }
+  if (info.revision != kRevision250 && info.revision != kRevision260) {
+    Callbacks().GetLogger().Printf(u"UDF 2.50 or UDF 2.60 required, but UDF %ls found.\n",
+                                   FileSys::UDFLib::FormatUDFRevision(info.revision));
+    return VX_INCOMPATIBLE_SESSION;
+  }
+  if (const int32_t result = UDFProject::ImportSession(root)) return result;
+  SetField(Options().VolumeLabel, info.volumeLabel.str());
+  session_ = info;
+  imported_ = true;
+  TUDFOptionsExData udf = UDFOptions();
+  udf.Version = info.revision;
+  udf.PartitionType = info.partitionKind == FileSys::UDFLib::kPartitionMetadata
+                          ? VX_UDF_PHYSICAL
+                          : static_cast<int32_t>(info.partitionKind);
+  UDFProject::SetUDFOptions(udf);
+  return VX_OK;
+}
+
+// ---- The layout
+
+void BlurayProject::SortFiles(FileList& files) {
+  std::stable_sort(files.begin(), files.end(),
+                   [](const File* a, const File* b) { return BlurayFileBefore(*a, *b); });
+  UDFProject::SortFiles(files);
+}
+
+DataProject::Directory& BlurayProject::LayoutRoot() { return treeCopy_ ? *treeCopy_ : GetRoot(); }
+
+int32_t BlurayProject::WrongRevision(const char16_t* text) {
+  Callbacks().GetLogger().Printf(u"%ls\n", KWideString(text));
+  return VX_INVALID_UDF_VERSION;
+}
+
+int32_t BlurayProject::PrepareForDevice(DrvLib::MMDevice& device) {
+  ClearPrepared();
+  if (GetRoot().GetSize() == 0) return VX_NOT_ALLOWED;
+  const TUDFOptionsExData& udf = UDFOptions();
+  const uint8_t medium = device.GetMediumType();
+  if (DrvLib::IsRewritable(medium)) {
+    if (udf.Version != kRevision250 || udf.PartitionType != VX_UDF_PHYSICAL) {
+      return WrongRevision(u"Only UDF 2.50 physical partition should be recorded on BD-RE");
+    }
+  } else {
+    bool notEmpty = false;
+    if (const int32_t result = DrvLib::IsDiscNotEmpty(device, &notEmpty)) return result;
+    if (notEmpty) {
+      if (device.IsPOWSupported()) {
+        if (udf.Version != kRevision260 || udf.PartitionType != VX_UDF_PHYSICAL) {
+          return WrongRevision(
+              u"Only UDF 2.60 physical partition should be recorded in SRM+POW mode.");
+        }
+      } else if (udf.Version != kRevision250) {
+        return WrongRevision(u"UDF 2.50 should be recorded in SRM-POW mode");
+      }
+    }
+  }
+  if (udf.Version == kRevision260) {
+    Callbacks().GetLogger().Printf(u"%ls\n",
+                                   KWideString(u"Pseudo-overwrite layouts are not supported."));
+    return VX_NOT_IMPLEMENTED;
+  }
+  // UDF 2.50: a copy of the tree with the BDMV or BDAV folder first.
+  auto copy = GetRoot().Clone();
+  treeCopy_.reset(copy.release()->AsDirectory());
+  treeCopy_->Sort([](const FileSys::FSObject& a, const FileSys::FSObject& b) {
+    const bool first = IsBlurayRoot(a);
+    if (first != IsBlurayRoot(b)) return first;
+    return a.GetName().ToUpper().str() < b.GetName().ToUpper().str();
+  });
+  return Prepare(device, false);
+}
+
+int32_t BlurayProject::CreateTAOTasks(DrvLib::MMDevice& device, TaskList& tasks,
+                                      const WriteTaskParams& params) {
+  if (UDFOptions().Version != kRevision250) return VX_NOT_IMPLEMENTED;
+  return UDFProject::CreateTAOTasks(device, tasks, params);
+}
+
+int32_t BlurayProject::CreateDAOTasks(DrvLib::MMDevice&, TaskList&, const WriteTaskParams&) {
+  return VX_NOT_IMPLEMENTED;
+}
+
+}  // namespace Projects
