@@ -44,4 +44,24 @@ QString DiscTypeText(const TMediumInfo& medium) {
   return text;
 }
 
+QString DiscStatusText(const TMediumInfo& medium, const DiscStatusWords& words) {
+  using framework::sdk::TExtendedMediumType;
+  using framework::sdk::TMediumStatus;
+  switch (medium.ExtendedMediumType) {
+    case TExtendedMediumType::emtCD_Audio:
+      return QStringLiteral("Audio CD");
+    case TExtendedMediumType::emtCD_MixedMode:
+      return QStringLiteral("Mixed-mode disc");
+    case TExtendedMediumType::emtCD_Enhanced:
+      return QStringLiteral("Enhanced disc");
+    case TExtendedMediumType::emtCD_Multisession:
+      return QStringLiteral("Multisession disc");
+    default:
+      break;
+  }
+  return medium.MediumStatus == TMediumStatus::mtIncompleteDisk ? words.incomplete
+         : medium.MediumStatus == TMediumStatus::mtCompleteDisk ? words.complete
+                                                                : words.unknown;
+}
+
 }  // namespace recorder

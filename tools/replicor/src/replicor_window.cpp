@@ -346,26 +346,7 @@ void ReplicorWindow::RefreshPanel() {
     if (!label.isEmpty()) name_->setText(label);
   }
   size_->setText(sizeText);
-  QString status = m.MediumStatus == TMediumStatus::mtIncompleteDisk ? incomplete_
-                   : m.MediumStatus == TMediumStatus::mtCompleteDisk ? complete_
-                                                                     : unknown_;
-  switch (m.ExtendedMediumType) {
-    case TExtendedMediumType::emtCD_Audio:
-      status = QStringLiteral("Audio CD");
-      break;
-    case TExtendedMediumType::emtCD_MixedMode:
-      status = QStringLiteral("Mixed-mode disc");
-      break;
-    case TExtendedMediumType::emtCD_Enhanced:
-      status = QStringLiteral("Enhanced disc");
-      break;
-    case TExtendedMediumType::emtCD_Multisession:
-      status = QStringLiteral("Multisession disc");
-      break;
-    default:
-      break;
-  }
-  status_->setText(status);
+  status_->setText(recorder::DiscStatusText(m, {incomplete_, complete_, unknown_}));
 }
 
 CopyRoad::Drives ReplicorWindow::ChosenDrives() {

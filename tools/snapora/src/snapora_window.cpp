@@ -371,26 +371,7 @@ void SnaporaWindow::RefreshDisc() {
     nameValue_->setText(Sdk().VolumeLabel(session));
     Sdk().CloseDiskSession(session);
     sizeValue_->setText(DiscSizeText(total));
-    QString status = m.MediumStatus == TMediumStatus::mtIncompleteDisk ? incompleteDisc_
-                     : m.MediumStatus == TMediumStatus::mtCompleteDisk ? completeDisc_
-                                                                       : unknown_;
-    switch (m.ExtendedMediumType) {
-      case TExtendedMediumType::emtCD_Audio:
-        status = QStringLiteral("Audio CD");
-        break;
-      case TExtendedMediumType::emtCD_MixedMode:
-        status = QStringLiteral("Mixed-mode disc");
-        break;
-      case TExtendedMediumType::emtCD_Enhanced:
-        status = QStringLiteral("Enhanced disc");
-        break;
-      case TExtendedMediumType::emtCD_Multisession:
-        status = QStringLiteral("Multisession disc");
-        break;
-      default:
-        break;
-    }
-    statusValue_->setText(status);
+    statusValue_->setText(recorder::DiscStatusText(m, {incompleteDisc_, completeDisc_, unknown_}));
   } else {
     statusValue_->setText(emptyDisc_);
   }

@@ -27,6 +27,15 @@ bool IsOverwritable(TMediumTypeCode code);
 // "DVD-RW" for either recording mode of a DVD-RW.
 QString DiscTypeText(const TMediumInfo& medium);
 
+// The status line of a disc that holds data: the kind of CD where the disc tells it (left
+// untranslated), else the window's own word for an incomplete, a complete or another disc.
+struct DiscStatusWords {
+  QString incomplete;
+  QString complete;
+  QString unknown;
+};
+QString DiscStatusText(const TMediumInfo& medium, const DiscStatusWords& words);
+
 // The sizes from which a Blu-ray disc is told as dual- and as multi-layer.
 inline constexpr double kBluRayDualLayerBytes = 50050629632.0;
 inline constexpr double kBluRayMultiLayerBytes = 100103356416.0;
