@@ -470,6 +470,10 @@ void MetaPartition::CopyToMirror(IImage& image) const {
     auto copy = std::make_unique<Sector>(*data);
     image.Write(targets[block], std::move(copy));
   }
+  // Like the file, the mirror ends with its last block in the image: the session's last anchor
+  // then follows the mirror instead of lying inside its extent, past which no block would be
+  // recorded (ECMA-167 3/8.4.2.1).
+  if (!targets.empty() && !image.Read(targets.back())) image.Write(targets.back(), nullptr, true);
 }
 
 void MetaPartition::WriteSpecialFiles(IImage& image) {

@@ -149,6 +149,39 @@ TEST(UDFStructures, AVirtualSessionEndsWithTheTablesEntry) {
   EXPECT_EQ(vat.informationLength, 152u + 4 * 3);
 }
 
+// The metadata mirror lies whole inside the partition, and the session's last anchor after it:
+// its last block is part of the session even when nothing of the metadata file was written
+// there, as the metadata file's own last block is.
+TEST(UDFStructures, TheMetadataMirrorEndsBeforeTheLastAnchor) {
+  auto root = FileSys::NewDirectory(FileTimes(), 0);
+  root->AddChild(u"a", Local(5000));
+  auto built = Build(*root, Params(VX_UDF_250, VX_UDF_PHYSICAL));
+  const FileSysImage& map = built->map;
+  const uint32_t last = built->session.size - 1;
+  EXPECT_EQ(At<AnchorDescriptor>(map, last).tag.identifier, kTagAnchor);
+  const auto& pd = At<PartitionDescriptor>(map, 34);
+  EXPECT_EQ(pd.start + pd.length, last);
+  uint32_t mirrors = 0;
+  for (uint32_t sector = pd.start; sector < last; ++sector) {
+    const FileSys::Sector* data = map.Read(sector);
+    if (!data) continue;
+    const auto& entry = *reinterpret_cast<const ExtendedFileEntry*>(data->data());
+    if (entry.tag.identifier != kTagExtendedFileEntry) continue;
+    if (entry.icb.fileType != kFileTypeMetadata && entry.icb.fileType != kFileTypeMetadataMirror) {
+      continue;
+    }
+    ++mirrors;
+    for (uint32_t at = 0; at < entry.allocationDescriptorsLength; at += sizeof(ShortAd)) {
+      const auto& extent =
+          At<ShortAd>(map, sector, sizeof(ExtendedFileEntry) + entry.extendedAttributesLength + at);
+      const uint32_t blocks = (extent.length & 0x3FFFFFFF) / 2048;
+      EXPECT_LE(pd.start + extent.position + blocks, last) << "an extent runs past the anchor";
+      EXPECT_TRUE(map.IsAllocated(pd.start + extent.position + blocks - 1));
+    }
+  }
+  EXPECT_EQ(mirrors, 2u);
+}
+
 TEST(UDFStructures, ImplementationIdentifierAndIntegrityExtent) {
   struct Case {
     const char* text;
