@@ -13,6 +13,8 @@
 #include "core/format.h"
 #include "core/local_files.h"
 #include "core/unique_name_generator.h"
+#include "filesystems/disc_file_reader.h"
+#include "filesystems/extent_list.h"
 #include "filesystems/iso/iso9660.h"
 #include "filesystems/iso/name_rules.h"
 #include "filesystems/iso/rock_ridge.h"
@@ -51,9 +53,21 @@ class RecordCounter {
   uint64_t used_ = 0;
 };
 
-// A file above 2^31 - 1 bytes has one record per extent of kMaxExtentBytes.
+// A file of an earlier session whose parts lie apart on the disc: its parts, which its records
+// must name as they are (ECMA-119 6.5.1), or null.
+const ExtentList* RecordedParts(const FSObject& node) {
+  const File* file = node.AsFile();
+  if (!file || !file->HasNoSourcePath()) return nullptr;
+  const auto* parts =
+      dynamic_cast<const FileExtentsAttr*>(file->GetAttribute(FileExtentsAttr::kKey));
+  return parts && !parts->extents.IsEmpty() ? &parts->extents : nullptr;
+}
+
+// A file above 2^31 - 1 bytes has one record per extent of kMaxExtentBytes; one of an earlier
+// session whose parts lie apart, one record per part.
 uint64_t ExtentCount(const FSObject& node) {
   if (!node.IsFile()) return 1;
+  if (const ExtentList* parts = RecordedParts(node)) return parts->Extents().size();
   const auto size = static_cast<uint64_t>(node.GetSize());
   if (size <= kMaxSingleExtentBytes) return 1;
   return (size + kMaxExtentBytes - 1) / kMaxExtentBytes;
@@ -758,6 +772,7 @@ void ISOBuilder::Layout::WriteDirectory(IImage& image, uint32_t index, bool joli
     uint64_t remaining = 0;
     uint32_t extent = 0;
     uint64_t extents = 1;
+    const ExtentList* parts = nullptr;
     if (child.directory != kNoDirectory) {
       const Dir& sub = dirs[child.directory];
       flags |= kRecordDirectory;
@@ -767,14 +782,21 @@ void ISOBuilder::Layout::WriteDirectory(IImage& image, uint32_t index, bool joli
       extent = static_cast<uint32_t>(child.node->AsFile()->GetAddress());
       remaining = static_cast<uint64_t>(child.node->GetSize());
       extents = ExtentCount(*child.node);
+      parts = RecordedParts(*child.node);
     }
     const RREntryList* entries = rr ? &ItemList(child, true) : nullptr;
     for (uint64_t k = 0; k < extents; ++k) {
       const bool last = k + 1 == extents;
       record.flags = flags | (last ? 0 : kRecordMultiExtent);
-      record.extent = static_cast<uint32_t>(extent + k * (kMaxExtentBytes / kLogicalBlockSize));
-      record.dataLength = static_cast<uint32_t>(last ? remaining : kMaxExtentBytes);
-      remaining -= last ? 0 : kMaxExtentBytes;
+      if (parts) {
+        const Extent& part = parts->Extents()[k];
+        record.extent = part.start;
+        record.dataLength = part.Bytes();
+      } else {
+        record.extent = static_cast<uint32_t>(extent + k * (kMaxExtentBytes / kLogicalBlockSize));
+        record.dataLength = static_cast<uint32_t>(last ? remaining : kMaxExtentBytes);
+        remaining -= last ? 0 : kMaxExtentBytes;
+      }
       std::memcpy(bytes, &record, sizeof record);
       emit(systemUseAt + PutSystemUse(bytes + systemUseAt, *child.node), entries);
     }

@@ -10,6 +10,7 @@
 #include "core/fs_object_streams.h"
 #include "core/time_convert.h"
 #include "core/unique_name_generator.h"
+#include "filesystems/disc_file_reader.h"
 #include "filesystems/udf/alloc_attributes.h"
 #include "filesystems/udf/udf_primitives.h"
 
@@ -209,9 +210,14 @@ void UDFBuilder::ImportedExtents(File& file, UDFBuildAttribs& attribs) {
     attribs.embedded = alloc->embeddedData;
     return;
   }
+  const auto* parts =
+      dynamic_cast<const FileExtentsAttr*>(file.GetAttribute(FileExtentsAttr::kKey));
   ExtentList sectors;
   if (alloc && alloc->extentsRecorded && !alloc->extents.IsEmpty()) {
     sectors = alloc->extents;
+  } else if (parts && !parts->extents.IsEmpty()) {
+    // An ISO 9660 file whose parts lie apart.
+    sectors = parts->extents;
   } else {
     sectors =
         ExtentList(static_cast<uint32_t>(file.GetAddress()), static_cast<uint64_t>(file.GetSize()));

@@ -10,6 +10,7 @@
 
 #include "../../core/host_folder.h"
 #include "core/exception.h"
+#include "filesystems/disc_file_reader.h"
 #include "filesystems/iso/rock_ridge.h"
 #include "iso_image.h"
 #include "iso_parse.h"
@@ -184,6 +185,34 @@ TEST(ISOBuilder, FilesAboveTwoGiBTakeSeveralExtents) {
       total += records[k].dataLength;
     }
     EXPECT_EQ(total, uint64_t(sizes[2]));
+  }
+}
+
+// A file of an earlier session whose parts lie apart keeps them: one record for each, in both
+// trees, rather than a run from its first sector.
+TEST(ISOBuilder, AFileOfAnEarlierSessionKeepsItsPartsApart) {
+  auto root = EmptyRoot();
+  auto& file =
+      *root->AddChild(u"apart", FileSys::NewFile({}, FileTimes(), 0, 1000 + 3000)).AsFile();
+  file.SetAddress(5000);
+  FileSys::ExtentList parts(5000, 1000);
+  parts.Add({3000, 6000});
+  file.AddAttribute(FileSys::FileExtentsAttr::kKey,
+                    std::make_unique<FileSys::FileExtentsAttr>(parts));
+  ISOBuildOptions options;
+  options.joliet = true;
+  const auto built = Build(*root, options);
+  for (const bool joliet : {false, true}) {
+    SCOPED_TRACE(joliet);
+    const auto records = RootRecords(*built, joliet);
+    ASSERT_EQ(records.size(), 2u + 2);
+    EXPECT_EQ(records[2].extent, 5000u);
+    EXPECT_EQ(records[2].dataLength, 1000u);
+    EXPECT_EQ(records[2].flags, kRecordMultiExtent);
+    EXPECT_EQ(records[3].extent, 6000u);
+    EXPECT_EQ(records[3].dataLength, 3000u);
+    EXPECT_EQ(records[3].flags, 0);
+    EXPECT_EQ(records[3].identifier, records[2].identifier);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/exception.h"
 #include "core/fs_object_streams.h"
+#include "filesystems/disc_file_reader.h"
 #include "filesystems/udf/alloc_attributes.h"
 #include "udf_image.h"
 
@@ -258,6 +259,12 @@ TEST(UDFStructures, FilesOfAnEarlierSessionKeepTheirData) {
   alloc->extents.Add({2048, 4000});
   runs.AddAttribute(AllocAttributes::kKey, std::move(alloc));
   auto& plain = *root->AddChild(u"plain", Imported(5000, 2000)).AsFile();
+  // An ISO 9660 file of two parts that lie apart.
+  auto& apart = *root->AddChild(u"apart", Imported(1000 + 3000, 5000)).AsFile();
+  FileSys::ExtentList parts(5000, 1000);
+  parts.Add({3000, 6000});
+  apart.AddAttribute(FileSys::FileExtentsAttr::kKey,
+                     std::make_unique<FileSys::FileExtentsAttr>(parts));
   auto& small = *root->AddChild(u"small", Imported(5, 2500)).AsFile();
   auto embedded = std::make_unique<AllocAttributes>();
   embedded->embeddedOffset = 216 + 132;
@@ -278,6 +285,11 @@ TEST(UDFStructures, FilesOfAnEarlierSessionKeepTheirData) {
   EXPECT_EQ(ads(runs, 2).position, 4000u - 257);
   EXPECT_EQ(ads(plain, 0).position, 2000u - 257);
   EXPECT_EQ(ads(plain, 0).length, 5000u);
+  EXPECT_EQ(entry(apart).allocationDescriptorsLength, 16u);
+  EXPECT_EQ(ads(apart, 0).position, 5000u - 257);
+  EXPECT_EQ(ads(apart, 0).length, 1000u);
+  EXPECT_EQ(ads(apart, 1).position, 6000u - 257);
+  EXPECT_EQ(ads(apart, 1).length, 3000u);
   EXPECT_EQ(entry(small).icb.flags & kIcbAllocationMask, kIcbEmbedded);
   EXPECT_EQ(entry(small).informationLength, 5u);
   const auto* data = reinterpret_cast<const char*>(&ads(small, 0));
