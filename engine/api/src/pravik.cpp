@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "devices/aspi_driver.h"
+#include "devices/mrw_device.h"
 #include "devices/multi_device.h"
 #include "devices/sg_driver.h"
 #include "jobs/audio_decoder.h"
@@ -52,9 +53,17 @@ DriverFactories Drivers(ILogger& log, const LanguageManager& texts) {
   return factories;
 }
 
-// The views of the device layer: several burn devices are written as one.
+// The views of the device layer: a Mount Rainier CD is read through its address mapping, and
+// several burn devices are written as one.
 DeviceViews Views(ILogger& log) {
   DeviceViews views;
+  views.isMountRainier = [](DrvLib::MMDevice& device) {
+    return DrvLib::MRWDeviceDecorator::IsMRWMedium(device);
+  };
+  views.mountRainier = [](std::unique_ptr<DrvLib::MMDevice> device) {
+    return std::unique_ptr<DrvLib::MMDevice>(
+        std::make_unique<DrvLib::MRWDeviceDecorator>(std::move(device)));
+  };
   views.multiDevice = [&log](std::vector<std::unique_ptr<DrvLib::MMDevice>> recorders) {
     auto multi = std::make_unique<DrvLib::MultiDevice>(log);
     for (auto& recorder : recorders) multi->AddDevice(std::move(recorder));

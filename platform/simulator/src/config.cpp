@@ -68,6 +68,11 @@ const std::map<std::string, Setter>& Keys() {
          c.image = std::string(v);
          return !v.empty();
        }},
+      {"disc.format",
+       [](DriveConfig& c, std::string_view v) {
+         c.mountRainier = Lower(v) == "mount-rainier";
+         return c.mountRainier;
+       }},
       {"disc.capacity",
        [](DriveConfig& c, std::string_view v) {
          const auto blocks = Number<int64_t>(v);
@@ -164,6 +169,10 @@ std::optional<DriveConfig> ParseDriveIni(std::string_view text, const std::strin
     config.image = folder + "/" + config.image;
   if (!config.image.empty() && config.type == MediumType::None) {
     if (error) *error = "drive.ini: an image needs a disc type";
+    return std::nullopt;
+  }
+  if (config.mountRainier && config.type != MediumType::CdRw) {
+    if (error) *error = "drive.ini: only a CD-RW is formatted Mount Rainier";
     return std::nullopt;
   }
   return config;

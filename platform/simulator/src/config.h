@@ -38,6 +38,9 @@ struct DriveConfig {
   MediumType type = MediumType::None;
   std::string image;     // a closed disc holding this ISO image; empty: blank
   int64_t capacity = 0;  // a blank disc that holds fewer blocks than its kind; 0: as its kind
+  // A CD-RW formatted Mount Rainier; `image` then holds its logical sectors and `capacity`
+  // the length of its one track.
+  bool mountRainier = false;
   Faults faults;
   Timing timing;
 };

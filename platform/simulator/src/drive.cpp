@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "mount_rainier.h"
 #include "platform/files.h"
 #include "simulator/simulator.h"
 
@@ -106,6 +107,7 @@ DriveLease Drive::Get(const std::string& requested, std::string* error) {
 std::string Drive::Origin() const {
   std::string origin = "origin " + std::string(Info(config.type).name);
   if (config.capacity > 0) origin += " capacity " + std::to_string(config.capacity);
+  if (config.mountRainier) origin += " mount-rainier";
   if (!config.image.empty()) {
     const auto status = files::GetStatus(config.image);
     origin += " " + std::to_string(status ? status->size : 0) + " " +
@@ -129,7 +131,11 @@ bool Drive::LoadState(std::string* error) {
       return true;
     }
   }
-  if (config.image.empty()) {
+  if (config.mountRainier) {
+    auto formatted = LoadMountRainierDisc(store, config, error);
+    if (!formatted) return false;
+    disc = std::move(*formatted);
+  } else if (config.image.empty()) {
     if (Info(config.type).recording == Recording::ReadOnly && config.type != MediumType::None) {
       if (error) *error = std::string(Info(config.type).name) + " needs an image in " + folder;
       return false;

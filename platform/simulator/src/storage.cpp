@@ -61,30 +61,38 @@ bool SectorStore::ReadRaw(int64_t lba, RawSector& main, SubChannel& sub) {
 
 bool SectorStore::Clear() { return user_->Truncate(0) && raw_->Truncate(0); }
 
-bool SectorStore::LoadImage(const std::string& path, int64_t* blocks, std::string* error) {
+bool SectorStore::LoadImage(const std::string& path, int64_t* blocks, std::string* error,
+                            const Placement& placement) {
   auto image = files::File::Open(path, files::File::Mode::Read);
   const auto size = image ? image->Size() : std::nullopt;
-  if (!size) {
+  const auto unreadable = [&] {
     if (error) *error = "cannot read the disc image " + path;
     return false;
-  }
+  };
+  if (!size) return unreadable();
   if (!Clear()) return false;
   std::vector<uint8_t> chunk(64 * 1024);
   for (uint64_t offset = 0; offset < *size;) {
     const auto n = image->ReadAt(offset, chunk);
-    if (!n || *n == 0) {
-      if (error) *error = "cannot read the disc image " + path;
-      return false;
-    }
+    if (!n || *n == 0) return unreadable();
+    // Placed sector by sector, a chunk must hold whole sectors unless it is the last.
+    if (placement && *n % kUserBytes != 0 && offset + *n < *size) return unreadable();
     const auto part = std::span(chunk).first(*n);
-    if (std::any_of(part.begin(), part.end(), [](uint8_t b) { return b != 0; }) &&
-        !user_->WriteAt(offset, part)) {
-      return false;
+    const uint64_t pieceBytes = placement ? kUserBytes : part.size();
+    for (uint64_t at = 0; at < part.size(); at += pieceBytes) {
+      const auto piece = part.subspan(at, std::min<uint64_t>(pieceBytes, part.size() - at));
+      if (std::all_of(piece.begin(), piece.end(), [](uint8_t b) { return b == 0; })) continue;
+      const uint64_t target =
+          placement
+              ? static_cast<uint64_t>(placement(static_cast<int64_t>((offset + at) / kUserBytes))) *
+                    kUserBytes
+              : offset + at;
+      if (!user_->WriteAt(target, piece)) return false;
     }
     offset += *n;
   }
   *blocks = static_cast<int64_t>((*size + kUserBytes - 1) / kUserBytes);
-  return user_->Truncate(static_cast<uint64_t>(*blocks) * kUserBytes);
+  return placement || user_->Truncate(static_cast<uint64_t>(*blocks) * kUserBytes);
 }
 
 }  // namespace platform::simulator

@@ -4,6 +4,7 @@
 // was burned, and raw.img with whole CD blocks (2352 bytes and 96 of sub-channel) where the
 // user bytes are not all there is to keep: audio, Mode 2 and raw-written blocks.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,8 +25,12 @@ class SectorStore {
   bool ReadRaw(int64_t lba, RawSector& main, SubChannel& sub);
   // Empties both files: the disc was blanked or formatted.
   bool Clear();
-  // Fills user.img from an ISO image, leaving zero runs as holes.
-  bool LoadImage(const std::string& path, int64_t* blocks, std::string* error);
+  // Where the image's sector n lies on the disc.
+  using Placement = std::function<int64_t(int64_t)>;
+  // Fills user.img from an ISO image, leaving zero runs as holes; `*blocks` gets its sector
+  // count. Without `placement` sector n lies at address n and user.img ends with the image.
+  bool LoadImage(const std::string& path, int64_t* blocks, std::string* error,
+                 const Placement& placement = {});
 
  private:
   std::optional<files::File> user_, raw_;

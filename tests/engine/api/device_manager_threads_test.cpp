@@ -1,6 +1,6 @@
 // The device manager's polling thread beside jobs and callers: it leaves alone the drives that a
-// job holds, ends at once when the engine goes, and a job that holds drives is aborted while
-// other threads call the device exports.
+// job holds, ends at once when the engine goes, finds a Mount Rainier CD, and a job that holds
+// drives is aborted while other threads call the device exports.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -12,6 +12,7 @@
 
 #include "api/device_manager.h"
 #include "api/pravik.h"
+#include "burn_helpers.h"
 #include "devices/sg_driver.h"
 #include "engine_jobs.h"
 #include "platform/clock.h"
@@ -191,6 +192,54 @@ TEST(DeviceJobs, AJobHoldingDrivesIsAbortedWhileCallersAreRefused) {
   EXPECT_EQ(IsDeviceReady(0, &ready), VX_OK);
   EXPECT_EQ(ready, 1);
   EXPECT_EQ(DeInitialize(), VX_OK);
+}
+
+// Waits until the polling thread has found the first drive's CD to be Mount Rainier; false
+// when a minute has passed without it (the poll repeats every second).
+bool WaitForMountRainier() {
+  for (int wait = 0; wait < 12000; ++wait) {
+    if (Engine().Devices().MountRainierDrives().contains(0)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// A data disc on a Mount Rainier CD-RW, and the same disc as an image file: once the poll has
+// seen the drive's disc, both read back through the exports as the tree that was placed there,
+// its large file across the spare areas between the disc's packets.
+TEST(DevicePolling, AMountRainierDiscReadsBackAsItWasPlaced) {
+  using namespace burntest;
+  const fs::path scratch = ScratchFolder("mount-rainier");
+  Tree tree = {{"a.txt", std::string("on a Mount Rainier disc")},
+               {"sub/large.bin", Bytes(12'000'000, 7)}};
+  tree["sub"] = std::nullopt;
+  WriteTree(scratch / "tree", tree);
+  SimulatedDrives drives;
+  const fs::path drive =
+      drives.Add("a",
+                 "[disc]\ntype = cd-rw\nformat = mount-rainier\ncapacity = 20000\n"
+                 "image = disc.iso\n");
+  Shell("genisoimage -R -J -o '" + (drive / "disc.iso").string() + "' '" +
+        (scratch / "tree").string() + "'");
+
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  JobEvents events;
+  events.Register();
+  ASSERT_TRUE(WaitForMountRainier());
+  ExpectLastSessionImports(tree, scratch / "from-drive", events);
+
+  // The drive's disc, every one of its blocks, as the image file read as a disc.
+  const fs::path image = scratch / "medium.iso";
+  ASSERT_EQ(DeInitialize(), VX_OK);
+  fs::copy_file(drive / "user.img", image);
+  fs::resize_file(image, uintmax_t{20000} * 2048);
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 1), VX_OK);
+  events.Register();
+  ASSERT_EQ(SetImageFilePath(U16(image.string()).c_str()), VX_OK);
+  ASSERT_EQ(SetReadDevice(u">"), VX_OK);
+  ExpectLastSessionImports(tree, scratch / "from-image", events);
+  EXPECT_EQ(DeInitialize(), VX_OK);
+  fs::remove_all(scratch);
 }
 
 }  // namespace

@@ -157,5 +157,50 @@ TEST(Persistence, ImageDiscsAreClosedAndReadBack) {
   }
 }
 
+// A CD-RW formatted Mount Rainier: one data track over the formatted disc, the image's sectors
+// behind the 1280 blocks of the lead-in area with 256 spare blocks after every 4352, and the
+// SDT and SIP at the end of the track.
+TEST(Persistence, AMountRainierDiscHoldsItsImageWhereTheFormatPutsIt) {
+  DriveFolder folder(
+      "[disc]\ntype = cd-rw\nformat = mount-rainier\ncapacity = 20000\n"
+      "image = disc.iso\n",
+      "mrw");
+  MakeImage(folder.path() + "/disc.iso", 4400);
+  auto device = folder.Open();
+  Mmc mmc(*device);
+  const auto track = mmc.ReadTrackInfo(1);
+  EXPECT_EQ(track.start, 0u);
+  EXPECT_EQ(track.size, 20000u);
+  EXPECT_EQ(mmc.Read(1280, 1).data, Pattern(0));
+  EXPECT_EQ(mmc.Read(5631, 1).data, Pattern(4351));
+  EXPECT_EQ(mmc.Read(5632, 256).data, Bytes(256 * 2048));  // spare blocks
+  EXPECT_EQ(mmc.Read(5888, 48).data, Pattern(4352, 48));
+  const auto sdt = mmc.Read(20000 - 288, 1).data;
+  const auto sip = mmc.Read(20000 - 32, 1).data;
+  EXPECT_EQ(std::string(sdt.begin(), sdt.begin() + 3), "SDT");
+  EXPECT_EQ(std::string(sip.begin(), sip.begin() + 3), "SIP");
+}
+
+TEST(Persistence, AMountRainierDiscRefusesWhatDoesNotFit) {
+  const struct {
+    const char* ini;
+    const char* reason;
+  } cases[] = {
+      {"[disc]\ntype = cd-rw\nformat = mount-rainier\ncapacity = 5000\nimage = disc.iso\n",
+       "larger"},
+      {"[disc]\ntype = cd-r\nformat = mount-rainier\n", "CD-RW"},
+      {"[disc]\ntype = cd-rw\nformat = packets\n", "disc.format"},
+  };
+  for (const auto& c : cases) {
+    DriveFolder folder(c.ini, "mrw");
+    MakeImage(folder.path() + "/disc.iso", 4400);
+    platform::scsi::DriveInfo info;
+    info.path = folder.path();
+    std::string error;
+    EXPECT_EQ(platform::simulator::OpenSimulatedDrive(info, &error), nullptr) << c.ini;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.ini << ": " << error;
+  }
+}
+
 }  // namespace
 }  // namespace simtest
