@@ -95,29 +95,38 @@ std::unique_ptr<UDFBuilder> CreateUDFBuilder(Directory& root, IImage& image,
   return std::make_unique<UDFBuilder>(root, image, params);
 }
 
-UDFBuilder::UDFBuilder(Directory& root, IImage& image, const UDFBuilderParams& params)
+UDFBuilder::UDFBuilder(Directory& root, IImage& image, const UDFBuilderParams& params,
+                       std::unique_ptr<IImageAllocator> allocator)
     : root_(root),
       image_(image),
       params_(params),
       revision_(RevisionOf(params.options)),
       start_(image.GetStart()),
-      allocator_(image.GetStart()),
+      allocator_(std::move(allocator)),
       implementation_(ImplementationText(
           Bytes(params.options.ImplementationID, sizeof params.options.ImplementationID))),
+      mainSequence_(start_ + kMainSequence),
+      reserveSequence_(start_ + kReserveSequence),
       fileSetBlocks_(revision_ == kRevision102 ? 2 : 1) {
   config_ = {params.sixteenBitNames, revision_, DescriptorVersion(revision_)};
   entries_ = CreateFileEntryBuilder(revision_, params.icbFlags, implementation_);
+}
+
+UDFBuilder::UDFBuilder(Directory& root, IImage& image, const UDFBuilderParams& params)
+    : UDFBuilder(root, image, params, std::make_unique<StdImageAllocator>(image.GetStart())) {
+  standard_ = static_cast<StdImageAllocator*>(allocator_.get());
+  IImageAllocator& allocator = *allocator_;
   const int32_t kind = params.options.PartitionType;
   const uint32_t reserved = params.reservedBlocks;
   switch (kind) {
     case VX_UDF_PHYSICAL:
     case VX_UDF_VIRTUAL:
-      physical_ = std::make_unique<PhysicalPartition>(image, allocator_, revision_, start_,
-                                                      reserved, params.accessType);
+      physical_ = std::make_unique<PhysicalPartition>(image, allocator, revision_, start_, reserved,
+                                                      params.accessType);
       break;
     case VX_UDF_SPARABLE:
-      physical_ = std::make_unique<SparablePartition>(image, allocator_, revision_, start_,
-                                                      reserved, params.accessType);
+      physical_ = std::make_unique<SparablePartition>(image, allocator, revision_, start_, reserved,
+                                                      params.accessType);
       break;
     default:
       throw KException(VX_INVALID_UDF_VERSION);
@@ -162,19 +171,22 @@ void UDFBuilder::NameTree(Directory& directory) {
     const KWideString udfName = BuildUDFName(child->GetName().str(), params_.sixteenBitNames);
     if (Directory* sub = child->AsDirectory()) {
       attribs.name = names.MakeDirectoryName(udfName.str());
-      attribs.uniqueId = nextUniqueId_++;
+      Identify(*child, attribs);
       NameStreams(*child, attribs);
       NameTree(*sub);
       ++directoryCount_;
     } else {
-      File& file = *child->AsFile();
       attribs.name = names.MakeFileName(udfName.str());
-      attribs.uniqueId = nextUniqueId_++;
-      if (file.HasNoSourcePath()) ImportedExtents(file, attribs);
+      Identify(*child, attribs);
       NameStreams(*child, attribs);
       ++fileCount_;
     }
   }
+}
+
+void UDFBuilder::Identify(FSObject& node, UDFBuildAttribs& attribs) {
+  attribs.uniqueId = nextUniqueId_++;
+  if (File* file = node.AsFile(); file && file->HasNoSourcePath()) ImportedExtents(*file, attribs);
 }
 
 void UDFBuilder::NameStreams(FSObject& owner, UDFBuildAttribs& ownerAttribs) {
@@ -189,12 +201,14 @@ void UDFBuilder::NameStreams(FSObject& owner, UDFBuildAttribs& ownerAttribs) {
   attribs = UDFBuildAttribs{};
   attribs.uniqueId = ownerAttribs.uniqueId;
   attribs.parent = &owner;
+  IdentifyStream(*streams, attribs);
   for (const auto& stream : streams->Children()) {
     UDFBuildAttribs& streamAttribs = GetUDFBuildAttribs(*stream);
     streamAttribs = UDFBuildAttribs{};
     streamAttribs.name = stream->GetName();
     streamAttribs.uniqueId = ownerAttribs.uniqueId;
     streamAttribs.parent = streams;
+    IdentifyStream(*stream, streamAttribs);
   }
 }
 
@@ -276,9 +290,10 @@ void UDFBuilder::PlaceDirectory(Directory& directory) {
 }
 
 uint32_t UDFBuilder::AssignFiles(const std::vector<File*>& files) {
+  if (!standard_) throw KException(VX_GENERAL_ERROR);
   for (File* file : files) {
     UDFBuildAttribs& attribs = GetUDFBuildAttribs(*file);
-    const uint32_t first = allocator_.GetNext();
+    const uint32_t first = standard_->GetNext();
     attribs.extents = physical_->AllocateData(static_cast<uint64_t>(file->GetSize()));
     file->SetAddress(static_cast<int32_t>(first));
   }
@@ -302,7 +317,7 @@ void UDFBuilder::AddStreamDirectories(std::vector<File*>& files) {
 }
 
 void UDFBuilder::Pad(uint32_t sectors) {
-  if (sectors != 0) allocator_.Allocate(uint64_t{sectors} * kBlock);
+  if (sectors != 0) allocator_->Allocate(uint64_t{sectors} * kBlock);
 }
 
 // ---- Writing
@@ -311,6 +326,8 @@ void UDFBuilder::Put(uint32_t sector, SectorPtr data) { image_.Write(sector, std
 
 void UDFBuilder::WriteEntry(FSObject& node, EntryKind kind) {
   UDFBuildAttribs& attribs = GetUDFBuildAttribs(node);
+  // An entry that an earlier session recorded and nothing changed stays as it is on the disc.
+  if (attribs.alloc && !attribs.alloc->writeEntry) return;
   IFileEntryBuilder& entry = *entries_;
   entry.Reset();
   const uint16_t partition = attribs.entry.partition;
@@ -344,6 +361,7 @@ void UDFBuilder::WriteEntry(FSObject& node, EntryKind kind) {
 
 void UDFBuilder::WriteIdentifiers(Directory& directory, bool streamDirectory) {
   UDFBuildAttribs& attribs = GetUDFBuildAttribs(directory);
+  if (attribs.alloc && !attribs.alloc->writeData) return;
   std::vector<uint8_t> stream(DirectorySize(directory));
   size_t at = 0;
   const auto add = [&](uint8_t characteristics, const KWideString& name, FSObject& target,
@@ -606,8 +624,8 @@ void UDFBuilder::WriteAnchor(uint32_t sector) {
   SectorPtr data = NewSector();
   auto& anchor = Descriptor<AnchorDescriptor>(*data);
   anchor.tag = MakeTag(kTagAnchor, revision_, sector);
-  anchor.mainSequence = {kSequenceBytes, start_ + kMainSequence};
-  anchor.reserveSequence = {kSequenceBytes, start_ + kReserveSequence};
+  anchor.mainSequence = {kSequenceBytes, mainSequence_};
+  anchor.reserveSequence = {kSequenceBytes, reserveSequence_};
   FinishTag(*data, sizeof anchor);
   Put(sector, std::move(data));
 }
@@ -619,8 +637,8 @@ void UDFBuilder::Build() {
   WriteEntry(root_, EntryKind::Directory);
   WriteDirectory(root_);
   main_->WriteSpecialFiles(image_);
-  WriteVolumeSequence(start_ + kMainSequence);
-  WriteVolumeSequence(start_ + kReserveSequence);
+  WriteVolumeSequence(mainSequence_);
+  WriteVolumeSequence(reserveSequence_);
   WriteIntegrity();
   WriteAnchor(start_ + kAnchor);
   const uint32_t length = image_.GetSize();

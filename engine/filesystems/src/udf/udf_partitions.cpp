@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "core/exception.h"
+#include "filesystems/udf/alloc_attributes.h"
 #include "filesystems/udf/udf_entries.h"
 #include "filesystems/udf/udf_primitives.h"
 #include "vxdata.h"
@@ -364,6 +365,32 @@ MetaPartition::MetaPartition(uint16_t revision, PhysicalPartition* physical, uin
   Grow(file_, AllocationKind::Data, kUnitBlocks);
 }
 
+MetaPartition::MetaPartition(PhysicalPartition* physical, uint32_t,
+                             const AllocAttributes* metadataFile, const AllocAttributes* mirrorFile,
+                             std::string implementation)
+    : revision_(physical ? physical->GetRevision() : throw KException(VX_GENERAL_ERROR)),
+      physical_(*physical),
+      keepBitmap_(false),
+      implementation_(std::move(implementation)) {
+  if (!metadataFile) Fail();
+  // The session reader records physical sectors, each length with its extent type on top.
+  const auto logical = [&](const AllocAttributes& file, uint32_t& entry, ExtentList& extents) {
+    entry = physical_.PhysicalToLogical(file.entrySector).block;
+    ExtentList sectors;
+    for (const Extent& extent : file.extents.Extents()) {
+      sectors.Add({extent.Bytes(), extent.start});
+    }
+    extents = physical_.ToLogical(sectors);
+  };
+  logical(*metadataFile, fileEntry_, file_);
+  if (mirrorFile) {
+    logical(*mirrorFile, mirrorEntry_, mirror_);
+    mirrorEntryPlaced_ = true;
+  }
+  cursor_ = Blocks(file_);
+  Grow(file_, AllocationKind::Data, kUnitBlocks);
+}
+
 uint64_t MetaPartition::Blocks(const ExtentList& list) {
   uint64_t blocks = 0;
   for (const Extent& extent : list.Extents()) blocks += (extent.length + kBlock - 1) / kBlock;
@@ -465,6 +492,8 @@ void MetaPartition::CopyToMirror(IImage& image) const {
   }
   for (uint64_t block = 0; block < blocks; ++block) {
     const uint32_t from = LogicalToPhysical({static_cast<uint32_t>(block), kSecondReference});
+    // A sparse map holds only what this session writes; the rest stays as recorded.
+    if (!image.IsAllocated(from)) continue;
     const Sector* data = image.Read(from);
     if (!data) continue;
     auto copy = std::make_unique<Sector>(*data);
@@ -473,7 +502,9 @@ void MetaPartition::CopyToMirror(IImage& image) const {
   // Like the file, the mirror ends with its last block in the image: the session's last anchor
   // then follows the mirror instead of lying inside its extent, past which no block would be
   // recorded (ECMA-167 3/8.4.2.1).
-  if (!targets.empty() && !image.Read(targets.back())) image.Write(targets.back(), nullptr, true);
+  if (!targets.empty() && (!image.IsAllocated(targets.back()) || !image.Read(targets.back()))) {
+    image.Write(targets.back(), nullptr, true);
+  }
 }
 
 void MetaPartition::WriteSpecialFiles(IImage& image) {
@@ -487,7 +518,7 @@ void MetaPartition::WriteSpecialFiles(IImage& image) {
   // The file's last block is part of the image even when nothing was written there.
   const uint32_t last =
       LogicalToPhysical({static_cast<uint32_t>(Blocks(file_) - 1), kSecondReference});
-  if (!image.Read(last)) image.Write(last, nullptr, true);
+  if (!image.IsAllocated(last) || !image.Read(last)) image.Write(last, nullptr, true);
   const uint64_t have = Blocks(mirror_);
   if (Blocks(file_) > have) Grow(mirror_, AllocationKind::MirrorData, Blocks(file_) - have);
   WriteSpecialEntry(image, physical_, revision_, implementation_, kFileTypeMetadataMirror, 0,

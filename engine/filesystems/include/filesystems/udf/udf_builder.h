@@ -80,7 +80,7 @@ class UDFBuilder {
   // Settles names, unique ids and the place of every structure. The tree and the image must
   // not change until the builder is gone.
   UDFBuilder(Directory& root, IImage& image, const UDFBuilderParams& params);
-  ~UDFBuilder();
+  virtual ~UDFBuilder();
   UDFBuilder(const UDFBuilder&) = delete;
   UDFBuilder& operator=(const UDFBuilder&) = delete;
 
@@ -96,13 +96,21 @@ class UDFBuilder {
   // Keeps `sectors` free after the files (the pad of a short track), so that the structures
   // written after the data follow it.
   void Pad(uint32_t sectors);
-  void Build();
+  virtual void Build();
   uint32_t GetUsedLength() const { return main_->GetUsedLength(); }
   // The allocator's next sector: before AssignFiles, the first sector of the files' data.
-  uint32_t GetNextSector() const { return allocator_.GetNext(); }
+  uint32_t GetNextSector() const { return standard_ ? standard_->GetNext() : 0; }
 
- private:
+ protected:
+  // The state every layout shares, over the given allocator: no partition, nothing placed.
+  UDFBuilder(Directory& root, IImage& image, const UDFBuilderParams& params,
+             std::unique_ptr<IImageAllocator> allocator);
+  // Names the tree's nodes below `directory`; Identify gives each one its unique id.
   void NameTree(Directory& directory);
+  virtual void Identify(FSObject& node, UDFBuildAttribs& attribs);
+  // A written stream directory or one of its streams; the base gives it nothing beyond its
+  // owner's unique id.
+  virtual void IdentifyStream(FSObject&, UDFBuildAttribs&) {}
   void NameStreams(FSObject& owner, UDFBuildAttribs& ownerAttribs);
   void ImportedExtents(File& file, UDFBuildAttribs& attribs);
   void PlaceDirectory(Directory& directory);
@@ -127,7 +135,9 @@ class UDFBuilder {
   UDFBuilderParams params_;
   uint16_t revision_;
   uint32_t start_;
-  StdImageAllocator allocator_;
+  std::unique_ptr<IImageAllocator> allocator_;
+  // The allocator when it is the standard one, else null.
+  StdImageAllocator* standard_ = nullptr;
   std::unique_ptr<PhysicalPartition> physical_;
   std::unique_ptr<IPartition> second_;
   IPartition* main_;
@@ -137,6 +147,9 @@ class UDFBuilder {
   std::unique_ptr<IFileEntryBuilder> entries_;
   uint64_t nextUniqueId_ = 53;
   uint32_t vrsSector_ = 16;
+  // Where the volume structures lie, in absolute sectors.
+  uint32_t mainSequence_;
+  uint32_t reserveSequence_;
   LbAddr fileSet_{};
   uint32_t fileSetBlocks_;
   uint32_t directoryCount_ = 1;

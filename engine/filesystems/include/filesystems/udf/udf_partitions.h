@@ -18,6 +18,8 @@
 
 namespace FileSys::UDFLib {
 
+struct AllocAttributes;
+
 enum class AllocationKind {
   Entry = 0,
   Data = 1,
@@ -188,6 +190,13 @@ class MetaPartition final : public IPartition {
   // blocks. The mirror is always kept: a reader falls back on it when the file is damaged.
   MetaPartition(uint16_t revision, PhysicalPartition* physical, uint32_t sessionStart,
                 bool keepBitmap, std::string implementation);
+  // Continues the metadata partition of an earlier session in place: the file's entry and
+  // extents (physical sectors, as the session reader recorded them) stay, and so do the
+  // mirror's; the file grows by one allocation unit at once. No bitmap. KException
+  // VX_GENERAL_ERROR without the earlier metadata file.
+  MetaPartition(PhysicalPartition* physical, uint32_t sessionStart,
+                const AllocAttributes* metadataFile, const AllocAttributes* mirrorFile,
+                std::string implementation);
   size_t WritePartitionMap(std::span<uint8_t> out) const override;
   PartitionInfo GetPartitionInfo() const override;
   // The metadata file's entry, the bitmap, the mirror (its entry and a copy of every block),
