@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "framework/settings.h"
 
@@ -60,14 +61,7 @@ class BlankoraWindowTest : public ::testing::Test {
 TEST_F(BlankoraWindowTest, EraseEmptiesARewritableDisc) {
   toolstest::SimulatedDrives drives;
   drives.Add(QStringLiteral("a"), QStringLiteral("dvd+rw"));
-  QTemporaryDir source;
-  toolstest::WriteFile(source.filePath(QStringLiteral("a.txt")), "data\n");
-  {
-    framework::sdk::TYarrowkinSDK sdk;
-    ASSERT_FALSE(recorder::ScanDrives(sdk, true).drives.isEmpty());
-    sdk.SetBurnDevice(1);
-    discfixtures::BurnSession(sdk, source.filePath(QStringLiteral("a.txt")));
-  }
+  discfixtures::BurnSmallSession();
   MakeContext();
   auto window = Start();
   window->Erase();
@@ -115,6 +109,39 @@ TEST_F(BlankoraWindowTest, FormatsAndEjectsWithoutKeepingAwake) {
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_FALSE(reports_[0].second) << reports_[0].first.toStdString();
   EXPECT_FALSE(Desktop().Calls().contains(QStringLiteral("KeepAwake 1")));
+}
+
+// With "Eject disc after erase" the tray opens once the erase form has gone and before the
+// result is told, after a failed erase as well; without it the disc stays in.
+TEST_F(BlankoraWindowTest, TheTrayOpensBeforeTheResultAlsoAfterAFailure) {
+  struct Case {
+    const char* name;
+    QString faults;
+    bool eject;
+    bool failed;
+  };
+  const Case cases[] = {{"erased", {}, true, false},
+                        {"failed", QStringLiteral("blank_error = true"), true, true},
+                        {"kept in", {}, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    toolstest::SimulatedDrives drives;
+    drives.Add(QStringLiteral("a"), QStringLiteral("cd-rw"), c.faults);
+    MakeContext();
+    reports_.clear();
+    auto window = Start();
+    std::optional<bool> openWhenTold;
+    window->SetReportSink([&](const QString& text, bool error) {
+      reports_.push_back({text, error});
+      openWhenTold = recorder::ReadDisc(window->Sdk()).noDisc;
+    });
+    window->EjectAfterErase().setChecked(c.eject);
+    window->Erase();
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].second, c.failed) << reports_[0].first.toStdString();
+    ASSERT_TRUE(openWhenTold.has_value());
+    EXPECT_EQ(*openWhenTold, c.eject);
+  }
 }
 
 // The two switches it reads; a value that is no number is the default.

@@ -110,6 +110,26 @@ TEST_F(CheckoraWindowTest, AGoodDiscSucceedsAndAnUnreadableOneDoesNot) {
   EXPECT_EQ(reports_, expected);
 }
 
+// Cancel in the verify form stops the walk: the run says it was cancelled, never that it
+// succeeded, with the files counted so far, and the window can close afterwards.
+TEST_F(CheckoraWindowTest, ACancelledRunIsNoSuccessAndTheWindowCloses) {
+  toolstest::SimulatedDrives drives;
+  const QString drive = drives.Add(QStringLiteral("a"), QStringLiteral("dvd-rom"));
+  discfixtures::PutIsoDisc(drive, {{QStringLiteral("a.dat"), QByteArray(64 << 20, 'a')},
+                                   {QStringLiteral("b.txt"), "b\n"}});
+  auto window = Start();
+  window->SetVerifyFormHook([](QDialog& form, recorder::ReadBack& walk) {
+    QObject::connect(&walk, &recorder::ReadBack::Reading, &form, [&form] { form.reject(); });
+  });
+  window->Verify();
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].first, QStringLiteral("Verify process cancelled.\n\n1 files checked"));
+  EXPECT_TRUE(reports_[0].second);
+  EXPECT_EQ(window->Files().rowCount(), 0);
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(window->isVisible());
+}
+
 TEST(VerifyOutcomeTest, OnlyAWholeRunWithoutFailuresSucceeds) {
   recorder::ReadBackResult result;
   EXPECT_EQ(OutcomeOf(result), VerifyOutcome::Succeeded);

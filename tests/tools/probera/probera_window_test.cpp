@@ -2,6 +2,8 @@
 // of two sessions, the drive's own rows and the summary that Copy takes.
 #include "probera_window.h"
 
+#include "blankora_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -112,6 +114,43 @@ TEST_F(ProberaWindowTest, ATwoSessionDiscIsShownSessionBySession) {
   EXPECT_TRUE(summary.contains(QStringLiteral("\n -Session 2: ")));
   EXPECT_TRUE(summary.contains(QStringLiteral("\nCurrent write speed: ") +
                                window->Drives().SpeedBox().itemText(0) + QLatin1Char('\n')));
+}
+
+// What Probera tells of a rewritable disc before and after Blankora erased it: the disc with
+// its data, then an empty disc.
+TEST_F(ProberaWindowTest, ADiscErasedByBlankoraIsDescribedAsEmpty) {
+  toolstest::SimulatedDrives drives;
+  drives.Add(QStringLiteral("a"), QStringLiteral("dvd+rw"));
+  discfixtures::BurnSmallSession();
+  const auto status = [](ProberaWindow& window) {
+    const auto rows = window.InfoRows().findItems(QStringLiteral("Disc status"));
+    return rows.size() == 1 ? window.InfoRows().item(rows[0]->row(), 1)->text() : QString();
+  };
+  {
+    auto window = Start();
+    EXPECT_EQ(status(*window), QStringLiteral("Complete disc"));
+    ASSERT_EQ(window->Tree().rowCount(), 1);
+    EXPECT_TRUE(window->Tree().item(0)->hasChildren());
+  }
+  {
+    framework::ToolContext eraserContext(
+        QStringLiteral("blankora"), std::make_unique<framework::RecordingDesktop>(), dir_.path(),
+        dir_.filePath(QStringLiteral("appdata/quillmere.ini")));
+    blankora::BlankoraWindow eraser(eraserContext);
+    QString told;
+    eraser.SetReportSink([&](const QString& text, bool) { told = text; });
+    bool started = false;
+    QObject::connect(&eraser, &blankora::BlankoraWindow::StartedUp, [&] { started = true; });
+    eraser.show();
+    RunUntil([&] { return started; });
+    eraser.Erase();
+    ASSERT_EQ(told, QStringLiteral("Disc erased successfully."));
+  }
+  auto window = Start();
+  EXPECT_EQ(status(*window), QStringLiteral("Empty disc"));
+  ASSERT_EQ(window->Tree().rowCount(), 1);
+  EXPECT_EQ(window->Tree().item(0)->text(), QStringLiteral("DVD+RW"));
+  EXPECT_TRUE(window->SummaryText().contains(QStringLiteral("\nDisc status: Empty disc\n")));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "disc_images.h"
 #include "framework/sdk/yarrowkin_sdk.h"
+#include "recorder/drive_scan.h"
 #include "tools_test_support.h"
 
 namespace discfixtures {
@@ -64,6 +65,17 @@ inline void BurnSession(TYarrowkinSDK& sdk, const QString& file) {
   QObject::disconnect(jobDone);
   ASSERT_TRUE(started) << sdk.LastErrorText().toStdString();
   EXPECT_EQ(error, QString());
+}
+
+// Burns one data session of one small file onto the disc in the first recorder, through a
+// component of its own that is gone again when this returns.
+inline void BurnSmallSession() {
+  QTemporaryDir source;
+  WriteFile(source.filePath(QStringLiteral("a.txt")), "data\n");
+  TYarrowkinSDK sdk;
+  ASSERT_FALSE(recorder::ScanDrives(sdk, true).drives.isEmpty());
+  sdk.SetBurnDevice(1);
+  BurnSession(sdk, source.filePath(QStringLiteral("a.txt")));
 }
 
 }  // namespace discfixtures

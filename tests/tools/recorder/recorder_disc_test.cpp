@@ -112,6 +112,31 @@ TEST(ReadBackTest, OneBadSectorListsExactlyItsFile) {
   EXPECT_FALSE(result.Succeeded());
 }
 
+// A cancel in the middle of the walk stops it after the piece being read: the walk ends as
+// cancelled, never as a success, and reads no further file.
+TEST(ReadBackTest, ACancelMidWalkEndsItAsCancelled) {
+  SimulatedDrives drives;
+  const QString drive = drives.Add(QStringLiteral("a"), QStringLiteral("dvd-rom"));
+  // The large file is read first; the cancel comes while it is being read.
+  PutIsoDisc(drive, {{QStringLiteral("a.dat"), QByteArray(64 << 20, 'a')},
+                     {QStringLiteral("b.txt"), "b\n"},
+                     {QStringLiteral("c.txt"), "c\n"}});
+  TYarrowkinSDK sdk;
+  ASSERT_EQ(ScanDrives(sdk, false).failure, QString());
+  sdk.SetBurnDevice(1);
+  ReadBack walk(sdk);
+  std::optional<ReadBackResult> result;
+  QObject::connect(&walk, &ReadBack::Reading, [&walk] { walk.Cancel(); });
+  QObject::connect(&walk, &ReadBack::Finished, [&](const ReadBackResult& r) { result = r; });
+  ASSERT_TRUE(walk.Start());
+  RunUntil([&] { return result.has_value(); });
+  EXPECT_TRUE(result->cancelled);
+  EXPECT_FALSE(result->Succeeded());
+  EXPECT_EQ(result->files, 1) << "no file after the one being read";
+  EXPECT_TRUE(result->failures.empty()) << "a file left unread is no failure";
+  EXPECT_FALSE(walk.Running());
+}
+
 // A disc with no file tree is not a disc whose files all read.
 TEST(ReadBackTest, ABlankDiscIsNoSuccess) {
   SimulatedDrives drives;

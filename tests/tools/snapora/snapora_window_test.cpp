@@ -7,17 +7,22 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <optional>
 
 #include "disc_fixtures.h"
+#include "disc_images.h"
 #include "framework/desktop.h"
 #include "framework/settings.h"
+#include "image_plan.h"
 #include "recorder/drive_panel.h"
+#include "recorder/progress_page.h"
 #include "snapora_options.h"
 #include "snapora_window.h"
 #include "tools_test_support.h"
@@ -157,6 +162,34 @@ std::vector<AudioTrack> ThreeTracks() {
           {QStringLiteral("Third"), QStringLiteral("Third one"), Pattern(310, 7)}};
 }
 
+// The tracks a cue sheet lists, in order: each one's type and the disc address of its INDEX 01.
+std::vector<std::pair<QString, int>> CueTracks(const QString& sheet) {
+  std::vector<std::pair<QString, int>> tracks;
+  for (const QString& raw : sheet.split(QLatin1Char('\n'))) {
+    const QStringList words = raw.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() == 3 && words[0] == QStringLiteral("TRACK")) tracks.push_back({words[2], -1});
+    if (words.size() == 3 && words[0] == QStringLiteral("INDEX") &&
+        words[1] == QStringLiteral("01") && !tracks.empty()) {
+      const QStringList msf = words[2].split(QLatin1Char(':'));
+      tracks.back().second =
+          (msf.value(0).toInt() * 60 + msf.value(1).toInt()) * 75 + msf.value(2).toInt();
+    }
+  }
+  return tracks;
+}
+
+// What a BIN image of whole sectors holds of `track`: the 2048 user bytes of each Mode 1
+// sector, or the 2352 bytes of each audio sector.
+QByteArray TrackInBin(const QByteArray& bin, const discimages::ImageTrack& track) {
+  QByteArray bytes;
+  for (int i = 0; i < track.sectors; ++i) {
+    const qsizetype at = qsizetype{track.start + i} * discimages::kRawBytes;
+    bytes +=
+        track.audio ? bin.mid(at, discimages::kRawBytes) : bin.mid(at + 16, discimages::kUserBytes);
+  }
+  return bytes;
+}
+
 class SnaporaTest : public ::testing::Test {
  protected:
   SnaporaTest() { ::setenv("APPDATA", appData().toLocal8Bit().constData(), 1); }
@@ -167,15 +200,62 @@ class SnaporaTest : public ::testing::Test {
 
   // The program itself, as a user runs it from a shell.
   int RunProgram(const QStringList& arguments, QString* errors = nullptr) {
+    return RunSuiteProgram(QStringLiteral("snapora"), arguments, errors);
+  }
+
+  // A program of the suite, as a user runs it from a shell; its exit code.
+  int RunSuiteProgram(const QString& name, const QStringList& arguments, QString* errors) {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(environment);
-    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/snapora"),
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/") + name,
                   arguments);
     EXPECT_TRUE(program.waitForFinished(120000));
     if (errors) *errors = QString::fromLocal8Bit(program.readAllStandardError());
     return program.exitCode();
+  }
+
+  // Burns `image` with the image burning tool ("IMAGE D -B -X"), then reads the disc back with
+  // this one into `copy` ("D COPY -X"): the copy holds every track of the image and lists each
+  // where the image has it.
+  void BurnAndReadBack(const discimages::TestImage& image, const QString& copy) {
+    // The tray stays closed after the burn.
+    toolstest::WriteFile(appData() + QStringLiteral("/Quillmere/Quillmere/quillmere.ini"),
+                         "[Quillmere]\nEject=0\n");
+    QString errors;
+    ASSERT_EQ(
+        RunSuiteProgram(
+            QStringLiteral("imprina"),
+            {image.path, QStringLiteral("D"), QStringLiteral("-B"), QStringLiteral("-X")}, &errors),
+        0)
+        << errors.toStdString();
+    ASSERT_EQ(RunProgram({QStringLiteral("D"), copy, QStringLiteral("-X")}, &errors), 0)
+        << errors.toStdString();
+
+    const QByteArray bin = ReadAll(copy);
+    const auto& last = image.tracks.back();
+    EXPECT_EQ(bin.size(), qsizetype{last.start + last.sectors} * discimages::kRawBytes)
+        << "whole sectors from the first track's start to the last one's end";
+    const QString sheet = QString::fromUtf8(ReadAll(WithExtension(copy, QStringLiteral(".cue"))));
+    const auto listed = CueTracks(sheet);
+    ASSERT_EQ(listed.size(), image.tracks.size()) << sheet.toStdString();
+    for (size_t i = 0; i < image.tracks.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      const auto& track = image.tracks[i];
+      EXPECT_EQ(listed[i].first,
+                track.audio ? QStringLiteral("AUDIO") : QStringLiteral("MODE1/2352"));
+      EXPECT_EQ(listed[i].second, track.start);
+      EXPECT_EQ(Difference(TrackInBin(bin, track), track.content), "equal");
+    }
+
+    // An independent reader takes the sheet.
+    QProcess reader;
+    reader.start(QStringLiteral("cd-info"),
+                 {QStringLiteral("--no-device-info"), QStringLiteral("--no-cddb"),
+                  QStringLiteral("--cue-file"), WithExtension(copy, QStringLiteral(".cue"))});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardOutput().toStdString();
   }
 
   std::unique_ptr<SnaporaWindow> Start(CommandLine line = {}) {
@@ -192,6 +272,19 @@ class SnaporaTest : public ::testing::Test {
     QObject::connect(window.get(), &SnaporaWindow::StartedUp, [&] { started = true; });
     window->show();
     RunUntil([&] { return started; });
+    return window;
+  }
+
+  // A copy into "stop.iso" that is still going when the test acts: the disc is one large
+  // file. `ended` takes the copy's outcome.
+  std::unique_ptr<SnaporaWindow> StartLongCopy(toolstest::SimulatedDrives& drives,
+                                               std::optional<bool>& ended) {
+    const QString drive = drives.Add(QStringLiteral("a"), QStringLiteral("dvd-rom"));
+    discfixtures::PutIsoDisc(drive, {{QStringLiteral("large.dat"), QByteArray(64 << 20, 'x')}});
+    auto window = Start();
+    window->ImagePath().setText(Path("stop.iso"));
+    QObject::connect(window.get(), &SnaporaWindow::CopyEnded, [&ended](bool ok) { ended = ok; });
+    window->Backup();
     return window;
   }
 
@@ -268,6 +361,31 @@ TEST_F(SnaporaTest, TheProgramReadsAnAudioCdIntoBinAndACueSheetWithItsCdText) {
   EXPECT_TRUE(out.contains(QStringLiteral("TITLE: An ''Album''"))) << out.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("TITLE: Say ''Hi''"))) << out.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("PERFORMER: Third one"))) << out.toStdString();
+}
+
+// What the image burning tool burned reads back as its image: the three audio tracks of a
+// BIN/CUE image, and the data track, the stored pre-gap and the audio track of a Nero image.
+TEST_F(SnaporaTest, TheProgramReadsBackTheImagesTheBurningToolBurned) {
+  const struct {
+    const char* name;
+    discimages::TestImage (*make)(const QString& folder);
+    const char* copy;
+    bool storedPregap;  // the audio track's pre-gap comes from the image too
+  } kImages[] = {{"BIN/CUE", discimages::BinCueImage, "three-copy.bin", false},
+                 {"NRG", discimages::NeroImage, "two-copy.bin", true}};
+  for (const auto& c : kImages) {
+    SCOPED_TRACE(c.name);
+    toolstest::SimulatedDrives drives;
+    drives.Add(QStringLiteral("a"), QStringLiteral("cd-r"));
+    QTemporaryDir source;
+    const discimages::TestImage image = c.make(source.path());
+    BurnAndReadBack(image, Path(c.copy));
+    if (!c.storedPregap) continue;
+    const discimages::ImageTrack gap{
+        true, image.tracks[1].start - discimages::kPregap, discimages::kPregap,
+        discimages::Pattern(9, discimages::kPregap, discimages::kRawBytes)};
+    EXPECT_EQ(Difference(TrackInBin(ReadAll(Path(c.copy)), gap), gap.content), "equal");
+  }
 }
 
 TEST_F(SnaporaTest, ALetterThatNamesNoDriveFailsAndReadsNothing) {
@@ -375,19 +493,22 @@ TEST_F(SnaporaTest, AFailedReadEndsAsAFailureAndLeavesNoImage) {
   EXPECT_FALSE(QFile::exists(Path("bad.iso")));
   EXPECT_TRUE(window->ProgressShown());
   EXPECT_EQ(window->Log().Lines().back().kind, framework::LogKind::Error);
+  window.reset();
+
+  // Run unattended, the same read ends the program with exit code 1 and its error.
+  toolstest::WriteFile(appData() + QStringLiteral("/Quillmere/Quillmere/quillmere.ini"),
+                       "[Quillmere]\nRetry=0\n");
+  QString errors;
+  EXPECT_EQ(RunProgram({QStringLiteral("D"), Path("bad.iso"), QStringLiteral("-X")}, &errors), 1);
+  EXPECT_FALSE(errors.isEmpty());
+  EXPECT_FALSE(QFile::exists(Path("bad.iso")));
 }
 
 TEST_F(SnaporaTest, ACancelledCopyEndsAsAFailureAndTheWindowStaysOpenUntilItHasEnded) {
   toolstest::SimulatedDrives drives;
-  const QString drive = drives.Add(QStringLiteral("a"), QStringLiteral("dvd-rom"));
-  // Large enough that the read is still going when the cancel comes.
-  discfixtures::PutIsoDisc(drive, {{QStringLiteral("large.dat"), QByteArray(64 << 20, 'x')}});
-  auto window = Start();
-  window->SetStopQuestion([](const QString&) { return true; });
-  window->ImagePath().setText(Path("stop.iso"));
   std::optional<bool> ended;
-  QObject::connect(window.get(), &SnaporaWindow::CopyEnded, [&](bool ok) { ended = ok; });
-  window->Backup();
+  auto window = StartLongCopy(drives, ended);
+  window->SetStopQuestion([](const QString&) { return true; });
   ASSERT_TRUE(window->Runner().Busy());
   // Closing while the job runs cancels it; the window waits for the job's end.
   window->close();
@@ -396,6 +517,64 @@ TEST_F(SnaporaTest, ACancelledCopyEndsAsAFailureAndTheWindowStaysOpenUntilItHasE
   EXPECT_FALSE(*ended);
   EXPECT_FALSE(QFile::exists(Path("stop.iso"))) << "the engine removes what it began";
   RunUntil([&] { return !window->isVisible(); });
+}
+
+// Cancel stops the copy without a question; closing the window asks first, and No keeps the
+// copy going.
+TEST_F(SnaporaTest, CancelStopsTheCopyWithoutAQuestion) {
+  toolstest::SimulatedDrives drives;
+  std::optional<bool> ended;
+  auto window = StartLongCopy(drives, ended);
+  int asked = 0;
+  window->SetStopQuestion([&](const QString&) {
+    ++asked;
+    return false;
+  });
+  ASSERT_TRUE(window->Runner().Busy());
+  window->close();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(window->isVisible());
+  window->Progress().CancelButton().click();
+  RunUntil([&] { return ended.has_value(); });
+  EXPECT_EQ(asked, 1) << "the button asks nothing";
+  EXPECT_FALSE(*ended);
+  EXPECT_FALSE(QFile::exists(Path("stop.iso")));
+}
+
+// With "-X" nobody is there to answer: a question counts as Cancel, and the run fails with
+// the question on standard error, writing nothing.
+TEST_F(SnaporaTest, AnUnattendedRunFailsWhereItWouldAsk) {
+  toolstest::SimulatedDrives drives;
+  drives.Add(QStringLiteral("a"), QStringLiteral("cd-r"));
+  BurnAudioCd(dir_.path(), QString(), QString(), {{QString(), QString(), Pattern(300, 9)}});
+  QString errors;
+  EXPECT_EQ(RunProgram({QStringLiteral("D"), Path("music.iso"), QStringLiteral("-X")}, &errors), 1);
+  EXPECT_TRUE(errors.contains(QStringLiteral("Audio CD can be saved into BIN format only.")))
+      << errors.toStdString();
+  EXPECT_FALSE(QFile::exists(Path("music.bin")));
+
+  toolstest::WriteFile(Path("kept.bin"), "keep");
+  EXPECT_EQ(RunProgram({QStringLiteral("D"), Path("kept.bin"), QStringLiteral("-X")}, &errors), 1);
+  EXPECT_TRUE(errors.contains(QStringLiteral("exists already"))) << errors.toStdString();
+  EXPECT_EQ(ReadAll(Path("kept.bin")), QByteArray("keep"));
+}
+
+// Every copy's log is saved as the tools' log file, unless the settings say not to.
+TEST_F(SnaporaTest, TheLogIsSavedAfterEachCopy) {
+  toolstest::SimulatedDrives drives;
+  const QString drive = drives.Add(QStringLiteral("a"), QStringLiteral("dvd-rom"));
+  discfixtures::PutIsoDisc(drive, discfixtures::SampleFiles());
+  auto window = Start();
+  const QString logFile = appData() + QStringLiteral("/Quillmere/Quillmere/log.txt");
+  EXPECT_TRUE(Copy(*window, Path("one.iso")));
+  EXPECT_TRUE(ReadAll(logFile).contains("Copy process completed successfully"));
+
+  QFile::remove(logFile);
+  context_.SharedSettings().SetBoolean(QString::fromLatin1(framework::kSharedSection),
+                                       QStringLiteral("SaveLog"), false);
+  window->Advance();
+  EXPECT_TRUE(Copy(*window, Path("two.iso")));
+  EXPECT_FALSE(QFile::exists(logFile));
 }
 
 TEST_F(SnaporaTest, TheOptionsStoreEverythingOrNothing) {

@@ -107,6 +107,11 @@ SnaporaWindow::SnaporaWindow(framework::ToolContext& context, CommandLine comman
       PrintError(text);
       QMessageBox::warning(this, QString::fromLatin1(framework::kSuiteName), text);
     });
+    // Nobody is there to answer: a question counts as Cancel, and the run fails.
+    question_ = [](const QString& text) {
+      PrintError(text);
+      return false;
+    };
   }
 
   progress_ = new recorder::ProgressPage(*this, *runner_, {false, false, false});
@@ -119,7 +124,9 @@ SnaporaWindow::SnaporaWindow(framework::ToolContext& context, CommandLine comman
   progress_->AddTexts(Texts());
   connect(&progress_->CancelButton(), &QPushButton::clicked, this, &SnaporaWindow::CancelJob);
   connect(&progress_->AdvanceButton(), &QPushButton::clicked, this, &SnaporaWindow::Advance);
-  SetCancelQuestion([this] { return CancelJob(); });
+  // Cancel stops the job at once; a close asks first.
+  SetCancelQuestion(
+      [this] { return runner_->Busy() && AskToStopJob(cancelQuestion_) && CancelJob(); });
   connect(&Drives(), &recorder::DrivePanel::DriveChosen, this, [this](int) { RefreshDisc(); });
   ShowMainPage(true);
 }
@@ -462,7 +469,7 @@ void SnaporaWindow::StartImageJob(const ImagePlan& plan, const recorder::DiscSta
 }
 
 bool SnaporaWindow::CancelJob() {
-  if (!runner_->Busy() || !AskToStopJob(cancelQuestion_)) return false;
+  if (!runner_->Busy()) return false;
   progress_->Cancelling();
   runner_->Cancel();
   return true;
@@ -497,6 +504,7 @@ void SnaporaWindow::JobFinished(const framework::JobResult& result) {
   progress_->RunEnded();
   progress_->SetDiscCaption(progress_->Words().imageProgress);
   if (commandLine_.exitAfterJob) exitCode_ = succeeded ? 0 : 1;
+  progress_->SaveLog(false);
   emit CopyEnded(succeeded);
   progress_->CloseAfterRun(commandLine_.exitAfterJob);
 }

@@ -46,6 +46,7 @@ class SnaporaWindow : public recorder::DiscToolWindow {
   void Browse();
   // Back from the finished job to the main page.
   void Advance();
+  // The Cancel button: the running job is stopped without a question; false when none runs.
   bool CancelJob();
 
   // A question with OK and Cancel; true for OK. A message box unless a test replaces it.
