@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "core/callbacks.h"
@@ -18,6 +19,7 @@
 #include "devices/medium_info.h"
 #include "devices/medium_type.h"
 #include "devices/mm_device.h"
+#include "devices/track_isrc_indexes.h"
 #include "devices/tracks.h"
 #include "platform/files.h"
 #include "sector_comparison.h"
@@ -285,6 +287,7 @@ class ImageCreateTask final : public ITask {
     file.type = CueFileType::Binary;
     file.fileName = params_.imagePath;
     const uint16_t tracks = DrvLib::GetTrackCount(*device_);
+    int32_t previousStart = -1;
     for (uint16_t number = 1; number <= tracks; ++number) {
       TTrackInfoData info{};
       if (const int32_t result = DrvLib::GetTrackInformation(
@@ -293,11 +296,28 @@ class ImageCreateTask final : public ITask {
       }
       if (info.SessionNumber != 1) break;
       CueSheetTrack& track = file.tracks.emplace_back(CueTypeOf(info.Format, cd_));
+      if (const auto pause = PauseOf(info, previousStart)) track.indexes[0] = MSFTime(*pause, 0);
       track.indexes[1] = MSFTime(info.StartLBA, 0);
+      previousStart = info.StartLBA;
     }
     const KWideString path = CueSheetPathFor(params_.imagePath);
     cueCreated_ = !platform::files::Exists(path.GetHost());
     CueSheetWriter::Write(path, sheet, KWideString());
+  }
+
+  // Where the pause of an audio track begins, as its Q sub-channel tells (index 0), when it
+  // lies in the image before the track: the image holds those sectors, and a sheet without
+  // INDEX 00 would give them to the track before, a data track on a mixed-mode CD. Nothing
+  // when the track has no pause or the drive cannot tell.
+  std::optional<int32_t> PauseOf(const TTrackInfoData& info, int32_t previousStart) {
+    if (info.Format != VX_TRACK_AUDIO) return std::nullopt;
+    std::vector<int32_t> positions;
+    if (DrvLib::GetTrackIndexes(*device_, info, positions) != VX_OK || positions.empty()) {
+      return std::nullopt;
+    }
+    const int32_t pause = positions.front();
+    if (pause < 0 || pause <= previousStart || pause >= info.StartLBA) return std::nullopt;
+    return pause;
   }
 
   void VerifyImage() {

@@ -345,19 +345,19 @@ bool RAWDAOTask::SendPacket(uint32_t sectors) {
   }
   DrvLib::MMDevice& device = Device();
   const std::span<const uint8_t> data(packet_.data(), size_t{sectors} * kSlotBytes);
-  for (int attempt = 1;; ++attempt) {
+  DrvLib::WriteRetries retries;
+  for (;;) {
     if (CheckAbort()) return false;
     if (device.Write10(static_cast<int32_t>(nextWriteAddress_), static_cast<uint16_t>(sectors),
                        data)) {
       nextWriteAddress_ += sectors;
       return true;
     }
+    // A write error ends the disc at once: what the recorder kept of it is not written again.
+    if (WaitWhileBusy(retries)) continue;
     const DrvLib::SenseCode sense = device.GetSenseCode();
-    const bool busy = DrvLib::IsDeviceBusy(device) || sense.asc == 0x00 || sense.asc == 0x04;
-    if (busy && attempt < kBusyRetries) {
-      platform::GetClock().SleepFor(kBusyWait);
-      continue;
-    }
+    const bool busy =
+        DrvLib::WriteRetries::Classify(device) == DrvLib::WriteRetries::Refusal::kBusy;
     Logger().Printf(u"Unable to write packet: lba=%d size=%d",
                     static_cast<int32_t>(nextWriteAddress_), sectors);
     LogLine(u"Device reported error " + sense.ToText());

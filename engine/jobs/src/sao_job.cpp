@@ -154,19 +154,21 @@ bool SAOJob::WritePacket(const CacheBlock& block, uint32_t& units) {
   }
   DrvLib::MMDevice& device = Device();
   const std::span<const uint8_t> data(block.data, size_t{units} * block.unitSize);
-  for (int attempt = 1;; ++attempt) {
+  DrvLib::WriteRetries retries;
+  for (;;) {
     if (device.Write10(static_cast<int32_t>(nextWriteAddress_), static_cast<uint16_t>(units),
                        data)) {
       nextWriteAddress_ += units;
       return true;
     }
-    const DrvLib::SenseCode sense = device.GetSenseCode();
-    const bool busy = DrvLib::IsDeviceBusy(device) || sense.asc == 0x00 || sense.asc == 0x04;
-    if (busy && attempt < kBusyRetries) {
-      platform::GetClock().SleepFor(kBusyWait);
+    // A write error ends the session at once: what the recorder kept of it is not written again.
+    if (WaitWhileBusy(retries)) {
       if (CheckAbort()) return false;
       continue;
     }
+    const DrvLib::SenseCode sense = device.GetSenseCode();
+    const bool busy =
+        DrvLib::WriteRetries::Classify(device) == DrvLib::WriteRetries::Refusal::kBusy;
     Logger().Printf(u"Unable to write packet: lba=%d size=%d sector=%d",
                     static_cast<int32_t>(nextWriteAddress_), units, block.unitSize);
     LogLine(u"Device reported error " + sense.ToText());

@@ -338,15 +338,19 @@ bool WriteTaskBase::WriteUnits(const CacheBlock& block, uint32_t units, bool rep
         ClearBufferFields();
         return false;
       }
-    } else {
-      platform::GetClock().SleepFor(kBusyWait);
-      if (!retries.Another(refusal)) {
-        SetResult(VX_DEVICE_BUSY);
-        ClearBufferFields();
-        return false;
-      }
+    } else if (!WaitWhileBusy(retries)) {
+      SetResult(VX_DEVICE_BUSY);
+      ClearBufferFields();
+      return false;
     }
   }
+}
+
+bool WriteTaskBase::WaitWhileBusy(DrvLib::WriteRetries& retries) {
+  constexpr auto kBusy = DrvLib::WriteRetries::Refusal::kBusy;
+  if (DrvLib::WriteRetries::Classify(*device_) != kBusy) return false;
+  platform::GetClock().SleepFor(kBusyWait);
+  return retries.Another(kBusy);
 }
 
 bool WriteTaskBase::ReportWriteError(const DrvLib::SenseCode& sense) {

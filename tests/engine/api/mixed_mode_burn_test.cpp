@@ -204,4 +204,46 @@ TEST_F(MixedModeBurning, AnImageBurnedAgainThroughItsCueSheetIsTheSameDisc) {
   EXPECT_EQ(int32_t{audio.StartLBA}, data.Size + 150);
 }
 
+// "MM:SS:FF" of a sector.
+std::string Msf(int32_t sector) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", sector / 4500, sector / 75 % 60, sector % 75);
+  return text;
+}
+
+// A mixed-mode CD copied into a BIN image: its cue sheet gives each audio track's pause to the
+// audio track as INDEX 00, as the disc's Q sub-channel has it, so that the pause is no part of
+// the data track.
+TEST_F(MixedModeBurning, ACopyIntoABinImageGivesEachAudioTrackItsPause) {
+  Start({"cd-r"});
+  events_.Register();
+  ASSERT_EQ(SetBurnDevice(u"D:"), VX_OK);
+  Compile(VX_WRITE_METHOD_TAO);
+  BurnAndWait();
+  TTrackInfoData info[3]{};
+  for (int t = 0; t < 3; ++t) ASSERT_EQ(DAGetTrackInformation(u"D:", t + 1, &info[t]), VX_OK);
+
+  const fs::path bin = scratch_ / "copy.bin";
+  TImageCreateData record{};
+  const std::u16string path = U16(bin.string());
+  std::copy(path.begin(), path.end(), record.ImageFile);
+  record.ImageFormat = VX_IMAGE_FORMAT_CUE_BIN;
+  record.SectorsPerRead = 8;
+  ASSERT_EQ(DACreateImage(u"D:", &record, VX_IMAGE_CREATE_COPY), VX_OK);
+  ASSERT_EQ(events_.WaitForJobDone().burnDone, u"");
+  std::string expected =
+      "FILE \"copy.bin\" BINARY\r\n   TRACK 01 MODE1/2352\r\n"
+      "   INDEX 01 00:00:00\r\n";
+  for (int t = 1; t < 3; ++t) {
+    expected += "   TRACK 0" + std::to_string(t + 1) + " AUDIO\r\n   INDEX 00 " +
+                Msf(info[t].StartLBA - 150) + "\r\n   INDEX 01 " + Msf(info[t].StartLBA) + "\r\n";
+  }
+  EXPECT_EQ(FileBytes(scratch_ / "copy.cue"), expected);
+  // bchunk takes each track from INDEX 01 to the next track's first index: the data track is
+  // the disc's user data alone, and the audio track ends before the next one's pause.
+  Shell("cd '" + scratch_.string() + "' && bchunk copy.bin copy.cue out");
+  EXPECT_EQ(fs::file_size(scratch_ / "out01.iso"), uintmax_t(info[0].Size) * 2048);
+  EXPECT_EQ(fs::file_size(scratch_ / "out02.cdr"), uintmax_t(info[1].Size) * 2352);
+}
+
 }  // namespace

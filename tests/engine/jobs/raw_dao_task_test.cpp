@@ -241,6 +241,32 @@ TEST_F(RawDiscAtOnce, FailuresEndTheTaskWithTheirCodes) {
   }
 }
 
+// A refused packet is retried by the rule every write task shares: a busy recorder for 10000
+// tries, 10 ms apart on the clock; a write error ends the disc at once.
+TEST_F(RawDiscAtOnce, RefusedPacketsFollowTheSharedRetryLimits) {
+  for (const bool busy : {true, false}) {
+    FakeRecorder recorder(DrvLib::MediumType::Code::kCDR);
+    if (busy) {
+      recorder.busyWrites = -1;
+    } else {
+      recorder.failingWrites = -1;
+      recorder.writeError = {0x03, 0x0C, 0x00};
+    }
+    MixedDisc disc;
+    auto task = Projects::CreateRAWDAOTask(
+        {disc.entries}, std::make_unique<FakeCacher>(disc.stream, 2352), {}, callbacks);
+    const auto start = clock.Now();
+    EXPECT_EQ(task->Run(recorder),
+              busy ? VX_DEVICE_BUSY : DrvLib::SenseToResultCode({0x03, 0x0C, 0x00}));
+    const auto attempts =
+        std::count(recorder.commands.begin(), recorder.commands.end(), std::string("Write10"));
+    EXPECT_EQ(attempts, busy ? DrvLib::WriteRetries::kBusy : 1) << busy;
+    if (busy) {
+      EXPECT_GE(clock.Now() - start, std::chrono::seconds(100));
+    }
+  }
+}
+
 TEST_F(RawDiscAtOnce, AnAbortEndsTheBurnAsAborted) {
   DrvLib::MMDevice& drive = Drive("cd-r");
   MixedDisc disc;

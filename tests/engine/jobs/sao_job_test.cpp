@@ -122,6 +122,29 @@ TEST_F(SessionAtOnce, FailuresEndTheJobWithTheirCodes) {
   EXPECT_EQ(recorder.writes.size(), 1u);
 }
 
+// A refused packet is retried by the rule every write task shares: a busy recorder for 10000
+// tries, 10 ms apart on the clock; a write error ends the session at once.
+TEST_F(SessionAtOnce, RefusedPacketsFollowTheSharedRetryLimits) {
+  for (const bool busy : {true, false}) {
+    FakeRecorder recorder(Code::kCDR);
+    if (busy) {
+      recorder.busyWrites = -1;
+    } else {
+      recorder.failingWrites = -1;
+      recorder.writeError = {0x03, 0x0C, 0x00};
+    }
+    const auto start = clock.Now();
+    EXPECT_EQ(Burn(recorder, DataSession(64, false), Pattern(64)),
+              busy ? VX_DEVICE_BUSY : DrvLib::SenseToResultCode({0x03, 0x0C, 0x00}));
+    const auto attempts =
+        std::count(recorder.commands.begin(), recorder.commands.end(), std::string("Write10"));
+    EXPECT_EQ(attempts, busy ? DrvLib::WriteRetries::kBusy : 1) << busy;
+    if (busy) {
+      EXPECT_GE(clock.Now() - start, std::chrono::seconds(100));
+    }
+  }
+}
+
 // Without a kept test bit no cue sheet goes out and nothing is written.
 TEST_F(SessionAtOnce, ATestWriteTheRecorderWouldRecordSendsNothing) {
   for (const bool keeps : {false, true}) {

@@ -84,6 +84,10 @@ class WriteTaskBase : public ITask {
   // Writes `units` units of the block at the next write address, retrying what the recorder
   // refuses (ReportWriteError first when `reportErrors`); false once the task has failed.
   bool WriteUnits(const CacheBlock& block, uint32_t units, bool reportErrors);
+  // After a refused write, the one rule of every write task for a recorder that is busy or not
+  // ready: waits, counts the try against `retries` and, while they allow another, answers true
+  // (send the same data again). False for any other refusal and once the limit is reached.
+  bool WaitWhileBusy(DrvLib::WriteRetries& retries);
   void UpdateProgress(uint64_t bytesWritten);
   // The overall progress of a task that closes: `fraction` as it stands.
   void ReportClosingProgress(float fraction);
