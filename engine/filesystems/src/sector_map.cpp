@@ -118,6 +118,10 @@ class SectorsPart final : public FileSysImage2::ImagePart {
     return Projects::CreateFileSysItem2(image_, first, count);
   }
 
+  bool Holds(uint32_t sector) const override {
+    return sector >= start_ && sectors_.Read(sector - start_) != nullptr;
+  }
+
   DiscImage& Sectors() { return sectors_; }
   const DiscImage& Sectors() const { return sectors_; }
 

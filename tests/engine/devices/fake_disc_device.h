@@ -33,6 +33,9 @@ enum class Op {
   kSetWriteParams,
   kCapabilities,
   kLoadMedium,
+  kWrite,
+  kReserveTrack,
+  kFlush,
 };
 
 inline constexpr SenseCode kInvalidField{Sense::kKeyIllegalRequest, 0x24, 0x00};

@@ -108,6 +108,12 @@ class FileSysImage2 final : public IImage {
     // A burn item of `count` sectors from `first`; a range that does not fit the part throws.
     virtual std::unique_ptr<IBurnItem> GetBurnItem(uint32_t first, uint32_t count) const = 0;
     virtual uint32_t GetSize() const = 0;
+    // Whether the part gives this sector of its range itself: a part of composed sectors
+    // leaves out those nobody wrote.
+    virtual bool Holds(uint32_t sector) const {
+      (void)sector;
+      return true;
+    }
   };
 
   using PartList = std::vector<std::unique_ptr<ImagePart>>;

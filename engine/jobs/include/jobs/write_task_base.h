@@ -124,6 +124,9 @@ class WriteTaskBase : public ITask {
   // Sleeps on the engine's clock; an image recorder needs no waiting.
   void Pause(std::chrono::milliseconds time);
   void ClearBufferFields() { bufferCapacity_ = bufferFree_ = 0; }
+  // A task that plans its data stream in Prepare hands its cacher over there; the one given at
+  // construction has not been started.
+  void ReplaceCacher(std::unique_ptr<ICacher> cacher) { cacher_ = std::move(cacher); }
   // The recorder writes an image file: nothing to pace, nothing to wait for, and no test
   // writing (it would write the file).
   bool IsImageRecorder() const { return imageRecorder_; }
