@@ -67,17 +67,18 @@ int32_t ReadBDRTrackSpaces(DrvLib::MMDevice& device, BDRTrackSpaces& tracks) {
   tracks.clear();
   DrvLib::DiscStatusBlock status{};
   if (!device.ReadDiscInformation(status)) return DrvLib::DeviceSenseToResultCode(device);
-  if (status.DiscStatus() == 0) {
-    DrvLib::Capacity capacity;
-    if (!device.ReadCapacity(capacity)) return DrvLib::DeviceSenseToResultCode(device);
-    tracks.push_back({0, static_cast<int32_t>(capacity.lastBlock + 1), -1, 0});
-    return VX_OK;
-  }
-  const uint16_t last = status.LastTrackInLastSession();
+  // A blank disc is one open track over all of it, as its invisible track gives it: READ
+  // CAPACITY answers the last recorded address, which a blank disc does not have.
+  const bool blank = status.DiscStatus() == 0;
+  const uint16_t last = blank ? 1 : status.LastTrackInLastSession();
   for (uint16_t number = 1; number <= last; ++number) {
     DrvLib::TrackInformation info{};
     if (!device.ReadTrackInformation(number, info, kByTrackNumber)) {
       return DrvLib::DeviceSenseToResultCode(device);
+    }
+    if (blank) {
+      tracks.push_back({0, static_cast<int32_t>(uint32_t{info.trackSize}), -1, 0});
+      return VX_OK;
     }
     BDRTrackSpace track;
     track.start = static_cast<int32_t>(uint32_t{info.trackStart});
@@ -178,6 +179,9 @@ class POWJob final : public WriteTaskBase {
  private:
   // The disc's tracks as the recorder has them now; a failure is thrown with its code.
   BDRTrackSpaces CurrentTracks();
+  // A plan made on a blank disc sees it before formatting, which gives spare areas their room:
+  // a last open track planned past the disc's end ends there, if what it plans fits.
+  void FitLastTrack(const BDRTrackSpaces& current);
   // Reserves a track at each planned end inside a current track (only counted in a test
   // write); answers the tracks as they are then.
   BDRTrackSpaces ReserveTracks(BDRTrackSpaces current, bool reserve);
@@ -206,6 +210,14 @@ BDRTrackSpaces POWJob::CurrentTracks() {
   BDRTrackSpaces tracks;
   if (const int32_t result = ReadBDRTrackSpaces(Device(), tracks)) throw KException(result);
   return tracks;
+}
+
+void POWJob::FitLastTrack(const BDRTrackSpaces& current) {
+  if (planned_.empty() || current.empty()) return;
+  BDRTrackSpace& plan = planned_.back();
+  const int32_t end = current.back().End();
+  if (plan.IsClosed() || plan.End() <= end || plan.start >= end || plan.nextWritable > end) return;
+  plan.size = end - plan.start;
 }
 
 BDRTrackSpaces POWJob::ReserveTracks(BDRTrackSpaces current, bool reserve) {
@@ -270,7 +282,9 @@ void POWJob::Prepare() {
       throw KException(result);
     }
   }
-  BDRTrackSpaces current = ReserveTracks(CurrentTracks(), !test);
+  BDRTrackSpaces current = CurrentTracks();
+  FitLastTrack(current);
+  current = ReserveTracks(std::move(current), !test);
   if (!test) current = CurrentTracks();
   appends_ = PlanAppends(current, planned_);
   rewrites_ = PlanRewrites(current, image_);

@@ -86,11 +86,15 @@ Outcome SendOpcInformation(Context& c) {
   return std::nullopt;  // the power calibration always succeeds
 }
 
+// MMC-6 6.31: with ARSV (byte 1 bit 0) bytes 2-5 give the address where a new track begins;
+// without it bytes 5-8 give the size of the track reserved.
 Outcome ReserveTrack(Context& c) {
   auto& d = c.drive;
-  if (c.cdb[1] & 0x01) return sense::kInvalidFieldInCdb;  // no address reservation
+  const bool byAddress = c.cdb[1] & 0x01;
   auto w = d.MakeWriting(false);
-  const auto outcome = RecorderFor(w.disc).Reserve(w, Cdb32(c.c(), 5));
+  auto& recorder = RecorderFor(w.disc);
+  const auto outcome =
+      byAddress ? recorder.ReserveAt(w, Cdb32(c.c(), 2)) : recorder.Reserve(w, Cdb32(c.c(), 5));
   if (!d.Testing()) d.Save();
   return outcome;
 }

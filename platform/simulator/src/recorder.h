@@ -26,6 +26,9 @@ class Recorder {
   // WRITE(10)/(12): `data` is the transfer that came with the command.
   virtual Outcome Write(Writing& w, int64_t lba, int64_t blocks, std::span<const uint8_t> data) = 0;
   virtual Outcome Reserve(Writing& w, int64_t blocks) = 0;
+  // RESERVE TRACK by address (ARSV, MMC-6 6.31): only a BD-R in sequential recording splits
+  // an open track there.
+  virtual Outcome ReserveAt(Writing&, int64_t) { return sense::kInvalidFieldInCdb; }
   // CLOSE TRACK/SESSION with its close function and track number.
   virtual Outcome Close(Writing& w, int function, int number) = 0;
   virtual Outcome Synchronize(Writing& w) = 0;

@@ -49,6 +49,10 @@ class SequentialRecorder final : public Recorder {
   }
 
   Outcome Reserve(Writing& w, int64_t blocks) override { return ReserveInvisible(w.disc, blocks); }
+  Outcome ReserveAt(Writing& w, int64_t lba) override {
+    if (w.disc.type != MediumType::BdR) return sense::kInvalidFieldInCdb;
+    return ReserveAtAddress(w.disc, lba);
+  }
 
   Outcome Close(Writing& w, int function, int number) override {
     auto& disc = w.disc;

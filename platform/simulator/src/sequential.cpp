@@ -94,6 +94,41 @@ Outcome ReserveInvisible(Disc& disc, int64_t blocks) {
   return std::nullopt;
 }
 
+// MMC-6 6.31.3 and 4.5.3.6: the address is a cluster boundary behind the next writable address
+// of an open track, which then ends there; the new track keeps the rest, reserved when the
+// split one was and open-ended when the split one was the invisible track. A BD-R keeps at most
+// 16 open tracks.
+Outcome ReserveAtAddress(Disc& disc, int64_t lba) {
+  constexpr int kMaxOpenTracks = 16;
+  const auto* session = disc.OpenSession();
+  if (!session) return sense::kInvalidFieldInCdb;
+  const auto& layout = LayoutFor(disc.Medium().family);
+  if (lba % layout.alignment != 0) return sense::kInvalidFieldInCdb;
+  const auto open = std::count_if(disc.tracks.begin(), disc.tracks.end(), [&](const Track& t) {
+    return t.session == session->number && !t.closed;
+  });
+  for (size_t i = 0; i < disc.tracks.size(); ++i) {
+    Track& t = disc.tracks[i];
+    if (t.session != session->number || t.closed) continue;
+    const int64_t end = t.Reserved() ? t.End() : disc.capacity;
+    if (lba < t.start || lba >= end) continue;
+    if (lba <= t.Nwa()) return sense::kInvalidFieldInCdb;
+    if (open >= kMaxOpenTracks) return sense::kNoMoreReservations;
+    Track rest = t;
+    rest.start = lba;
+    rest.written = 0;
+    rest.size = t.Reserved() ? end - lba : 0;
+    rest.indexes.clear();
+    rest.isrc.clear();
+    t.size = lba - t.start;
+    for (size_t j = i + 1; j < disc.tracks.size(); ++j) ++disc.tracks[j].number;
+    rest.number = t.number + 1;
+    disc.tracks.insert(disc.tracks.begin() + static_cast<std::ptrdiff_t>(i) + 1, rest);
+    return std::nullopt;
+  }
+  return sense::kInvalidFieldInCdb;
+}
+
 bool HasIncompleteTrack(const Disc& disc) {
   const auto* session = const_cast<Disc&>(disc).OpenSession();
   if (!session) return false;

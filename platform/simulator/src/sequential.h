@@ -28,6 +28,8 @@ Outcome CheckRoom(const Disc& disc, const Track& track, int64_t lba, int64_t blo
 void CloseTrack(Disc& disc, Track& track);
 // A fixed size for the invisible track; the next one follows it.
 Outcome ReserveInvisible(Disc& disc, int64_t blocks);
+// BD-R: a new track from `lba`, cut off the open track of the open session that holds it.
+Outcome ReserveAtAddress(Disc& disc, int64_t lba);
 // Closes the open session; `allowNext` leaves the disc open for another.
 Outcome CloseSession(Disc& disc, bool allowNext);
 // The tracks of the open session that are written but not closed.

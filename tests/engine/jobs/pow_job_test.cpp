@@ -17,6 +17,7 @@
 #include "devices/medium_type.h"
 #include "filesystems/sector_map.h"
 #include "jobs/pow_job.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -31,12 +32,15 @@ constexpr int32_t kCapacity = 100000;
 // writable address, anything recorded written over in place, tracks reserved at an address.
 class POWDisc final : public DrvLib::fake::Device {
  public:
-  POWDisc() {
-    code = DrvLib::MediumType::kBDR;
-    capacity = DrvLib::Capacity{kCapacity - 1, 2048};
+  POWDisc() { code = DrvLib::MediumType::kBDR; }
+  // Blank: an invisible track over the whole disc, and nothing recorded for READ CAPACITY.
+  void MakeBlank() {
+    Record(0);
+    discStatus = 0;
   }
   // Track 1 recorded up to `recorded` (a whole disc, still open).
   void Record(uint32_t recorded) {
+    capacity = DrvLib::Capacity{recorded != 0 ? recorded - 1 : 0, 2048};
     discStatus = 1;
     sessions = 1;
     tracks = {
@@ -92,7 +96,7 @@ class POWDisc final : public DrvLib::fake::Device {
   }
   bool FormatUnit(const DrvLib::FormatList& list) override {
     if (!Device::FormatUnit(list)) return false;
-    Record(0);
+    MakeBlank();
     return true;
   }
 
@@ -136,6 +140,8 @@ class POWJobTest : public ::testing::Test {
     return it == disc_.sectors.end() ? std::vector<uint8_t>(2048, 0) : it->second;
   }
 
+  platform::FakeClock clock_;
+  platform::ScopedClock scoped_{clock_};
   KLogger log_;
   CallBacks callbacks_{log_};
   FileSys::FileSysImage2 image_{kCapacity, 32};
@@ -175,7 +181,7 @@ TEST(POWPlan, AppendsAreWholeClustersAndRewritesLieOverWhatIsRecorded) {
 
 TEST_F(POWJobTest, ABlankDiscIsFormattedAndAnAppendNeedOf40SectorsIsTwoPackets) {
   for (uint32_t s = 0; s < 40; ++s) Place(s, 0x00, static_cast<uint8_t>(s + 1));
-  disc_.tracks.clear();  // blank until formatted
+  disc_.tracks.clear();  // unformatted until formatted
   disc_.discStatus = 0;
   ASSERT_EQ(Run(OpenTo(40)), VX_OK);
   ASSERT_EQ(disc_.formats.size(), 1u);
@@ -218,8 +224,7 @@ TEST_F(POWJobTest, ATestWriteLeavesTheDiscAsItWas) {
   EXPECT_EQ(disc_.flushes, 0);
 
   // A blank disc is not formatted by a test write.
-  disc_.tracks.clear();
-  disc_.discStatus = 0;
+  disc_.MakeBlank();
   ASSERT_EQ(Run(OpenTo(101), true), VX_OK);
   EXPECT_TRUE(disc_.formats.empty());
   EXPECT_TRUE(disc_.writes.empty());

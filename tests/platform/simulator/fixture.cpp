@@ -178,6 +178,14 @@ Result Mmc::Reserve(int64_t blocks) {
   return Run(cdb);
 }
 
+Result Mmc::ReserveAt(int64_t lba) {
+  Bytes cdb(10);
+  cdb[0] = 0x53;
+  cdb[1] = 0x01;
+  Put32(cdb, 2, static_cast<uint32_t>(lba));
+  return Run(cdb);
+}
+
 Result Mmc::SendCueSheet(const Bytes& cue) {
   Bytes cdb(10);
   cdb[0] = 0x5D;

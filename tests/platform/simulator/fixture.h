@@ -81,6 +81,8 @@ class Mmc {
   Result Close(int function, int track, bool immediate = false);
   Result Synchronize(bool immediate = false);
   Result Reserve(int64_t blocks);
+  // RESERVE TRACK with ARSV: a new track from `lba`.
+  Result ReserveAt(int64_t lba);
   Result SendCueSheet(const Bytes& cue);
   Result Format(uint8_t type, uint32_t blocks, bool immediate = false, uint8_t subtype = 0,
                 uint32_t parameter = 0);

@@ -120,6 +120,70 @@ TEST(RandomRecording, BdRPseudoOverwrite) {
   EXPECT_EQ(sequential.Write(16, 16, 2048, 0).sense(), (SenseCode{5, 0x21, 0x02}));
 }
 
+// MMC-6 6.31: a BD-R in sequential recording reserves a track at an address, a cluster
+// boundary behind the next writable address of the open track holding it, which ends there.
+TEST(RandomRecording, BdRReservesATrackAtAnAddress) {
+  DriveFolder folder("[disc]\ntype = bd-r\n");
+  {
+    auto device = folder.Open();
+    Mmc mmc(*device);
+    ASSERT_TRUE(mmc.Format(0x32, FormatCapacities(mmc)[3].blocks, false, 0).good());
+    const uint32_t capacity = mmc.ReadTrackInfo(1).free;
+    ASSERT_GT(capacity, 65536u);
+    ASSERT_TRUE(mmc.Write(0, 64, Pattern(0, 64)).good());
+    for (const int64_t refused :
+         {int64_t{1000}, int64_t{32}, int64_t{64}, int64_t{capacity} + 32}) {
+      EXPECT_EQ(mmc.ReserveAt(refused).sense(), (SenseCode{5, 0x24, 0x00})) << refused;
+    }
+    ASSERT_TRUE(mmc.ReserveAt(1024).good());
+    auto first = mmc.ReadTrackInfo(1);
+    EXPECT_TRUE(first.reserved);
+    EXPECT_EQ(first.size, 1024u);
+    EXPECT_EQ(first.nwa, 64u);
+    EXPECT_EQ(first.free, 960u);
+    auto second = mmc.ReadTrackInfo(2);
+    EXPECT_FALSE(second.reserved);
+    EXPECT_TRUE(second.blank);
+    EXPECT_EQ(second.start, 1024u);
+    EXPECT_EQ(second.nwa, 1024u);
+    EXPECT_EQ(second.size, capacity - 1024);
+    // Both tracks take appends at their own next writable address, and a reserved one splits
+    // into two reserved ones, the later tracks numbered on.
+    ASSERT_TRUE(mmc.Write(1024, 32, Pattern(1024, 32)).good());
+    ASSERT_TRUE(mmc.Write(64, 32, Pattern(64, 32)).good());
+    EXPECT_EQ(mmc.Write(128, 32, 2048, 0).sense(), (SenseCode{5, 0x21, 0x02}));
+    ASSERT_TRUE(mmc.ReserveAt(512).good());
+    EXPECT_EQ(mmc.ReadTrackInfo(1).size, 512u);
+    second = mmc.ReadTrackInfo(2);
+    EXPECT_TRUE(second.reserved);
+    EXPECT_EQ(second.start, 512u);
+    EXPECT_EQ(second.size, 512u);
+    EXPECT_EQ(second.nwa, 512u);
+    EXPECT_EQ(mmc.ReadTrackInfo(3).nwa, 1056u);
+    EXPECT_EQ(mmc.ReadDiscInfo().lastTrackLastSession, 3);
+    // What was recorded before stays where it was, and may be written over.
+    EXPECT_EQ(mmc.Read(0, 96).data, Pattern(0, 96));
+    ASSERT_TRUE(mmc.Write(0, 32, Pattern(5000, 32)).good());
+    EXPECT_EQ(mmc.Read(0, 32).data, Pattern(5000, 32));
+    // At most 16 tracks are open.
+    for (int64_t at = 4096; mmc.ReadDiscInfo().lastTrackLastSession < 16; at += 32) {
+      ASSERT_TRUE(mmc.ReserveAt(at).good()) << at;
+    }
+    EXPECT_EQ(mmc.ReserveAt(65536).sense(), (SenseCode{5, 0x72, 0x05}));
+  }
+  // The tracks are the disc's: a new process finds them.
+  auto device = folder.Open();
+  Mmc mmc(*device);
+  mmc.Settle();
+  EXPECT_EQ(mmc.ReadDiscInfo().lastTrackLastSession, 16);
+  EXPECT_EQ(mmc.ReadTrackInfo(3).start, 1024u);
+  // Only a BD-R reserves by address.
+  DriveFolder plus("[disc]\ntype = dvd+r\n", "plus");
+  auto other = plus.Open();
+  Mmc dvd(*other);
+  EXPECT_EQ(dvd.ReserveAt(1024).sense(), (SenseCode{5, 0x24, 0x00}));
+}
+
 // MMC-5 6.5.4.2: a BD-R takes a full format (00h) with the recording mode in its sub-type, and
 // a DVD+RW format of FFFFFFFFh blocks formats all of the disc.
 TEST(RandomRecording, FormatsOfTheWholeDisc) {

@@ -48,7 +48,8 @@ struct BDRTrackSpace {
 using BDRTrackSpaces = std::vector<BDRTrackSpace>;
 
 // The disc's tracks in order: VX_GENERAL_ERROR unless the medium is a BD-R; a blank disc is one
-// open track over the whole capacity; a device failure answers the sense's result code.
+// open track over the whole capacity, as its invisible track gives it; a device failure answers
+// the sense's result code.
 int32_t ReadBDRTrackSpaces(DrvLib::MMDevice& device, BDRTrackSpaces& tracks);
 
 // The ranges a plan writes, in sectors.
@@ -67,6 +68,10 @@ std::vector<POWExtent> PlanRewrites(const BDRTrackSpaces& current,
                                     const FileSys::FileSysImage2& image);
 
 // `image` is borrowed (KException VX_GENERAL_ERROR when null) and must outlive the job.
+// `planned` is the disc's tracks as the layout leaves them (ReadBDRTrackSpaces, then Allocate
+// and new tracks cut at cluster boundaries). A plan made on a blank disc before it is formatted
+// may give its last open track the size the blank disc showed: formatting takes room for the
+// spare areas, and the job ends that track where the formatted disc ends.
 std::unique_ptr<WriteTaskBase> CreatePOWJob(const WriteTaskParams& params,
                                             const BDRTrackSpaces& planned,
                                             const FileSys::FileSysImage2* image,
