@@ -306,8 +306,7 @@ inline Tree AwkwardTree() {
 // The tree as the compilation holds it after AddDir: of two names that differ only in case,
 // the one listed second is "New_" and its name.
 inline Tree CompiledTree(Tree tree) {
-  const auto node = tree.extract("clash.TXT");
-  tree["New_clash.TXT"] = node.mapped();
+  if (auto node = tree.extract("clash.TXT")) tree["New_clash.TXT"] = node.mapped();
   return tree;
 }
 

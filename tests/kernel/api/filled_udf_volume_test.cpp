@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../engine/api/burn_helpers.h"
-#include "vxdata.h"
+#include "kernel_mounts.h"
 
 namespace {
 
@@ -35,9 +34,13 @@ Tree WithoutClashPrefix(Tree found) {
   return found;
 }
 
-TEST(FilledUDFVolume, ReadsBackAfterTheISOImagesOfOthers) {
-  const fs::path scratch = fs::path("/run") / "filled-udf";
-  fs::remove_all(scratch);
+class FilledUDFVolume : public kerneltest::KernelMounts {
+ protected:
+  FilledUDFVolume() : KernelMounts("filled-udf") {}
+};
+
+TEST_F(FilledUDFVolume, ReadsBackAfterTheISOImagesOfOthers) {
+  const fs::path& scratch = this->scratch();
   const Tree tree = AwkwardTree();
   const fs::path source = scratch / "tree";
   WriteTree(source, tree);
@@ -61,9 +64,6 @@ TEST(FilledUDFVolume, ReadsBackAfterTheISOImagesOfOthers) {
   }
   std::sort(root.begin(), root.end());
 
-  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 1), VX_OK);
-  JobEvents events;
-  events.Register();
   ASSERT_EQ(SetReadDevice(u">"), VX_OK);
   std::vector<uint64_t> sessions;
   for (const fs::path& image : {xorriso, genisoimage, udf}) {
@@ -82,7 +82,7 @@ TEST(FilledUDFVolume, ReadsBackAfterTheISOImagesOfOthers) {
     EXPECT_EQ(names, root);
     const fs::path target = scratch / ("from-" + image.stem().string());
     ASSERT_EQ(ImportFile(session, u"", U16(target.string()).c_str()), VX_OK);
-    EXPECT_EQ(events.WaitForJobDone().burnDone, u"");
+    EXPECT_EQ(events().WaitForJobDone().burnDone, u"");
     EXPECT_EQ(Differences(WithoutClashPrefix(ReadTree(target)), tree), std::vector<std::string>{});
   }
   TUDFVolumeInfoData volume{};
@@ -91,8 +91,6 @@ TEST(FilledUDFVolume, ReadsBackAfterTheISOImagesOfOthers) {
   EXPECT_EQ(volume.Version, VX_UDF_201);
   EXPECT_EQ(volume.PartitionType, VX_UDF_PHYSICAL);
   for (const uint64_t session : sessions) EXPECT_EQ(CloseDiskSession(session), VX_OK);
-  EXPECT_EQ(DeInitialize(), VX_OK);
-  fs::remove_all(scratch);
 }
 
 }  // namespace
