@@ -17,6 +17,7 @@
 #include "devices/image_recorders.h"
 #include "devices/medium_sizes.h"
 #include "devices/medium_type.h"
+#include "devices/sector_codec.h"
 #include "devices/tracks.h"
 #include "jobs/cacher.h"
 #include "jobs/write_tasks.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr size_t kMostTracks = 99;
 // The disc's first track begins after two seconds of silence.
 constexpr uint32_t kFirstTrackSilence = 150;
+constexpr int32_t kAddressOffset = 150;  // MSF 00:00:00 is address -150
 // MMC-6 6.33.3.16: the lead-in and lead-out of CD-DA made by the recorder.
 constexpr uint8_t kAudioControl = 0x01;
 constexpr uint8_t kLeadOutPosition = 0x01;
@@ -98,12 +100,31 @@ uint64_t SectorsOf(const std::vector<CueRange>& ranges) {
   return sectors;
 }
 
+// What the silence of a track is made of. A track whose sectors the host sends whole (MODE1/2352,
+// MODE2/2352, CDI/2352) needs sync and header in every sector, its silence too: a recorder
+// takes no raw data sector without them.
+enum class Silence { kZeros, kMode1, kMode2 };
+
+Silence SilenceOf(CueTrackType type) {
+  switch (type) {
+    case CueTrackType::Mode1_2352:
+      return Silence::kMode1;
+    case CueTrackType::Mode2_2352:
+    case CueTrackType::Cdi_2352:
+      return Silence::kMode2;
+    default:
+      return Silence::kZeros;
+  }
+}
+
 // Delivers its ranges in whole blocks; the file's data comes from ReadData, which fills what
-// the source cannot give with zeros and remembers why.
+// the source cannot give with zeros and remembers why. `first` is the disc address of the
+// reader's first sector, which the headers of raw silence carry.
 class CueReader : public IReader {
  public:
-  CueReader(std::vector<CueRange> ranges, uint32_t blockSize)
-      : ranges_(std::move(ranges)), blockSize_(blockSize) {}
+  CueReader(std::vector<CueRange> ranges, uint32_t blockSize, Silence silence = Silence::kZeros,
+            int32_t first = 0)
+      : ranges_(std::move(ranges)), blockSize_(blockSize), silence_(silence), address_(first) {}
 
   int64_t Read(std::span<uint8_t> buffer) override {
     size_t done = 0;
@@ -112,11 +133,12 @@ class CueReader : public IReader {
       const uint64_t k = std::min<uint64_t>(range.sectors, (buffer.size() - done) / blockSize_);
       const std::span<uint8_t> out = buffer.subspan(done, static_cast<size_t>(k * blockSize_));
       if (range.silence) {
-        std::fill(out.begin(), out.end(), uint8_t{0});
+        FillSilence(out);
       } else {
         ReadData(out);
       }
       done += out.size();
+      address_ += static_cast<int32_t>(k);
       range.sectors -= k;
       if (range.sectors == 0) ++current_;
     }
@@ -132,8 +154,25 @@ class CueReader : public IReader {
   }
 
  private:
+  // Zeros; whole sectors of zero user data with their sync, header and check bytes.
+  void FillSilence(std::span<uint8_t> out) const {
+    std::fill(out.begin(), out.end(), uint8_t{0});
+    if (silence_ == Silence::kZeros || blockSize_ != SectorCodec::kSectorSize) return;
+    for (size_t i = 0; i * blockSize_ < out.size(); ++i) {
+      const SectorCodec::Sector sector(out.data() + i * blockSize_, SectorCodec::kSectorSize);
+      const MSFTime address(address_ + static_cast<int32_t>(i), kAddressOffset);
+      if (silence_ == Silence::kMode1) {
+        SectorCodec::EncodeMode1Sector(sector, address, true, true);
+      } else {
+        SectorCodec::EncodeMode2Header(sector, address, true);
+      }
+    }
+  }
+
   std::vector<CueRange> ranges_;
   uint32_t blockSize_;
+  Silence silence_;
+  int32_t address_;
   size_t current_ = 0;
   int32_t error_ = 0;
 };
@@ -142,8 +181,8 @@ class CueReader : public IReader {
 class CueBinaryReader final : public CueReader {
  public:
   CueBinaryReader(const KWideString& path, uint64_t offset, std::vector<CueRange> ranges,
-                  uint32_t blockSize)
-      : CueReader(std::move(ranges), blockSize), file_(path, KFile::Mode::Read) {
+                  uint32_t blockSize, Silence silence, int32_t first)
+      : CueReader(std::move(ranges), blockSize, silence, first), file_(path, KFile::Mode::Read) {
     if (!file_.IsOpen()) {
       Fail(VX_UNRECOVERED_READ_ERROR);
     } else if (!file_.Seek(static_cast<int64_t>(offset), SeekOrigin::Begin)) {
@@ -337,6 +376,7 @@ class CueSheetBuilder {
       sheet_.AddISRC(static_cast<uint8_t>(control >> 4), number, track.isrc);
 
       std::vector<CueRange> ranges;
+      const auto firstAddress = static_cast<int32_t>(position_) - kAddressOffset;
       const uint64_t firstData = layout.ByteOffset(pos[c]);
       const uint32_t silence =
           (number == 1 ? kFirstTrackSilence : 0) + static_cast<uint32_t>(track.preGap.ToFrames());
@@ -376,8 +416,10 @@ class CueSheetBuilder {
       }
       const auto blockSize = static_cast<uint32_t>(track.GetSectorSize());
       AddItem(file.fileName, ranges, blockSize,
-              [path = file.fileName, firstData, ranges, blockSize] {
-                return std::make_unique<CueBinaryReader>(path, firstData, ranges, blockSize);
+              [path = file.fileName, firstData, ranges, blockSize,
+               silence = SilenceOf(track.dataType), firstAddress] {
+                return std::make_unique<CueBinaryReader>(path, firstData, ranges, blockSize,
+                                                         silence, firstAddress);
               });
     }
     if (audioFile) {

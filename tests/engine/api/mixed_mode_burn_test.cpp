@@ -213,9 +213,9 @@ std::string Msf(int32_t sector) {
 
 // A mixed-mode CD copied into a BIN image: its cue sheet gives each audio track's pause to the
 // audio track as INDEX 00, as the disc's Q sub-channel has it, so that the pause is no part of
-// the data track.
-TEST_F(MixedModeBurning, ACopyIntoABinImageGivesEachAudioTrackItsPause) {
-  Start({"cd-r"});
+// the data track; the image burns again as the same disc.
+TEST_F(MixedModeBurning, ACopyIntoABinImageGivesEachAudioTrackItsPauseAndBurnsAgain) {
+  Start({"cd-r", "cd-r"});
   events_.Register();
   ASSERT_EQ(SetBurnDevice(u"D:"), VX_OK);
   Compile(VX_WRITE_METHOD_TAO);
@@ -244,6 +244,27 @@ TEST_F(MixedModeBurning, ACopyIntoABinImageGivesEachAudioTrackItsPause) {
   Shell("cd '" + scratch_.string() + "' && bchunk copy.bin copy.cue out");
   EXPECT_EQ(fs::file_size(scratch_ / "out01.iso"), uintmax_t(info[0].Size) * 2048);
   EXPECT_EQ(fs::file_size(scratch_ / "out02.cdr"), uintmax_t(info[1].Size) * 2352);
+
+  // Through a cue sheet compilation the image is the same disc again: the data track's sectors
+  // come whole from the image, its pre-gap as Mode 1 sectors the recorder takes.
+  ASSERT_EQ(CreateProject(VX_PROJECT_CUE, -1), VX_OK);
+  PravikProjectOptions options = UnchangedOptions();
+  options.EjectAfterBurn = 0;
+  ASSERT_EQ(SetOptions(&options), VX_OK);
+  const std::u16string cue = U16((scratch_ / "copy.cue").string());
+  TAddFileData add{};
+  add.SourceFilePath = cue.c_str();
+  add.DestinationPath = u"\\";
+  ASSERT_EQ(AddFile(&add), VX_OK);
+  ASSERT_EQ(SetBurnDevice(u"E:"), VX_OK);
+  BurnAndWait();
+  for (int t = 0; t < 3; ++t) {
+    TTrackInfoData again{};
+    ASSERT_EQ(DAGetTrackInformation(u"E:", t + 1, &again), VX_OK);
+    EXPECT_EQ(again.Format, info[t].Format) << t;
+    EXPECT_EQ(int32_t{again.StartLBA}, int32_t{info[t].StartLBA}) << t;
+  }
+  ExpectDisc("b", {info[1].StartLBA, info[2].StartLBA});
 }
 
 }  // namespace

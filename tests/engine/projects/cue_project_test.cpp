@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../devices/ecma130_checker.h"
 #include "../devices/fake_disc_device.h"
 #include "audio_fixture.h"
 #include "core/callbacks.h"
@@ -107,7 +108,26 @@ TEST_F(CueProjectTest, ABinaryTrackIsItsSilentPregapThenTheFile) {
                                              }));
   const auto parts = Stream();
   ASSERT_EQ(parts.size(), 1u);
-  EXPECT_EQ(parts[0], std::string(150 * kSector, '\0') + bin);
+  ASSERT_EQ(parts[0].size(), 150 * kSector + bin.size());
+  EXPECT_EQ(parts[0].substr(150 * kSector), bin);
+  // The host sends a MODE1/2352 track's sectors whole, so its silent pre-gap is Mode 1 sectors
+  // of zero user data with their sync, the header of their address (-150 is 00:00:00) and
+  // their check bytes: a recorder takes no raw data sector without them.
+  for (size_t i = 0; i < 150; ++i) {
+    const auto* sector = reinterpret_cast<const uint8_t*>(parts[0].data() + i * kSector);
+    const std::span<const uint8_t> bytes(sector, kSector);
+    EXPECT_EQ(std::string(parts[0], i * kSector, 12),
+              std::string("\0\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\0", 12))
+        << i;
+    const auto bcd = [](size_t v) { return static_cast<uint8_t>(v / 10 * 16 + v % 10); };
+    EXPECT_EQ(sector[12], 0) << i;
+    EXPECT_EQ(sector[13], bcd(i / 75)) << i;
+    EXPECT_EQ(sector[14], bcd(i % 75)) << i;
+    EXPECT_EQ(sector[15], 1) << i;
+    EXPECT_EQ(std::string(parts[0], i * kSector + 16, 2048), std::string(2048, '\0')) << i;
+    EXPECT_TRUE(ecma130::EdcHolds(bytes, 0, 2064)) << i;
+    EXPECT_TRUE(ecma130::ParityHolds(bytes)) << i;
+  }
   EXPECT_EQ(project.GetImageSize(), 550 * kSector);
   // Every burn reads the items anew.
   EXPECT_EQ(Stream(), parts);
