@@ -280,26 +280,37 @@ class Parser {
     }
   }
 
-  // Each track runs to the next one's index 1; the last one to the end of the file, which
-  // must hold every position that the sheet names.
+  // Each track's sectors, of its own size, run in the file from its first index (its index 0
+  // part, the stored pre-gap, when it has one; the start of the file for the first track) to
+  // the next track's first index. Its length counts the sectors from its index 1 on, so that
+  // a stored pre-gap is the track's own, at its own sector size, and never the previous
+  // track's. The last track runs to the end of the file, which must hold every position that
+  // the sheet names.
   static void SetTrackLengths(CueSheetFile& file) {
     if (file.tracks.empty()) return;
     for (auto& track : file.tracks) track.indexes.try_emplace(1, MSFTime());
     CheckPositionsAscend(file);
+    const auto indexOne = [](const CueSheetTrack& t) { return t.indexes.at(1).ToFrames(); };
+    const auto firstIndex = [](const CueSheetTrack& t) {
+      return t.indexes.begin()->second.ToFrames();
+    };
     int64_t usedBytes = 0;
+    int32_t regionStart = 0;
     for (size_t i = 0; i + 1 < file.tracks.size(); ++i) {
       auto& track = file.tracks[i];
-      track.length = file.tracks[i + 1].indexes.at(1).ToFrames() - track.indexes.at(1).ToFrames();
-      usedBytes += int64_t{track.length} * track.GetSectorSize();
+      const int32_t next = firstIndex(file.tracks[i + 1]);
+      track.length = next - indexOne(track);
+      usedBytes += int64_t{next - regionStart} * track.GetSectorSize();
+      regionStart = next;
     }
     const auto status = StatFile(file.fileName);
     if (!status) throw KException(VX_BIN_NOT_FOUND, file.fileName);
     auto& last = file.tracks.back();
-    const int64_t restBytes = static_cast<int64_t>(status->size) - usedBytes;
+    const int64_t restBytes = static_cast<int64_t>(status->size) - usedBytes -
+                              int64_t{indexOne(last) - regionStart} * last.GetSectorSize();
     const int64_t length = restBytes / last.GetSectorSize();
     // The last index must name a sector of the file (index 1 of an empty track aside).
-    const int64_t lastIndexOffset =
-        last.indexes.rbegin()->second.ToFrames() - last.indexes.at(1).ToFrames();
+    const int64_t lastIndexOffset = last.indexes.rbegin()->second.ToFrames() - indexOne(last);
     if (restBytes < 0 || length > INT32_MAX || (lastIndexOffset > 0 && lastIndexOffset >= length)) {
       throw KException(VX_INVALID_FIELD, file.fileName);
     }

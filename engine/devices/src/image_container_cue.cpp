@@ -45,28 +45,32 @@ std::optional<Description> ReadCueSheet(const KWideString& imagePath) {
     Decline();
   }
   const CueSheetFile& file = sheet.files.front();
+  // The parser's lengths count each track from its index 1; what lies in the file between
+  // the previous track's sectors and its index 1 (its index 0 part, or for the first track
+  // whatever precedes its index 1) is its stored pre-gap, in its own sector size.
   Description d;
   d.dataPath = file.fileName;
-  uint32_t shift = 0;  // PREGAP sectors so far
-  uint64_t filePosition = 0;
+  uint32_t shift = 0;        // PREGAP sectors so far
+  uint32_t regionStart = 0;  // the first position of the track's part of the file
   for (const CueSheetTrack& cue : file.tracks) {
     if (cue.length < 0) Decline();
     const auto indexOne = cue.indexes.find(1);
     const uint32_t first =
         indexOne == cue.indexes.end() ? 0 : static_cast<uint32_t>(indexOne->second.ToFrames());
+    if (first < regionStart) Decline();
+    uint8_t probe = 0;
+    const SectorFormat format = FormatOf(cue.dataType, probe);
+    const uint64_t gapBytes = uint64_t{first - regionStart} * format.stored;
+    if (gapBytes > UINT32_MAX) Decline();
+    regionStart = first + static_cast<uint32_t>(cue.length);
     const auto pregap = static_cast<uint32_t>(cue.preGap.ToFrames());
     shift += pregap;
     d.layout.AddTrack(first + shift, static_cast<uint32_t>(cue.length));
     auto& track = d.layout.tracks.back();
-    const SectorFormat format = FormatOf(cue.dataType, track.probe);
     SetFormat(track, format);
+    track.probe = probe;
     track.unstoredPregap = pregap;
-    // The file holds the tracks one after the other; what lies before a track's index 1 in
-    // the file (its index 0 part) is its stored pre-gap.
-    const uint64_t fileFirst =
-        d.layout.tracks.size() == 1 ? uint64_t{first} * format.stored : filePosition;
-    track.gapBytes = static_cast<uint32_t>(fileFirst - filePosition);
-    filePosition = fileFirst + uint64_t{track.size} * format.stored;
+    track.gapBytes = static_cast<uint32_t>(gapBytes);
     // Index positions on the disc, index 0 first; a missing lower index repeats the next
     // position, and an unstored pre-gap starts the track's index 0.
     for (const auto& [number, time] : cue.indexes) {

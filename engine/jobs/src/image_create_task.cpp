@@ -280,7 +280,10 @@ class ImageCreateTask final : public ITask {
     copied_ = true;
   }
 
-  // The tracks of the first session; a later session's are not listed.
+  // Every track of every session, at its place on the disc: the image holds each recorded
+  // sector at its address. What lies between one session's last track and the next
+  // session's first (the lead-out, the lead-in and the pre-gap) is the later track's index 0
+  // part, so that each track keeps its own size; within a session an audio track's pause is.
   void WriteCueFile() {
     CueSheet sheet;
     CueSheetFile& file = sheet.files.emplace_back();
@@ -288,17 +291,24 @@ class ImageCreateTask final : public ITask {
     file.fileName = params_.imagePath;
     const uint16_t tracks = DrvLib::GetTrackCount(*device_);
     int32_t previousStart = -1;
+    int32_t session = 0;
+    int64_t previousEnd = 0;
     for (uint16_t number = 1; number <= tracks; ++number) {
       TTrackInfoData info{};
       if (const int32_t result = DrvLib::GetTrackInformation(
               *device_, number, info, DrvLib::TrackFlags::kFormat, nullptr)) {
         throw KException(result);
       }
-      if (info.SessionNumber != 1) break;
       CueSheetTrack& track = file.tracks.emplace_back(CueTypeOf(info.Format, cd_));
-      if (const auto pause = PauseOf(info, previousStart)) track.indexes[0] = MSFTime(*pause, 0);
+      if (number > 1 && info.SessionNumber != session && previousEnd < info.StartLBA) {
+        track.indexes[0] = MSFTime(static_cast<int32_t>(previousEnd), 0);
+      } else if (const auto pause = PauseOf(info, previousStart)) {
+        track.indexes[0] = MSFTime(*pause, 0);
+      }
       track.indexes[1] = MSFTime(info.StartLBA, 0);
       previousStart = info.StartLBA;
+      session = info.SessionNumber;
+      previousEnd = int64_t{info.StartLBA} + info.Size;
     }
     const KWideString path = CueSheetPathFor(params_.imagePath);
     cueCreated_ = !platform::files::Exists(path.GetHost());

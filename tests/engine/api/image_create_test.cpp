@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -255,9 +256,10 @@ TEST_F(ImageCreation, VerificationAfterABurnOnACD) {
   }
 }
 
-// A CD-R of two sessions: the BIN image holds every recorded sector, and its cue sheet only the
-// first session's track.
-TEST_F(ImageCreation, TheCueSheetListsTheFirstSessionOnly) {
+// A CD-R of two sessions: the BIN image holds every recorded sector, and its cue sheet lists
+// the track of each session at its place on the disc, the gap between the sessions as the
+// second track's index 0; read back as an image, each track has its start and size again.
+TEST_F(ImageCreation, TheCueSheetListsEverySessionsTracks) {
   drives_.AddDisc("a", "cd-r");
   ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
   events_.Register();
@@ -267,15 +269,35 @@ TEST_F(ImageCreation, TheCueSheetListsTheFirstSessionOnly) {
     ASSERT_EQ(DABurn(u"D:"), VX_OK);
     ASSERT_EQ(events_.WaitForJobDone().burnDone, u"");
   }
-  TTrackInfoData second{};
+  TTrackInfoData first{}, second{};
+  ASSERT_EQ(DAGetTrackInformation(u"D:", 1, &first), VX_OK);
   ASSERT_EQ(DAGetTrackInformation(u"D:", 2, &second), VX_OK);
   ASSERT_EQ(second.SessionNumber, 2);
+  ASSERT_LT(first.StartLBA + first.Size, second.StartLBA);
   const fs::path bin = scratch_ / "two.bin";
   const JobEvents::End end = Run(u"D:", Record(bin, VX_IMAGE_FORMAT_CUE_BIN), VX_IMAGE_CREATE_COPY);
   EXPECT_EQ(end.burnDone, u"");
   EXPECT_EQ(fs::file_size(bin), uint64_t(second.StartLBA + second.Size) * 2352);
+  const auto msf = [](int32_t frames) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", frames / 4500, frames / 75 % 60,
+                  frames % 75);
+    return std::string(text);
+  };
   EXPECT_EQ(FileBytes(scratch_ / "two.cue"),
-            "FILE \"two.bin\" BINARY\r\n   TRACK 01 MODE1/2352\r\n   INDEX 01 00:00:00\r\n");
+            "FILE \"two.bin\" BINARY\r\n   TRACK 01 MODE1/2352\r\n   INDEX 01 00:00:00\r\n"
+            "   TRACK 02 MODE1/2352\r\n   INDEX 00 " +
+                msf(first.StartLBA + first.Size) + "\r\n   INDEX 01 " + msf(second.StartLBA) +
+                "\r\n");
+
+  ASSERT_EQ(SetImageFilePath(U16(bin.string()).c_str()), VX_OK);
+  ASSERT_EQ(SetReadDevice(u">"), VX_OK);
+  for (const TTrackInfoData* disc : {&first, &second}) {
+    TTrackInfoData image{};
+    ASSERT_EQ(GetTrackInformation(-2, disc == &first ? 1 : 2, &image), VX_OK);
+    EXPECT_EQ(image.StartLBA, disc->StartLBA);
+    EXPECT_EQ(image.Size, disc->Size);
+  }
 }
 
 }  // namespace

@@ -52,8 +52,9 @@ TEST(CueSheetTrack, SectorSizes) {
 }
 
 TEST_F(CueSheets, ReadsEveryKeyword) {
-  // 10 sectors of MODE2/2336, then 5 of 2048 and a last track of 5 audio sectors.
-  PutSectors("my image.bin", 10 * 2336 + 5 * 2048 + 5 * 2352);
+  // 10 sectors of MODE2/2336, then 3 of 2048 and a last track of 5 audio sectors after its
+  // stored pre-gap of 2 (INDEX 00).
+  PutSectors("my image.bin", 10 * 2336 + 3 * 2048 + (2 + 5) * 2352);
   PutSectors("b.wav", 1);
   const auto sheet =
       CueSheetParser::ParseFile(Sheet("\xEF\xBB\xBF"
@@ -99,7 +100,7 @@ TEST_F(CueSheets, ReadsEveryKeyword) {
   expected.files = {
       {CueFileType::Binary,
        Host("my image.bin"),
-       {one, Track(CueTrackType::Mode1_2048, {{1, {0, 0, 10}}}, 5), three}},
+       {one, Track(CueTrackType::Mode1_2048, {{1, {0, 0, 10}}}, 3), three}},
       {CueFileType::Wave, Host("b.wav"), {Track(CueTrackType::Audio, {{1, {0, 0, 0}}})}},
   };
   EXPECT_EQ(sheet, expected);
@@ -167,6 +168,17 @@ TEST_F(CueSheets, LastTrackMayEndExactlyAtTheEndOfTheFile) {
   EXPECT_EQ(sheet.files[0].tracks[0].length, 20);
 }
 
+// A stored pre-gap (INDEX 00) is its own track's sectors, at its own sector size: the track
+// before it ends at that index, and the bytes of one BIN of mixed sizes add up.
+TEST_F(CueSheets, AStoredPregapBelongsToTheTrackItPrecedes) {
+  PutSectors("mixed.bin", 100 * 2048 + (150 + 50) * 2352);
+  const auto sheet = CueSheetParser::ParseFile(
+      Sheet("FILE mixed.bin BINARY\nTRACK 1 MODE1/2048\nINDEX 01 00:00:00\n"
+            "TRACK 2 AUDIO\nINDEX 00 00:01:25\nINDEX 01 00:03:25\n"));
+  EXPECT_EQ(sheet.files[0].tracks[0].length, 100);
+  EXPECT_EQ(sheet.files[0].tracks[1].length, 50);
+}
+
 TEST_F(CueSheets, SheetsThatCannotBeRead) {
   EXPECT_EQ(ParseCode("FILE none.bin BINARY\n"), VX_BIN_NOT_FOUND);
   fs::create_directories(dir_ / "folder.bin");
@@ -223,7 +235,7 @@ CueSheet RichSheet(const KWideString& binPath) {
   sheet.title = u"  Blanks, \u00E9, \u4E2D\u6587 and \U0001F3B5  ";
   sheet.performer = u"Tab\there";
   sheet.songwriter = u"'single' quotes";
-  CueSheetTrack data = Track(CueTrackType::Mode1_2352, {{1, {0, 0, 0}}}, 12);
+  CueSheetTrack data = Track(CueTrackType::Mode1_2352, {{1, {0, 0, 0}}}, 10);
   data.dcp = data.fourChannels = data.preEmphasis = data.scms = true;
   CueSheetTrack audio =
       Track(CueTrackType::Audio, {{0, {0, 0, 10}}, {1, {0, 0, 12}}, {2, {0, 0, 13}}}, 3);

@@ -509,6 +509,38 @@ TEST_F(ImageReaderTest, APregapMovesDiscAddressesNotFileBytes) {
   EXPECT_EQ(reader.GetTrackIndexCount(3, count), 1);
 }
 
+TEST_F(ImageReaderTest, AStoredPregapIsReadAtItsOwnTracksSectorSize) {
+  // Track 1: 100 Mode 1 sectors of 2048 bytes; track 2: audio with 150 stored pre-gap sectors
+  // (INDEX 00) and 50 sectors of its own, all 2352 bytes.
+  const Bytes data(100 * kUser, 0x11);
+  const Bytes gap(150 * kRaw, 0x77);
+  Bytes audio(50 * kRaw);
+  for (size_t i = 0; i < audio.size(); ++i) audio[i] = static_cast<uint8_t>(i / kRaw);
+  Put("gap.bin", Join(Join(data, gap), audio));
+  PutText("gap.cue",
+          "FILE \"gap.bin\" BINARY\n TRACK 01 MODE1/2048\n  INDEX 01 00:00:00\n"
+          " TRACK 02 AUDIO\n  INDEX 00 00:01:25\n  INDEX 01 00:03:25\n");
+  VDImageDevice reader(Host("gap.bin"), false);
+  TrackInformation one{}, two{};
+  ASSERT_TRUE(reader.ReadTrackInformation(1, one, 1));
+  ASSERT_TRUE(reader.ReadTrackInformation(2, two, 1));
+  EXPECT_EQ(one.trackStart, 0u);
+  EXPECT_EQ(one.trackSize, 100u);
+  EXPECT_EQ(two.trackStart, 250u);
+  EXPECT_EQ(two.trackSize, 50u);
+  std::vector<uint8_t> slot(2 * kRaw, 0xEE);
+  ASSERT_TRUE(reader.ReadCD(250, 2, 0xF8, 0, slot));
+  EXPECT_TRUE(std::equal(slot.begin(), slot.end(), audio.begin()));
+  ASSERT_TRUE(reader.ReadCD(100, 1, 0xF8, 0, slot));  // the stored pre-gap, as stored
+  EXPECT_TRUE(std::all_of(slot.begin(), slot.begin() + kRaw, [](uint8_t b) { return b == 0x77; }));
+  std::vector<uint8_t> user(kUser);
+  ASSERT_TRUE(reader.Read10(99, 1, user));
+  EXPECT_TRUE(std::all_of(user.begin(), user.end(), [](uint8_t b) { return b == 0x11; }));
+  std::vector<uint32_t> indexes;
+  EXPECT_EQ(reader.GetTrackIndexes(2, indexes), 0);
+  EXPECT_EQ(indexes, (std::vector<uint32_t>{100, 250}));
+}
+
 // A raw copy of a disc whose pre-gaps the image does not hold is still a stream of valid CD
 // sectors: a pre-gap of a data track reads as zero sectors of the track's mode, with sync,
 // header and EDC/ECC, and its sub-channel says index 0, counting down to the track.
