@@ -51,6 +51,7 @@ CueSheetTrack& CueBinImageDevice::AddTrack(CueTrackType type) {
 }
 
 bool CueBinImageDevice::WriteCueSheet() {
+  if (IsTestWrite()) return true;
   PutTextsIntoSheet();
   try {
     CueSheetWriter::Write(GetCueSheetPath(), sheet_, KWideString());
@@ -74,6 +75,7 @@ std::optional<CueTrackType> CueBinImageDevice::DataTrackType() const {
 }
 
 bool CueBinImageDevice::CloseTrackSession(uint8_t function) {
+  if (IsTestWrite()) return Ok();  // nothing was recorded: no track, no pause, no sheet
   if (function == 0) {
     // A track closed before any block of it came begins where the image ends, with no pause.
     if (!trackBegun_) {

@@ -10,6 +10,8 @@
 namespace DrvLib {
 namespace {
 
+constexpr std::u16string_view kImageRecorderName = u"#:";
+
 // MMC-6 7.5: the write parameters page of a fresh recorder: page 05h of 38h bytes, buffer
 // underrun free recording and track at once, track mode 5, Mode 1 data blocks, and an audio
 // pause of 150 sectors.
@@ -40,11 +42,15 @@ void CopyName(std::span<char> to, std::string_view from) {
 
 }  // namespace
 
+bool IsImageRecorder(const MMDevice& device) {
+  return device.GetIdentity().displayName.str() == kImageRecorderName;
+}
+
 ImageDeviceBase::ImageDeviceBase(KWideString imagePath, bool newImage)
     : newImage_(newImage),
       writeParams_(InitialWriteParameters()),
       imagePath_(std::move(imagePath)) {
-  identity_.displayName = u"#:";
+  identity_.displayName = KWideString(kImageRecorderName);
   CopyName(identity_.vendor, "Yrw SDK");
   CopyName(identity_.product, "Image Device");
   CopyName(identity_.revision, "0.1");
@@ -181,6 +187,7 @@ bool ImageDeviceBase::Read10(int32_t lba, uint16_t count, DataBuffer buffer) {
 }
 
 bool ImageDeviceBase::Write10(int32_t lba, uint16_t count, ConstDataBuffer data) {
+  if (IsTestWrite()) return Ok();
   if (firstWrite_) {
     firstWrite_ = false;
     if (newImage_ && !Blank(0)) return false;

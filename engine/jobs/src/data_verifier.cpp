@@ -9,6 +9,7 @@
 #include "core/exception.h"
 #include "core/file.h"
 #include "devices/device_identity.h"
+#include "devices/image_device_base.h"
 #include "devices/mm_device.h"
 #include "filesystems/disc_file_reader.h"
 #include "filesystems/iso/iso_builder.h"
@@ -28,8 +29,6 @@ using FileSys::File;
 constexpr DrvLib::Milliseconds kReadyTimeout = 5000ms;
 constexpr size_t kStepBytes = 32 * 1024;
 constexpr uint32_t kSectorBytes = 2048;
-// The image recorder writes a file, which is not read back.
-constexpr std::u16string_view kImageRecorderName = u"#:";
 
 // A file of the written disc as the disc file reader reads it across its extents. A sector
 // that stays unreadable arrives as zeros, but makes the read an error.
@@ -137,8 +136,9 @@ class DataVerifier final : public IVerifier {
       all.push_back(&written);
     }
     for (MMDevice* device : all) {
+      // The image recorder writes a file, which is not read back.
+      if (DrvLib::IsImageRecorder(*device)) continue;
       const KWideString name = device->GetIdentity().displayName;
-      if (name.str() == kImageRecorderName) continue;
       if (device->TestUnitReady(kReadyTimeout)) {
         devices_.push_back(device);
       } else {

@@ -10,6 +10,7 @@
 #include "core/logger.h"
 #include "devices/capabilities.h"
 #include "devices/device_result.h"
+#include "devices/image_device_base.h"
 #include "devices/medium_type.h"
 #include "devices/mm_device.h"
 #include "devices/write_address.h"
@@ -140,7 +141,8 @@ int32_t WriteTaskBase::Run(DrvLib::MMDevice& device) {
 
   if (!cacher_) return result;
   device_ = &device;
-  imageRecorder_ = device.GetIdentity().displayName.StartsWith(u"#");
+  // A set of recorders that holds the image recorder is written as the set of recorders it is.
+  imageRecorder_ = DrvLib::IsImageRecorder(device);
   mediumCode_ = device.GetMediumType();
   if (mediumCode_ == DrvLib::MediumType::kUnknown) return DeviceResult();
 

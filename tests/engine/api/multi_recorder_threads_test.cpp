@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -45,11 +46,33 @@ class MultiRecorderBurn : public ::testing::Test {
 
   // More data than the writer's ring holds, so that the slowest recorder sets the pace.
   // The discs are verified, from every recorder.
-  void Compile(int32_t type = VX_PROJECT_DATA) {
+  void Compile(int32_t type = VX_PROJECT_DATA,
+               const std::function<void(PravikProjectOptions&)>& options = {}) {
     WriteTree(scratch_ / "tree", tree_);
     ASSERT_EQ(CompileFolder(
-                  scratch_ / "tree", [](PravikProjectOptions& o) { o.VerifyAfterBurn = 1; }, type),
+                  scratch_ / "tree",
+                  [&](PravikProjectOptions& o) {
+                    o.VerifyAfterBurn = 1;
+                    if (options) options(o);
+                  },
+                  type),
               VX_OK);
+  }
+
+  // A set of the image recorder ("#", writing `image`) and D:, a CD-R whose drive.ini gets
+  // `faults`; the data compilation is burned to it.
+  JobEvents::End BurnToTheImageRecorderAndD(
+      const fs::path& image, const std::string& faults,
+      const std::function<void(PravikProjectOptions&)>& options = {}) {
+    drives_.Add("a", "[disc]\ntype = cd-r\n[speed]\noperation_ms = 0\n" + faults);
+    EXPECT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+    events_.Register();
+    EXPECT_EQ(EnableImageDevice(1), VX_OK);
+    EXPECT_EQ(SetImageFilePath(U16(image.string()).c_str()), VX_OK);
+    EXPECT_EQ(AddBurnDevice(u"D:"), VX_OK);
+    Compile(VX_PROJECT_DATA, options);
+    EXPECT_EQ(Burn(), VX_OK);
+    return events_.WaitForJobDone();
   }
 
   std::string UserImage(const char* drive) const {
@@ -110,6 +133,38 @@ TEST_F(MultiRecorderBurn, ARecorderThatFailsMidwayIsNamed) {
   EXPECT_NE(text.find(u"Recorder E:"), std::u16string::npos);
   // The disc in E: holds what came before the sector that failed, and nothing after it.
   EXPECT_LT(UserImage("b").size(), size_t{601} * 2048);
+}
+
+// A set that holds the image recorder is a set of recorders like any other: the image file
+// and the disc in the drive get the same sectors and the drive's disc is verified.
+TEST_F(MultiRecorderBurn, ASetWithTheImageRecorderWritesTheFileAndTheDisc) {
+  const fs::path image = scratch_ / "set.iso";
+  const JobEvents::End end = BurnToTheImageRecorderAndD(image, "");
+  EXPECT_EQ(end.burnDone, u"");
+  EXPECT_EQ(end.verifyErrorCount, 0);
+  const std::string disc = UserImage("a");
+  ASSERT_GT(disc.size(), size_t{3} << 20);
+  EXPECT_TRUE(FileBytes(image) == disc.substr(0, fs::file_size(image)));
+  ExpectImageHolds(image, tree_, scratch_, 0, {"xorriso"});
+}
+
+// A drive of such a set that fails is named, as it would be in a set of drives alone.
+TEST_F(MultiRecorderBurn, ADriveThatFailsBesideTheImageRecorderIsNamed) {
+  const JobEvents::End end =
+      BurnToTheImageRecorderAndD(scratch_ / "set.iso", "[faults]\nwrite_error = 600\n");
+  EXPECT_EQ(end.burnDone, TextOf(VX_WRITE_ERROR) + u" (D:)");
+  EXPECT_EQ(ErrorDeviceName(), u"D:");
+}
+
+// A test write of such a set tests the drive with the data: a drive whose disc goes during
+// the writes fails it, and the image file is not written.
+TEST_F(MultiRecorderBurn, ATestWriteBesideTheImageRecorderReachesTheDrive) {
+  const fs::path image = scratch_ / "test.iso";
+  const JobEvents::End end =
+      BurnToTheImageRecorderAndD(image, "[faults]\nremoved_after_writes = 3\n",
+                                 [](PravikProjectOptions& o) { o.TestBurn = 1; });
+  EXPECT_NE(end.burnDone, u"");
+  EXPECT_FALSE(fs::exists(image) && fs::file_size(image) > 0);
 }
 
 // The post-burn steps reach every recorder as well: each disc gets the anchors of the new UDF

@@ -152,6 +152,27 @@ TEST_F(ImageRecorderTest, RawWritingIsRefused) {
   EXPECT_FALSE(Exists("raw.iso") && !Get("raw.iso").empty());
 }
 
+// A test write records nothing: neither the sectors, nor a track, pause or cue sheet.
+TEST_F(ImageRecorderTest, ATestWriteLeavesTheImageAsItIs) {
+  Put("kept.iso", Bytes(3 * kUser, 5));
+  CDImageDevice data(Host("kept.iso"), true);
+  CDAudioImageDevice audio(Host("audio.bin"), true);
+  for (MMDevice* recorder : {static_cast<MMDevice*>(&data), static_cast<MMDevice*>(&audio)}) {
+    WriteParametersPage page{};
+    ASSERT_TRUE(recorder->GetWriteParams(page));
+    page[2] |= 0x10;
+    ASSERT_TRUE(recorder->SetWriteParams(page));
+  }
+  EXPECT_TRUE(data.Write10(0, 2, Pattern(2, kUser, 1)));
+  EXPECT_TRUE(data.CloseTrackSession(1));
+  EXPECT_TRUE(Get("kept.iso") == Bytes(3 * kUser, 5));
+  EXPECT_TRUE(audio.Write10(0, 2, Pattern(2, kRaw, 1)));
+  EXPECT_TRUE(audio.CloseTrackSession(0));
+  EXPECT_TRUE(audio.CloseTrackSession(1));
+  EXPECT_FALSE(Exists("audio.bin"));
+  EXPECT_FALSE(Exists("audio.cue"));
+}
+
 TEST_F(ImageRecorderTest, AVideoCDBinHoldsMode2SectorsTheToolsAccept) {
   const Bytes iso = MakeIso();
   CDVCDImageDevice recorder(Host("vcd.bin"), true);

@@ -30,6 +30,10 @@ inline constexpr uint8_t kRegion = 0x6F;            // with ASCQ 05h: 442
 inline constexpr uint8_t kRegionAscq = 0x05;
 }  // namespace ImageSense
 
+// Whether `device` is the image recorder itself, whose identity's display name is "#:". A set
+// of recorders that holds the image recorder is not one: its name only begins with it.
+bool IsImageRecorder(const MMDevice& device);
+
 class ImageDeviceBase : public MMDevice {
  public:
   static constexpr uint32_t kSectorSize = 2048;
@@ -136,6 +140,10 @@ class ImageDeviceBase : public MMDevice {
   const WriteParametersPage& WriteParams() const { return writeParams_; }
   // The write type (MMC-6 7.5.4.2): 0 packet, 1 track at once, 2 session at once, 3 raw.
   uint8_t WriteType() const { return writeParams_[2] & 0x0F; }
+  // MMC-6 7.5.4: with the Test Write bit a recorder takes the data and records none of it.
+  // The write tasks send none to an image recorder alone; one in a set of recorders gets the
+  // data the drives beside it test with, and leaves its file as it is.
+  bool IsTestWrite() const { return (writeParams_[2] & 0x10) != 0; }
 
   KFile file_;
   uint32_t writtenSectors_ = 0;
