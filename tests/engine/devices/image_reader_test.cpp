@@ -474,71 +474,56 @@ TEST_F(ImageReaderTest, NeitherWritingNorBlankingTouchesTheSource) {
   }
 }
 
-TEST_F(ImageReaderTest, APregapMovesDiscAddressesNotFileBytes) {
-  // Track 1: 100 data sectors; track 2: audio after a PREGAP of 2 seconds the BIN does not
-  // hold, then 50 audio sectors of its own.
-  Bytes bin(100 * kUser, 0x11);
+// Track 1: 100 data sectors of 2048 bytes; track 2: audio after a pre-gap of 150 sectors,
+// then 50 audio sectors of its own. One BIN of mixed sector sizes: positions are sectors of
+// each track's own size. A PREGAP the BIN does not hold moves disc addresses, not file bytes;
+// a stored one (INDEX 00) is the audio track's own sectors, at its size.
+TEST_F(ImageReaderTest, APregapIsTheTracksOwnWhetherStoredOrNot) {
+  const struct {
+    const char* name;
+    const char* track2;  // the second track's lines
+    uint8_t gapFill;     // what the stored gap holds; 0: not stored
+  } cases[] = {
+      {"unstored", " TRACK 02 AUDIO\n  PREGAP 00:02:00\n  INDEX 01 00:01:25\n", 0},
+      {"stored", " TRACK 02 AUDIO\n  INDEX 00 00:01:25\n  INDEX 01 00:03:25\n", 0x77},
+  };
   Bytes audio(50 * kRaw);
   for (size_t i = 0; i < audio.size(); ++i) audio[i] = static_cast<uint8_t>(i / kRaw);
-  const Bytes all = Join(Join(bin, Bytes()), audio);
-  // One BIN of mixed sector sizes: positions are sectors of each track's own size.
-  Put("mixed.bin", all);
-  PutText("mixed.cue",
-          "FILE \"mixed.bin\" BINARY\n TRACK 01 MODE1/2048\n  INDEX 01 00:00:00\n"
-          " TRACK 02 AUDIO\n  PREGAP 00:02:00\n  INDEX 01 00:01:25\n");
-  VDImageDevice reader(Host("mixed.bin"), false);
-  TrackInformation one{}, two{};
-  ASSERT_TRUE(reader.ReadTrackInformation(1, one, 1));
-  ASSERT_TRUE(reader.ReadTrackInformation(2, two, 1));
-  EXPECT_EQ(one.trackStart, 0u);
-  EXPECT_EQ(one.trackSize, 100u);
-  EXPECT_EQ(two.trackStart, 250u);  // 100 in the file, plus the 150 pre-gap sectors
-  EXPECT_EQ(two.trackSize, 50u);
-  EXPECT_FALSE(two.IsData());
-  std::vector<uint8_t> slot(2 * kRaw, 0xEE);
-  ASSERT_TRUE(reader.ReadCD(250, 2, 0xF8, 0, slot));
-  EXPECT_TRUE(std::equal(slot.begin(), slot.end(), audio.begin()));
-  ASSERT_TRUE(reader.ReadCD(200, 1, 0xF8, 0, slot));  // inside the pre-gap: silence
-  EXPECT_TRUE(std::all_of(slot.begin(), slot.begin() + kRaw, [](uint8_t b) { return b == 0; }));
-  std::vector<uint32_t> indexes;
-  EXPECT_EQ(reader.GetTrackIndexes(2, indexes), 0);
-  EXPECT_EQ(indexes, (std::vector<uint32_t>{100, 250}));
-  uint32_t count = 0;
-  EXPECT_EQ(reader.GetTrackIndexCount(1, count), 0);
-  EXPECT_EQ(count, 2u);
-  EXPECT_EQ(reader.GetTrackIndexCount(3, count), 1);
-}
-
-TEST_F(ImageReaderTest, AStoredPregapIsReadAtItsOwnTracksSectorSize) {
-  // Track 1: 100 Mode 1 sectors of 2048 bytes; track 2: audio with 150 stored pre-gap sectors
-  // (INDEX 00) and 50 sectors of its own, all 2352 bytes.
-  const Bytes data(100 * kUser, 0x11);
-  const Bytes gap(150 * kRaw, 0x77);
-  Bytes audio(50 * kRaw);
-  for (size_t i = 0; i < audio.size(); ++i) audio[i] = static_cast<uint8_t>(i / kRaw);
-  Put("gap.bin", Join(Join(data, gap), audio));
-  PutText("gap.cue",
-          "FILE \"gap.bin\" BINARY\n TRACK 01 MODE1/2048\n  INDEX 01 00:00:00\n"
-          " TRACK 02 AUDIO\n  INDEX 00 00:01:25\n  INDEX 01 00:03:25\n");
-  VDImageDevice reader(Host("gap.bin"), false);
-  TrackInformation one{}, two{};
-  ASSERT_TRUE(reader.ReadTrackInformation(1, one, 1));
-  ASSERT_TRUE(reader.ReadTrackInformation(2, two, 1));
-  EXPECT_EQ(one.trackStart, 0u);
-  EXPECT_EQ(one.trackSize, 100u);
-  EXPECT_EQ(two.trackStart, 250u);
-  EXPECT_EQ(two.trackSize, 50u);
-  std::vector<uint8_t> slot(2 * kRaw, 0xEE);
-  ASSERT_TRUE(reader.ReadCD(250, 2, 0xF8, 0, slot));
-  EXPECT_TRUE(std::equal(slot.begin(), slot.end(), audio.begin()));
-  ASSERT_TRUE(reader.ReadCD(100, 1, 0xF8, 0, slot));  // the stored pre-gap, as stored
-  EXPECT_TRUE(std::all_of(slot.begin(), slot.begin() + kRaw, [](uint8_t b) { return b == 0x77; }));
-  std::vector<uint8_t> user(kUser);
-  ASSERT_TRUE(reader.Read10(99, 1, user));
-  EXPECT_TRUE(std::all_of(user.begin(), user.end(), [](uint8_t b) { return b == 0x11; }));
-  std::vector<uint32_t> indexes;
-  EXPECT_EQ(reader.GetTrackIndexes(2, indexes), 0);
-  EXPECT_EQ(indexes, (std::vector<uint32_t>{100, 250}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes gap(c.gapFill != 0 ? 150 * kRaw : 0, c.gapFill);
+    const std::string name = std::string(c.name) + ".bin";
+    Put(name, Join(Join(Bytes(100 * kUser, 0x11), gap), audio));
+    PutText(std::string(c.name) + ".cue",
+            "FILE \"" + name + "\" BINARY\n TRACK 01 MODE1/2048\n  INDEX 01 00:00:00\n" + c.track2);
+    VDImageDevice reader(Host(name), false);
+    TrackInformation one{}, two{};
+    ASSERT_TRUE(reader.ReadTrackInformation(1, one, 1));
+    ASSERT_TRUE(reader.ReadTrackInformation(2, two, 1));
+    EXPECT_EQ(one.trackStart, 0u);
+    EXPECT_EQ(one.trackSize, 100u);
+    EXPECT_EQ(two.trackStart, 250u);  // 100 sectors of track 1, then the 150 of the pre-gap
+    EXPECT_EQ(two.trackSize, 50u);
+    EXPECT_FALSE(two.IsData());
+    std::vector<uint8_t> slot(2 * kRaw, 0xEE);
+    ASSERT_TRUE(reader.ReadCD(250, 2, 0xF8, 0, slot));
+    EXPECT_TRUE(std::equal(slot.begin(), slot.end(), audio.begin()));
+    for (const int32_t inGap : {100, 200}) {  // silence, or the stored sectors as they are
+      ASSERT_TRUE(reader.ReadCD(inGap, 1, 0xF8, 0, slot));
+      EXPECT_TRUE(std::all_of(slot.begin(), slot.begin() + kRaw,
+                              [&](uint8_t b) { return b == c.gapFill; }));
+    }
+    std::vector<uint8_t> user(kUser);
+    ASSERT_TRUE(reader.Read10(99, 1, user));
+    EXPECT_TRUE(std::all_of(user.begin(), user.end(), [](uint8_t b) { return b == 0x11; }));
+    std::vector<uint32_t> indexes;
+    EXPECT_EQ(reader.GetTrackIndexes(2, indexes), 0);
+    EXPECT_EQ(indexes, (std::vector<uint32_t>{100, 250}));
+    uint32_t count = 0;
+    EXPECT_EQ(reader.GetTrackIndexCount(1, count), 0);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(reader.GetTrackIndexCount(3, count), 1);
+  }
 }
 
 // A raw copy of a disc whose pre-gaps the image does not hold is still a stream of valid CD
