@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <optional>
 
 #include "disc_images.h"
@@ -23,6 +24,7 @@
 #include "imprina_options.h"
 #include "imprina_rules.h"
 #include "imprina_settings.h"
+#include "recorder/drive_panel.h"
 #include "recorder/target_check.h"
 #include "tools_test_support.h"
 
@@ -257,6 +259,12 @@ TEST_F(ImprinaWindowTest, BurnsAnIsoImageAsItIs) {
   auto window = BurnFromCommandLine(image.path);
   EXPECT_EQ(window->ExitCode(), 0) << warnings_.join(QLatin1Char('\n')).toStdString();
   ExpectDiscHolds(*window, drive, image, 16);
+  // Too short a write to be measured: the summary names the speed the recorder was set to.
+  const auto& lines = window->Log().Lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const framework::LogLine& line) {
+    return line.text.startsWith(QStringLiteral("Average write speed: ")) &&
+           line.text.endsWith(QLatin1Char('x'));
+  }));
 }
 
 // With verification on, every file of the new disc is read back to its end afterwards.
@@ -409,6 +417,35 @@ TEST_F(ImprinaWindowTest, ARewritableDiscWithDataIsErasedOnlyWhenAccepted) {
   ExpectDiscHolds(*window, drive, image);
 }
 
+// The language file reaches the erase offer, which the window makes before the file is read,
+// and the Burn button's hint, whose text names its shortcut itself.
+TEST_F(ImprinaWindowTest, TheLanguageFileReachesTheEraseOfferAndTheHints) {
+  toolstest::WriteFile(dir_.filePath(QStringLiteral("other.lng")),
+                       "[Messages]\nRWErase=Disque pas vide.\n[v4.1]\nEraseBefore=Tout part.\n"
+                       "ClickOK=OK efface.\n[Menus]\nBurn=Graver (Ctrl+B)\n");
+  Settings("[Quillmere]\nEject=0\nSaveLog=0\n");  // the tool finds its language file at start
+  toolstest::SimulatedDrives drives;
+  drives.Add(QStringLiteral("a"), QStringLiteral("cd-rw"));
+  const auto image = discimages::BinCueImage(dir_.path());
+  auto window = Start();
+  EXPECT_EQ(window->BurnButton().toolTip(), QStringLiteral("Graver (Ctrl+B)"));
+  window->SetImageFile(image.path);
+  bool ended = false;
+  QObject::connect(window.get(), &ImprinaWindow::RunEnded, [&] { ended = true; });
+  window->Burn();
+  RunUntil([&] { return ended; });
+  ASSERT_EQ(window->ExitCode(), 0) << warnings_.join(QLatin1Char('\n')).toStdString();
+  window->Progress().AdvanceButton().click();
+
+  QString asked;
+  window->Offer().SetQuestion([&](QWidget*, const QString& text) {
+    asked = text;
+    return false;
+  });
+  window->Burn();
+  EXPECT_EQ(asked, QStringLiteral("Disque pas vide.\nTout part.\n\nOK efface."));
+}
+
 // The recorder's letter on the command line must name a recorder: "-B" never burns into
 // another one.
 TEST_F(ImprinaWindowTest, AnUnknownDriveLetterBurnsNothing) {
@@ -422,6 +459,20 @@ TEST_F(ImprinaWindowTest, AnUnknownDriveLetterBurnsNothing) {
   auto& sdk = window->Sdk();
   ASSERT_TRUE(sdk.GetMediumInformation(-1));
   EXPECT_EQ(sdk.MediumInformation().MediumStatus, framework::sdk::TMediumStatus::mtEmptyDisk);
+}
+
+// Without a disc the speed list is that of the disc size chosen, read when the recorder is.
+TEST_F(ImprinaWindowTest, WithoutADiscTheSpeedsFollowTheDiscSize) {
+  toolstest::SimulatedDrives drives;
+  drives.Add(QStringLiteral("a"), QStringLiteral("none"));
+  auto window = Start();
+  EXPECT_EQ(window->Drives().Speeds().entries.front(), QStringLiteral("52x"));
+  window->DiscSizeList().setCurrentIndex(2);  // DVD DL 8.5
+  window->RefreshDrive();
+  EXPECT_EQ(window->Drives().Speeds().entries, (QStringList{"16x", "12x", "8x", "6x", "4x", "2x"}));
+  window->DiscSizeList().setCurrentIndex(3);  // Blu-ray 25
+  window->RefreshDrive();
+  EXPECT_EQ(window->Drives().Speeds().entries, (QStringList{"6x", "4x", "2x", "1x"}));
 }
 
 // No disc and nobody to insert one: the unattended run fails.

@@ -208,6 +208,30 @@ TEST_F(ProgressPageTest, AnImageJobsSectorsAreShownAsBytes) {
   EXPECT_EQ(first, std::vector<double>{10 * 1048576.0});
 }
 
+// The first of two stages, once ended well, stands whole and the run at its half while the
+// second is prepared, whatever the last tick showed.
+TEST_F(ProgressPageTest, AFinishedFirstStageStandsAtHalf) {
+  auto* page = new ProgressPage(*window_, *runner_, {true, true, false});
+  page->AddTexts(window_->Texts());
+  window_->setCentralWidget(page);
+  page->Enter(QStringLiteral("Copy Disc"), true);
+  page->Follow(QStringLiteral("Copying to image"), 1385, ProgressPage::Stage::Image,
+               ProgressPage::kSectorBytes);
+  StartJob();
+  runner_->OnProcess(97, 0, 0, 97, 100);
+  page->Refresh();
+  ASSERT_EQ(page->ImageBar()->value(), 97);
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("48% Copy Disc"));
+  runner_->OnBurnDone(QString());
+  runner_->OnJobDone();
+  page->JobEnded(true);
+  EXPECT_EQ(page->ImageBar()->value(), 100);
+  EXPECT_EQ(page->DiscBar().value(), 0);
+  EXPECT_EQ(page->ActionLine().text(), QStringLiteral("Copying to image 100%"));
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("50% Copy Disc"));
+  EXPECT_EQ(desktop_->Calls().back(), QStringLiteral("Taskbar normal 50"));
+}
+
 TEST_F(ProgressPageTest, CancellingFreezesTheFigures) {
   page_->Enter(QStringLiteral("Burn Image"));
   page_->Follow(QStringLiteral("Writing to disc..."), 150);
@@ -268,7 +292,8 @@ TEST(EraseOfferTest, ErasesOnlyWhenTheUserAgrees) {
   framework::RecordingDesktop desktop;
   framework::JobRunner runner(desktop, [&sdk] { sdk.Abort(); });
   runner.Attach(sdk);
-  EraseOffer offer(sdk, runner, {});
+  const EraseOfferWords words;
+  EraseOffer offer(sdk, runner, words);
   QString asked;
   bool agree = false;
   int forms = 0;

@@ -124,6 +124,23 @@ TEST(SpeedListTest, NoMediumOrNoFactorGivesNoProbing) {
   EXPECT_EQ(none.entries, (QStringList{"52x", "32x", "24x", "16x", "8x", "4x"}));
   EXPECT_EQ(none.step, SpeedList::kNoMediumStep);
   EXPECT_TRUE(none.fixed);
+  // Without a disc the list is that of the kind of disc expected, and a factor asks for the
+  // KB/s of that kind.
+  const struct {
+    MediumClass kind;
+    QStringList entries;
+    QString chosen;
+    int kbs;
+  } kinds[] = {
+      {MediumClass::CD, {"52x", "32x", "24x", "16x", "8x", "4x"}, "8x", 8 * 150},
+      {MediumClass::DVD, {"16x", "12x", "8x", "6x", "4x", "2x"}, "8x", 8 * 1385},
+      {MediumClass::BluRay, {"6x", "4x", "2x", "1x"}, "2x", 2 * 4495},
+  };
+  for (const auto& k : kinds) {
+    const SpeedList list = BuildSpeedList(drive, true, k.kind);
+    EXPECT_EQ(list.entries, k.entries);
+    EXPECT_EQ(SpeedOfChoice(list, static_cast<int>(list.entries.indexOf(k.chosen)), false), k.kbs);
+  }
 
   drive.noText_ = true;
   drive.sets_ = 0;

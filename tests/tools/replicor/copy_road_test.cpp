@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "disc_fixtures.h"
@@ -81,6 +82,8 @@ class CopyRoadTest : public ::testing::Test {
       ended_ = true;
       succeeded_ = ok;
     });
+    QObject::connect(road_.get(), &CopyRoad::DiscDone,
+                     [this](bool ok) { discsDone_.push_back(ok); });
   }
   CopyRoad::Drives Pair(int source, int target) {
     const auto entry = [this](int slot) {
@@ -122,6 +125,7 @@ class CopyRoadTest : public ::testing::Test {
   std::unique_ptr<CopyRoad> road_;
   QStringList log_, errors_;
   bool ended_ = false, succeeded_ = false;
+  std::vector<bool> discsDone_;  // each disc's result, as the window sounds it
   int discs_ = 0;
 };
 
@@ -160,8 +164,79 @@ TEST_F(CopyRoadTest, CopiesTwiceThroughAnImageWithTwoDrives) {
   ASSERT_EQ(host_.prompts.size(), 1);
   EXPECT_TRUE(host_.prompts[0].startsWith(QStringLiteral("E "))) << host_.prompts[0].toStdString();
   EXPECT_TRUE(log_.contains(QStringLiteral("Copying to disc #2")));
+  EXPECT_EQ(discsDone_, (std::vector<bool>{true, true}));
   EXPECT_TRUE(road_->ImagePath().startsWith(temp_.path()));
   EXPECT_TRUE(QFile::exists(road_->ImagePath()));
+}
+
+// Cancel in the prompt for the next copy's disc ends the run there: the first disc stands,
+// no further copy is burned, and the copy ends as given up.
+TEST_F(CopyRoadTest, CancelAtTheNextCopysPromptEndsTheRun) {
+  const QByteArray sectors = PutSource();
+  const QString target = drives_.Add(QStringLiteral("b"), QStringLiteral("dvd+r"));
+  settings_.direct = false;
+  settings_.copies = 3;
+  StartEngine();
+  host_.onPrompt = [&](int) { return false; };
+  Copy(1, 2);
+  EXPECT_FALSE(succeeded_);
+  EXPECT_EQ(road_->CopyNumber(), 1);
+  ASSERT_EQ(host_.prompts.size(), 1);
+  EXPECT_TRUE(host_.prompts[0].endsWith(words_.noDisc)) << host_.prompts[0].toStdString();
+  EXPECT_FALSE(log_.contains(QStringLiteral("Copying to disc #2")));
+  EXPECT_EQ(errors_, QStringList{words_.copyCancel});
+  EXPECT_EQ(discsDone_, (std::vector<bool>{true, false}));
+  ExpectCopy(target, sectors);
+}
+
+// The direct road copies one disc a run, whatever number of copies the image road is set to;
+// run twice over with a new blank disc, each copy holds the source's sectors.
+TEST_F(CopyRoadTest, CopiesDirectlyTwiceOver) {
+  const QByteArray sectors = PutSource();
+  const QString target = drives_.Add(QStringLiteral("b"), QStringLiteral("dvd+r"));
+  settings_.copies = 2;
+  settings_.eject = false;
+  StartEngine();
+  for (int run = 1; run <= 2; ++run) {
+    if (run == 2) {
+      NewBlank(target, QStringLiteral("dvd+r"));
+      QFile::remove(target + QStringLiteral("/user.img"));
+    }
+    Copy(1, 2);
+    ASSERT_TRUE(succeeded_) << run << errors_.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(road_->CopyNumber(), 1) << run;
+    ExpectCopy(target, sectors);
+  }
+  EXPECT_TRUE(host_.prompts.isEmpty());
+  EXPECT_EQ(discsDone_, (std::vector<bool>{true, true}));
+}
+
+// A temporary folder chosen in the options holds each copy's image in a folder of its own, so
+// that a second copy running beside the first neither reads nor removes the first one's image.
+TEST_F(CopyRoadTest, EachCopyHasAnImageFolderOfItsOwn) {
+  PutSource();
+  drives_.Add(QStringLiteral("b"), QStringLiteral("dvd+r"));
+  QTemporaryDir chosen;
+  settings_.direct = false;
+  settings_.tempFolder = chosen.path();
+  settings_.eject = false;
+  StartEngine();
+  Copy(1, 2);
+  ASSERT_TRUE(succeeded_) << errors_.join(QLatin1Char('\n')).toStdString();
+  const QString first = road_->ImagePath();
+  EXPECT_TRUE(first.startsWith(chosen.path() + QLatin1Char('/'))) << first.toStdString();
+  EXPECT_NE(QFileInfo(first).absolutePath(), QFileInfo(chosen.path()).absoluteFilePath());
+
+  CopyRoad other(sdk_, runner_, host_, settings_, words_, temp_.path());
+  EXPECT_TRUE(ReadAll(first).size() > 0);
+  QObject::connect(&other, &CopyRoad::Ended, [this](bool) { ended_ = true; });
+  ended_ = false;
+  host_.onPrompt = [&](int) { return false; };  // the target is full now: give up at once
+  other.Start(Pair(1, 2));
+  if (other.Running()) RunUntil([this] { return ended_; });
+  EXPECT_TRUE(other.ImagePath().startsWith(chosen.path() + QLatin1Char('/')));
+  EXPECT_NE(QFileInfo(other.ImagePath()).absolutePath(), QFileInfo(first).absolutePath());
+  EXPECT_TRUE(QFile::exists(first)) << "the other copy left this one's image alone";
 }
 
 // Burns a CD in drive 1 through a cue sheet: two audio tracks of kAudioSectors each, after a

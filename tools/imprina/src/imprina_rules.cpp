@@ -128,6 +128,11 @@ int DiscSizeOf(const TMediumInfo& medium, int current) {
   return current;
 }
 
+recorder::MediumClass ClassOfDiscSize(int index) {
+  if (index <= 0) return recorder::MediumClass::CD;
+  return index <= 2 ? recorder::MediumClass::DVD : recorder::MediumClass::BluRay;
+}
+
 Space SpaceOf(int64_t capacity, int64_t imageBytes) {
   Space space;
   space.freeBytes = capacity - imageBytes;

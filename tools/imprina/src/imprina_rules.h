@@ -8,6 +8,7 @@
 
 #include "compilation/size_rules.h"
 #include "framework/sdk/sdk_types.h"
+#include "recorder/medium_rules.h"
 
 namespace imprina {
 
@@ -43,6 +44,10 @@ using compilation::DiscSize;
 using compilation::kDiscSizes;
 // The disc size that the medium in the recorder suggests; `current` when it suggests none.
 int DiscSizeOf(const framework::sdk::TMediumInfo& medium, int current);
+
+// The kind of disc a disc size is (CD, DVD, Blu-ray): what the speed list offers when the
+// recorder holds no disc.
+recorder::MediumClass ClassOfDiscSize(int index);
 
 // The space display: how full the chosen disc would be, and what is left or missing.
 struct Space {

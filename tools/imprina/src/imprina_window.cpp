@@ -298,7 +298,8 @@ void ImprinaWindow::BuildTexts() {
     };
   };
   add("v2.3.0", "Burn", "Burn", caption(burn_));
-  add("Menus", "Burn", "Burn", hint(burn_, "Ctrl+B"));
+  // This hint's text names its shortcut itself.
+  add("Menus", "Burn", "Burn (Ctrl+B)", [this](const QString& v) { burn_->setToolTip(v); });
   add("v2.3.3", "Options", "Options", caption(options_));
   add("v2.3.3", "Options", "Options", hint(options_, "F10"));
   add("v2.3.0", "Probera", "Disc information", caption(info_));
@@ -485,7 +486,8 @@ void ImprinaWindow::RefreshDrive() {
   Sdk().SetBurnDevice(slot);
   disc_ = ReadDisc();
   recorder::SdkSpeedDrive drive(Sdk());
-  auto shown = recorder::BuildAndApply(drive, disc_.noDisc, settings_.lowSpeed);
+  auto shown = recorder::BuildAndApply(drive, disc_.noDisc, settings_.lowSpeed,
+                                       ClassOfDiscSize(discSize_->currentIndex()));
   // The optimal speed is the second fastest the recorder offers.
   if (settings_.optimalSpeed && !settings_.lowSpeed && shown.list.entries.size() >= 2) {
     shown.choice = 1;
@@ -707,6 +709,8 @@ void ImprinaWindow::StartBurnJob() {
   AddToLog(QString(), LogKind::Information);
   AddToLog(copies_.Header(page_->Words()), LogKind::Summary);
   page_->Log(words_.prepare);
+  // The speed the summary names when the write is too short to be measured.
+  chosenSpeed_ = Sdk().SpeedToText(Sdk().BurnSpeed());
   Sdk().SetProjectType(TProjectType::ptNone);
   if (!HandImage()) return;
 }
@@ -918,7 +922,7 @@ void ImprinaWindow::FinishBurnJob() {
   if (Log().Lines().size() > kSummaryAfterLines && !jobFailed_) {
     AddToLog(QString(), LogKind::Information);
     page_->LogTotalTime();
-    page_->LogAverageSpeed();
+    page_->LogAverageSpeed(chosenSpeed_);
   }
   if (jobFailed_) runFailed_ = true;
   page_->RunEnded();

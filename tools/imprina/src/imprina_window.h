@@ -212,6 +212,7 @@ class ImprinaWindow : public recorder::DiscToolWindow {
   QString sizeSource_;
   int64_t imageBytes_ = 0;
   int speedUnit_ = 150;
+  QString chosenSpeed_;  // "16x": the recorder's speed when the job started
   bool settingImage_ = false;
   bool burning_ = false;  // a burn job of this window runs
   bool jobFailed_ = false;

@@ -343,7 +343,15 @@ void ProgressPage::Cancelling() {
 void ProgressPage::JobEnded(bool succeeded) {
   following_ = false;
   display_.stop();
-  // The first stage of two leaves the caption at its half.
+  if (stage_ == Stage::Image && succeeded) {
+    // The first stage of two is whole, and the run stands at its half while the second is
+    // prepared (a target asked for, a disc changed), whatever the last tick showed.
+    imageBar_->setValue(100);
+    SetAction(writing_ + QLatin1Char(' ') + Percent(100));
+    SetCaption(CaptionText(caption_, Overall(), false));
+    window_.Context().Session().SetTaskbarProgress(TaskbarStyle::Normal, Overall());
+    return;
+  }
   if (stage_ == Stage::Disc) SetCaption(CaptionText(caption_, 100, true));
   window_.Context().Session().SetTaskbarProgress(
       succeeded ? TaskbarStyle::Normal : TaskbarStyle::Error, 100);
@@ -378,8 +386,9 @@ void ProgressPage::LogTotalTime() {
   window_.AddToLog(words_.totalTime + QLatin1Char(' ') + ElapsedText(), LogKind::Summary);
 }
 
-void ProgressPage::LogAverageSpeed() {
-  const QString speed = meter_.AverageSpeed(words_.kbs);
+void ProgressPage::LogAverageSpeed(const QString& unmeasured) {
+  QString speed = meter_.AverageSpeed(words_.kbs);
+  if (speed.isEmpty()) speed = unmeasured;
   if (speed.isEmpty()) return;
   window_.AddToLog(words_.averageSpeed + QLatin1Char(' ') + speed, LogKind::Summary);
 }

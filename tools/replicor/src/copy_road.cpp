@@ -203,6 +203,7 @@ void CopyRoad::StartImage() {
   const QString folder = ImageFolder();
   if (folder.isEmpty()) {
     Say(words_.noFolder + QLatin1Char(' ') + settings_.tempFolder, LogKind::Error);
+    emit DiscDone(false);
     EndCopy(false);
     return;
   }
@@ -258,6 +259,7 @@ void CopyRoad::ImageEnded(const framework::JobResult& result) {
     const QString error = result.Succeeded() ? words_.copyCancel : JobError(result);
     Say(error, LogKind::Error);
     emit Action(words_.failed);
+    emit DiscDone(false);
     EndCopy(false);
     return;
   }
@@ -279,6 +281,7 @@ void CopyRoad::BurnStage() {
       !sdk_.GetDevicesEntry(drives_.target).startsWith(LetterOf(drives_.targetEntry))) {
     Say(sdk_.LastErrorText(), LogKind::Error);
     emit Action(words_.failed);
+    emit DiscDone(false);
     EndCopy(false);
     return;
   }
@@ -380,6 +383,7 @@ void CopyRoad::CopyEnded(const framework::JobResult& result) {
     emit Action(words_.failed);
     Say(JobError(result), LogKind::Error);
   }
+  emit DiscDone(result.Succeeded());
   // The image road burns the same image again for each copy asked for, whatever became of
   // this one, unless the user cancelled.
   if (throughImage_ && copyNumber_ < copies_ && !cancelled_) {
@@ -392,6 +396,7 @@ void CopyRoad::CopyEnded(const framework::JobResult& result) {
 void CopyRoad::StopBeforeJob() {
   emit Action(words_.failed);
   Say(words_.copyCancel, LogKind::Error);
+  emit DiscDone(false);
   EndCopy(false);
 }
 

@@ -134,6 +134,8 @@ class CopyRoad : public QObject {
   void Action(const QString& text);
   // One job ended; `succeeded` tells its result.
   void JobEnded(bool succeeded);
+  // One disc's copy is over, or the copy stopped before it: the user hears how it went.
+  void DiscDone(bool succeeded);
   // The copy is over: every copy made, or failed, or cancelled.
   void Ended(bool succeeded);
 

@@ -154,6 +154,10 @@ ReplicorWindow::ReplicorWindow(framework::ToolContext& context, QWidget* parent)
   connect(road_.get(), &CopyRoad::StageStarted, this, &ReplicorWindow::StageStarted);
   connect(road_.get(), &CopyRoad::JobEnded, page_, &recorder::ProgressPage::JobEnded);
   connect(road_.get(), &CopyRoad::Ended, this, &ReplicorWindow::RoadEnded);
+  connect(road_.get(), &CopyRoad::DiscDone, this, [this](bool succeeded) {
+    Context().Session().PlaySound(succeeded ? framework::Sound::Success
+                                            : framework::Sound::Failure);
+  });
 
   BuildMenus();
   BuildTexts();
@@ -414,7 +418,6 @@ void ReplicorWindow::RoadEnded(bool succeeded) {
     emit CopyEnded(succeeded);
     return;
   }
-  Context().Session().PlaySound(succeeded ? framework::Sound::Success : framework::Sound::Failure);
   AddToLog(QString(), LogKind::Information);
   page_->LogTotalTime();
   page_->RunEnded();

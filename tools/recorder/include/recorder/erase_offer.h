@@ -50,8 +50,10 @@ class EraseOffer {
   // Runs the erase form until it closes; its exec() unless a test replaces it.
   using FormRunner = std::function<void(EraseForm& form)>;
 
+  // `words` stays the caller's: a language file applied after the offer is made reaches it.
   EraseOffer(framework::sdk::TYarrowkinSDK& sdk, framework::JobRunner& runner,
              const EraseOfferWords& words);
+  EraseOffer(framework::sdk::TYarrowkinSDK&, framework::JobRunner&, EraseOfferWords&&) = delete;
   void SetQuestion(Question ask) { ask_ = std::move(ask); }
   void SetFormRunner(FormRunner run) { run_ = std::move(run); }
 
@@ -61,7 +63,7 @@ class EraseOffer {
  private:
   framework::sdk::TYarrowkinSDK& sdk_;
   framework::JobRunner& runner_;
-  EraseOfferWords words_;
+  const EraseOfferWords& words_;
   Question ask_;
   FormRunner run_;
 };

@@ -156,9 +156,10 @@ class ProgressPage : public QWidget {
 
   // A stamped log line of the window.
   void Log(const QString& text, framework::LogKind kind = framework::LogKind::Information);
-  // The run's summary: "Total time:" and, when a speed was measured, "Average write speed:".
+  // The run's summary: "Total time:", and "Average write speed:" with the speed measured or,
+  // when none was (a short write), `unmeasured` (nothing when that is empty too).
   void LogTotalTime();
-  void LogAverageSpeed();
+  void LogAverageSpeed(const QString& unmeasured = {});
   // The log saved as the tools' log file: always with `force`, else as the setting SaveLog says.
   void SaveLog(bool force);
 

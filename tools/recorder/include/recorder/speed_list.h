@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "recorder/medium_rules.h"
+
 namespace framework::sdk {
 class TYarrowkinSDK;
 }
@@ -44,13 +46,15 @@ struct SpeedList {
   bool fixed = true;
 
   static constexpr int kNoMediumStep = 150;
-  static SpeedList Fixed();
+  // The factors a recorder usually offers for a disc of `kind`, with the KB/s of 1x on it:
+  // CD 52x to 4x, DVD 16x to 2x, Blu-ray 6x to 1x.
+  static SpeedList Fixed(MediumClass kind = MediumClass::CD);
 };
 
-// Builds the list: the fixed list without a medium; otherwise the maximum's factor first,
-// then each lower speed the drive takes, each factor once. Leaves the drive at the last speed
-// it probed.
-SpeedList BuildSpeedList(SpeedDrive& drive, bool noMedium);
+// Builds the list: without a medium the fixed list of the kind of disc the window expects
+// (`expected`); otherwise the maximum's factor first, then each lower speed the drive takes,
+// each factor once. Leaves the drive at the last speed it probed.
+SpeedList BuildSpeedList(SpeedDrive& drive, bool noMedium, MediumClass expected = MediumClass::CD);
 
 // The speed in KB/s that choosing entry `position` asks for: 1 (the lowest) with `lowSpeed`,
 // -1 (the maximum) for the first entry or a list of one, else the entry's factor times the
@@ -67,6 +71,7 @@ struct ShownSpeeds {
 };
 // Builds the list and sets the drive to the entry it opens on: the speed shown is the speed
 // the drive is left at, not the last one the list probed.
-ShownSpeeds BuildAndApply(SpeedDrive& drive, bool noMedium, bool lowSpeed);
+ShownSpeeds BuildAndApply(SpeedDrive& drive, bool noMedium, bool lowSpeed,
+                          MediumClass expected = MediumClass::CD);
 
 }  // namespace recorder
