@@ -398,6 +398,7 @@ bool MultiDevice::GetFormatCapacity(FormatCapacity& capacity) {
     if (first) capacity = other;
     capacity.blocks = std::min(capacity.blocks, other.blocks);
     capacity.blockLength = std::min(capacity.blockLength, other.blockLength);
+    capacity.fullFormatBlocks = std::min(capacity.fullFormatBlocks, other.fullFormatBlocks);
     capacity.descriptorType = other.descriptorType;
     first = false;
     return true;

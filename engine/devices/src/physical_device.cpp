@@ -205,18 +205,20 @@ bool PhysicalDevice::GetFormatCapacity(FormatCapacity& capacity) {
   capacity.descriptorType = current.type & 0x03;
   capacity.blockLength = Mmc::LoadBe(current.parameter, 0, 3);
   capacity.blocks = current.blocks;
-  if (capacity.descriptorType == 2) {  // formatted medium: the capacity of a full format
-    // The descriptors after the current one, as far as the list length (already cut to what
-    // came) reaches.
-    const auto list = view.slice(4).first(header.listLength);
-    for (size_t at = sizeof(Mmc::CapacityDescriptor);
-         list.Holds(at, sizeof(Mmc::CapacityDescriptor)); at += sizeof(Mmc::CapacityDescriptor)) {
-      const auto descriptor = list.read<Mmc::CapacityDescriptor>(at);
-      const uint8_t formatType = descriptor.type >> 2;
-      if (formatType == 0x00 || formatType == 0x26) {
-        if (descriptor.blocks != 0) capacity.blocks = descriptor.blocks;
-        break;
+  // The descriptors after the current one, as far as the list length (already cut to what
+  // came) reaches: the first of a full format.
+  const auto list = view.slice(4).first(header.listLength);
+  for (size_t at = sizeof(Mmc::CapacityDescriptor); list.Holds(at, sizeof(Mmc::CapacityDescriptor));
+       at += sizeof(Mmc::CapacityDescriptor)) {
+    const auto descriptor = list.read<Mmc::CapacityDescriptor>(at);
+    const uint8_t formatType = descriptor.type >> 2;
+    if (formatType == 0x00 || formatType == 0x26) {
+      capacity.fullFormatBlocks = descriptor.blocks;
+      // A formatted medium: the capacity of a full format.
+      if (capacity.descriptorType == 2 && descriptor.blocks != 0) {
+        capacity.blocks = descriptor.blocks;
       }
+      break;
     }
   }
   return true;

@@ -3,6 +3,7 @@
 #include "projects/bluray_project.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,12 @@
 #include "devices/device_result.h"
 #include "devices/medium_type.h"
 #include "devices/write_address.h"
+#include "devices/write_parameters.h"
 #include "filesystems/udf/alloc_attributes.h"
+#include "filesystems/udf/udf_builder2.h"
 #include "iso_options.h"
+#include "jobs/task_list.h"
+#include "projects/bdr_pow_allocator.h"
 
 namespace Projects {
 namespace {
@@ -24,6 +29,10 @@ constexpr uint16_t kRevision260 = 0x0260;
 // The session information of an empty tree: the root takes the first unique id, and UDF 2.3.6
 // keeps ids 1-15 for the root and the system streams.
 constexpr uint64_t kFirstUniqueId = 16;
+// The pseudo-overwrite map keeps composed sectors in BD clusters.
+constexpr uint32_t kClusterSectors = 32;
+// MMC-6 7.5.4.11: the data block type of 2048-byte user data.
+constexpr uint8_t kMode1DataBlock = 8;
 
 // The components of a node's folder path, upper-cased as the tree compares names.
 std::vector<std::u16string> FolderComponents(const FileSys::File& file) {
@@ -106,6 +115,7 @@ void BlurayProject::NumberNode(FileSys::FSObject& node) {
 int32_t BlurayProject::ClearAll() {
   if (const int32_t result = UDFProject::ClearAll()) return result;
   imported_ = false;
+  earlier_.reset();
   session_ = UDFSessionInfo();
   session_.revision = kRevision260;
   session_.partitionKind = FileSys::UDFLib::kPartitionPhysical;
@@ -124,6 +134,7 @@ int32_t BlurayProject::CreateDir(Directory& folder, const KWideString& name) {
   if (const int32_t result = UDFProject::CreateDir(folder, name)) return result;
   if (FileSys::Directory* made = folder.FindDirectory(name)) NumberNode(*made);
   ++session_.directoryCount;
+  MarkChanged(folder);
   return VX_OK;
 }
 
@@ -138,6 +149,8 @@ int32_t BlurayProject::RemoveDir(Directory& folder, Position position) {
     }
   }
   if (session_.directoryCount > 0) --session_.directoryCount;
+  MarkChanged(folder);
+  MarkFreed(*removed);
   return DeleteNode(folder, position);
 }
 
@@ -164,12 +177,58 @@ int32_t BlurayProject::AddHostFile(Directory& folder, const KWideString& sourceP
   }
   if (FileSys::File* added = target->FindFile(entryName)) NumberNode(*added);
   ++session_.fileCount;
+  MarkChanged(*target);
   return VX_OK;
 }
 
 int32_t BlurayProject::RemoveFile(Directory& folder, Position position) {
+  const FileSys::FSObject* removed = folder.ChildAt(position);
+  if (!removed) return VX_INVALID_SOURCE_PATH;
   if (session_.fileCount > 0) --session_.fileCount;
+  MarkChanged(folder);
+  MarkFreed(*removed);
   return DeleteNode(folder, position);
+}
+
+int32_t BlurayProject::MoveNode(Directory& folder, Position position, Directory& target,
+                                const KWideString& name) {
+  FileSys::FSObject* moved = folder.ChildAt(position);
+  if (!moved) return VX_INVALID_SOURCE_PATH;
+  // Its entry names its new parent, and a folder's parent entry is among its identifiers.
+  AllocOf(*moved).writeEntry = true;
+  if (!moved->IsFile()) AllocOf(*moved).writeData = true;
+  if (const int32_t result = UDFProject::MoveNode(folder, position, target, name)) return result;
+  MarkChanged(folder);
+  MarkChanged(target);
+  return VX_OK;
+}
+
+void BlurayProject::MarkChanged(FileSys::FSObject& folder) {
+  FileSys::UDFLib::AllocAttributes& alloc = AllocOf(folder);
+  alloc.writeEntry = true;
+  alloc.writeData = true;
+}
+
+void BlurayProject::MarkFreed(const FileSys::FSObject& node) {
+  using FileSys::UDFLib::AllocAttributes;
+  if (!earlier_ || !earlier_->metadataFile) return;
+  const auto* alloc =
+      dynamic_cast<const AllocAttributes*>(node.GetAttribute(AllocAttributes::kKey));
+  if (!alloc || !alloc->entryRecorded) return;
+  // The entry's block of the metadata partition: its place in the metadata file's extents.
+  uint64_t before = 0;
+  for (const FileSys::Extent& extent : earlier_->metadataFile->extents.Extents()) {
+    const uint64_t sectors =
+        (uint64_t{extent.Bytes()} + FileSys::kSectorSize - 1) / FileSys::kSectorSize;
+    if (alloc->entrySector >= extent.start && alloc->entrySector - extent.start < sectors) {
+      const uint64_t block = before + alloc->entrySector - extent.start;
+      std::vector<uint32_t>& bitmap = session_.metadataBitmap;
+      if (bitmap.size() <= block / 32) bitmap.resize(block / 32 + 1, 0xFFFFFFFF);
+      bitmap[block / 32] |= 1u << (block % 32);
+      return;
+    }
+    before += sectors;
+  }
 }
 
 // ---- Options
@@ -229,6 +288,7 @@ int32_t BlurayProject::ImportSession(const Directory& root) {
   if (const int32_t result = UDFProject::ImportSession(root)) return result;
   SetField(Options().VolumeLabel, info.volumeLabel.str());
   session_ = info;
+  earlier_ = info;
   imported_ = true;
   TUDFOptionsExData udf = UDFOptions();
   udf.Version = info.revision;
@@ -277,11 +337,7 @@ int32_t BlurayProject::PrepareForDevice(DrvLib::MMDevice& device) {
       }
     }
   }
-  if (udf.Version == kRevision260) {
-    Callbacks().GetLogger().Printf(u"%ls\n",
-                                   KWideString(u"Pseudo-overwrite layouts are not supported."));
-    return VX_NOT_IMPLEMENTED;
-  }
+  if (udf.Version == kRevision260) return PrepareBDRLayout(device);
   // UDF 2.50: a copy of the tree with the BDMV or BDAV folder first.
   auto copy = GetRoot().Clone();
   treeCopy_.reset(copy.release()->AsDirectory());
@@ -293,10 +349,70 @@ int32_t BlurayProject::PrepareForDevice(DrvLib::MMDevice& device) {
   return Prepare(device, false);
 }
 
+int32_t BlurayProject::PrepareBDRLayout(DrvLib::MMDevice& device) {
+  if (const int32_t result = RefuseUnreadableEntries()) return result;
+  const TUDFOptionsExData& udf = UDFOptions();
+  if (udf.Version != kRevision260 || udf.PartitionType != VX_UDF_PHYSICAL) {
+    return VX_GENERAL_ERROR;
+  }
+  const uint8_t medium = device.GetMediumType();
+  DrvLib::ConfigureWriteParams(device, false, false, false, medium, kMode1DataBlock, {}, {});
+  treeCopy_.reset();
+  powItems_.Clear();
+  powMap_.reset();
+  if (const int32_t result = ReadBDRTrackSpaces(device, tracks_)) return result;
+  if (tracks_.empty()) return VX_GENERAL_ERROR;
+  // A blank disc is formatted by the job before it is written, which gives its spare areas
+  // their room: the layout ends where the formatted disc will, its last sector holding the
+  // closing anchor.
+  if (BDRTrackSpace& blank = tracks_.front();
+      tracks_.size() == 1 && blank.nextWritable == 0 && blank.lastRecorded < 0) {
+    DrvLib::FormatCapacity capacity;
+    if (device.GetFormatCapacity(capacity) && capacity.fullFormatBlocks != 0 &&
+        capacity.fullFormatBlocks < static_cast<uint32_t>(blank.size)) {
+      blank.size = static_cast<int32_t>(capacity.fullFormatBlocks);
+    }
+  }
+  // The whole disc is one logical space: the map covers it, from sector 0 to the last track's
+  // end.
+  powMap_ = std::make_unique<FileSys::FileSysImage2>(static_cast<uint32_t>(tracks_.back().End()),
+                                                     kClusterSectors);
+  FileSys::UDFLib::UDFBuilder2Params params;
+  const TFileTimeExData& times = GetFileTimeEx();
+  params.creation = {times.UseCreation != 0, times.Creation};
+  params.datesOn = times.Enabled != 0;
+  params.revision = kRevision260;
+  params.volumeLabel = FieldText(Options().VolumeLabel);
+  params.writeFileStreams = udf.WriteFileStreams != 0;
+  const char* implementation = reinterpret_cast<const char*>(udf.ImplementationID);
+  params.implementation.assign(implementation,
+                               ::strnlen(implementation, sizeof udf.ImplementationID));
+  params.earlier = earlier_ ? &*earlier_ : nullptr;
+  params.session = &session_;
+  params.items = &powItems_;
+  params.callbacks = &Callbacks();
+  try {
+    auto builder = FileSys::UDFLib::CreateUDFBuilder2(
+        GetRoot(), *powMap_, std::make_unique<BDRPOWImageAllocator>(tracks_), params);
+    builder->Build();
+  } catch (const KException& error) {
+    powMap_.reset();
+    powItems_.Clear();
+    if (!error.Message().str().empty()) Callbacks().GetLogger().Printf(u"%ls\n", error.Message());
+    return error.Code();
+  }
+  SetPrepared(device, medium);
+  return VX_OK;
+}
+
 int32_t BlurayProject::CreateTAOTasks(DrvLib::MMDevice& device, TaskList& tasks,
                                       const WriteTaskParams& params) {
-  if (UDFOptions().Version != kRevision250) return VX_NOT_IMPLEMENTED;
-  return UDFProject::CreateTAOTasks(device, tasks, params);
+  if (UDFOptions().Version == kRevision250)
+    return UDFProject::CreateTAOTasks(device, tasks, params);
+  if (!powMap_) return VX_NOT_ALLOWED;
+  tasks.AddTask(CreatePOWJob(params, tracks_, powMap_.get(),
+                             static_cast<uint32_t>(Options().CacheSize), Callbacks()));
+  return VX_OK;
 }
 
 int32_t BlurayProject::CreateDAOTasks(DrvLib::MMDevice&, TaskList&, const WriteTaskParams&) {

@@ -213,3 +213,76 @@ TEST(BlurayOrder, ComparesFoldersByComponentIgnoringCase) {
 }
 
 }  // namespace
+
+namespace {
+
+using FileSys::UDFLib::AllocAttributes;
+using FileSys::UDFLib::UDFSessionInfo;
+
+// A session as the reader gives it: a metadata file of two extents, a folder and two files,
+// each entry recorded where it lies on the disc and none marked for writing.
+std::unique_ptr<FileSys::DirectoryImpl> RecordedSession() {
+  const auto recorded = [](FileSys::FSObject& node, uint32_t entrySector, uint64_t id) {
+    auto alloc = std::make_unique<AllocAttributes>();
+    alloc->entryRecorded = alloc->extentsRecorded = true;
+    alloc->writeEntry = alloc->writeData = false;
+    alloc->entrySector = entrySector;
+    alloc->uniqueId = id;
+    node.AddAttribute(AllocAttributes::kKey, std::move(alloc));
+  };
+  auto root = FileSys::NewDirectory(FileSys::FileTimes(), 0x10);
+  recorded(*root, 320, 0);
+  auto& docs = root->AddChild(u"docs", FileSys::NewDirectory(FileSys::FileTimes(), 0x10));
+  recorded(docs, 321, 16);
+  recorded(docs.AsDirectory()->AddChild(u"a.txt", FileSys::NewFile({}, FileSys::FileTimes(), 0, 9)),
+           322, 17);
+  // In the metadata file's second extent: its block 32 + 3.
+  recorded(root->AddChild(u"b.txt", FileSys::NewFile({}, FileSys::FileTimes(), 0, 9)), 1027, 18);
+  auto info = std::make_unique<UDFSessionInfo>();
+  info->revision = 0x0260;
+  info->partitionKind = FileSys::UDFLib::kPartitionMetadata;
+  info->fileCount = 2;
+  info->directoryCount = 2;
+  info->nextUniqueId = 19;
+  // Every block of both extents holds an entry, as far as the reader knows.
+  info->metadataBitmap = {0, 0};
+  info->metadataFile = std::make_shared<AllocAttributes>();
+  info->metadataFile->extents.Add({32 * 2048, 320});
+  info->metadataFile->extents.Add({32 * 2048, 1024});
+  root->AddAttribute(UDFSessionInfo::kKey, std::move(info));
+  return root;
+}
+
+const AllocAttributes& AllocOf(const FileSys::FSObject& node) {
+  return *dynamic_cast<const AllocAttributes*>(node.GetAttribute(AllocAttributes::kKey));
+}
+
+// What a continued session writes again: the folders whose children came, went or moved, the
+// moved node's entry; the blocks of removed entries are recorded as freed.
+TEST_F(BlurayTest, AContinuedSessionMarksWhatChanged) {
+  const auto session = RecordedSession();
+  ASSERT_EQ(project_.ImportSession(*session), VX_OK);
+  FileSys::Directory& root = project_.GetRoot();
+  FileSys::Directory& docs = *root.FindDirectory(u"docs");
+  EXPECT_FALSE(AllocOf(root).writeData);
+
+  ASSERT_EQ(project_.RemoveFile(root, root.Find(u"b.txt")), VX_OK);
+  EXPECT_TRUE(AllocOf(root).writeEntry && AllocOf(root).writeData);
+  EXPECT_FALSE(AllocOf(docs).writeData);
+  EXPECT_EQ(project_.SessionInfo().fileCount, 1u);
+  // Block 35 of the metadata partition is free now: word 1, bit 3.
+  EXPECT_EQ(project_.SessionInfo().metadataBitmap, (std::vector<uint32_t>{0, 1u << 3}));
+
+  ASSERT_EQ(project_.MoveNode(docs, docs.Find(u"a.txt"), root, u"a.txt"), VX_OK);
+  EXPECT_TRUE(AllocOf(docs).writeData && AllocOf(docs).writeEntry);
+  const FileSys::FSObject& moved = *root.FindChild(u"a.txt");
+  EXPECT_TRUE(AllocOf(moved).writeEntry);
+  EXPECT_FALSE(AllocOf(moved).writeData);
+  EXPECT_EQ(AllocOf(moved).entrySector, 322u);
+
+  ASSERT_EQ(project_.CreateDir(docs, u"sub"), VX_OK);
+  EXPECT_EQ(UniqueId(*docs.FindChild(u"sub")), 19u);
+  EXPECT_EQ(project_.SessionInfo().nextUniqueId, 20u);
+}
+
+}  // namespace

@@ -54,6 +54,9 @@ struct FormatCapacity {
   uint32_t blocks = 0;
   uint32_t blockLength = 0;
   uint8_t descriptorType = 0;  // 1 unformatted, 2 formatted, 3 no medium
+  // The blocks a full format (00h) gives, when the list names one; 0 otherwise. A blank BD-R
+  // is that much smaller once formatted, its spare areas taken.
+  uint32_t fullFormatBlocks = 0;
 };
 // READ BUFFER CAPACITY, in bytes.
 struct BufferCapacity {

@@ -18,12 +18,7 @@ namespace FileSys::UDFLib {
 namespace {
 
 constexpr uint32_t kBlock = 2048;
-// Where the volume structures of a session lie, counted from its first sector.
-constexpr uint32_t kMainSequence = 32;
 constexpr uint32_t kReserveSequence = 48;
-constexpr uint32_t kSequenceBytes = 16 * kBlock;
-constexpr uint32_t kIntegritySequence = 64;
-constexpr uint32_t kAnchor = 256;
 // UDF 2.3.4.2: a name has at most 255 bytes, 127 characters in 16-bit units.
 constexpr NamingRule kUDFNamingRule = {127, 127, 127};
 // 4/14.4.3: file characteristics.
@@ -33,8 +28,6 @@ constexpr uint8_t kCharParent = 0x08;
 // 3/10.10.3: integrity types.
 constexpr uint32_t kIntegrityOpen = 0;
 constexpr uint32_t kIntegrityClose = 1;
-constexpr uint32_t kIntegrityExtentSmall = 4096;
-constexpr uint32_t kIntegrityExtentLarge = 8192;
 // 3/10.5.2: the partition is allocated.
 constexpr uint16_t kPartitionAllocated = 1;
 constexpr uint8_t kDomainLevel = 3;
@@ -105,7 +98,7 @@ UDFBuilder::UDFBuilder(Directory& root, IImage& image, const UDFBuilderParams& p
       allocator_(std::move(allocator)),
       implementation_(ImplementationText(
           Bytes(params.options.ImplementationID, sizeof params.options.ImplementationID))),
-      mainSequence_(start_ + kMainSequence),
+      mainSequence_(start_ + kMainSequenceOffset),
       reserveSequence_(start_ + kReserveSequence),
       fileSetBlocks_(revision_ == kRevision102 ? 2 : 1) {
   config_ = {params.sixteenBitNames, revision_, DescriptorVersion(revision_)};
@@ -159,6 +152,10 @@ UDFBuilder::UDFBuilder(Directory& root, IImage& image, const UDFBuilderParams& p
 }
 
 UDFBuilder::~UDFBuilder() = default;
+
+uint32_t UDFBuilder::IntegrityExtentBytes(uint32_t accessType) {
+  return accessType == kAccessRewritable || accessType == kAccessOverwritable ? 8192 : 4096;
+}
 
 // ---- Names, unique ids, imported extents
 
@@ -564,10 +561,8 @@ void UDFBuilder::WriteVolumeSequence(uint32_t first) {
     lvd.mapTableLength = static_cast<uint32_t>(mapBytes);
     lvd.mapCount = count;
     lvd.implementationIdentifier = implementation;
-    const bool large =
-        params_.accessType == kAccessRewritable || params_.accessType == kAccessOverwritable;
-    lvd.integritySequence.length = large ? kIntegrityExtentLarge : kIntegrityExtentSmall;
-    lvd.integritySequence.location = start_ + kIntegritySequence;
+    lvd.integritySequence.length = IntegrityExtentBytes(params_.accessType);
+    lvd.integritySequence.location = start_ + kIntegrityOffset;
     FinishTag(*sector, sizeof lvd + mapBytes);
     Put(first + 3, std::move(sector));
   }
@@ -586,7 +581,7 @@ void UDFBuilder::WriteVolumeSequence(uint32_t first) {
 }
 
 void UDFBuilder::WriteIntegrity() {
-  const uint32_t at = start_ + kIntegritySequence;
+  const uint32_t at = start_ + kIntegrityOffset;
   SectorPtr sector = NewSector();
   auto& lvid = Descriptor<IntegrityDescriptor>(*sector);
   lvid.tag = MakeTag(kTagIntegrity, revision_, at);
@@ -640,7 +635,7 @@ void UDFBuilder::Build() {
   WriteVolumeSequence(mainSequence_);
   WriteVolumeSequence(reserveSequence_);
   WriteIntegrity();
-  WriteAnchor(start_ + kAnchor);
+  WriteAnchor(start_ + kAnchorOffset);
   const uint32_t length = image_.GetSize();
   if (length == IImage::kUnknownSize) throw KException(VX_GENERAL_ERROR);
   // A virtual partition's last sector is the VAT's entry; the anchor lies 256 before it.

@@ -13,15 +13,9 @@ namespace FileSys::UDFLib {
 namespace {
 
 constexpr uint32_t kBlock = 2048;
-// UDF 2.60 6.13.2.1 (pseudo-overwrite BD-R): the main sequence at 32, the reserve sequence in
-// the disc's last 32 sectors, anchors at 256 and at the last sector.
-constexpr uint32_t kMainSequence = 32;
+// A pseudo-overwrite BD-R keeps its reserve sequence in the disc's last 32 sectors, the last
+// of which holds the closing anchor (UDF 2.60 6.13.2.1).
 constexpr uint32_t kReserveFromEnd = 32;
-constexpr uint32_t kSequenceBytes = 16 * kBlock;
-constexpr uint32_t kIntegritySequence = 64;
-constexpr uint32_t kAnchor = 256;
-constexpr uint32_t kIntegrityExtentSmall = 4096;
-constexpr uint32_t kIntegrityExtentLarge = 8192;
 
 UDFBuilderParams BaseParams(const UDFBuilder2Params& params) {
   UDFBuilderParams base;
@@ -81,18 +75,16 @@ UDFBuilder2::UDFBuilder2(Directory& root, FileSysImage2& image,
       first_(params.earlier == nullptr) {
   UDFSessionInfo& session = *params.session;
   const uint32_t length = image.GetSize();
-  if (length == IImage::kUnknownSize || length <= kAnchor + kReserveFromEnd) {
+  if (length == IImage::kUnknownSize || length <= kAnchorOffset + kReserveFromEnd) {
     throw KException(VX_GENERAL_ERROR);
   }
   // 1. The volume structures.
-  const bool large =
-      params.accessType == kAccessRewritable || params.accessType == kAccessOverwritable;
-  integrityBytes_ = large ? kIntegrityExtentLarge : kIntegrityExtentSmall;
-  mainSequence_ = start_ + kMainSequence;
+  integrityBytes_ = IntegrityExtentBytes(params.accessType);
+  mainSequence_ = start_ + kMainSequenceOffset;
   reserveSequence_ = start_ + length - kReserveFromEnd;
   session.mainSequence = {kSequenceBytes, mainSequence_};
   session.reserveSequence = {kSequenceBytes, reserveSequence_};
-  session.integritySequence = {integrityBytes_, start_ + kIntegritySequence};
+  session.integritySequence = {integrityBytes_, start_ + kIntegrityOffset};
   sequencesChanged_ = first_ || session.mainSequence != params.earlier->mainSequence ||
                       session.reserveSequence != params.earlier->reserveSequence;
 
@@ -294,7 +286,7 @@ void UDFBuilder2::Build() {
   }
   WriteIntegrity();
   if (sequencesChanged_) {
-    WriteAnchor(start_ + kAnchor);
+    WriteAnchor(start_ + kAnchorOffset);
     WriteAnchor(start_ + image_.GetSize() - 1);
   }
 }

@@ -6,14 +6,24 @@
 //
 // UDF 2.50 (a BD-RE, a BD-R written without pseudo-overwrite, an AVCHD disc on a DVD) is laid
 // out by the UDF builder over a copy of the tree and written track-at-once, as the UDF project
-// writes its session. UDF 2.60 is the revision of a BD-R in pseudo-overwrite mode.
+// writes its session. UDF 2.60 is the revision of a BD-R in pseudo-overwrite mode: the
+// pseudo-overwrite builder lays the tree out over the whole disc into a sparse sector map,
+// placing new data in the disc's open tracks (BDRPOWImageAllocator), and the pseudo-overwrite
+// job appends the new parts and rewrites the changed structures in place.
 //
 // The project keeps the UDF session information of the tree it builds (unique ids, file and
-// folder counts), so that a session imported from the disc can be continued.
+// folder counts, the metadata blocks its removals freed), so that a session imported from the
+// disc can be continued; each node's AllocAttributes say whether the next session writes its
+// entry and its folder's identifiers again (a folder is marked when a child comes, goes or
+// moves).
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "filesystems/burn_item.h"
+#include "filesystems/sector_map.h"
 #include "filesystems/udf/udf_session_reader.h"
+#include "jobs/pow_job.h"
 #include "projects/udf_project.h"
 
 namespace Projects {
@@ -36,6 +46,9 @@ class BlurayProject final : public UDFProject {
   int32_t AddHostFile(Directory& folder, const KWideString& sourcePath, const KWideString& name,
                       int32_t savePath, const platform::files::Status& status) override;
   int32_t RemoveFile(Directory& folder, Position position) override;
+  // Both folders and the moved node's entry are written again.
+  int32_t MoveNode(Directory& folder, Position position, Directory& target,
+                   const KWideString& name) override;
 
   // Every call: the data project's defaults, an empty tree, revision 2.50 with a physical
   // partition, no streams, no Joliet, finalizing.
@@ -48,7 +61,7 @@ class BlurayProject final : public UDFProject {
   bool IsMediumSupported(uint8_t mediumCode) const override;
   // VX_NOT_ALLOWED for an empty compilation; VX_INVALID_UDF_VERSION for a revision the medium
   // and the recorder cannot take (the log says which one they need); VX_TOO_MUCH_DATA when the
-  // session does not fit; VX_NOT_IMPLEMENTED for a pseudo-overwrite (UDF 2.60) layout.
+  // session does not fit. Revision 2.60 is laid out for pseudo-overwrite (PrepareBDRLayout).
   int32_t PrepareForDevice(DrvLib::MMDevice& device) override;
   // A BD-R for revision 2.60, else a BD-RE.
   uint8_t GetImageMediumType() const override;
@@ -63,12 +76,15 @@ class BlurayProject final : public UDFProject {
   void SortFiles(FileList& files) override;
 
   const FileSys::UDFLib::UDFSessionInfo& SessionInfo() const { return session_; }
+  // The pseudo-overwrite layout: the disc's tracks as planned, and the sector map.
+  const BDRTrackSpaces& PlannedTracks() const { return tracks_; }
+  const FileSys::FileSysImage2* PseudoOverwriteMap() const { return powMap_.get(); }
 
  protected:
   // Disc-at-once: VX_NOT_IMPLEMENTED.
   int32_t CreateDAOTasks(DrvLib::MMDevice& device, TaskList& tasks,
                          const WriteTaskParams& params) override;
-  // UDF 2.50: the UDF project's track-at-once task; a pseudo-overwrite session is not written.
+  // UDF 2.50: the UDF project's track-at-once task; UDF 2.60: the pseudo-overwrite job.
   int32_t CreateTAOTasks(DrvLib::MMDevice& device, TaskList& tasks,
                          const WriteTaskParams& params) override;
   // No verification after the burn.
@@ -80,10 +96,23 @@ class BlurayProject final : public UDFProject {
   void NumberNode(FileSys::FSObject& node);
   // Leaves a log line and answers VX_INVALID_UDF_VERSION.
   int32_t WrongRevision(const char16_t* text);
+  // The UDF 2.60 layout over the disc's tracks, into the pseudo-overwrite map.
+  int32_t PrepareBDRLayout(DrvLib::MMDevice& device);
+  // The folder's entry and identifiers are written again.
+  static void MarkChanged(FileSys::FSObject& folder);
+  // Sets the bit of the metadata block the removed node's entry held, in the session's record
+  // of freed blocks; only for a node of the imported session.
+  void MarkFreed(const FileSys::FSObject& node);
 
   FileSys::UDFLib::UDFSessionInfo session_;
   bool imported_ = false;
+  // The imported session's record as the disc holds it.
+  std::optional<FileSys::UDFLib::UDFSessionInfo> earlier_;
   std::unique_ptr<Directory> treeCopy_;
+  BDRTrackSpaces tracks_;
+  std::unique_ptr<FileSys::FileSysImage2> powMap_;
+  // The file data the map refers to.
+  BurnItemList powItems_;
 };
 
 // The Blu-ray order of two files: true when `a` goes before `b`. Folders are told by their path

@@ -102,6 +102,15 @@ class UDFBuilder {
   uint32_t GetNextSector() const { return standard_ ? standard_->GetNext() : 0; }
 
  protected:
+  // Where a session's volume structures lie, counted from its first sector (ECMA-167 3/8.4.2,
+  // UDF 2.2.3): each sequence is 16 sectors, the integrity sequence follows them.
+  static constexpr uint32_t kMainSequenceOffset = 32;
+  static constexpr uint32_t kSequenceBytes = 16 * 2048;
+  static constexpr uint32_t kIntegrityOffset = 64;
+  static constexpr uint32_t kAnchorOffset = 256;
+  // The integrity sequence's extent: larger where the volume is rewritten in place.
+  static uint32_t IntegrityExtentBytes(uint32_t accessType);
+
   // The state every layout shares, over the given allocator: no partition, nothing placed.
   UDFBuilder(Directory& root, IImage& image, const UDFBuilderParams& params,
              std::unique_ptr<IImageAllocator> allocator);
