@@ -227,8 +227,15 @@ void UDFBuilder::ImportedExtents(File& file, UDFBuildAttribs& attribs) {
   if (alloc && alloc->extentsRecorded && !alloc->extents.IsEmpty()) {
     sectors = alloc->extents;
   } else if (parts && !parts->extents.IsEmpty()) {
-    // An ISO 9660 file whose parts lie apart.
+    // An ISO 9660 file whose parts lie apart. ECMA-167 4/12.1: every extent of a file but the
+    // last is whole blocks, so a part that ends inside its last sector cannot be followed here.
     sectors = parts->extents;
+    const auto& extents = sectors.Extents();
+    for (size_t i = 0; i + 1 < extents.size(); ++i) {
+      if (extents[i].Bytes() % kBlock != 0) {
+        throw KException(VX_GENERAL_ERROR, u"An imported file's parts cannot be described in UDF");
+      }
+    }
   } else {
     sectors =
         ExtentList(static_cast<uint32_t>(file.GetAddress()), static_cast<uint64_t>(file.GetSize()));

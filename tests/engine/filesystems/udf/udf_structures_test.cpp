@@ -260,11 +260,13 @@ TEST(UDFStructures, FilesOfAnEarlierSessionKeepTheirData) {
   runs.AddAttribute(AllocAttributes::kKey, std::move(alloc));
   auto& plain = *root->AddChild(u"plain", Imported(5000, 2000)).AsFile();
   // An ISO 9660 file of two parts that lie apart.
-  auto& apart = *root->AddChild(u"apart", Imported(1000 + 3000, 5000)).AsFile();
+  auto& apart = *root->AddChild(u"apart", Imported(2048 + 3000, 5000)).AsFile();
+  FileSys::ExtentList aligned(5000, 2048);
+  aligned.Add({3000, 6000});
+  apart.AddAttribute(FileSys::FileExtentsAttr::kKey,
+                     std::make_unique<FileSys::FileExtentsAttr>(aligned));
   FileSys::ExtentList parts(5000, 1000);
   parts.Add({3000, 6000});
-  apart.AddAttribute(FileSys::FileExtentsAttr::kKey,
-                     std::make_unique<FileSys::FileExtentsAttr>(parts));
   auto& small = *root->AddChild(u"small", Imported(5, 2500)).AsFile();
   auto embedded = std::make_unique<AllocAttributes>();
   embedded->embeddedOffset = 216 + 132;
@@ -287,7 +289,7 @@ TEST(UDFStructures, FilesOfAnEarlierSessionKeepTheirData) {
   EXPECT_EQ(ads(plain, 0).length, 5000u);
   EXPECT_EQ(entry(apart).allocationDescriptorsLength, 16u);
   EXPECT_EQ(ads(apart, 0).position, 5000u - 257);
-  EXPECT_EQ(ads(apart, 0).length, 1000u);
+  EXPECT_EQ(ads(apart, 0).length, 2048u);
   EXPECT_EQ(ads(apart, 1).position, 6000u - 257);
   EXPECT_EQ(ads(apart, 1).length, 3000u);
   EXPECT_EQ(entry(small).icb.flags & kIcbAllocationMask, kIcbEmbedded);
@@ -307,6 +309,12 @@ TEST(UDFStructures, FilesOfAnEarlierSessionKeepTheirData) {
   missing->embeddedOffset = 216;
   file.AddAttribute(AllocAttributes::kKey, std::move(missing));
   EXPECT_THROW(Build(*lost, Params(VX_UDF_201, VX_UDF_PHYSICAL)), KException);
+  // Nor can a part other than the last that ends inside a sector.
+  auto unaligned = FileSys::NewDirectory(FileTimes(), 0);
+  auto& odd = *unaligned->AddChild(u"odd", Imported(1000 + 3000, 5000)).AsFile();
+  odd.AddAttribute(FileSys::FileExtentsAttr::kKey,
+                   std::make_unique<FileSys::FileExtentsAttr>(parts));
+  EXPECT_THROW(Build(*unaligned, Params(VX_UDF_201, VX_UDF_PHYSICAL)), KException);
 }
 
 TEST(UDFStructures, StreamFilesOfABlurayTreeAreRealTimeFilesFrom201) {
