@@ -1,11 +1,15 @@
 #pragma once
-// A test of the C interface whose discs the kernel mounts: the engine over the image recorder,
-// the job's events and a scratch folder. Whatever stops the test, an assertion included, the
-// fixture unmounts what it mounted and ends the engine before the events that the engine calls
-// go, so a failure is reported as one and the next test finds no engine left running.
+// A test of the C interface whose discs the kernel mounts: the engine over the image recorder
+// or over simulated recorders of its own, the job's events and a scratch folder. Whatever stops the
+// test, an assertion included, the fixture unmounts what it mounted and ends the engine before the
+// events that the engine calls go, so a failure is reported as one and the next test finds no
+// engine left running.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,12 +23,24 @@ namespace fs = std::filesystem;
 class KernelMounts : public ::testing::Test {
  protected:
   // The folder lies on the guest's own file system: the machine's files are read-only there.
-  explicit KernelMounts(const std::string& name) : scratch_(fs::path("/run") / name) {}
+  // With `discs` ("bd-r", ...) the engine sees simulated recorders holding them as its only
+  // drives, D:, E:, ..., and no image recorder; without, the image recorder alone.
+  explicit KernelMounts(const std::string& name, std::vector<std::string> discs = {})
+      : scratch_(fs::path("/run") / name), discs_(std::move(discs)) {}
 
   void SetUp() override {
     fs::remove_all(scratch_);
     fs::create_directories(scratch_);
-    ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 1), VX_OK);
+    if (!discs_.empty()) {
+      char letter = 'a';
+      for (const std::string& type : discs_) {
+        const fs::path folder = scratch_ / "drives" / std::string(1, letter++);
+        fs::create_directories(folder);
+        std::ofstream(folder / "drive.ini") << "[disc]\ntype = " << type << "\n";
+      }
+      ::setenv("QUILLMERE_DRIVES", (scratch_ / "drives").c_str(), 1);
+    }
+    ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, discs_.empty() ? 1 : 0), VX_OK);
     started_ = true;
     events_.Register();
   }
@@ -33,6 +49,8 @@ class KernelMounts : public ::testing::Test {
     if (started_) {
       EXPECT_EQ(DeInitialize(), VX_OK);
     }
+    // The other tests reach the kernel's drives.
+    ::unsetenv("QUILLMERE_DRIVES");
     fs::remove_all(scratch_);
   }
 
@@ -53,12 +71,17 @@ class KernelMounts : public ::testing::Test {
   }
 
   const fs::path& scratch() const { return scratch_; }
+  // What the simulated recorder holding the `index`th disc has recorded: its user data.
+  fs::path Recorded(size_t index = 0) const {
+    return scratch_ / "drives" / std::string(1, static_cast<char>('a' + index)) / "user.img";
+  }
   burntest::JobEvents& events() { return events_; }
 
  private:
   static int Run(const std::string& command) { return std::system(command.c_str()); }
 
   fs::path scratch_;
+  std::vector<std::string> discs_;
   burntest::JobEvents events_;  // outlives the engine, which TearDown ends
   std::vector<std::string> mounted_;
   bool started_ = false;
