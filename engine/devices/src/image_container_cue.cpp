@@ -1,6 +1,8 @@
 // BIN images described by a cue sheet beside them. Positions in the sheet are sectors of the
 // BIN file; a PREGAP adds sectors to the disc that the file does not hold, so it moves the
 // disc addresses of its track and of every later one, never the file positions.
+#include <algorithm>
+
 #include "devices/cue_sheet.h"
 #include "image_containers.h"
 
@@ -39,9 +41,12 @@ std::optional<Description> ReadCueSheet(const KWideString& imagePath) {
   if (!cuePath) return std::nullopt;
   const CueSheet sheet = CueSheetParser::ParseFile(*cuePath);
   // Only a first FILE of binary sectors has track lengths; a sheet of WAVE or MP3 files is
-  // not an image.
+  // not an image. The image is one data file: the tracks of a later FILE (a sheet of one BIN
+  // per track) are refused rather than left out, so that no copy of it lacks them.
   if (sheet.files.empty() || sheet.files.front().type != CueFileType::Binary ||
-      sheet.files.front().tracks.empty()) {
+      sheet.files.front().tracks.empty() ||
+      std::any_of(sheet.files.begin() + 1, sheet.files.end(),
+                  [](const CueSheetFile& f) { return !f.tracks.empty(); })) {
     Decline();
   }
   const CueSheetFile& file = sheet.files.front();

@@ -421,6 +421,15 @@ TEST_F(ImageReaderTest, DescriptionsThatDoNotFitTheFileAreInvalidFormat) {
          t.Put("disc.img", img);
        },
        "disc.img"},
+      {"cue sheet of one file per track",
+       [](ImageFolderTest& t, const Bytes& iso) {
+         t.Put("one.bin", iso);
+         t.Put("two.bin", Bytes(300 * kRaw, 0));
+         t.PutText("one.cue",
+                   "FILE \"one.bin\" BINARY\n TRACK 01 MODE1/2048\n  INDEX 01 00:00:00\n"
+                   "FILE \"two.bin\" BINARY\n TRACK 02 AUDIO\n  INDEX 01 00:00:00\n");
+       },
+       "one.bin"},
       {"gi without its mark",
        [](ImageFolderTest& t, const Bytes& iso) { t.Put("d.gi", WithHeader(152, "", 0, iso)); },
        "d.gi"},
