@@ -29,13 +29,6 @@ class PseudoOverwrite : public simdrives::WithDrives<> {
     fs::remove_all(scratch_);
   }
 
-  // A Blu-ray compilation of UDF 2.60 that continues the disc's last session (`session` 0) or
-  // starts a new disc (-1).
-  void Compile(int32_t session) {
-    ASSERT_EQ(CreateProject(VX_PROJECT_BLURAY, session), VX_OK);
-    ASSERT_EQ(SetOpenSessionOptions(VX_WRITE_METHOD_TAO, u"MOVIE"), VX_OK);
-    ASSERT_EQ(SetUDFKind(VX_UDF_260, VX_UDF_PHYSICAL), VX_OK);
-  }
   void BurnAndWait() {
     ASSERT_EQ(Prepare(), VX_OK);
     ASSERT_EQ(Burn(), VX_OK);
@@ -68,7 +61,7 @@ TEST_F(PseudoOverwrite, TwoSessionsOnABDRKeepEveryFile) {
   first["notes.txt"] = Bytes(5000, 21);
   first["old.txt"] = Bytes(70000, 22);
   WriteTree(scratch_ / "first", first);
-  Compile(-1);
+  CreatePseudoOverwriteProject(-1);
   ASSERT_EQ(AddFolder(scratch_ / "first"), VX_OK);
   BurnAndWait();
   ExpectUdfinfo(static_cast<uint32_t>(std::count_if(
@@ -91,7 +84,7 @@ TEST_F(PseudoOverwrite, TwoSessionsOnABDRKeepEveryFile) {
                        {"BDMV/JAR/00000.jar", Bytes(300000, 32)},
                        {"extra.bin", Bytes(1, 33)}};
   WriteTree(scratch_ / "second", second);
-  Compile(0);
+  CreatePseudoOverwriteProject(0);
   const TPathPairData old{u"old.txt", u"\\"};
   ASSERT_EQ(RemoveFile(&old), VX_OK);
   ASSERT_EQ(AddFolder(scratch_ / "second"), VX_OK);

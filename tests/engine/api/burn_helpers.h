@@ -126,6 +126,14 @@ inline VxResult SetUDFKind(int32_t revision, int32_t partition) {
   return SetUDFOptionsEx(&udf);
 }
 
+// A Blu-ray compilation of UDF 2.60 labelled MOVIE, for a BD-R in pseudo-overwrite: it
+// continues the disc's last session (`session` 0) or starts a new disc (-1).
+inline void CreatePseudoOverwriteProject(int32_t session) {
+  ASSERT_EQ(CreateProject(VX_PROJECT_BLURAY, session), VX_OK);
+  ASSERT_EQ(SetOpenSessionOptions(VX_WRITE_METHOD_TAO, u"MOVIE"), VX_OK);
+  ASSERT_EQ(SetUDFKind(VX_UDF_260, VX_UDF_PHYSICAL), VX_OK);
+}
+
 // The name of a test case of a UDF or bridge disc: the kind, the disc type, the revision and
 // the partition, with "+" and "-" of the type in a form a test name can hold.
 inline std::string UDFCaseName(int32_t project, const char* type, int32_t revision,

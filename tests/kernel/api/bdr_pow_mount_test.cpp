@@ -16,13 +16,6 @@ class PseudoOverwriteMount : public kerneltest::KernelMounts {
  protected:
   PseudoOverwriteMount() : KernelMounts("bdr-pow-mount", {"bd-r"}) {}
 
-  // A Blu-ray compilation of UDF 2.60 that continues the disc's last session (`session` 0) or
-  // starts a new disc (-1).
-  static void Compile(int32_t session) {
-    ASSERT_EQ(CreateProject(VX_PROJECT_BLURAY, session), VX_OK);
-    ASSERT_EQ(SetOpenSessionOptions(VX_WRITE_METHOD_TAO, u"MOVIE"), VX_OK);
-    ASSERT_EQ(SetUDFKind(VX_UDF_260, VX_UDF_PHYSICAL), VX_OK);
-  }
   void BurnAndWait() {
     ASSERT_EQ(Prepare(), VX_OK);
     ASSERT_EQ(Burn(), VX_OK);
@@ -44,7 +37,7 @@ TEST_F(PseudoOverwriteMount, TheKernelMountsEachSessionWithAllItsFiles) {
   first["notes.txt"] = Bytes(5000, 21);
   first["old.txt"] = Bytes(70000, 22);
   WriteTree(scratch() / "first", first);
-  Compile(-1);
+  CreatePseudoOverwriteProject(-1);
   ASSERT_EQ(AddFolder(scratch() / "first"), VX_OK);
   BurnAndWait();
   ExpectMounted(first);
@@ -55,7 +48,7 @@ TEST_F(PseudoOverwriteMount, TheKernelMountsEachSessionWithAllItsFiles) {
                        {"BDMV/JAR/00000.jar", Bytes(300000, 32)},
                        {"extra.bin", Bytes(1, 33)}};
   WriteTree(scratch() / "second", second);
-  Compile(0);
+  CreatePseudoOverwriteProject(0);
   const TPathPairData old{u"old.txt", u"\\"};
   ASSERT_EQ(RemoveFile(&old), VX_OK);
   ASSERT_EQ(AddFolder(scratch() / "second"), VX_OK);
