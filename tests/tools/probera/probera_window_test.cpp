@@ -89,12 +89,15 @@ TEST_F(ProberaWindowTest, ATwoSessionDiscIsShownSessionBySession) {
   QTemporaryDir source;
   toolstest::WriteFile(source.filePath(QStringLiteral("one.txt")), "one\n");
   toolstest::WriteFile(source.filePath(QStringLiteral("two.txt")), "two\n");
+  QString secondStart;  // where the engine says the second session begins
   {
     framework::sdk::TYarrowkinSDK sdk;
     ASSERT_FALSE(recorder::ScanDrives(sdk, true).drives.isEmpty());
     sdk.SetBurnDevice(2);
     discfixtures::BurnSession(sdk, source.filePath(QStringLiteral("one.txt")));
     discfixtures::BurnSession(sdk, source.filePath(QStringLiteral("two.txt")));
+    ASSERT_TRUE(sdk.GetSessionInformation(-1, 2));
+    secondStart = QString::number(sdk.SessionInformation().StartLBA);
   }
   auto window = Start();
   bool refreshed = false;
@@ -112,6 +115,19 @@ TEST_F(ProberaWindowTest, ATwoSessionDiscIsShownSessionBySession) {
   EXPECT_EQ(window->InfoRows().item(5, 1)->text(), QStringLiteral("2"));
   const QString summary = window->SummaryText();
   EXPECT_TRUE(summary.contains(QStringLiteral("\n -Session 2: ")));
+  // Each session with its own track, start and file systems, none of them another's.
+  const QStringList discPart = summary.split(QLatin1Char('\n')).mid(0, 8);
+  const QStringList expected = {
+      QStringLiteral("DVD+R"),
+      QStringLiteral(" -Session 1: 0 MB, LBA: 0"),
+      QStringLiteral(" --Track 1: 0 MB, LBA: 0, MODE1"),
+      QStringLiteral(" ---ISO9660 + Joliet"),
+      QStringLiteral(" -Session 2: 0 MB, LBA: ") + secondStart,
+      QStringLiteral(" --Track 2: 0 MB, LBA: ") + secondStart + QStringLiteral(", MODE1"),
+      QStringLiteral(" ---ISO9660 + Joliet"),
+      QStringLiteral("Disc status: Incomplete disc")};
+  EXPECT_EQ(discPart, expected);
+  EXPECT_NE(secondStart, QStringLiteral("0"));
   EXPECT_TRUE(summary.contains(QStringLiteral("\nCurrent write speed: ") +
                                window->Drives().SpeedBox().itemText(0) + QLatin1Char('\n')));
 }

@@ -42,7 +42,9 @@ namespace {
 
 QString out;
 
+// The layouts a change of text asked for are done first, as the screen would show them.
 void Save(QWidget& widget, const QString& name) {
+  QCoreApplication::sendPostedEvents();
   widget.grab().save(QDir(out).filePath(name + QStringLiteral(".png")));
 }
 
