@@ -484,6 +484,36 @@ TEST_F(ImprinaWindowTest, NoDiscFailsAnUnattendedRun) {
   EXPECT_EQ(window->ExitCode(), 1);
 }
 
+// Closing the window while the burned disc is read back stops the walk: the run ends as a
+// failure, never as a verified disc, and the window closes once the walk has stopped.
+TEST_F(ImprinaWindowTest, ClosingDuringTheReadBackStopsItAndTheRunFails) {
+  Settings("[Quillmere]\nEject=0\nSaveLog=0\nVerify=1\n");
+  toolstest::SimulatedDrives drives;
+  drives.Add(QStringLiteral("a"), QStringLiteral("dvd+r"));
+  // The large file is still being read when the close comes.
+  const QString iso = dir_.filePath(QStringLiteral("large.iso"));
+  discimages::MakeIso(iso, {{QStringLiteral("a.dat"), QByteArray(64 << 20, 'a')},
+                            {QStringLiteral("b.txt"), "b\n"}});
+  const auto logged = [](ImprinaWindow& window, const char* text) {
+    const auto& lines = window.Log().Lines();
+    return std::any_of(lines.begin(), lines.end(), [text](const framework::LogLine& line) {
+      return line.text.contains(QString::fromLatin1(text));
+    });
+  };
+  CommandLine line;
+  line.image = iso;
+  line.drive = QStringLiteral("D");
+  line.burn = true;
+  auto window = Start(line);
+  RunUntil([&] { return logged(*window, "] Verify process started"); });
+  window->close();
+  EXPECT_TRUE(window->isVisible()) << "the walk is still stopping";
+  RunUntil([&] { return !window->isVisible(); });
+  EXPECT_TRUE(logged(*window, "] Verify process failed"));
+  EXPECT_FALSE(logged(*window, "Verify process completed successfully"));
+  EXPECT_EQ(window->ExitCode(), 1);
+}
+
 TEST_F(ImprinaWindowTest, EveryTableHasItsTexts) {
   toolstest::SimulatedDrives drives;
   ImprinaWindow window(*context_, {});
