@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,25 @@ int32_t BlurayProject::RemoveDir(Directory& folder, Position position) {
 int32_t BlurayProject::AddHostFile(Directory& folder, const KWideString& sourcePath,
                                    const KWideString& name, int32_t savePath,
                                    const platform::files::Status& status) {
+  return AddOver(
+      folder, sourcePath, name, savePath, [&](Directory& target, const KWideString& entryName) {
+        return UDFProject::AddHostFile(target, sourcePath, entryName, VX_SAVE_PATH_NONE, status);
+      });
+}
+
+int32_t BlurayProject::AddFileEx(Directory& folder, const KWideString& sourcePath,
+                                 const KWideString& name, int32_t savePath, int64_t offset,
+                                 int64_t length) {
+  return AddOver(folder, sourcePath, name, savePath,
+                 [&](Directory& target, const KWideString& entryName) {
+                   return UDFProject::AddFileEx(target, sourcePath, entryName, VX_SAVE_PATH_NONE,
+                                                offset, length);
+                 });
+}
+
+int32_t BlurayProject::AddOver(Directory& folder, const KWideString& sourcePath,
+                               const KWideString& name, int32_t savePath,
+                               const std::function<int32_t(Directory&, const KWideString&)>& add) {
   // The folder the file goes into is the one a save-path mode makes: a name taken there is
   // looked for there.
   Directory* target = &folder;
@@ -171,10 +191,7 @@ int32_t BlurayProject::AddHostFile(Directory& folder, const KWideString& sourceP
     const int32_t removed = existing->IsFile() ? RemoveFile(*target, at) : RemoveDir(*target, at);
     if (removed != VX_OK) return removed;
   }
-  if (const int32_t result =
-          UDFProject::AddHostFile(*target, sourcePath, entryName, VX_SAVE_PATH_NONE, status)) {
-    return result;
-  }
+  if (const int32_t result = add(*target, entryName)) return result;
   if (FileSys::File* added = target->FindFile(entryName)) NumberNode(*added);
   ++session_.fileCount;
   MarkChanged(*target);
@@ -200,6 +217,18 @@ int32_t BlurayProject::MoveNode(Directory& folder, Position position, Directory&
   if (const int32_t result = UDFProject::MoveNode(folder, position, target, name)) return result;
   MarkChanged(folder);
   MarkChanged(target);
+  return VX_OK;
+}
+
+int32_t BlurayProject::SetFileAttr(FileSys::FSObject& node, int32_t attributes) {
+  if (const int32_t result = UDFProject::SetFileAttr(node, attributes)) return result;
+  AllocOf(node).writeEntry = true;
+  return VX_OK;
+}
+
+int32_t BlurayProject::SetFileTimes(FileSys::FSObject& node, const FileSys::FileTimes& times) {
+  if (const int32_t result = UDFProject::SetFileTimes(node, times)) return result;
+  AllocOf(node).writeEntry = true;
   return VX_OK;
 }
 

@@ -285,4 +285,31 @@ TEST_F(BlurayTest, AContinuedSessionMarksWhatChanged) {
   EXPECT_EQ(project_.SessionInfo().nextUniqueId, 20u);
 }
 
+// A part of a file joins a recorded folder as a whole file does, in place of the file of its
+// name; a changed attribute or time is written in the node's entry.
+TEST_F(BlurayTest, AContinuedSessionWritesAFilePartAndAChangedEntry) {
+  const auto session = RecordedSession();
+  ASSERT_EQ(project_.ImportSession(*session), VX_OK);
+  FileSys::Directory& root = project_.GetRoot();
+  FileSys::Directory& docs = *root.FindDirectory(u"docs");
+  ASSERT_FALSE(AllocOf(docs).writeData);
+  ASSERT_EQ(project_.AddFileEx(docs, Put("part", "0123456789"), u"a.txt", VX_SAVE_PATH_NONE, 2, 4),
+            VX_OK);
+  ASSERT_EQ(docs.GetSize(), 1);
+  EXPECT_EQ(docs.FindFile(u"a.txt")->GetSize(), 4);
+  EXPECT_TRUE(AllocOf(docs).writeData && AllocOf(docs).writeEntry);
+  EXPECT_EQ(UniqueId(*docs.FindChild(u"a.txt")), 19u);
+  EXPECT_EQ(project_.SessionInfo().nextUniqueId, 20u);
+  EXPECT_EQ(project_.SessionInfo().fileCount, 2u);
+
+  FileSys::FSObject& b = *root.FindChild(u"b.txt");
+  ASSERT_FALSE(AllocOf(b).writeEntry);
+  ASSERT_EQ(project_.SetFileAttr(b, 0x01), VX_OK);
+  EXPECT_TRUE(AllocOf(b).writeEntry);
+  ASSERT_FALSE(AllocOf(root).writeEntry);
+  ASSERT_EQ(project_.SetFileTimes(root, FileSys::FileTimes()), VX_OK);
+  EXPECT_TRUE(AllocOf(root).writeEntry);
+  EXPECT_FALSE(AllocOf(root).writeData);  // its identifiers are as they were
+}
+
 }  // namespace

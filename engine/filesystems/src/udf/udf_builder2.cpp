@@ -185,17 +185,18 @@ ExtentList UDFBuilder2::MetadataBlocks(const ExtentList& sectors) const {
   return blocks;
 }
 
-void UDFBuilder2::PlaceEntryOf(FSObject& node) {
+bool UDFBuilder2::PlaceEntryOf(FSObject& node) {
   UDFBuildAttribs& attribs = GetUDFBuildAttribs(node);
   AllocAttributes& alloc = *attribs.alloc;
   if (alloc.entryRecorded) {
     attribs.entry = metadata_->PhysicalToLogical(alloc.entrySector);
-    return;
+    return false;
   }
   const ExtentList entry = main_->AllocateExtents(AllocationKind::Entry, kBlock, 1);
   attribs.entry = {entry.GetFirst(), entry.GetPartition()};
   // A new place is written, whatever the flags said.
   alloc.writeEntry = true;
+  return true;
 }
 
 void UDFBuilder2::PlaceIdentifiers(Directory& directory) {
@@ -215,10 +216,12 @@ void UDFBuilder2::PlaceIdentifiers(Directory& directory) {
 
 void UDFBuilder2::PlaceDirectory2(Directory& directory) {
   PlaceIdentifiers(directory);
+  bool newChild = false;
   for (const auto& child : directory.Children()) {
-    PlaceEntryOf(*child);
+    newChild = PlaceEntryOf(*child) || newChild;
     if (Directory* streams = ActiveStreams(*child)) {
-      PlaceEntryOf(*streams);
+      // The owner's entry names its stream directory's.
+      if (PlaceEntryOf(*streams)) GetUDFBuildAttribs(*child).alloc->writeEntry = true;
       PlaceIdentifiers(*streams);
       for (const auto& stream : streams->Children()) {
         UDFBuildAttribs& streamAttribs = GetUDFBuildAttribs(*stream);
@@ -230,6 +233,14 @@ void UDFBuilder2::PlaceDirectory2(Directory& directory) {
       GetUDFBuildAttribs(*streams).alloc->writeData = true;
     }
     if (Directory* sub = child->AsDirectory()) PlaceDirectory2(*sub);
+  }
+  // A child whose entry is new is reached only through identifiers that name it, whatever
+  // the folder's flags said: the identifiers are written again, and the entry that records
+  // their length.
+  if (newChild) {
+    AllocAttributes& alloc = *GetUDFBuildAttribs(directory).alloc;
+    alloc.writeData = true;
+    alloc.writeEntry = true;
   }
 }
 

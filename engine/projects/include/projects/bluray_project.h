@@ -17,6 +17,7 @@
 // entry and its folder's identifiers again (a folder is marked when a child comes, goes or
 // moves).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,7 +46,13 @@ class BlurayProject final : public UDFProject {
   // folder's name removes the folder first.
   int32_t AddHostFile(Directory& folder, const KWideString& sourcePath, const KWideString& name,
                       int32_t savePath, const platform::files::Status& status) override;
+  // A part of a file, added as AddHostFile adds a whole one.
+  int32_t AddFileEx(Directory& folder, const KWideString& sourcePath, const KWideString& name,
+                    int32_t savePath, int64_t offset, int64_t length) override;
   int32_t RemoveFile(Directory& folder, Position position) override;
+  // Attributes and times are kept in the node's entry: it is written again.
+  int32_t SetFileAttr(FileSys::FSObject& node, int32_t attributes) override;
+  int32_t SetFileTimes(FileSys::FSObject& node, const FileSys::FileTimes& times) override;
   // Both folders and the moved node's entry are written again.
   int32_t MoveNode(Directory& folder, Position position, Directory& target,
                    const KWideString& name) override;
@@ -92,6 +99,11 @@ class BlurayProject final : public UDFProject {
   Directory& LayoutRoot() override;
 
  private:
+  // Adds a file with `add` into the folder a save-path mode makes, in place of a node of that
+  // name there; the new file is numbered and counted and its folder written again.
+  int32_t AddOver(Directory& folder, const KWideString& sourcePath, const KWideString& name,
+                  int32_t savePath,
+                  const std::function<int32_t(Directory&, const KWideString&)>& add);
   // A new node's unique id, from the session's counter.
   void NumberNode(FileSys::FSObject& node);
   // Leaves a log line and answers VX_INVALID_UDF_VERSION.

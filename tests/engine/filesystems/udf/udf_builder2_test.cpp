@@ -296,6 +296,10 @@ TEST(UDFBuilder2, LaterSessionRewritesOnlyWhatChanged) {
     --session.fileCount;
   }
   Changed(shrinks);
+  // A file added where the folder was not marked: its new entry is named all the same.
+  Directory& stream = Folder(bdmv, u"STREAM");
+  Put(tree / "BDMV" / "STREAM" / "00002.m2ts", 3000, 97);
+  AddHostFile(stream, tree / "BDMV" / "STREAM" / "00002.m2ts");
   // As a move leaves it: the entry is written again with the data where it was recorded.
   AllocOf(*root->FindChild(u"kept.txt")).writeEntry = true;
   Number(*root, session);

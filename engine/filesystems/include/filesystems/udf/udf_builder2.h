@@ -69,7 +69,8 @@ class UDFBuilder2 final : public UDFBuilder {
  private:
   void Identify(FSObject& node, UDFBuildAttribs& attribs) override;
   void IdentifyStream(FSObject& node, UDFBuildAttribs& attribs) override;
-  void PlaceEntryOf(FSObject& node);
+  // The node's entry block: where it was recorded, else a new one (then true).
+  bool PlaceEntryOf(FSObject& node);
   void PlaceIdentifiers(Directory& directory);
   void PlaceDirectory2(Directory& directory);
   void PlaceData(File& file);
