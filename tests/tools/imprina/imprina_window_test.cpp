@@ -381,6 +381,20 @@ TEST_F(ImprinaWindowTest, ATypedPathIsMeasuredWhenBurnStarts) {
   EXPECT_EQ(window->ImageBytes(), 900'000'000);
   EXPECT_TRUE(asked.startsWith(window->BurnTexts().notEnough)) << asked.toStdString();
   EXPECT_FALSE(window->Busy());
+
+  // A file that grew since it was chosen is measured again as well.
+  const QString grown = dir_.filePath(QStringLiteral("grown.iso"));
+  QFile file(grown);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(file.resize(1'048'576));
+  window->SetImageFile(grown);
+  ASSERT_EQ(window->ImageBytes(), 1'048'576);
+  ASSERT_TRUE(file.resize(900'000'000));
+  file.close();
+  asked.clear();
+  window->Burn();
+  EXPECT_EQ(window->ImageBytes(), 900'000'000);
+  EXPECT_TRUE(asked.startsWith(window->BurnTexts().notEnough)) << asked.toStdString();
 }
 
 // A CD-RW that holds data is offered for erasing; declined, nothing is written; accepted, it is
