@@ -573,7 +573,7 @@ typedef struct TImageCreateData {
   vx_char ImageFile[260]; /* the image to write; at most 259 units and a terminator */
   /* The error list, a text file to which every sector or range of sectors that did not read is
    * appended as a line "first - last" or "sector"; empty: no list. */
-  vx_char ErrorListFile[260];
+  vx_char SecondPath[260];
   int16_t ImageFormat;    /* VX_IMAGE_FORMAT_CUE_BIN: whole 2352-byte sectors and a cue sheet
                              beside the image; any other value: 2048-byte user data (ISO) */
   int32_t SectorsPerRead; /* sectors compared at a time when the image is verified, 1 to 27 */

@@ -383,7 +383,7 @@ std::unique_ptr<ITask> CreateImageCreateTask(const TImageCreateData& record, Cal
                                              uint8_t mode) {
   ImageCreateParams params;
   params.imagePath = FieldText(record.ImageFile);
-  params.errorListPath = FieldText(record.ErrorListFile);
+  params.errorListPath = FieldText(record.SecondPath);
   params.bin = record.ImageFormat == VX_IMAGE_FORMAT_CUE_BIN;
   params.sectorsPerStep = record.SectorsPerRead;
   params.fullCapacity = record.FullCapacity != 0;

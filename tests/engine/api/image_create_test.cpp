@@ -55,7 +55,7 @@ class ImageCreation : public ::testing::Test {
     const std::u16string path = U16(image.string());
     std::copy(path.begin(), path.end(), data.ImageFile);
     const std::u16string list = U16(errorList.string());
-    std::copy(list.begin(), list.end(), data.ErrorListFile);
+    std::copy(list.begin(), list.end(), data.SecondPath);
     data.ImageFormat = format;
     data.SectorsPerRead = 8;
     data.ReadErrorCorrection.ErrorCorrection = correct;

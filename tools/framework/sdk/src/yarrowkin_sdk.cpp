@@ -754,11 +754,11 @@ bool TYarrowkinSDK::CreateImage(const QString& imageFile, const QString& secondF
   RequireActive();
   auto record = std::make_unique<TImageCreateData>();
   std::memset(record.get(), 0, sizeof *record);
-  if (!FitsField(record->ImageFile, imageFile) || !FitsField(record->ErrorListFile, secondFile)) {
+  if (!FitsField(record->ImageFile, imageFile) || !FitsField(record->SecondPath, secondFile)) {
     return Store(VX_BAD_PARAMETER);
   }
   CopyText(record->ImageFile, imageFile);
-  CopyText(record->ErrorListFile, secondFile);
+  CopyText(record->SecondPath, secondFile);
   record->ImageFormat = static_cast<int16_t>(imageFormat);
   record->SectorsPerRead = sectorCount;
   record->FullCapacity = fullCapacity ? 1 : 0;
