@@ -1782,11 +1782,12 @@ VX_STATIC_ASSERT(sizeof(TRawTrackToAdd) == 60, "TRawTrackToAdd is 60 bytes");
 
 /* (busy) Copies the disc in the read device (the first form) or in the named drive onto the
  * disc in the burn device, as a job, beside the current compilation, whose options it takes
- * (AutoErase among them). VX_NOT_ALLOWED when the source cannot be opened or is not ready
- * within 10 s; VX_BAD_PARAMETER for a null record; VX_GENERAL_ERROR for a VerifySectorBuffer
- * outside 1 to 27; VX_TOO_MUCH_DATA when the source does not fit the target, checked before a
- * rewritable target is erased; 456 for a used rewritable target without AutoErase, 477 for a
- * used one that cannot be erased; VX_WRONG_MEDIUM for a DVD or BD copy the target cannot
+ * (AutoErase among them). VX_NOT_ALLOWED when the source is also a burn device (the same
+ * drive, or the image file behind both the image recorder and ">"), or cannot be opened or is
+ * not ready within 10 s; VX_BAD_PARAMETER for a null record; VX_GENERAL_ERROR for a
+ * VerifySectorBuffer outside 1 to 27; VX_TOO_MUCH_DATA when the source does not fit the target,
+ * checked before a rewritable target is erased; 456 for a used rewritable target without AutoErase,
+ * 477 for a used one that cannot be erased; VX_WRONG_MEDIUM for a DVD or BD copy the target cannot
  * take; then as Burn. */
 VX_API VxResult CopyDisk(const TDiscCopyData* data);
 VX_API VxResult DACopyDisk(const vx_char* name, const TDiscCopyData* data);

@@ -165,8 +165,28 @@ int32_t Pravik::BurnISO(const DeviceChoice& choice, const KWideString& imagePath
   return StartBurn(*imageProject_, choice);
 }
 
+bool Pravik::IsBurnDevice(const DeviceChoice& source) const {
+  const auto medium = [](DeviceNumber number) {
+    return number == kImageReader ? kImageRecorder : number;
+  };
+  const std::vector<DeviceNumber> targets = DriveNumbers(DeviceChoice::Index(kBurnDevicesSelector));
+  for (const DeviceNumber read : DriveNumbers(source)) {
+    if (read == kNoDevice) continue;
+    for (const DeviceNumber written : targets) {
+      if (medium(read) == medium(written)) return true;
+    }
+  }
+  return false;
+}
+
 int32_t Pravik::CopyDisk(const DeviceChoice& source, const TDiscCopyData& record) {
   RefuseWhileBusy();
+  // A disc is never copied onto itself: erasing or writing the target would destroy the data
+  // that the copy is still to read.
+  if (IsBurnDevice(source)) {
+    Logger().Line(u"Source device is also a target device");
+    return VX_NOT_ALLOWED;
+  }
   auto device = OpenJobDevice(source);
   if (!device) {
     Logger().Line(u"Could not open source device");

@@ -56,6 +56,46 @@ TEST_F(CopyAndRawExports, ACopiedDiscIsVerifiedAgainstItsSource) {
   EXPECT_EQ(DACopyDisk(u"Q:", &record), VX_NOT_ALLOWED);
 }
 
+// A copy whose target is its own source would erase or overwrite the disc it reads: refused
+// before anything is opened, for one drive chosen both ways, for a source among several burn
+// devices, and for the image file that the image recorder and ">" both stand for.
+TEST_F(CopyAndRawExports, ADiscIsNeverCopiedOntoItself) {
+  const std::string image = drives_.path() + "/source.iso";
+  std::ofstream{image}.close();
+  std::filesystem::resize_file(image, uintmax_t{simdrives::kRomBlocks} * 2048);
+  drives_.Add("a", "[disc]\ntype = cd-rw\nimage = " + image + "\n");
+  drives_.AddDisc("b", "cd-r");
+  Start({});
+  // A used rewritable target is erased first where the options say so.
+  PravikProjectOptions options{};
+  ASSERT_EQ(GetOptions(&options), VX_OK);
+  options.AutoErase = 1;
+  ASSERT_EQ(SetOptions(&options), VX_OK);
+  const TDiscCopyData record = CopyRecord();
+
+  ASSERT_EQ(SetReadDevice(u"D:"), VX_OK);
+  ASSERT_EQ(SetBurnDevice(u"D:"), VX_OK);
+  EXPECT_EQ(CopyDisk(&record), VX_NOT_ALLOWED);
+  ASSERT_EQ(SetReadDevice(u"E:"), VX_OK);
+  EXPECT_EQ(DACopyDisk(u"D:", &record), VX_NOT_ALLOWED);
+  ASSERT_EQ(SetReadDevice(u"D:"), VX_OK);
+  ASSERT_EQ(SetBurnDevice(u"E:"), VX_OK);
+  ASSERT_EQ(AddBurnDevice(u"D:"), VX_OK);
+  EXPECT_EQ(CopyDisk(&record), VX_NOT_ALLOWED);
+  uint8_t verify = 0;
+  EXPECT_EQ(GetVerify(&verify), VX_NOT_ALLOWED);  // no job was started
+  TTrackInfoData track{};
+  ASSERT_EQ(DAGetTrackInformation(u"D:", 1, &track), VX_OK);
+  EXPECT_EQ(track.Size, simdrives::kRomBlocks);
+
+  ASSERT_EQ(EnableImageDevice(1), VX_OK);
+  const std::u16string path = burntest::U16(image);
+  ASSERT_EQ(SetImageFilePath(path.c_str()), VX_OK);
+  ASSERT_EQ(SetReadDevice(u">"), VX_OK);
+  EXPECT_EQ(CopyDisk(&record), VX_NOT_ALLOWED);
+  EXPECT_EQ(std::filesystem::file_size(image), uintmax_t{simdrives::kRomBlocks} * 2048);
+}
+
 TEST_F(CopyAndRawExports, SetRAWStructureAnswersForTheRawProjectAlone) {
   Start({"cd-r"});
   TRawTrackToAdd track{};

@@ -304,6 +304,9 @@ class Pravik final : public IImageDeviceFactory,
   std::unique_ptr<DrvLib::MMDevice> OpenJobDevice(const DeviceChoice& choice);
   // The device manager's numbers of the drives a choice stands for.
   std::vector<DeviceNumber> DriveNumbers(const DeviceChoice& choice) const;
+  // Whether a copy from `source` to the burn devices would write what it reads: the same
+  // drive, or the image file that both the image recorder and the read source ">" stand for.
+  bool IsBurnDevice(const DeviceChoice& source) const;
   // `code`, after the device became the error device name.
   int32_t FailOn(const DrvLib::MMDevice& device, int32_t code);
   // The checks of the medium for a layout, then the layout.
