@@ -605,8 +605,9 @@ enum { VX_IMAGE_CREATE_COPY = 1, VX_IMAGE_CREATE_VERIFY = 2 };
  * BlankBadSectors are both on, VX_ABORTED_BY_USER. A copy that fails or is aborted removes the
  * image and cue sheet that it created; a file that stood at their path before is left. Only
  * the low byte of mode counts; with neither bit the job does nothing.
- * VX_NOT_ALLOWED without a device; VX_BAD_PARAMETER for a null record; VX_NO_MEDIUM when the
- * drive is not ready within 5 s. */
+ * VX_NOT_ALLOWED without a device, and with VX_IMAGE_CREATE_COPY when the image, its cue sheet
+ * or the error list would be a file that the image read as the disc (">") reads;
+ * VX_BAD_PARAMETER for a null record; VX_NO_MEDIUM when the drive is not ready within 5 s. */
 VX_API VxResult CreateImage(const TImageCreateData* data, int32_t mode);
 VX_API VxResult DACreateImage(const vx_char* name, const TImageCreateData* data, uint8_t mode);
 

@@ -7,6 +7,7 @@
 
 #include "api/pravik.h"
 #include "core/exception.h"
+#include "devices/cue_sheet.h"
 #include "devices/disc_id.h"
 #include "devices/image_raw_layout.h"
 #include "devices/image_reader.h"
@@ -18,6 +19,7 @@
 #include "jobs/image_create_task.h"
 #include "jobs/task_list.h"
 #include "jobs/write_tasks.h"
+#include "platform/files.h"
 #include "projects/disc_copy_project.h"
 #include "projects/image_project.h"
 #include "projects/project.h"
@@ -49,6 +51,14 @@ bool HoldsTheImportedDisc(const Projects::IProject& project, MMDevice& device) {
   if (!multisession || !multisession->HasImportedDisc()) return true;
   const auto inserted = DrvLib::GetDiscID(device);
   return inserted && inserted->Equals(*multisession->GetImportedDiscID());
+}
+
+// Whether two host paths reach one existing file.
+bool SameFile(const KWideString& a, const KWideString& b) {
+  if (a.IsEmpty() || b.IsEmpty()) return false;
+  const auto first = platform::files::GetStatus(a.GetHost());
+  const auto second = platform::files::GetStatus(b.GetHost());
+  return first && second && first->device == second->device && first->inode == second->inode;
 }
 
 }  // namespace
@@ -294,12 +304,32 @@ int32_t Pravik::CloseSession(const DeviceChoice& choice) {
   return FailOn(*device, VX_GENERAL_ERROR);
 }
 
+bool Pravik::WritesItsSource(const MMDevice& device, const TImageCreateData& record) const {
+  const auto* image = dynamic_cast<const DrvLib::ImageDeviceBase*>(&device);
+  if (!image) return false;
+  const KWideString target = FieldText(record.ImageFile);
+  std::vector<KWideString> written{target, FieldText(record.SecondPath)};
+  if (record.ImageFormat == VX_IMAGE_FORMAT_CUE_BIN) written.push_back(CueSheetPathFor(target));
+  for (const KWideString& read : {image->GetImagePath(), devices_.GetImageFilePath()}) {
+    for (const KWideString& file : written) {
+      if (SameFile(read, file)) return true;
+    }
+  }
+  return false;
+}
+
 int32_t Pravik::CreateImage(const DeviceChoice& choice, const TImageCreateData& record,
                             uint8_t mode) {
   RefuseWhileBusy();
   auto device = OpenJobDevice(choice);
   if (!device) return VX_NOT_ALLOWED;
   if (!device->TestUnitReady(kReadyTimeout)) return VX_NO_MEDIUM;
+  // An image file read as the disc is never written by its own copy: opening the copy would
+  // empty it, and a failed copy is deleted.
+  if ((mode & VX_IMAGE_CREATE_COPY) && WritesItsSource(*device, record)) {
+    Logger().Line(u"The image would be written over its source");
+    return VX_NOT_ALLOWED;
+  }
   auto task = Projects::CreateImageCreateTask(record, callbacks_, mode);
   if (!task) return VX_GENERAL_ERROR;
   // Reading changes nothing: the job neither verifies a write nor ejects.

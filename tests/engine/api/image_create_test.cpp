@@ -103,6 +103,29 @@ TEST_F(ImageCreation, AnISOImageEqualsItsSource) {
   ExpectImageHolds(image, tree_, scratch_);
 }
 
+// The image file read as a disc is never the file its copy writes, by another path or as the
+// error list: the copy would empty it. Comparing it with itself reads it only.
+TEST_F(ImageCreation, AnImageIsNeverWrittenOverItsSource) {
+  Start({});
+  ASSERT_EQ(SetImageFilePath(U16(source_.string()).c_str()), VX_OK);
+  ASSERT_EQ(SetReadDevice(u">"), VX_OK);
+  const std::string bytes = FileBytes(source_);
+  const fs::path link = scratch_ / "link.iso";
+  fs::create_symlink(source_, link);
+  for (const TImageCreateData& data :
+       {Record(source_, VX_IMAGE_FORMAT_ISO), Record(link, VX_IMAGE_FORMAT_ISO),
+        Record(scratch_ / "copy.iso", VX_IMAGE_FORMAT_ISO, true, true, source_)}) {
+    EXPECT_EQ(CreateImage(&data, VX_IMAGE_CREATE_COPY | VX_IMAGE_CREATE_VERIFY), VX_NOT_ALLOWED);
+  }
+  const TImageCreateData itself = Record(source_, VX_IMAGE_FORMAT_ISO);
+  ASSERT_EQ(CreateImage(&itself, VX_IMAGE_CREATE_VERIFY), VX_OK);
+  const JobEvents::End end = events_.WaitForJobDone();
+  EXPECT_EQ(end.burnDone, u"");
+  EXPECT_EQ(end.verifyErrorCount, 0);
+  EXPECT_EQ(FileBytes(source_), bytes);
+  EXPECT_FALSE(fs::exists(scratch_ / "copy.iso"));
+}
+
 // A BIN image of a CD holds whole sectors and a cue sheet of its track; bchunk makes the source
 // of them again.
 TEST_F(ImageCreation, ABinImageOfACDHasItsCueSheet) {
