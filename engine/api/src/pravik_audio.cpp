@@ -5,6 +5,7 @@
 
 #include "api/pravik.h"
 #include "core/exception.h"
+#include "devices/cue_sheet.h"
 #include "devices/mm_device.h"
 #include "devices/tracks.h"
 #include "jobs/audio_decoder.h"
@@ -39,6 +40,7 @@ int32_t Pravik::GrabAudioTrack(const DeviceChoice& choice, const TGrabAudioTrack
           DrvLib::GetTrackInformation(*device, track, info, DrvLib::TrackFlags::kFormat, nullptr))
     return result;
   if (info.Format != VX_TRACK_AUDIO) return VX_NOT_ALLOWED;
+  if (const int32_t result = RefuseWritingSource(*device, {file})) return result;
   Projects::AudioGrabbingParams params;
   params.settings.bitRate = record.BitRate;
   params.settings.minBitRate = record.MinBitRate;
@@ -69,6 +71,9 @@ int32_t Pravik::SaveTrackToFile(const DeviceChoice& choice, uint16_t track, cons
   auto device = OpenJobDevice(choice);
   if (!device) return VX_NOT_ALLOWED;
   if (const int32_t result = Projects::CheckTrackType(format, track, *device)) return result;
+  std::vector<KWideString> written{file};
+  if (format == VX_FILE_BIN) written.push_back(CueSheetPathFor(file));
+  if (const int32_t result = RefuseWritingSource(*device, written)) return result;
   auto task = Projects::CreateSaveTrackTask(track, format, file, callbacks_);
   if (!task) return VX_GENERAL_ERROR;
   auto tasks = std::make_unique<Projects::TaskList>(false, true, callbacks_);

@@ -304,18 +304,18 @@ int32_t Pravik::CloseSession(const DeviceChoice& choice) {
   return FailOn(*device, VX_GENERAL_ERROR);
 }
 
-bool Pravik::WritesItsSource(const MMDevice& device, const TImageCreateData& record) const {
+int32_t Pravik::RefuseWritingSource(const MMDevice& device,
+                                    const std::vector<KWideString>& written) {
   const auto* image = dynamic_cast<const DrvLib::ImageDeviceBase*>(&device);
-  if (!image) return false;
-  const KWideString target = FieldText(record.ImageFile);
-  std::vector<KWideString> written{target, FieldText(record.SecondPath)};
-  if (record.ImageFormat == VX_IMAGE_FORMAT_CUE_BIN) written.push_back(CueSheetPathFor(target));
+  if (!image) return VX_OK;
   for (const KWideString& read : {image->GetImagePath(), devices_.GetImageFilePath()}) {
     for (const KWideString& file : written) {
-      if (SameFile(read, file)) return true;
+      if (!SameFile(read, file)) continue;
+      Logger().Line(u"The image would be written over its source");
+      return VX_NOT_ALLOWED;
     }
   }
-  return false;
+  return VX_OK;
 }
 
 int32_t Pravik::CreateImage(const DeviceChoice& choice, const TImageCreateData& record,
@@ -326,9 +326,11 @@ int32_t Pravik::CreateImage(const DeviceChoice& choice, const TImageCreateData& 
   if (!device->TestUnitReady(kReadyTimeout)) return VX_NO_MEDIUM;
   // An image file read as the disc is never written by its own copy: opening the copy would
   // empty it, and a failed copy is deleted.
-  if ((mode & VX_IMAGE_CREATE_COPY) && WritesItsSource(*device, record)) {
-    Logger().Line(u"The image would be written over its source");
-    return VX_NOT_ALLOWED;
+  if (mode & VX_IMAGE_CREATE_COPY) {
+    const KWideString image = FieldText(record.ImageFile);
+    std::vector<KWideString> written{image, FieldText(record.SecondPath)};
+    if (record.ImageFormat == VX_IMAGE_FORMAT_CUE_BIN) written.push_back(CueSheetPathFor(image));
+    if (const int32_t result = RefuseWritingSource(*device, written)) return result;
   }
   auto task = Projects::CreateImageCreateTask(record, callbacks_, mode);
   if (!task) return VX_GENERAL_ERROR;

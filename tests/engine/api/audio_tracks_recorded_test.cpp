@@ -372,6 +372,39 @@ std::vector<uint8_t> Mode2Sector(int32_t lba) {
   return sector;
 }
 
+// `image` as the BIN file `bin` of one track of `kind` ("AUDIO", "MODE2/2352"), with its cue
+// sheet beside it, read as the disc (">"); the image recorder is the one burn device that
+// saving a track asks for.
+void ReadAsDisc(const fs::path& bin, const std::vector<uint8_t>& image, const std::string& kind) {
+  WriteBytes(bin, image);
+  fs::path cue = bin;
+  std::ofstream(cue.replace_extension(".cue"))
+      << "FILE \"" << bin.filename().string() << "\" BINARY\n  TRACK 01 " << kind
+      << "\n    INDEX 01 00:00:00\n";
+  ASSERT_EQ(SetImageFilePath(Path(bin).c_str()), VX_OK);
+  ASSERT_EQ(SetReadDevice(u">"), VX_OK);
+  ASSERT_EQ(SetBurnDevice(u"#"), VX_OK);
+}
+
+// The image file read as the disc is never the file that a track of it is saved or grabbed
+// into: opening that file would empty the source.
+TEST(AudioImage, ATrackIsNeverWrittenOverItsImage) {
+  simdrives::SimulatedDrives drives;
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 1), VX_OK);
+  Scratch scratch;
+  const fs::path bin = scratch / "audio.bin";
+  std::vector<uint8_t> image(300 * kSector);
+  for (size_t i = 0; i < image.size(); ++i) image[i] = SampleByte(0, i);
+  ReadAsDisc(bin, image, "AUDIO");
+  TGrabAudioTrackData data{};
+  data.EncoderType = VX_ENCODER_FLAC;
+  data.NetworkTagsHandle = -1;
+  EXPECT_EQ(GrabAudioTrack(&data, 1, Path(bin).c_str()), VX_NOT_ALLOWED);
+  EXPECT_EQ(SaveTrackToFile(-2, 1, Path(bin).c_str(), VX_FILE_WAVE), VX_NOT_ALLOWED);
+  EXPECT_TRUE(ReadBytes(bin) == image);
+  DeInitialize();
+}
+
 TEST(Mode2Image, IsSavedAsMode2SectorsAndAsItsMpegStream) {
   simdrives::SimulatedDrives drives;
   ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 1), VX_OK);
@@ -383,12 +416,7 @@ TEST(Mode2Image, IsSavedAsMode2SectorsAndAsItsMpegStream) {
     image.insert(image.end(), sector.begin(), sector.end());
     if (lba % 2 == 0) mpeg.insert(mpeg.end(), sector.begin() + 24, sector.begin() + 24 + 2324);
   }
-  WriteBytes(bin, image);
-  std::ofstream(scratch / "vcd.cue") << "FILE \"vcd.bin\" BINARY\n  TRACK 01 MODE2/2352\n"
-                                        "    INDEX 01 00:00:00\n";
-  ASSERT_EQ(SetImageFilePath(Path(bin).c_str()), VX_OK);
-  ASSERT_EQ(SetReadDevice(u">"), VX_OK);
-  ASSERT_EQ(SetBurnDevice(u"#"), VX_OK);  // one burn device, as saving asks
+  ReadAsDisc(bin, image, "MODE2/2352");
   {
     JobResult result;
     ASSERT_EQ(SaveTrackToFile(-2, 1, Path(scratch / "copy.bin").c_str(), VX_FILE_BIN), VX_OK);

@@ -307,9 +307,10 @@ class Pravik final : public IImageDeviceFactory,
   // Whether a copy from `source` to the burn devices would write what it reads: the same
   // drive, or the image file that both the image recorder and the read source ">" stand for.
   bool IsBurnDevice(const DeviceChoice& source) const;
-  // Whether making the image of `record` would write a file that `device`, an image file read
-  // as a disc, reads.
-  bool WritesItsSource(const DrvLib::MMDevice& device, const TImageCreateData& record) const;
+  // VX_NOT_ALLOWED, logged, when one of the host files `written` is a file that `device`, an
+  // image file read as a disc, reads: writing it would empty the job's own source. Else VX_OK.
+  int32_t RefuseWritingSource(const DrvLib::MMDevice& device,
+                              const std::vector<KWideString>& written);
   // `code`, after the device became the error device name.
   int32_t FailOn(const DrvLib::MMDevice& device, int32_t code);
   // The checks of the medium for a layout, then the layout.
