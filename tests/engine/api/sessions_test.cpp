@@ -378,6 +378,12 @@ TEST_F(Sessions, ReadSectorsStaysOnTheMedium) {
   EXPECT_EQ(ReadSectors(-2, last, 0, 0, buffer.data(), 2048), VX_OK);
 }
 
+// A medium's name as a test name can hold it ("dvd+rw" becomes "dvdPrw").
+std::string MediumTestName(std::string name) {
+  for (char& c : name) c = c == '-' ? '_' : c == '+' ? 'P' : c;
+  return name;
+}
+
 // A session continued onto a disc that holds one: the second session shows the files of both,
 // through our readers and an independent one.
 struct Continued {
@@ -423,8 +429,9 @@ TEST_P(ContinuedSession, ShowsTheFilesOfBothSessions) {
   ExpectLastSessionImports(both, scratch_ / "imported", events_);
 
   // An overwritable disc holds one session that grew in place: its start shows both.
+  const std::string type = GetParam().type;
   uint32_t start = 0;
-  if (std::string(GetParam().type) != "dvd+rw" && std::string(GetParam().type) != "dvd-rw") {
+  if (type != "dvd+rw" && type != "dvd-rw" && type != "dvd-ram" && type != "bd-re") {
     TSessionInfo info{};
     ASSERT_EQ(GetSessionInformation(-1, 2, &info), VX_OK);
     start = static_cast<uint32_t>(int32_t{info.StartLBA});
@@ -491,11 +498,7 @@ TEST_P(NewCompilationInPlace, ShowsTheNewTreeAloneAndRefusesOneLargerThanTheDisc
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, NewCompilationInPlace, ::testing::Values("dvd+rw", "dvd-rw"),
-                         [](const auto& param) {
-                           std::string name = param.param;
-                           for (char& c : name) c = c == '-' ? '_' : c == '+' ? 'P' : c;
-                           return name;
-                         });
+                         [](const auto& param) { return MediumTestName(param.param); });
 
 // Burns the folder `first` onto the disc of the burn device, leaving the disc open, and makes
 // the compilation that continues its session with the folder `second`.
@@ -507,13 +510,15 @@ void BurnAndContinue(JobEvents& events, const fs::path& first, const fs::path& s
   ASSERT_EQ(AddFolder(second), VX_OK);
 }
 
-// A second session on a DVD+RW that fails while its files are written: the disc still shows
-// the first one, whole.
-TEST(ContinuedRewritable, AFailedSecondSessionLeavesTheFirstIntact) {
+// A second session on a disc written in place that fails while its files are written: the disc
+// still shows the first one, whole.
+class ContinuedRewritable : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ContinuedRewritable, AFailedSecondSessionLeavesTheFirstIntact) {
   simdrives::SimulatedDrives drives;
   // The first session ends far below the sector that cannot be written; the second one's
   // large file reaches it.
-  drives.Add("a", "[disc]\ntype = dvd+rw\n[faults]\nwrite_error = 3000\n");
+  drives.Add("a", std::string("[disc]\ntype = ") + GetParam() + "\n[faults]\nwrite_error = 3000\n");
   ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
   JobEvents events;
   events.Register();
@@ -540,6 +545,10 @@ TEST(ContinuedRewritable, AFailedSecondSessionLeavesTheFirstIntact) {
   DeInitialize();
   fs::remove_all(scratch);
 }
+
+INSTANTIATE_TEST_SUITE_P(Media, ContinuedRewritable,
+                         ::testing::Values("dvd+rw", "dvd-ram", "bd-re"),
+                         [](const auto& param) { return MediumTestName(param.param); });
 
 // A continuation laid out for the disc it was read from is burned onto no other disc, even
 // when the layout was made before that disc was taken out.
@@ -579,11 +588,9 @@ INSTANTIATE_TEST_SUITE_P(Media, ContinuedSession,
                          ::testing::Values(Continued{"cd-r", VX_WRITE_METHOD_DAO},
                                            Continued{"dvd+r", VX_WRITE_METHOD_TAO},
                                            Continued{"dvd+rw", VX_WRITE_METHOD_TAO},
-                                           Continued{"dvd-rw", VX_WRITE_METHOD_TAO}),
-                         [](const auto& param) {
-                           std::string name = param.param.type;
-                           for (char& c : name) c = c == '-' ? '_' : c == '+' ? 'P' : c;
-                           return name;
-                         });
+                                           Continued{"dvd-rw", VX_WRITE_METHOD_TAO},
+                                           Continued{"dvd-ram", VX_WRITE_METHOD_TAO},
+                                           Continued{"bd-re", VX_WRITE_METHOD_TAO}),
+                         [](const auto& param) { return MediumTestName(param.param.type); });
 
 }  // namespace
