@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "burn_helpers.h"
+#include "drive_burns.h"
 #include "simulated_drives.h"
 #include "vxdata.h"
 
@@ -21,20 +22,9 @@ namespace {
 
 using namespace burntest;
 
-class PseudoOverwrite : public simdrives::WithDrives<> {
+class PseudoOverwrite : public DriveBurns<> {
  protected:
-  void SetUp() override { scratch_ = ScratchFolder("bdr-pow"); }
-  void TearDown() override {
-    simdrives::WithDrives<>::TearDown();
-    fs::remove_all(scratch_);
-  }
-
-  void BurnAndWait() {
-    ASSERT_EQ(Prepare(), VX_OK);
-    ASSERT_EQ(Burn(), VX_OK);
-    EXPECT_EQ(events_.WaitForJobDone().burnDone, u"");
-  }
-  fs::path Recorded() const { return fs::path(drives_.path()) / "a" / "user.img"; }
+  PseudoOverwrite() : DriveBurns("bdr-pow") {}
 
   // udfinfo reads the disc as a UDF 2.60 volume without a remark.
   void ExpectUdfinfo(uint32_t files) const {
@@ -47,9 +37,6 @@ class PseudoOverwrite : public simdrives::WithDrives<> {
     EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
     EXPECT_EQ(out.find("Error"), std::string::npos) << out;
   }
-
-  JobEvents events_;
-  fs::path scratch_;
 };
 
 TEST_F(PseudoOverwrite, TwoSessionsOnABDRKeepEveryFile) {

@@ -10,6 +10,7 @@
 
 #include "../projects/dvd_title.h"
 #include "burn_helpers.h"
+#include "drive_burns.h"
 #include "simulated_drives.h"
 #include "vxdata.h"
 
@@ -17,24 +18,9 @@ namespace {
 
 using namespace burntest;
 
-class VideoBurning : public simdrives::WithDrives<> {
+class VideoBurning : public DriveBurns<> {
  protected:
-  void SetUp() override { scratch_ = ScratchFolder("video"); }
-  void TearDown() override {
-    simdrives::WithDrives<>::TearDown();
-    fs::remove_all(scratch_);
-  }
-
-  void BurnAndWait() {
-    ASSERT_EQ(Prepare(), VX_OK);
-    ASSERT_EQ(Burn(), VX_OK);
-    const JobEvents::End end = events_.WaitForJobDone();
-    EXPECT_EQ(end.burnDone, u"");
-  }
-  fs::path Recorded() const { return fs::path(drives_.path()) / "a" / "user.img"; }
-
-  JobEvents events_;
-  fs::path scratch_;
+  VideoBurning() : DriveBurns("video") {}
 };
 
 TEST_F(VideoBurning, ADVDVideoTitleSetOnADVDPlusRIsReadByLsdvd) {
