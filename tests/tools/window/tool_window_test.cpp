@@ -26,6 +26,7 @@
 #include <optional>
 
 #include "framework/job_runner.h"
+#include "window/screen_fit.h"
 
 namespace window {
 namespace {
@@ -216,6 +217,26 @@ TEST(FirstSizeOn, FitsTheScreenWithRoomForTheFrame) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FirstSizeOn(ToolWindow::kFirstSize, c.screen), c.expected) << c.screen.width();
+  }
+}
+
+// A window and its frame fit the usable area: cut to it, moved onto it, never below the minimum.
+TEST(FitInto, KeepsTheWholeFrameOnTheUsableArea) {
+  const QMargins frame(4, 24, 4, 4);
+  const QRect usable(0, 28, 800, 472);  // a panel above, 1600x1000 at 200 %
+  const struct {
+    QRect window;
+    QSize minimum;
+    QRect expected;
+  } cases[] = {
+      {QRect(100, 100, 400, 300), QSize(), QRect(100, 100, 400, 300)},     // fits: unchanged
+      {QRect(40, 30, 880, 680), QSize(), QRect(4, 52, 792, 444)},          // stored at 100 %
+      {QRect(700, 400, 300, 200), QSize(), QRect(496, 296, 300, 200)},     // off the corner
+      {QRect(-50, 0, 300, 200), QSize(), QRect(4, 52, 300, 200)},          // above and left
+      {QRect(0, 0, 1200, 1120), QSize(600, 500), QRect(4, 52, 792, 500)},  // minimum too tall
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FitInto(c.window, frame, c.minimum, usable), c.expected) << c.window.x();
   }
 }
 

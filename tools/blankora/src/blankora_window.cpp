@@ -122,13 +122,13 @@ void BlankoraWindow::BuildTexts() {
   };
   const auto label = [](QLabel* l) { return [l](const QString& text) { l->setText(text); }; };
   t.Add(QStringLiteral("v3.1.2"), QStringLiteral("EjectAfterErase"),
-        QStringLiteral("Eject disc after erase"), caption(eject_));
+        QStringLiteral("E&ject disc after erase"), caption(eject_));
   t.Add(QStringLiteral("Buttons"), QStringLiteral("Close"), QStringLiteral("Close"),
         [this](const QString& text) { close_->setText(recorder::WithMnemonic(text)); });
   t.Add(QStringLiteral("v2.3.0"), QStringLiteral("Erase"), QStringLiteral("Erase"),
         caption(erase_));
   t.Add(QStringLiteral("Captions2"), QStringLiteral("Quick"),
-        QStringLiteral("Erase rewritable disc (quick erase)"), caption(quick_));
+        QStringLiteral("Erase rewritable disc (&quick erase)"), caption(quick_));
   t.Add(QStringLiteral("Captions2"), QStringLiteral("Complete"),
         QStringLiteral("Format rewritable disc (complete erase)"), caption(format_));
   t.Add(QStringLiteral("Captions2"), QStringLiteral("QuickTip"),

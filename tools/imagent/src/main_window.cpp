@@ -269,7 +269,7 @@ void ImagentWindow::BuildTexts() {
       [this](const QString& v) { options_->setToolTip(v + QStringLiteral(" (F10)")); });
   add("Buttons", "Cancel", "Cancel", text(cancel_));
   add("v2.2", "Advance", "Advance", text(advance_));
-  add("v8.9", "Shutdown", "Shutdown when done", text(shutdown_));
+  add("v8.9", "Shutdown", "Shutdown &when done", text(shutdown_));
   add("Captions", "ImageProgress", "Image progress:", text(imageProgress_));
   add("Strings", "Elapsed", "Time elapsed:", text(elapsedLabel_));
   add("v3.0", "Remaining", "Time remaining:", text(remainingLabel_));

@@ -274,7 +274,7 @@ void ImprinaWindow::BuildMenus() {
         title(recorderMenu_));
   t.Add(QStringLiteral("v2.3.0"), QStringLiteral("Probera"), QStringLiteral("Disc information"),
         text(infoAction));
-  t.Add(QStringLiteral("Menus"), QStringLiteral("Eject"), QStringLiteral("Eject disc"),
+  t.Add(QStringLiteral("Menus"), QStringLiteral("Eject"), QStringLiteral("E&ject disc"),
         text(ejectAction));
   t.Add(QStringLiteral("Captions3"), QStringLiteral("Refresh"), QStringLiteral("Refresh"),
         text(refreshAction));

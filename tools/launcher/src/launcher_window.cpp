@@ -30,6 +30,7 @@
 #include "launcher/update_check.h"
 #include "launcher/update_notice.h"
 #include "window/about_dialog.h"
+#include "window/screen_fit.h"
 #include "window/tool_window.h"
 
 // The pictures are compiled into the launcher's library, which a program links statically.
@@ -91,6 +92,7 @@ LauncherWindow::LauncherWindow(framework::ToolContext& context, ToolStart& start
       context_(context),
       start_(start),
       updates_(new UpdateCheck(std::move(updateHost), this)) {
+  window::KeepWindowsOnScreen();
   LoadPictures();
   setWindowTitle(kTitle);
   setWindowIcon(QIcon(ApplicationIconFile()));

@@ -153,14 +153,13 @@ void ProberaWindow::BuildTexts() {
   t.Add(QStringLiteral("Menus"), QStringLiteral("Disc"), QStringLiteral("Disc"), tab(0));
   t.Add(QStringLiteral("Menus"), QStringLiteral("Drive"), QStringLiteral("Drive"), tab(1));
   t.Add(QStringLiteral("Menus"), QStringLiteral("Summary"), QStringLiteral("Summary"), tab(2));
-  const auto button = [](QPushButton* b) {
-    return [b](const QString& text) { b->setText(recorder::WithMnemonic(text)); };
-  };
+  // The buttons' letters are given once every text is known (Started), so that none clash.
+  const auto button = [](QPushButton* b) { return [b](const QString& text) { b->setText(text); }; };
   t.Add(QStringLiteral("v2.3.0"), QStringLiteral("Copy"), QStringLiteral("Copy"), button(copy_));
   t.Add(QStringLiteral("Captions3"), QStringLiteral("Refresh"), QStringLiteral("Refresh"),
         button(refresh_));
   t.Add(QStringLiteral("Buttons"), QStringLiteral("Close"), QStringLiteral("Close"),
-        [this](const QString& text) { close_->setText(recorder::WithMnemonic(text)); });
+        button(close_));
   writeSpeed_ = QStringLiteral("Current write speed:");
   auto& d = discWords_;
   word("Captions3", "NoDisc", d.noDisc);
@@ -197,6 +196,11 @@ void ProberaWindow::BuildTexts() {
   word("v6.0", "Not supported", w.notSupported);
   word("v3.1.2", "Read", w.read);
   word("v3.1.2", "Write", w.write);
+}
+
+void ProberaWindow::Started() {
+  window::AssignMnemonics(this);
+  Refresh();
 }
 
 void ProberaWindow::Refresh() {

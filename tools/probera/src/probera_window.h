@@ -44,7 +44,7 @@ class ProberaWindow : public recorder::DiscToolWindow {
   void Refreshed();
 
  protected:
-  void Started() override { Refresh(); }
+  void Started() override;
 
  private:
   void BuildTexts();

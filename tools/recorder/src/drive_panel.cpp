@@ -5,10 +5,12 @@
 #include <QLabel>
 
 #include "framework/language.h"
+#include "window/tool_window.h"
 
 namespace recorder {
 
 QString WithMnemonic(const QString& text) {
+  if (window::MnemonicLetter(text).isLetterOrNumber()) return text;
   QString escaped = text;
   escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
   return QLatin1Char('&') + escaped;

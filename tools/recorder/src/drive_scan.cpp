@@ -22,12 +22,15 @@ using framework::LogKind;
 using framework::sdk::TInitASPIType;
 using framework::sdk::TYarrowkinSDK;
 
-// A wait form closes when its work is done, never by the user.
+// A wait form closes when its work is done, never by the user. It asks for no keyboard focus,
+// and the window it came from is made active again once it has closed: shown for a moment, the
+// form left that window without an active window, each of its keys dead until a click.
 class WaitForm : public QDialog {
  public:
   WaitForm(QWidget* parent, const QString& text) : QDialog(parent) {
     setWindowTitle(QString::fromLatin1(framework::kSuiteName));
     setWindowFlag(Qt::WindowCloseButtonHint, false);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(text);
     label->setAlignment(Qt::AlignCenter);
@@ -160,6 +163,7 @@ void RunWithWaitForm(QWidget* parent, const QString& text, const std::function<v
   });
   form.exec();
   worker.join();
+  if (parent && parent->isVisible()) parent->window()->activateWindow();
 }
 
 QStringList StartTool(QWidget* window, TYarrowkinSDK& sdk, bool burningDevicesOnly,

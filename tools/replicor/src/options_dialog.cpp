@@ -122,7 +122,7 @@ OptionsDialog::OptionsDialog(const ReplicorSettings& settings, framework::Settin
   AddText("Settings", "Buffer", "Buffer underrun protection (BurnProof, JustLink etc.)",
           caption(burnProof));
   AddText("v3.0", "UseOPC", "Use optimum power calibration (OPC)", caption(opc));
-  AddText("v4.0", "Direct", "Direct copy (on the fly copying)", caption(direct));
+  AddText("v4.0", "Direct", "D&irect copy (on the fly copying)", caption(direct));
   AddText("v3.1.2", "ReadMode", "Read mode:", label(readModeLabel_));
   AddText("v3.1.2", "TempFolder", "Temporary folder:", label(tempLabel_));
   AddText("v3.1.2", "Specify", "Specify temporary folder",

@@ -192,7 +192,7 @@ void ReplicorWindow::BuildMenus() {
           [this, copyItem] { copyItem->setEnabled(copy_->isEnabled()); });
   item(recorderMenu_, "v2.3.0", "Probera", "Disc information", QKeySequence(Qt::Key_F5),
        &ReplicorWindow::ShowDiscInfo, this);
-  item(recorderMenu_, "Menus", "Eject", "Eject disc", QKeySequence(Qt::CTRL | Qt::Key_E),
+  item(recorderMenu_, "Menus", "Eject", "E&ject disc", QKeySequence(Qt::CTRL | Qt::Key_E),
        &ReplicorWindow::EjectSource, this);
   item(recorderMenu_, "Captions3", "Refresh", "Refresh", QKeySequence(),
        &ReplicorWindow::RefreshPanel, this);

@@ -241,9 +241,10 @@ void SnaporaWindow::BuildMenus() {
 
 void SnaporaWindow::BuildTexts() {
   auto& t = Texts();
+  // The buttons' letters are given with the others' once every text is known (Started).
   const auto button = [](QPushButton* b, const QString& hint) {
     return [b, hint](const QString& text) {
-      b->setText(recorder::WithMnemonic(text));
+      b->setText(text);
       b->setToolTip(text + hint);
     };
   };
@@ -256,7 +257,7 @@ void SnaporaWindow::BuildTexts() {
   t.Add(QStringLiteral("v2.3.3"), QStringLiteral("Options"), QStringLiteral("Options"),
         button(optionsButton_, QStringLiteral(" (F10)")));
   t.Add(QStringLiteral("Buttons"), QStringLiteral("Browse"), QStringLiteral("Browse"),
-        [this](const QString& text) { browse_->setText(recorder::WithMnemonic(text)); });
+        [this](const QString& text) { browse_->setText(text); });
 
   const struct {
     const char *section, *key, *english;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
@@ -26,6 +27,7 @@
 #include "framework/welcome_link.h"
 #include "framework/window_state.h"
 #include "window/about_dialog.h"
+#include "window/screen_fit.h"
 
 // The marks a theme's check boxes and radio buttons draw (":/themes/..."), compiled into this
 // library, which a program links statically.
@@ -49,6 +51,7 @@ ToolWindow::ToolWindow(framework::ToolContext& context, QString stateSection, QW
       stateSection_(std::move(stateSection)),
       logView_(new QTextEdit(this)) {
   setAttribute(Qt::WA_DeleteOnClose, false);
+  KeepWindowsOnScreen();
   logView_->setReadOnly(true);
   logView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   logView_->hide();
@@ -295,25 +298,15 @@ void SetTextOf(QWidget* control, const QString& text) {
   }
 }
 
-// The letter a text marks with "&" already ("&&" is a plain "&"); a null character for none.
-QChar MarkedLetter(const QString& text) {
-  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != QLatin1Char('&')) continue;
-    if (text[i + 1] != QLatin1Char('&')) return text[i + 1].toLower();
-    ++i;
-  }
-  return {};
-}
-
 // The first pass keeps the letters that texts mark themselves; the second marks the others.
 void MarkControls(const std::vector<QWidget*>& controls, QString& used) {
   for (QWidget* control : controls) {
-    const QChar marked = MarkedLetter(TextOf(control));
+    const QChar marked = MnemonicLetter(TextOf(control));
     if (!marked.isNull()) used += marked;
   }
   for (QWidget* control : controls) {
     const QString text = TextOf(control);
-    if (!MarkedLetter(text).isNull()) continue;
+    if (!MnemonicLetter(text).isNull()) continue;
     for (qsizetype i = 0; i < text.size(); ++i) {
       const QChar c = text[i].toLower();
       if (!c.isLetterOrNumber() || used.contains(c)) continue;
@@ -326,8 +319,24 @@ void MarkControls(const std::vector<QWidget*>& controls, QString& used) {
 
 }  // namespace
 
+QChar MnemonicLetter(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != QLatin1Char('&')) continue;
+    if (text[i + 1] != QLatin1Char('&')) return text[i + 1].toLower();
+    ++i;
+  }
+  return {};
+}
+
 void AssignMnemonics(QWidget* window, const std::vector<QWidget*>& pages) {
+  // Alt and a menu's letter opens that menu wherever the focus is in the window.
   QString shared;
+  for (const QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+    for (const QAction* menu : bar->actions()) {
+      const QChar letter = MnemonicLetter(menu->text());
+      if (!letter.isNull()) shared += letter;
+    }
+  }
   MarkControls(MnemonicControls(window, pages), shared);
   for (QWidget* page : pages) {
     QString used = shared;

@@ -51,7 +51,8 @@ class DrivePanel : public QWidget {
   SpeedList speeds_;
 };
 
-// A caption with its first letter as the key that reaches its field ("&Drive:").
+// A caption with its first letter as the key that reaches its field ("&Drive:"), unless the text
+// marks a letter of its own ("E&ject disc"), which it keeps; any other "&" is a plain one.
 QString WithMnemonic(const QString& text);
 
 }  // namespace recorder

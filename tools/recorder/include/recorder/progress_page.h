@@ -45,7 +45,7 @@ struct ProgressWords {
   QString elapsed = QStringLiteral("Time elapsed:");
   QString remaining = QStringLiteral("Time remaining:");
   QString calculation = QStringLiteral("calculation");
-  QString shutdown = QStringLiteral("Shutdown when done");
+  QString shutdown = QStringLiteral("Shutdown &when done");
   QString verify = QStringLiteral("Verify disc");
   QString cancel = QStringLiteral("Cancel");
   QString advance = QStringLiteral("Advance");

@@ -118,10 +118,14 @@ QWidget* SharedButtonPlace(QWidget* first, QWidget* second, QWidget* parent = nu
 void TakeDroppedFile(QLineEdit* field);
 
 // Gives each button and each label of a field, below `window`, a mnemonic where its text has
-// none: the first letter of the text that no other control shown beside it uses. The controls
+// none: the first letter of the text that no other control shown beside it, nor a menu of the
+// window's menu bar, uses. The controls
 // of each of `pages` (the pages of a tab widget, one shown at a time) are shown only with those
 // outside the pages, so letters are unique among those and within each page.
 void AssignMnemonics(QWidget* window, const std::vector<QWidget*>& pages = {});
+
+// The letter a text marks with "&" (lower case; "&&" is a plain "&"); a null character for none.
+QChar MnemonicLetter(const QString& text);
 
 // `wanted` bounded to nine tenths of a screen's usable area, so that a first window fits on a
 // small or highly scaled screen with room for its frame.
