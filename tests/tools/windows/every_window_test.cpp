@@ -32,6 +32,7 @@
 #include "recorder/target_check.h"
 #include "tools_test_support.h"
 #include "window/about_dialog.h"
+#include "window/screen_fit.h"
 #include "window/tool_window.h"
 
 namespace {
@@ -180,11 +181,15 @@ void Open(QWidget* window) {
 void CheckFits(QWidget* window) {
   const QRect usable = window->screen()->availableGeometry();
   ForEachPage(window, [&](const QString& page) {
-    EXPECT_TRUE(usable.contains(window->frameGeometry()))
+    // The offscreen frame is thin: a window manager's, up to the reserve, must fit as well.
+    const QSize framed = window->geometry().marginsAdded(window::kFrameReserve).size();
+    EXPECT_TRUE(usable.contains(window->frameGeometry()) &&
+                usable.size().expandedTo(framed) == usable.size())
         << NameOf(window).toStdString() << " " << page.toStdString() << ": frame at "
         << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
-        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << ", screen "
-        << usable.width() << "x" << usable.height() << ", minimum "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " ("
+        << framed.width() << "x" << framed.height() << " with a window manager's frame)"
+        << ", screen " << usable.width() << "x" << usable.height() << ", minimum "
         << window->minimumSizeHint().width() << "x" << window->minimumSizeHint().height();
     const QStringList cut = CutControls(window);
     EXPECT_TRUE(cut.isEmpty()) << NameOf(window).toStdString() << " " << page.toStdString() << ": "

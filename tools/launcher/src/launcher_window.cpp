@@ -99,7 +99,8 @@ LauncherWindow::LauncherWindow(framework::ToolContext& context, ToolStart& start
   setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint |
                   Qt::WindowCloseButtonHint | Qt::WindowTitleHint) &
                  ~Qt::WindowMaximizeButtonHint);
-  setMinimumSize(560, 480);
+  // Low enough for 1600x1000 at 200 % with a frame; the views' own minimum still holds.
+  setMinimumSize(560, 440);
   resize(DefaultSize());
   messageSink_ = [this](QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, QString::fromLatin1(framework::kSuiteName), text, QMessageBox::Ok, this);

@@ -27,15 +27,15 @@ QRect FitInto(const QRect& geometry, const QMargins& frame, const QSize& minimum
 
 namespace {
 
-// The frame as the window manager drew it once the window is shown; the reserve before.
+// The frame as the window manager drew it once the window is shown, and never less than the
+// reserve: the extents a window manager reports can come late, or leave out a shadow.
 QMargins FrameOf(const QWidget* window) {
   const QRect outer = window->frameGeometry();
   const QRect inner = window->geometry();
-  const QMargins drawn(inner.left() - outer.left(), inner.top() - outer.top(),
-                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
-  if (drawn.top() <= 0) return kFrameReserve;
-  return QMargins(std::max(drawn.left(), 0), drawn.top(), std::max(drawn.right(), 0),
-                  std::max(drawn.bottom(), 0));
+  return QMargins(std::max(inner.left() - outer.left(), kFrameReserve.left()),
+                  std::max(inner.top() - outer.top(), kFrameReserve.top()),
+                  std::max(outer.right() - inner.right(), kFrameReserve.right()),
+                  std::max(outer.bottom() - inner.bottom(), kFrameReserve.bottom()));
 }
 
 bool Fitted(const QWidget* widget) {
@@ -77,14 +77,17 @@ void FitOnScreen(QWidget* window) {
   const QScreen* screen = parent && parent->isVisible() ? parent->screen() : window->screen();
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
-  const QRect fitted = FitInto(window->geometry(), FrameOf(window), window->minimumSize(),
-                               screen->availableGeometry());
-  // A window that nobody placed is left to the window manager to place; only its size is cut.
+  const QRect usable = screen->availableGeometry();
+  const QMargins frame = FrameOf(window);
+  QRect fitted = FitInto(window->geometry(), frame, window->minimumSize(), usable);
   if (!window->testAttribute(Qt::WA_Moved)) {
-    if (fitted.size() != window->size()) window->resize(fitted.size());
-  } else if (fitted != window->geometry()) {
-    window->setGeometry(fitted);
+    // A window that nobody placed and that fits is left to the window manager to place. One cut
+    // to the area is centred on it: placed by the window manager, it could hang off the bottom.
+    if (fitted.size() == window->size()) return;
+    fitted.moveCenter(usable.marginsRemoved(frame).center());
+    fitted = FitInto(fitted, frame, window->minimumSize(), usable);
   }
+  if (fitted != window->geometry()) window->setGeometry(fitted);
 }
 
 void KeepWindowsOnScreen() {

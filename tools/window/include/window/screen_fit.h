@@ -2,7 +2,8 @@
 // Every window and dialog of a program opens inside the usable area of its screen, at any scale:
 // a stored or default size larger than the area is cut to it, and a place that would put part
 // of the frame off the area is moved onto it. The frame that the window manager draws is known
-// only once a window is on the screen; until then a frame of kFrameReserve is assumed.
+// only once a window is on the screen, and not always then: room of kFrameReserve at least is
+// kept for it.
 #include <QMargins>
 #include <QRect>
 #include <QSize>
