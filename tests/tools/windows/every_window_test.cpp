@@ -211,13 +211,16 @@ void CheckLetters(QWidget* window) {
 
 // The shared forms that no program makes for its texts: shown over a tool window.
 struct SharedForms {
-  explicit SharedForms(QWidget* over)
+  explicit SharedForms(recorder::DiscToolWindow* over)
       : about(over),
         info(recorder::DescribeDisc({}, true, source, {}), QStringLiteral("Close"), over),
         failure(
             recorder::DescribeStartupFailure(QString::fromLatin1(recorder::kNoDriveFailure), false),
-            QStringLiteral("Close"), over) {}
-  std::vector<QWidget*> All() { return {&about, &info, &failure}; }
+            QStringLiteral("Close"), over),
+        prompt(over->Sdk(), 1, QStringLiteral("D"),
+               QStringLiteral("Please insert another disc and click OK to continue."),
+               QStringLiteral("Disc required for the compilation: DVD+R"), {}, over) {}
+  std::vector<QWidget*> All() { return {&about, &info, &failure, &prompt}; }
 
   struct NoDisc final : recorder::DiscSource {
     bool Session(int, framework::sdk::TSessionInfo&) override { return false; }
@@ -227,6 +230,7 @@ struct SharedForms {
   window::AboutDialog about;
   recorder::DiscInfoForm info;
   recorder::StartupFailureForm failure;
+  recorder::InsertDiscPrompt prompt;
 };
 
 class EveryWindow : public ::testing::Test {
@@ -267,7 +271,7 @@ class EveryWindow : public ::testing::Test {
         if (window != windows.front()) window->hide();
       }
       if (program.program == QStringLiteral("probera")) {
-        SharedForms forms(windows.front());
+        SharedForms forms(qobject_cast<recorder::DiscToolWindow*>(windows.front()));
         for (QWidget* form : forms.All()) {
           Open(form);
           check(form);

@@ -345,6 +345,9 @@ void ImagentWindow::Fail(const QString& text) {
 }
 
 void ImagentWindow::RunStartUp() {
+  // The texts are in place once the window is shown: each button gets a key of its own, the two
+  // pages, one shown at a time, each beside the menu bar's letters.
+  window::AssignMnemonics(this, {pages_->widget(0), progressPage_});
   job_->SetWords(words_);
   sdk_.SetImageDevice(true);
   // The engine keeps its temporary files in the settings folder and the log is saved there, so

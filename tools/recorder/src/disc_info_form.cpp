@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "framework/tool_context.h"
+#include "recorder/drive_panel.h"
 
 // The pictures are compiled into this library, which the programs link statically.
 static void LoadRecorderIcons() { Q_INIT_RESOURCE(recorder_icons); }
@@ -66,7 +67,7 @@ DiscInfoForm::DiscInfoForm(const DiscDescription& description, const QString& cl
   treeView->setModel(tree_);
   treeView->setHeaderHidden(true);
   treeView->expandAll();
-  auto* close = new QPushButton(closeText);
+  auto* close = new QPushButton(WithMnemonic(closeText));
   close->setDefault(true);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   auto* layout = new QVBoxLayout(this);

@@ -14,6 +14,7 @@
 #include "framework/language.h"
 #include "framework/sdk/yarrowkin_sdk.h"
 #include "framework/tool_context.h"
+#include "recorder/drive_panel.h"
 
 namespace recorder {
 namespace {
@@ -200,7 +201,7 @@ StartupFailureForm::StartupFailureForm(const StartupFailureView& view, const QSt
     log_->setTextColor(QColor::fromRgb(framework::ToolLog::Colour(line.kind, dark, text)));
     log_->append(line.text);
   }
-  auto* close = new QPushButton(closeText);
+  auto* close = new QPushButton(WithMnemonic(closeText));
   close->setDefault(true);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   auto* layout = new QVBoxLayout(this);

@@ -310,8 +310,9 @@ void SnaporaWindow::BuildTexts() {
 }
 
 void SnaporaWindow::Started() {
-  // The texts are in place once the window is shown: each control gets a key of its own.
-  window::AssignMnemonics(this);
+  // The texts are in place once the window is shown: each control gets a key of its own, and
+  // the two pages, one shown at a time, may each use the letters the other does.
+  window::AssignMnemonics(this, {mainPage_, progress_});
   if (!commandLine_.drive.isEmpty()) {
     QStringList entries;
     for (int i = 0; i < Drives().DriveList().count(); ++i) {
