@@ -1,17 +1,25 @@
 // The themes as the tools get them: on the dark one, check boxes, radio buttons and disabled
-// texts stand out from the ground clearly enough to be read, and disabled fields look disabled.
+// texts stand out from the ground clearly enough to be read, and disabled fields look disabled;
+// in both themes and the plain look, the control that has the keyboard focus shows it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTemporaryDir>
+#include <QTreeView>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -35,24 +43,37 @@ double Contrast(const QColor& a, const QColor& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-class DarkThemeTest : public ::testing::Test {
+// A program folder holding both themes, and the theme `name` applied ("" the plain look).
+class ThemeFixture {
  protected:
-  void SetUp() override {
+  void Apply(const QString& name) {
     QDir().mkpath(program_.filePath(QStringLiteral("themes")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLMERE_THEMES "/Dark.qss"),
-                            program_.filePath(QStringLiteral("themes/Dark.qss"))));
+    for (const char* theme : {"Dark", "Light"}) {
+      const QString file =
+          QStringLiteral("/themes/") + QLatin1String(theme) + QStringLiteral(".qss");
+      QFile::copy(QStringLiteral(QUILLMERE_THEMES) + file.mid(7), program_.path() + file);
+    }
     context_ = std::make_unique<framework::ToolContext>(
         QStringLiteral("imagent"), std::make_unique<framework::RecordingDesktop>(), program_.path(),
         settings_.filePath(QStringLiteral("quillmere.ini")));
     context_->SharedSettings().SetText(QString::fromLatin1(framework::kSharedSection),
-                                       QStringLiteral("Theme"), QStringLiteral("Dark"));
+                                       QStringLiteral("Theme"), name);
     ApplyTheme(*context_);
   }
-  void TearDown() override {
+  void Restore() {
     context_->SharedSettings().SetText(QString::fromLatin1(framework::kSharedSection),
                                        QStringLiteral("Theme"), QString());
     ApplyTheme(*context_);
   }
+
+  QTemporaryDir program_, settings_;
+  std::unique_ptr<framework::ToolContext> context_;
+};
+
+class DarkThemeTest : public ::testing::Test, protected ThemeFixture {
+ protected:
+  void SetUp() override { Apply(QStringLiteral("Dark")); }
+  void TearDown() override { Restore(); }
 
   // The strongest contrast between the ground and any pixel of the button's indicator.
   static double IndicatorContrast(QAbstractButton& button, QStyle::SubElement indicator) {
@@ -72,9 +93,6 @@ class DarkThemeTest : public ::testing::Test {
     }
     return best;
   }
-
-  QTemporaryDir program_, settings_;
-  std::unique_ptr<framework::ToolContext> context_;
 };
 
 TEST_F(DarkThemeTest, CheckBoxesRadioButtonsAndDisabledTextsReadClearly) {
@@ -115,6 +133,89 @@ TEST_F(DarkThemeTest, CheckBoxesRadioButtonsAndDisabledTextsReadClearly) {
         << role;
   }
 }
+
+class FocusTest : public ::testing::TestWithParam<const char*>, protected ThemeFixture {
+ protected:
+  void SetUp() override { Apply(QString::fromLatin1(GetParam())); }
+  void TearDown() override { Restore(); }
+};
+
+// The pixels of `control` that differ between focus on it and focus on its neighbour, and the
+// strongest contrast among them between the two pictures.
+struct FocusMark {
+  int pixels = 0;
+  double contrast = 1;
+};
+
+FocusMark MarkOf(QWidget* control, QWidget* neighbour) {
+  // As Tab moves it: some styles show only the focus that the keyboard moved.
+  control->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+  neighbour->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  const QImage without = control->grab().toImage();
+  control->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(control->hasFocus()) << control->metaObject()->className();
+  const QImage with = control->grab().toImage();
+  FocusMark mark;
+  for (int y = 0; y < std::min(with.height(), without.height()); ++y) {
+    for (int x = 0; x < std::min(with.width(), without.width()); ++x) {
+      if (with.pixel(x, y) == without.pixel(x, y)) continue;
+      ++mark.pixels;
+      mark.contrast =
+          std::max(mark.contrast, Contrast(with.pixelColor(x, y), without.pixelColor(x, y)));
+    }
+  }
+  return mark;
+}
+
+// Each kind of control, with the focus on it and off it: a mark as long as a side of the
+// control at least, in a colour that stands out from what it replaces as a focus mark must (3:1
+// in the themes; the plain look draws the style's own marks, in its darker accent).
+TEST_P(FocusTest, EveryKindOfControlShowsItHasTheFocus) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* neighbour = new QPushButton(QStringLiteral("Other"));
+  auto* tabs = new QTabBar;
+  tabs->addTab(QStringLiteral("Disc"));
+  tabs->addTab(QStringLiteral("Drive"));
+  // A list shows the focus on its current row.
+  auto* view = new QTreeView;
+  view->setFixedHeight(60);
+  QStandardItemModel rows;
+  rows.appendRow(new QStandardItem(QStringLiteral("Disc type")));
+  view->setModel(&rows);
+  view->setCurrentIndex(rows.index(0, 0));
+  auto* list = new QComboBox;
+  list->addItem(QStringLiteral("D: QUILLMRE SIMULATED"));
+  auto* copies = new QSpinBox;
+  QWidget* controls[] = {new QPushButton(QStringLiteral("Burn")),
+                         new QLineEdit(QStringLiteral("/home/image.iso")),
+                         new QCheckBox(QStringLiteral("Verify disc")),
+                         new QRadioButton(QStringLiteral("Quick erase")),
+                         list,
+                         copies,
+                         view,
+                         tabs};
+  for (QWidget* control : controls) {
+    control->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(control);
+  }
+  layout->addWidget(neighbour);
+  window.show();
+  window.activateWindow();
+  QCoreApplication::processEvents();
+  for (QWidget* control : controls) {
+    const FocusMark mark = MarkOf(control, neighbour);
+    const int side = std::min(control->width(), control->height());
+    EXPECT_GE(mark.pixels, side) << control->metaObject()->className() << " in \"" << GetParam()
+                                 << "\"";
+    EXPECT_GE(mark.contrast, *GetParam() ? 3.0 : 2.0)
+        << control->metaObject()->className() << " in \"" << GetParam() << "\"";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, FocusTest, ::testing::Values("Dark", "Light", ""));
 
 }  // namespace
 }  // namespace window

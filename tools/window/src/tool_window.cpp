@@ -356,7 +356,10 @@ void ApplyTheme(const framework::ToolContext& context) {
   LoadThemeMarks();
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   qApp->setStyleSheet(QString());
-  QApplication::setPalette(QApplication::style()->standardPalette());
+  QPalette plain = QApplication::style()->standardPalette();
+  // The plain look's accent, darker than the style's own, so that the focus it draws stands out.
+  plain.setColor(QPalette::Highlight, QColor(0x0B, 0x4A, 0x99));
+  QApplication::setPalette(plain);
   const QString file = context.ThemeFile();
   if (file.isEmpty()) return;
   QFile sheet(file);
