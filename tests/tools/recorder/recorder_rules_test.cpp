@@ -1,7 +1,9 @@
-// The disc tools' rules without a drive: medium kinds, the speed list, the disc's description
-// and what a failed start shows.
+// The disc tools' rules without a drive: medium kinds, the speed list, the disc's description,
+// what a failed start shows, and the window a wait form leaves active.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <map>
 
 #include "recorder/disc_description.h"
@@ -343,6 +345,25 @@ TEST(StartupFailureTest, NoDriveTellsWhyAndWhatToDo) {
   EXPECT_EQ(engine.caption, QStringLiteral("Error"));
   EXPECT_EQ(engine.lines[0].text, QStringLiteral("SCSI error 5"));
   EXPECT_EQ(engine.lines[0].kind, framework::LogKind::Error);
+}
+
+// The window a wait form came from is the active one again once the form has gone, so that its
+// keys answer; the form itself takes no focus.
+TEST(WaitFormTest, TheWindowItCameFromIsActiveAgain) {
+  QWidget window;
+  auto* field = new QLineEdit(&window);
+  window.show();
+  window.activateWindow();
+  field->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), &window);
+  bool ran = false;
+  RunWithWaitForm(&window, QStringLiteral("Gathering information, please wait..."),
+                  [&] { ran = true; });
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(QApplication::activeWindow(), &window);
+  EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 }  // namespace
