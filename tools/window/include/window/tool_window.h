@@ -119,9 +119,9 @@ void TakeDroppedFile(QLineEdit* field);
 
 // Gives each button and each label of a field, below `window`, a mnemonic where its text has
 // none: the first letter of the text that no other control shown beside it, nor a menu of the
-// window's menu bar, uses. The controls
-// of each of `pages` (the pages of a tab widget, one shown at a time) are shown only with those
-// outside the pages, so letters are unique among those and within each page.
+// window's menu bar, uses. The controls of each of `pages` (the pages of a tab widget, one shown
+// at a time) are shown only with those outside the pages, so letters are unique among those and
+// within each page.
 void AssignMnemonics(QWidget* window, const std::vector<QWidget*>& pages = {});
 
 // The letter a text marks with "&" (lower case; "&&" is a plain "&"); a null character for none.
