@@ -116,6 +116,18 @@ class ImagentWindowTest : public ::testing::Test {
     return &none;
   }
 
+  // The menu command of a text.
+  static QAction* Entry(ImagentWindow& w, const QString& text) {
+    for (QAction* menu : w.menuBar()->actions()) {
+      for (QAction* action : menu->menu()->actions()) {
+        if (action->text() == text) return action;
+      }
+    }
+    ADD_FAILURE() << "no command " << text.toStdString();
+    static QAction none;
+    return &none;
+  }
+
   compilation::Entry* Named(ImagentWindow& w, const QString& name) {
     auto found = w.Frame().Tree().Named(w.Frame().Tree().Root(), name);
     return found.empty() ? nullptr : found.front();
@@ -169,7 +181,7 @@ TEST_F(ImagentWindowTest, AddRenameRemoveSaveLoadAndMake) {
   EXPECT_EQ(w->ActionLine().text(), QStringLiteral("Process completed successfully"));
   EXPECT_TRUE(w->ElapsedTime().text().startsWith(QStringLiteral("00:00:")));
   EXPECT_EQ(w->RemainingTime().text(), QStringLiteral("00:00:00"));
-  EXPECT_TRUE(Command(*w, QKeySequence::Quit)->isEnabled());
+  EXPECT_TRUE(Entry(*w, QStringLiteral("Exit"))->isEnabled());
   EXPECT_FALSE(Command(*w, QKeySequence(Qt::CTRL | Qt::Key_B))->isEnabled());
   QProcess reader;
   reader.start(QStringLiteral("isoinfo"),
@@ -228,7 +240,7 @@ TEST_F(ImagentWindowTest, CancelAsksAndStopsTheWrite) {
   EXPECT_EQ(w->RemainingTime().text(), QStringLiteral("..."));
   EXPECT_NE(w->ElapsedTime().text(), QStringLiteral("..."));
   EXPECT_TRUE(desktop_->Calls().back().startsWith(QStringLiteral("Taskbar error")));
-  EXPECT_TRUE(Command(*w, QKeySequence::Quit)->isEnabled());
+  EXPECT_TRUE(Entry(*w, QStringLiteral("Exit"))->isEnabled());
 }
 
 // What the options show on the ISO page is what the image gets, read back by isoinfo: the

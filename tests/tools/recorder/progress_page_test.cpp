@@ -299,9 +299,10 @@ TEST_F(ProgressPageTest, TheResultPageOffersExitAndHelp) {
   recorder->addAction(QStringLiteral("Erase"));
   auto* help = window_->menuBar()->addMenu(QStringLiteral("Help"));
   window_->AddWindowCommands(file, help);
+  window_->Texts().Apply();
   QAction* exit = nullptr;
   for (QAction* a : file->actions()) {
-    if (a->shortcut() == QKeySequence(QKeySequence::Quit)) exit = a;
+    if (a->text() == QStringLiteral("Exit")) exit = a;
   }
   ASSERT_NE(exit, nullptr);
   for (QMenu* m : {file, recorder, help}) m->menuAction()->setEnabled(false);
