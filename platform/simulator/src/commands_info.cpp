@@ -251,19 +251,22 @@ Outcome ReadFormatCapacities(Context& c) {
   return std::nullopt;
 }
 
+// MMC-5 6.25.3: the buffer's length and what of it is free, in bytes; with the Block bit only
+// what is free, in blocks, and the bit given back in byte 3.
 Outcome ReadBufferCapacity(Context& c) {
-  constexpr uint32_t kBuffer = 4u << 20;
+  const auto& d = c.drive;
+  const auto free = static_cast<uint32_t>(Drive::kBufferBytes - d.buffered);
   c.allocation = Cdb16(c.c(), 7);
   const bool blocks = c.cdb[1] & 1;
-  // Data reaches the disc at once, so the buffer is always empty.
   c.in.Append(MakeBe16(10));
-  c.in.AppendZeros(2);
+  c.in.Put(0);
+  c.in.Put(static_cast<uint8_t>(blocks ? 1 : 0));
   if (blocks) {
     c.in.AppendZeros(4);
-    c.in.Append(MakeBe32(kBuffer / kUserBytes));
+    c.in.Append(MakeBe32(free / kUserBytes));
   } else {
-    c.in.Append(MakeBe32(kBuffer));
-    c.in.Append(MakeBe32(kBuffer));
+    c.in.Append(MakeBe32(static_cast<uint32_t>(Drive::kBufferBytes)));
+    c.in.Append(MakeBe32(free));
   }
   return std::nullopt;
 }

@@ -20,6 +20,7 @@ Outcome WriteBlocks(Context& c, int64_t lba, int64_t blocks) {
   if (d.config.timing.writeDelay.count() > 0) GetClock().SleepFor(d.config.timing.writeDelay);
   auto w = d.MakeWriting(true);
   const auto outcome = RecorderFor(w.disc).Write(w, lba, blocks, c.out);
+  if (!outcome) d.TakeIntoBuffer(static_cast<int64_t>(c.out.size()));
   if (d.Testing()) return outcome;
   if (outcome) {
     d.Save();
@@ -100,6 +101,7 @@ Outcome ReserveTrack(Context& c) {
 }
 
 Outcome CloseTrackSession(Context& c) {
+  c.drive.buffered = 0;
   const bool immediate = c.cdb[1] & 0x01;
   const int function = c.cdb[2] & 0x07;
   const int track = static_cast<int>(Cdb16(c.c(), 4));
@@ -110,6 +112,7 @@ Outcome CloseTrackSession(Context& c) {
 Outcome SynchronizeCache(Context& c) {
   const bool immediate = c.cdb[1] & 0x02;
   auto& d = c.drive;
+  d.buffered = 0;
   const size_t closedBefore = d.Target().sessions.size() + d.Target().complete;
   const auto before = Serialize(d.Target());
   // Flushing takes no time unless it writes a lead-out.

@@ -1,5 +1,6 @@
 #include "drive.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <map>
@@ -250,7 +251,17 @@ Sense Drive::InProgress() {
   return s;
 }
 
+void Drive::TakeIntoBuffer(int64_t bytes) {
+  constexpr int64_t kRecordFrom = kBufferBytes * 7 / 10;
+  // No whole number of the usual transfers, so that a host that asks after every n of them
+  // sees the fill at every point of its cycle.
+  constexpr int64_t kRecordedAtOnce = 1'000'000;
+  buffered = std::min(buffered + bytes, kBufferBytes);
+  while (buffered >= kRecordFrom) buffered -= kRecordedAtOnce;
+}
+
 void Drive::Eject() {
+  buffered = 0;
   trayOpen = true;
   simulation.reset();
   ++events;

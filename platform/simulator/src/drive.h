@@ -84,6 +84,13 @@ class Drive {
   std::optional<Sense> deferred;
   int64_t position = 0;  // the last block read, for READ SUB-CHANNEL
   uint16_t readSpeed = 0xFFFF, writeSpeed = 0xFFFF;
+  // The recorder's buffer (MMC-5 6.25): data that WRITE handed over waits there until the
+  // drive has recorded it. The drive records a million bytes at a time once the buffer is 70% full,
+  // and all of it at SYNCHRONIZE CACHE, CLOSE TRACK/SESSION or an eject; so a burn shows its
+  // buffer fill and drain, below the fill at which a host holds back its data.
+  static constexpr int64_t kBufferBytes = 4 << 20;
+  int64_t buffered = 0;
+  void TakeIntoBuffer(int64_t bytes);
 
   bool MediumPresent() const { return disc.Present() && !trayOpen; }
   // The sense that says why there is no medium.

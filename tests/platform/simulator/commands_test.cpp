@@ -1,6 +1,7 @@
 // Identity, mode pages, features, events and the tray.
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "fixture.h"
 
@@ -188,6 +189,41 @@ TEST(Commands, ClosingTheTrayTakesTheDiscDriveIniNames) {
   ASSERT_TRUE(mmc.Load().good());
   EXPECT_EQ(mmc.TestUnitReady().sense(), (SenseCode{6, 0x28, 0x00}));
   EXPECT_TRUE(mmc.TestUnitReady().good());
+}
+
+// The buffer fills as data is handed over and drains as the drive records it, never up to the
+// fill at which a host waits; a flush records the rest.
+TEST(Commands, TheBufferFillsWithWrittenDataAndEmptiesOnAFlush) {
+  DriveFolder folder("[disc]\ntype = dvd+r\n");
+  auto device = folder.Open();
+  Mmc mmc(*device);
+  const auto buffer = [&mmc](bool blocks) {
+    const auto r =
+        mmc.In({0x5C, static_cast<uint8_t>(blocks ? 1 : 0), 0, 0, 0, 0, 0, 0, 12, 0}, 12);
+    EXPECT_TRUE(r.good());
+    const auto be32 = [&r](size_t at) {
+      return uint32_t{r.data[at]} << 24 | uint32_t{r.data[at + 1]} << 16 |
+             uint32_t{r.data[at + 2]} << 8 | r.data[at + 3];
+    };
+    EXPECT_EQ(r.data[3] & 1, blocks ? 1 : 0);
+    return blocks ? std::pair{0u, be32(8)} : std::pair{be32(4), be32(8)};
+  };
+  const auto [length, emptyAtFirst] = buffer(false);
+  EXPECT_EQ(length, 4u << 20);
+  EXPECT_EQ(emptyAtFirst, length);
+  std::set<uint32_t> fills;
+  for (int64_t lba = 0; lba < 1024; lba += 32) {
+    ASSERT_TRUE(mmc.Write(lba, 32, 2048, 1).good());
+    const uint32_t free = buffer(false).second;
+    ASSERT_LE(free, length);
+    const uint32_t used = length - free;
+    EXPECT_LT(used, length / 4 * 3) << lba;
+    fills.insert(used);
+  }
+  EXPECT_GT(fills.size(), 10u) << "the fill moves";
+  EXPECT_LT(buffer(true).second, length / 2048);
+  ASSERT_TRUE(mmc.Out({0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}).good());
+  EXPECT_EQ(buffer(false).second, length) << "a flush records the rest";
 }
 
 TEST(Commands, PerformanceBufferAndStructures) {

@@ -85,7 +85,7 @@ TEST_F(CheckoraWindowTest, ListsExactlyTheFileWithTheBadSector) {
   EXPECT_TRUE(reports_[0].second);
   ASSERT_EQ(window->Files().rowCount(), 1);
   EXPECT_EQ(window->Files().item(0, 0)->text(), QStringLiteral("big.bin"));
-  EXPECT_EQ(window->Files().item(0, 1)->text(), QStringLiteral("\\dir\\"));
+  EXPECT_EQ(window->Files().item(0, 1)->text(), QStringLiteral("/dir/")) << "shown with /";
   EXPECT_EQ(window->Files().item(0, 2)->text(), QStringLiteral("Unable to read file"));
   EXPECT_EQ(window->Status().text(), QStringLiteral("Errors: 1"));
   EXPECT_EQ(window->FilesChecked(), 3);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -99,9 +100,31 @@ int main(int argc, char** argv) {
       Save(about, out, QStringLiteral("about"));
       about.close();
       window.ShowOptions();
+      // The first image is made; the second, of a large file, is cancelled as it is written.
+      static int made = 0;
+      window.SetStopQuestion([](const QString&) { return true; });
+      QObject::connect(&window.Job(), &imagent::ImageJob::ViewChanged, [&] {
+        if (made == 1 && window.Job().Running() && window.Job().View().percent > 0 &&
+            window.CancelButton().isEnabled()) {
+          QTimer::singleShot(0, [&] { window.CancelJob(); });
+        }
+      });
       QObject::connect(&window.Job(), &imagent::ImageJob::Ended, [&](bool) {
         QTimer::singleShot(300, [&] {
-          Save(window, out, QStringLiteral("progress"));
+          if (made++ == 0) {
+            Save(window, out, QStringLiteral("progress"));
+            window.ShowCompilationPage();
+            QFile big(dir.filePath(QStringLiteral("data/big.bin")));
+            big.open(QIODevice::WriteOnly);
+            big.resize(int64_t{1} << 30);
+            big.close();
+            window.Frame().AddPaths({big.fileName()});
+            if (!window.MakeImage(dir.filePath(QStringLiteral("cancelled.iso")))) {
+              application.quit();
+            }
+            return;
+          }
+          Save(window, out, QStringLiteral("cancelled"));
           window.ShowCompilationPage();
           window.Frame().NewCompilation();
           QTimer::singleShot(200, [&] {

@@ -12,11 +12,13 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +31,7 @@
 #include "framework/desktop.h"
 #include "framework/language.h"
 #include "framework/tool_context.h"
+#include "options_dialog.h"
 #include "tools_test_support.h"
 
 namespace imagent {
@@ -113,6 +116,18 @@ class ImagentWindowTest : public ::testing::Test {
     return &none;
   }
 
+  // The menu command of a text.
+  static QAction* Entry(ImagentWindow& w, const QString& text) {
+    for (QAction* menu : w.menuBar()->actions()) {
+      for (QAction* action : menu->menu()->actions()) {
+        if (action->text() == text) return action;
+      }
+    }
+    ADD_FAILURE() << "no command " << text.toStdString();
+    static QAction none;
+    return &none;
+  }
+
   compilation::Entry* Named(ImagentWindow& w, const QString& name) {
     auto found = w.Frame().Tree().Named(w.Frame().Tree().Root(), name);
     return found.empty() ? nullptr : found.front();
@@ -160,6 +175,14 @@ TEST_F(ImagentWindowTest, AddRenameRemoveSaveLoadAndMake) {
   EXPECT_TRUE(ok) << warnings_.join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(w->AdvanceButton().isVisible());
   EXPECT_FALSE(w->CancelButton().isVisible());
+  // The result page reads as a success: whole, with the job's time; Exit works there.
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("100% Imagent - Quillmere Stratelle"));
+  EXPECT_EQ(w->ImageBar().value(), 100);
+  EXPECT_EQ(w->ActionLine().text(), QStringLiteral("Process completed successfully"));
+  EXPECT_TRUE(w->ElapsedTime().text().startsWith(QStringLiteral("00:00:")));
+  EXPECT_EQ(w->RemainingTime().text(), QStringLiteral("00:00:00"));
+  EXPECT_TRUE(Entry(*w, QStringLiteral("Exit"))->isEnabled());
+  EXPECT_FALSE(Command(*w, QKeySequence(Qt::CTRL | Qt::Key_B))->isEnabled());
   QProcess reader;
   reader.start(QStringLiteral("isoinfo"),
                {QStringLiteral("-d"), QStringLiteral("-i"), Path("made.iso")});
@@ -210,6 +233,93 @@ TEST_F(ImagentWindowTest, CancelAsksAndStopsTheWrite) {
   });
   EXPECT_TRUE(cancelling);
   EXPECT_FALSE(desktop_->Awake());
+  // The result page does not read as finished.
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Imagent - Quillmere Stratelle"));
+  EXPECT_LT(w->ImageBar().value(), 100);
+  EXPECT_EQ(w->ActionLine().text(), QStringLiteral("Process failed"));
+  EXPECT_EQ(w->RemainingTime().text(), QStringLiteral("..."));
+  EXPECT_NE(w->ElapsedTime().text(), QStringLiteral("..."));
+  EXPECT_TRUE(desktop_->Calls().back().startsWith(QStringLiteral("Taskbar error")));
+  EXPECT_TRUE(Entry(*w, QStringLiteral("Exit"))->isEnabled());
+}
+
+// What the options show on the ISO page is what the image gets, read back by isoinfo: the
+// automatic settings (ISO 9660 Level 2, no Joliet, no ";1") and Joliet chosen by hand. A label
+// typed into the compilation survives Options and OK.
+TEST_F(ImagentWindowTest, TheOptionsShowTheSettingsTheImageGets) {
+  const QString longName = QStringLiteral("a name longer than thirty-one characters.txt");
+  toolstest::WriteFile(Data("long/a name longer than thirty-one characters.txt"), "long");
+  auto w = Open();
+  w->Frame().AddPaths({Data("a.txt"), Data("long/") + longName});
+  w->Frame().FileSystemList().setCurrentIndex(1);  // ISO
+  for (const bool automatic : {true, false}) {
+    SCOPED_TRACE(automatic ? "automatic" : "Joliet by hand");
+    w->Frame().DiscName().setText(QStringLiteral("MY_LABEL"));
+    QString fileSystem, level;
+    bool suffix = true;
+    w->SetDialogRunner([&](QDialog& dialog) {
+      auto* options = qobject_cast<OptionsDialog*>(&dialog);
+      if (!options) return dialog.exec();
+      if (!automatic) {
+        options->autoISO->setChecked(false);
+        options->isoFileSystem->setCurrentIndex(1);
+        options->ext->setChecked(false);
+      }
+      fileSystem = options->isoFileSystem->currentText();
+      level = options->fileLength->currentText();
+      suffix = options->ext->isChecked();
+      EXPECT_EQ(options->isoFileSystem->isEnabled(), !automatic);
+      options->accept();
+      return static_cast<int>(QDialog::Accepted);
+    });
+    w->ShowOptions();
+    EXPECT_EQ(w->Frame().DiscName().text(), QStringLiteral("MY_LABEL"));
+    w->SetDialogRunner([](QDialog& dialog) { return dialog.exec(); });
+
+    const QString image = Path(automatic ? "automatic.iso" : "joliet.iso");
+    bool ended = false, ok = false;
+    const auto connection =
+        QObject::connect(&w->Job(), &ImageJob::Ended, [&](bool s) { ended = true, ok = s; });
+    ASSERT_TRUE(w->MakeImage(image));
+    toolstest::RunUntil([&] { return ended; });
+    QObject::disconnect(connection);
+    ASSERT_TRUE(ok);
+    QTest::mouseClick(&w->AdvanceButton(), Qt::LeftButton);
+
+    const auto run = [](const QStringList& arguments) {
+      QProcess reader;
+      reader.start(QStringLiteral("isoinfo"), arguments);
+      reader.waitForFinished(-1);
+      return QString::fromUtf8(reader.readAllStandardOutput());
+    };
+    const QString info = run({QStringLiteral("-d"), QStringLiteral("-i"), image});
+    EXPECT_TRUE(info.contains(QStringLiteral("Volume id: MY_LABEL"))) << info.toStdString();
+    const bool joliet = fileSystem == QStringLiteral("ISO 9660 + Joliet");
+    EXPECT_EQ(joliet, !automatic) << fileSystem.toStdString();
+    EXPECT_EQ(info.contains(QStringLiteral("Joliet with UCS level")), joliet) << info.toStdString();
+    EXPECT_EQ(info.contains(QStringLiteral("NO Joliet present")), !joliet);
+    const QString jolietNames =
+        run({QStringLiteral("-J"), QStringLiteral("-f"), QStringLiteral("-i"), image});
+    EXPECT_EQ(jolietNames.contains(QStringLiteral("/") + longName), joliet)
+        << jolietNames.toStdString();
+    // The ISO 9660 names: as long as the level shown allows, with ";1" only when shown.
+    const int limit = level.startsWith(QStringLiteral("ISO Level 1"))   ? 12
+                      : level.startsWith(QStringLiteral("ISO Level 2")) ? 31
+                                                                        : 127;
+    if (automatic) {
+      EXPECT_EQ(level, QStringLiteral("ISO Level 2 (31 chars)"));
+    }
+    const QStringList names = run({QStringLiteral("-f"), QStringLiteral("-i"), image})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(names.size(), 2) << names.join(QLatin1Char(' ')).toStdString();
+    int longest = 0;
+    for (const QString& name : names) {
+      EXPECT_EQ(name.endsWith(QStringLiteral(";1")), suffix) << name.toStdString();
+      longest = std::max<int>(longest, static_cast<int>(name.mid(1).size()));
+    }
+    EXPECT_EQ(longest, std::min<int>(limit, static_cast<int>(longName.size())))
+        << level.toStdString() << ": " << names.join(QLatin1Char(' ')).toStdString();
+  }
 }
 
 // Files dragged from a file manager onto the list join the folder shown.

@@ -62,9 +62,61 @@ TEST_F(OptionsDialogTest, AutomaticSettingsDisableTheManualOnes) {
   EXPECT_TRUE(d.createdTime->isEnabled());
 }
 
+// A page with automatic settings shows, greyed, what the image gets, whatever was chosen by
+// hand before; switched off it shows the hand choices again, and OK keeps them.
+TEST_F(OptionsDialogTest, AutomaticPagesShowWhatTheImageGets) {
+  framework::Settings store(Path());
+  ImagentSettings s;
+  s.isoFileSystem = 1;  // Joliet
+  s.fileLength = 2;     // Level 3
+  s.depth = false;
+  s.ext = true;
+  s.udfVersion = 5;
+  s.udfPartition = 2;
+  s.segment = QStringLiteral("7");
+  s.emulation = 0;
+  OptionsDialog boot(s, ImageMode::Boot, ImageFileSystem::ISO, store);
+  const ImagentSettings made = MadeWith(s);
+  EXPECT_EQ(boot.isoFileSystem->currentIndex(), made.isoFileSystem);
+  EXPECT_EQ(boot.isoFileSystem->currentText(), QStringLiteral("ISO 9660"));
+  EXPECT_EQ(boot.fileLength->currentText(), QStringLiteral("ISO Level 2 (31 chars)"));
+  EXPECT_TRUE(boot.depth->isChecked());
+  EXPECT_FALSE(boot.ext->isChecked());
+  EXPECT_EQ(boot.segment->text(), QStringLiteral("1984"));
+  EXPECT_EQ(boot.emulation->currentIndex(), 2);
+  EXPECT_EQ(made.bootMessage, QStringLiteral("Quillmere Boot Loader"));
+
+  OptionsDialog d(s, ImageMode::Plain, ImageFileSystem::ISOUDF, store);
+  EXPECT_EQ(d.udfVersion->currentText(), QStringLiteral("2.01"));
+  EXPECT_EQ(d.udfPartition->currentIndex(), 0);
+  d.autoISO->setChecked(false);
+  EXPECT_EQ(d.isoFileSystem->currentIndex(), 1);
+  EXPECT_EQ(d.fileLength->currentIndex(), 2);
+  EXPECT_TRUE(d.ext->isChecked());
+  d.fileLength->setCurrentIndex(0);
+  d.autoISO->setChecked(true);
+  EXPECT_EQ(d.fileLength->currentIndex(), 1);
+  d.autoUDF->setChecked(false);
+  EXPECT_EQ(d.udfVersion->currentIndex(), 5);
+  d.autoISO->setChecked(false);
+  EXPECT_EQ(d.fileLength->currentIndex(), 0) << "the hand choice came back";
+  d.autoISO->setChecked(true);
+  d.accept();
+  const auto r = ImagentSettings::Load(framework::Settings(Path()));
+  EXPECT_TRUE(r.autoISO);
+  EXPECT_FALSE(r.autoUDF);
+  EXPECT_EQ(r.fileLength, 0);
+  EXPECT_EQ(r.isoFileSystem, 1);
+  EXPECT_TRUE(r.ext);
+  EXPECT_EQ(r.udfVersion, 5);
+  EXPECT_EQ(d.Result().fileLength, 0);
+}
+
 TEST_F(OptionsDialogTest, OkSavesCustomDatesAndValuesWithoutAnItemAsTheyWere) {
   framework::Settings store(Path());
   ImagentSettings s;
+  s.autoISO = false;
+  s.autoBoot = false;
   s.isoFileSystem = 2;  // Rock Ridge: stored, but not in the list
   s.emulation = 9;
   s.udfVersion = 4;

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -352,6 +356,64 @@ TEST_F(ImprinaWindowTest, AFailedCueSheetEndsTheRun) {
 
   auto unattended = BurnFromCommandLine(bin);
   EXPECT_EQ(unattended->ExitCode(), 1);
+}
+
+// The finished progress page agrees with the end: a good burn stands whole, a failed or a
+// cancelled one neither claims 100% nor empties its figures; Exit works on it in every case.
+TEST_F(ImprinaWindowTest, TheResultPageAgreesWithTheEnd) {
+  const QString image = dir_.filePath(QStringLiteral("big.iso"));
+  discimages::MakeIso(image, {{QStringLiteral("big.bin"), QByteArray(8 << 20, 'b')}});
+  for (const char* end : {"succeeded", "failed", "cancelled"}) {
+    SCOPED_TRACE(end);
+    const std::string how = end;
+    toolstest::SimulatedDrives drives;
+    const QString drive = drives.Add(QStringLiteral("a"), QStringLiteral("dvd+r"));
+    QByteArray ini = "[disc]\ntype = dvd+r\n";
+    if (how == "failed") ini += "[faults]\nwrite_error = 2000\n";
+    if (how == "cancelled") ini += "[speed]\nwrite_delay_ms = 20\n";
+    toolstest::WriteFile(drive + QStringLiteral("/drive.ini"), ini);
+    auto window = Start();
+    const QString caption = window->windowTitle();
+    window->SetImageFile(image);
+    window->SetStopQuestion([](const QString&) { return true; });
+    if (how == "cancelled") {
+      QObject::connect(
+          &window->Progress(), &recorder::ProgressPage::FirstProgress, window.get(),
+          [&] { window->CancelJob(); }, Qt::QueuedConnection);
+    }
+    bool ended = false;
+    QObject::connect(window.get(), &ImprinaWindow::RunEnded, [&] { ended = true; });
+    window->Burn();
+    RunUntil([&] { return ended; });
+    auto& page = window->Progress();
+    EXPECT_TRUE(page.AdvanceButton().isVisible());
+    EXPECT_NE(page.Elapsed().text(), QStringLiteral("...")) << "the run's time stays";
+    EXPECT_EQ(page.BufferValue().text(), QStringLiteral("0%"));
+    if (how == "succeeded") {
+      EXPECT_EQ(window->windowTitle(), QStringLiteral("100% ") + caption);
+      EXPECT_EQ(page.DiscBar().value(), 100);
+      EXPECT_EQ(page.Remaining().text(), QStringLiteral("00:00:00"));
+    } else {
+      EXPECT_EQ(window->windowTitle(), caption);
+      EXPECT_EQ(page.Remaining().text(), QStringLiteral("..."));
+      EXPECT_EQ(window->ExitCode(), 1);
+    }
+    if (how == "cancelled") {
+      EXPECT_LT(page.DiscBar().value(), 100);
+    }
+    // Exit closes the window from the result page.
+    QAction* exit = nullptr;
+    for (QAction* title : window->menuBar()->actions()) {
+      for (QAction* a : title->menu()->actions()) {
+        if (a->text() == QStringLiteral("Exit")) exit = a;
+      }
+    }
+    ASSERT_NE(exit, nullptr);
+    EXPECT_TRUE(exit->isEnabled());
+    EXPECT_TRUE(window->menuBar()->actions().front()->isEnabled());
+    exit->trigger();
+    EXPECT_FALSE(window->isVisible());
+  }
 }
 
 // Burn reads the size of the file the field names at that moment: a path typed over a small

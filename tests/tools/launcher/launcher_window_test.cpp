@@ -184,6 +184,12 @@ TEST_F(LauncherTest, AChosenThemeIsFoundAgainAtTheNextStart) {
     ASSERT_TRUE(launcher.window.ThemeNames().contains(QStringLiteral("My Style")));
     launcher.window.SelectTheme(QStringLiteral("My Style"));
     EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("#102030")));
+    // In the file at once, for a tool started meanwhile; so is a view chosen.
+    EXPECT_EQ(framework::Settings(SettingsFile()).Find(kShared, QStringLiteral("Theme")),
+              QStringLiteral("My Style"));
+    launcher.window.SetView(View::Buttons);
+    EXPECT_EQ(framework::Settings(SettingsFile()).Find(kShared, QStringLiteral("UI19")),
+              QStringLiteral("0"));
     launcher.window.SelectTheme(QString());
     EXPECT_TRUE(qApp->styleSheet().isEmpty());
     launcher.window.SelectTheme(QStringLiteral("My Style"));
@@ -193,6 +199,26 @@ TEST_F(LauncherTest, AChosenThemeIsFoundAgainAtTheNextStart) {
   EXPECT_EQ(again.window.State().theme, QStringLiteral("My Style"));
   EXPECT_EQ(again.context.ThemeFile(), ProgramFile(QStringLiteral("themes/My Style.qss")));
   again.window.SelectTheme(QString());
+}
+
+// View log opens the tools' log; with none it says so, and with no program for text files it
+// says that, with where the log is.
+TEST_F(LauncherTest, ViewLogSaysWhatIsMissing) {
+  Launcher launcher(*this);
+  launcher.window.OpenLog();
+  EXPECT_EQ(launcher.messages, QStringList{QStringLiteral("Log file could not be found.")});
+  const QString log = framework::SettingsPaths::LogFile();
+  toolstest::WriteFile(log, "[10:00:00] Burn process completed successfully\n");
+  launcher.messages.clear();
+  launcher.window.OpenLog();
+  EXPECT_TRUE(launcher.messages.isEmpty());
+  EXPECT_EQ(launcher.Desktop().Calls().last(), QStringLiteral("OpenFile ") + log);
+  launcher.Desktop().SetOpensFiles(false);
+  launcher.window.OpenLog();
+  EXPECT_EQ(launcher.messages,
+            QStringList{QStringLiteral("No program on this system opens text files, so the log "
+                                       "cannot be shown. It is here:\n") +
+                        log});
 }
 
 TEST_F(LauncherTest, EveryMenuItemAndButtonStartsItsEntry) {

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
@@ -278,6 +280,9 @@ int main(int argc, char** argv) {
     toolstest::WriteFile(cd + QStringLiteral("/drive.ini"),
                          "[disc]\ntype = cd-r\n[speed]\nwrite_delay_ms = 40\n");
     drives.Add(QStringLiteral("g"), QStringLiteral("cd-r"));
+    const QString slow = drives.Add(QStringLiteral("h"), QStringLiteral("cd-r"));
+    toolstest::WriteFile(slow + QStringLiteral("/drive.ini"),
+                         "[disc]\ntype = cd-r\n[speed]\nwrite_delay_ms = 40\n");
     const auto image = discimages::BinCueImage(dir.path());
     const QString garbage = dir.filePath(QStringLiteral("noise.nrg"));
     toolstest::WriteFile(garbage, QByteArray(5000, 'n'));
@@ -320,6 +325,25 @@ int main(int argc, char** argv) {
     window.Burn();
     toolstest::RunUntil([&] { return ended; });
     Save(window, QStringLiteral("imprina-failed"));
+    window.Progress().AdvanceButton().click();
+    // A slow burn cancelled as it writes, and its result page with the File menu open.
+    window.Drives().ChooseDrive(
+        window.Drives().DriveList().findText(QStringLiteral("K:"), Qt::MatchStartsWith) + 1);
+    window.RefreshDrive();
+    window.SetImageFile(image.path);
+    window.SetStopQuestion([](const QString&) { return true; });
+    const auto cancel = QObject::connect(
+        &window.Progress(), &recorder::ProgressPage::FirstProgress, &window,
+        [&] { window.CancelJob(); }, Qt::QueuedConnection);
+    ended = false;
+    window.Burn();
+    toolstest::RunUntil([&] { return ended; });
+    QObject::disconnect(cancel);
+    Save(window, QStringLiteral("imprina-cancelled"));
+    QMenu* file = window.menuBar()->actions().front()->menu();
+    file->popup(window.mapToGlobal(QPoint(0, window.menuBar()->height())));
+    Save(*file, QStringLiteral("imprina-cancelled-file-menu"));
+    file->hide();
     window.Progress().AdvanceButton().click();
     imprina::OptionsDialog options(window.CurrentSettings(), context.SharedSettings(), &window);
     options.show();

@@ -9,13 +9,16 @@
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cmath>
+#include <set>
 
 #include "disc_fixtures.h"
 #include "framework/desktop.h"
+#include "framework/job_end.h"
 #include "framework/job_runner.h"
 #include "framework/sdk/yarrowkin_sdk.h"
 #include "framework/settings.h"
@@ -177,12 +180,17 @@ TEST_F(ProgressPageTest, FollowsAJobToItsEnd) {
   ASSERT_TRUE(result && result->Succeeded());
   page_->JobEnded(true);
   page_->LogTotalTime();
-  page_->RunEnded();
+  page_->RunEnded(true);
   EXPECT_FALSE(page_->CancelButton().isVisibleTo(window_.get()));
   EXPECT_FALSE(page_->ShutdownBox().isVisibleTo(window_.get()));
   EXPECT_FALSE(page_->VerifyBox()->isVisibleTo(window_.get()));
   EXPECT_TRUE(page_->AdvanceButton().isVisibleTo(window_.get()));
-  EXPECT_EQ(page_->Elapsed().text(), QStringLiteral("..."));
+  // The result page reads as a success: whole, with the run's time.
+  EXPECT_EQ(page_->DiscBar().value(), 100);
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("100% Burn Image"));
+  EXPECT_EQ(page_->Elapsed().text(), page_->ElapsedText());
+  EXPECT_TRUE(page_->Elapsed().text().startsWith(QStringLiteral("00:00:")));
+  EXPECT_EQ(page_->Remaining().text(), QStringLiteral("00:00:00"));
   EXPECT_EQ(window_->Log().Lines().back().kind, LogKind::Summary);
   EXPECT_TRUE(window_->Log().Lines().back().text.startsWith(QStringLiteral("Total time: 00:00:")));
 
@@ -230,6 +238,132 @@ TEST_F(ProgressPageTest, AFinishedFirstStageStandsAtHalf) {
   EXPECT_EQ(page->ActionLine().text(), QStringLiteral("Copying to image 100%"));
   EXPECT_EQ(window_->windowTitle(), QStringLiteral("50% Copy Disc"));
   EXPECT_EQ(desktop_->Calls().back(), QStringLiteral("Taskbar normal 50"));
+}
+
+TEST(JobEndTest, ASuccessStandsWholeAndAnyOtherEndStopsWhereItWas) {
+  const framework::JobEndView good = framework::JobEndViewOf(true, QStringLiteral("Burn"), 42);
+  EXPECT_EQ(good.caption, QStringLiteral("100% Burn"));
+  EXPECT_EQ(good.percent, 100);
+  EXPECT_EQ(good.remaining, QStringLiteral("00:00:00"));
+  EXPECT_EQ(good.taskbar, framework::TaskbarStyle::Normal);
+  EXPECT_EQ(good.taskbarPercent, 100);
+  const framework::JobEndView bad = framework::JobEndViewOf(false, QStringLiteral("Burn"), 42);
+  EXPECT_EQ(bad.caption, QStringLiteral("Burn")) << "no percentage claims work not done";
+  EXPECT_EQ(bad.percent, std::nullopt);
+  EXPECT_EQ(bad.remaining, QStringLiteral("..."));
+  EXPECT_EQ(bad.taskbar, framework::TaskbarStyle::Error);
+  EXPECT_EQ(bad.taskbarPercent, 42);
+}
+
+// A job that fails, or is cancelled, while its disc is being closed (the caption at 100%
+// then) leaves a result page that does not claim it finished; a read-back that fails after a
+// good burn fails the run the same way.
+TEST_F(ProgressPageTest, AFailedOrCancelledRunDoesNotReadAsFinished) {
+  for (const char* end : {"failed", "cancelled", "unverified"}) {
+    SCOPED_TRACE(end);
+    const std::string how = end;
+    page_->Enter(QStringLiteral("Burn Image"));
+    page_->StartClock();
+    page_->Follow(QStringLiteral("Writing to disc..."), 1385);
+    StartJob();
+    runner_->OnProcess(60, 80, 0, 60 * 1048576.0, 100 * 1048576.0);
+    page_->Refresh();
+    if (how == "cancelled") page_->Cancelling();
+    runner_->OnFinalize();
+    page_->Refresh();
+    EXPECT_EQ(window_->windowTitle(), how == "cancelled" ? QStringLiteral("60% Burn Image")
+                                                         : QStringLiteral("100% Burn Image"));
+    runner_->OnBurnDone(how == "unverified" ? QString() : QStringLiteral("Write error"));
+    runner_->OnJobDone();
+    RunUntil([&] { return !runner_->Busy(); });
+    page_->JobEnded(how == "unverified");
+    page_->RunEnded(false);
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Burn Image"));
+    EXPECT_EQ(page_->Remaining().text(), QStringLiteral("..."));
+    EXPECT_EQ(page_->BufferValue().text(), QStringLiteral("0%"));
+    EXPECT_NE(page_->Elapsed().text(), QStringLiteral("..."));
+    // The bar stays where the job stopped: closing the disc had filled it, a cancel had not.
+    EXPECT_EQ(page_->DiscBar().value(), how == "cancelled" ? 60 : 100);
+    EXPECT_EQ(desktop_->Calls().back(), how == "cancelled" ? QStringLiteral("Taskbar error 60")
+                                                           : QStringLiteral("Taskbar error 100"));
+    page_->Leave();
+  }
+}
+
+// The result page's menus offer the window's own commands, whatever the tool disabled for
+// the job; back on the first page the menus are as the tool left them.
+TEST_F(ProgressPageTest, TheResultPageOffersExitAndHelp) {
+  auto* file = window_->menuBar()->addMenu(QStringLiteral("File"));
+  auto* burn = file->addAction(QStringLiteral("Burn"));
+  auto* recorder = window_->menuBar()->addMenu(QStringLiteral("Recorder"));
+  recorder->addAction(QStringLiteral("Erase"));
+  auto* help = window_->menuBar()->addMenu(QStringLiteral("Help"));
+  window_->AddWindowCommands(file, help);
+  window_->Texts().Apply();
+  QAction* exit = nullptr;
+  for (QAction* a : file->actions()) {
+    if (a->text() == QStringLiteral("Exit")) exit = a;
+  }
+  ASSERT_NE(exit, nullptr);
+  for (QMenu* m : {file, recorder, help}) m->menuAction()->setEnabled(false);
+
+  page_->Enter(QStringLiteral("Burn Image"));
+  page_->RunEnded(true);
+  EXPECT_TRUE(file->menuAction()->isEnabled());
+  EXPECT_TRUE(help->menuAction()->isEnabled());
+  EXPECT_TRUE(exit->isEnabled());
+  EXPECT_FALSE(burn->isEnabled()) << "the job's commands wait for the first page";
+  EXPECT_FALSE(recorder->menuAction()->isEnabled()) << "no menu opens empty";
+  exit->trigger();
+  EXPECT_FALSE(window_->isVisible()) << "Exit closes the window";
+
+  window_->show();
+  page_->Leave();
+  for (QMenu* m : {file, recorder, help}) EXPECT_FALSE(m->menuAction()->isEnabled());
+  EXPECT_TRUE(burn->isEnabled());
+}
+
+// The simulated recorder reports its buffer as a drive does, the engine passes it on, and
+// the page shows it moving while the disc is written.
+TEST_F(ProgressPageTest, TheBufferMovesDuringASimulatedBurn) {
+  toolstest::SimulatedDrives drives;
+  // Each write takes a little while, as on a drive, so that progress is reported between them.
+  toolstest::WriteFile(
+      drives.Add(QStringLiteral("a"), QStringLiteral("dvd+r")) + QStringLiteral("/drive.ini"),
+      "[disc]\ntype = dvd+r\n[speed]\nwrite_delay_ms = 4\n");
+  framework::sdk::TYarrowkinSDK sdk;
+  ASSERT_EQ(ScanDrives(sdk, true).failure, QString());
+  sdk.SetBurnDevice(1);
+  runner_->Attach(sdk);
+  QTemporaryDir source;
+  QFile file(source.filePath(QStringLiteral("big.bin")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(file.write(QByteArray(16 << 20, 'q')) == 16 << 20);
+  file.close();
+  sdk.SetProjectType(framework::sdk::TProjectType::ptData);
+  ASSERT_TRUE(sdk.AddFile(file.fileName(), QStringLiteral("\\"), QString(), false,
+                          framework::sdk::TSavePath::spDontSavePath));
+  ASSERT_TRUE(sdk.Prepare()) << sdk.LastErrorText().toStdString();
+
+  std::set<int> reported, shown;
+  QObject::connect(&sdk, &framework::sdk::TYarrowkinSDK::OnProcess,
+                   [&](float, float buffer, float, double, double) {
+                     reported.insert(static_cast<int>(buffer));
+                     page_->Refresh();
+                     shown.insert(page_->BufferBar()->value());
+                   });
+  std::optional<framework::JobResult> result;
+  QObject::connect(runner_.get(), &framework::JobRunner::Finished,
+                   [&](const framework::JobResult& r) { result = r; });
+  page_->Enter(QStringLiteral("Burn Image"));
+  page_->Follow(QStringLiteral("Writing to disc..."), 1385);
+  ASSERT_TRUE(runner_->Start([&sdk] { return sdk.Burn() ? 0 : sdk.LastError(); }));
+  RunUntil([&] { return result.has_value(); });
+  ASSERT_TRUE(result->Succeeded()) << result->error.toStdString();
+  EXPECT_GT(*reported.rbegin(), 0) << "the engine passes the recorder's buffer on";
+  EXPECT_GT(*shown.rbegin(), 0) << "the page shows it";
+  page_->JobEnded(true);
+  EXPECT_EQ(page_->BufferBar()->value(), 0) << "and it is empty once the job is over";
 }
 
 TEST_F(ProgressPageTest, CancellingFreezesTheFigures) {

@@ -121,6 +121,11 @@ TEST_F(ReplicorWindowTest, CopiesDirectlyAndReturns) {
   EXPECT_FALSE(window->Progress().CancelButton().isVisible());
   EXPECT_TRUE(LogText(*window).contains(QStringLiteral("Copy process completed successfully")));
   EXPECT_TRUE(LogText(*window).contains(QStringLiteral("Total time:")));
+  // The result page reads as a success: whole, with the copy's time.
+  EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("100% ")));
+  EXPECT_EQ(window->Progress().DiscBar().value(), 100);
+  EXPECT_EQ(window->Progress().Remaining().text(), QStringLiteral("00:00:00"));
+  EXPECT_NE(window->Progress().Elapsed().text(), QStringLiteral("..."));
   EXPECT_TRUE(ReadAll(target + QStringLiteral("/user.img")).startsWith(sectors));
   const auto& calls = static_cast<framework::RecordingDesktop&>(context_->Session()).Calls();
   EXPECT_TRUE(calls.contains(QStringLiteral("KeepAwake 1")));
@@ -164,6 +169,8 @@ TEST_F(ReplicorWindowTest, TargetPromptGivenUpEndsTheCopy) {
   EXPECT_TRUE(LogText(*window).contains(
       QStringLiteral("Copy process failed (operation cancelled by user)")));
   EXPECT_EQ(window->Progress().ActionLine().text(), QStringLiteral("Process failed"));
+  EXPECT_FALSE(window->windowTitle().startsWith(QStringLiteral("100%")));
+  EXPECT_EQ(window->Progress().Remaining().text(), QStringLiteral("..."));
 }
 
 // A rewritable target with data is erased when the user agrees, then written.

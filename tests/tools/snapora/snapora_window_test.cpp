@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -493,6 +494,12 @@ TEST_F(SnaporaTest, AFailedReadEndsAsAFailureAndLeavesNoImage) {
   EXPECT_FALSE(QFile::exists(Path("bad.iso")));
   EXPECT_TRUE(window->ProgressShown());
   EXPECT_EQ(window->Log().Lines().back().kind, framework::LogKind::Error);
+  // The result page does not read as finished, and keeps the copy's time.
+  EXPECT_FALSE(window->windowTitle().startsWith(QStringLiteral("100%")))
+      << window->windowTitle().toStdString();
+  EXPECT_LT(window->Progress().DiscBar().value(), 100);
+  EXPECT_EQ(window->Progress().Remaining().text(), QStringLiteral("..."));
+  EXPECT_NE(window->Progress().Elapsed().text(), QStringLiteral("..."));
   window.reset();
 
   // Run unattended, the same read ends the program with exit code 1 and its error.
@@ -539,6 +546,9 @@ TEST_F(SnaporaTest, CancelStopsTheCopyWithoutAQuestion) {
   EXPECT_EQ(asked, 1) << "the button asks nothing";
   EXPECT_FALSE(*ended);
   EXPECT_FALSE(QFile::exists(Path("stop.iso")));
+  EXPECT_FALSE(window->windowTitle().startsWith(QStringLiteral("100%")));
+  EXPECT_LT(window->Progress().DiscBar().value(), 100);
+  EXPECT_NE(window->Progress().Elapsed().text(), QStringLiteral("..."));
 }
 
 // With "-X" nobody is there to answer: a question counts as Cancel, and the run fails with
@@ -568,6 +578,10 @@ TEST_F(SnaporaTest, TheLogIsSavedAfterEachCopy) {
   const QString logFile = appData() + QStringLiteral("/Quillmere/Quillmere/log.txt");
   EXPECT_TRUE(Copy(*window, Path("one.iso")));
   EXPECT_TRUE(ReadAll(logFile).contains("Copy process completed successfully"));
+  // The result page reads as a success.
+  EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("100% ")));
+  EXPECT_EQ(window->Progress().DiscBar().value(), 100);
+  EXPECT_EQ(window->Progress().Remaining().text(), QStringLiteral("00:00:00"));
 
   QFile::remove(logFile);
   context_.SharedSettings().SetBoolean(QString::fromLatin1(framework::kSharedSection),

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +136,14 @@ TEST_F(ToolWindowTest, HelpOpensTheGuideOrSaysItIsMissing) {
   EXPECT_EQ(warnings_.size(), 1);
   ASSERT_FALSE(desktop_->Calls().isEmpty());
   EXPECT_TRUE(desktop_->Calls().last().endsWith(QStringLiteral("/help/index.html")));
+  // The guide is there, but nothing here opens it: that is said, with where the guide is.
+  desktop_->SetOpensFiles(false);
+  window->ShowHelp();
+  ASSERT_EQ(warnings_.size(), 2);
+  EXPECT_EQ(warnings_[1],
+            QStringLiteral("No program on this system opens HTML files, so the user "
+                           "guide cannot be shown. It is here:\n") +
+                QFileInfo(program_.filePath(QStringLiteral("help/index.html"))).absoluteFilePath());
 }
 
 // A warning and an error come in boxes of their own kinds, with the suite's caption.

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "framework/desktop.h"
+#include "framework/disc_path.h"
 #include "framework/language.h"
 #include "framework/settings.h"
 #include "recorder/disc_description.h"
@@ -211,7 +212,7 @@ void CheckoraWindow::closeEvent(QCloseEvent* event) {
 
 void CheckoraWindow::AddFailure(const recorder::ReadFailure& failure) {
   auto* name = new QStandardItem(IconOfFile(failure.name), failure.name);
-  auto* folder = new QStandardItem(failure.folder);
+  auto* folder = new QStandardItem(framework::ShownDiscPath(failure.folder));
   auto* error = new QStandardItem(unableRead_);
   files_->appendRow({name, folder, error});
 }

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <algorithm>
 
+#include "framework/disc_path.h"
+
 namespace compilation {
 namespace {
 const QString kDirTag = QStringLiteral("dir");
@@ -110,7 +112,7 @@ CompilationTree::~CompilationTree() {
 }
 
 QString CompilationTree::Shown(QString discPath) {
-  return discPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return framework::ShownDiscPath(std::move(discPath));
 }
 
 QString CompilationTree::PathOf(const Entry& entry) {

@@ -144,7 +144,7 @@ bool RecordingDesktop::Shutdown() {
 
 bool RecordingDesktop::OpenFile(const QString& path) {
   calls_ << QStringLiteral("OpenFile ") + path;
-  return true;
+  return opensFiles_;
 }
 
 bool RecordingDesktop::OpenUrl(const QUrl& url) {

@@ -34,29 +34,22 @@ std::optional<int> BootNumber(const QString& text) {
   return value;
 }
 
+// `s` holds the choices made with (MadeWith).
 QString ApplyBoot(const ImagentSettings& s, EngineRecords& r) {
   TBootInfo& boot = r.bootInfo;
   boot.BootIndicator = true;
-  if (s.autoBoot) {
-    boot.DeveloperID = QStringLiteral("Quillmere Boot Loader");
-    boot.LoadSegment = 1984;
-    boot.PlatformID = TBootPlatformID::bp80x86;
-    boot.SectorCount = 1;
-    boot.Emulation = TBootEmulation::be144MB;
-  } else {
-    const auto segment = BootNumber(s.segment);
-    const auto sectors = BootNumber(s.sectors);
-    if (!segment || !sectors) {
-      return GetLangText(QStringLiteral("Imagent"), QStringLiteral("BootNumbers"),
-                         QStringLiteral("The load segment and the number of sectors of the boot "
-                                        "settings must be whole numbers from 0 to 65535."));
-    }
-    boot.DeveloperID = s.bootMessage;
-    boot.LoadSegment = *segment;
-    SetIndexed(boot.PlatformID, s.bootPlatform, 3);
-    boot.SectorCount = *sectors;
-    SetIndexed(boot.Emulation, s.emulation, 5);
+  const auto segment = BootNumber(s.segment);
+  const auto sectors = BootNumber(s.sectors);
+  if (!segment || !sectors) {
+    return GetLangText(QStringLiteral("Imagent"), QStringLiteral("BootNumbers"),
+                       QStringLiteral("The load segment and the number of sectors of the boot "
+                                      "settings must be whole numbers from 0 to 65535."));
   }
+  boot.DeveloperID = s.bootMessage;
+  boot.LoadSegment = *segment;
+  SetIndexed(boot.PlatformID, s.bootPlatform, 3);
+  boot.SectorCount = *sectors;
+  SetIndexed(boot.Emulation, s.emulation, 5);
   r.options.BootImage = s.bootImage;
   r.options.Switches.Include(TBurningOptionSwitch::osBootable);
   return {};
@@ -98,31 +91,43 @@ TProjectType ProjectTypeFor(ImageMode mode, ImageFileSystem fileSystem) {
   return TProjectType::ptISOUDF;
 }
 
-BurnSettings ApplyBurnSettings(const ImagentSettings& s, ImageMode mode, ImageFileSystem fileSystem,
-                               const EngineRecords& current) {
+ImagentSettings MadeWith(const ImagentSettings& settings) {
+  ImagentSettings s = settings;
+  const ImagentSettings defaults;
+  if (s.autoISO) {
+    s.isoFileSystem = 0;
+    s.fileLength = static_cast<int>(TISOLevel::ilLevel2);
+    s.depth = true;
+    s.ext = false;
+  }
+  if (s.autoUDF) {
+    s.udfVersion = static_cast<int>(TUDFVersion::uv201);
+    s.udfPartition = static_cast<int>(TUDFPartition::upPhysical);
+  }
+  if (s.autoBoot) {
+    s.bootMessage = defaults.bootMessage;
+    s.segment = defaults.segment;
+    s.sectors = defaults.sectors;
+    s.bootPlatform = static_cast<int>(TBootPlatformID::bp80x86);
+    s.emulation = static_cast<int>(TBootEmulation::be144MB);
+  }
+  return s;
+}
+
+BurnSettings ApplyBurnSettings(const ImagentSettings& settings, ImageMode mode,
+                               ImageFileSystem fileSystem, const EngineRecords& current) {
   BurnSettings out{current, 0, {}};
   EngineRecords& r = out.records;
+  const ImagentSettings s = MadeWith(settings);
 
-  if (s.autoUDF) {
-    r.udfOptions.Version = TUDFVersion::uv201;
-    r.udfOptions.PartitionType = TUDFPartition::upPhysical;
-  } else {
-    SetIndexed(r.udfOptions.Version, s.udfVersion, 6);
-    SetIndexed(r.udfOptions.PartitionType, s.udfPartition, 3);
-  }
+  SetIndexed(r.udfOptions.Version, s.udfVersion, 6);
+  SetIndexed(r.udfOptions.PartitionType, s.udfPartition, 3);
 
-  const bool joliet = !s.autoISO && s.isoFileSystem == 1;
-  const bool rockRidge = !s.autoISO && s.isoFileSystem == 2;
-  r.options.Switches.Set(TBurningOptionSwitch::osJolietFileSystem, joliet);
-  r.options.Switches.Set(TBurningOptionSwitch::osRockRidgeFileSystem, rockRidge);
-  if (s.autoISO) {
-    r.isoInfo.Level = TISOLevel::ilLevel2;
-    r.isoInfo.AllowManyDirectories = true;
-  } else {
-    SetIndexed(r.isoInfo.Level, s.fileLength, 4);
-    r.isoInfo.AllowManyDirectories = s.depth;
-    r.isoInfo.AddSuffix = s.ext;
-  }
+  r.options.Switches.Set(TBurningOptionSwitch::osJolietFileSystem, s.isoFileSystem == 1);
+  r.options.Switches.Set(TBurningOptionSwitch::osRockRidgeFileSystem, s.isoFileSystem == 2);
+  SetIndexed(r.isoInfo.Level, s.fileLength, 4);
+  r.isoInfo.AllowManyDirectories = s.depth;
+  r.isoInfo.AddSuffix = s.ext;
   for (const VolumeText& v : kVolumeTexts) r.isoInfo.*v.identifier = s.*v.setting;
   r.options.CacheSize = s.CacheBytes();
 

@@ -33,6 +33,12 @@ struct BurnSettings {
 
 framework::sdk::TProjectType ProjectTypeFor(ImageMode mode, ImageFileSystem fileSystem);
 
+// The choices an image is made with: on each page whose "Use automatic settings" is on, the
+// automatic ones (ISO 9660 Level 2 without Joliet, deep folders, no ";1"; UDF 2.01 on a
+// physical partition; the boot entry of a 1.44 MB floppy at segment 1984) in place of the
+// stored ones. What the options show greyed and what the image gets come from here alone.
+ImagentSettings MadeWith(const ImagentSettings& settings);
+
 // `current` holds the records as the component has them: a setting out of its range leaves
 // the field as it is there. The volume texts are taken as they stand, so that a text the
 // user cleared is cleared in the image too.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "framework/desktop.h"
+#include "framework/job_end.h"
 #include "framework/language.h"
 #include "framework/sdk/yarrowkin_sdk.h"
 
@@ -79,6 +80,7 @@ bool ImageJob::Begin(const ImageRequest& request) {
   cancelling_ = false;
   transfer_.invalidate();
   view_ = {};
+  view_.caption = request.caption;
   view_.elapsed = ClockText(0);
   view_.remaining = Lang("v3.0", "Calculation", "calculation") + QStringLiteral("...");
   view_.action = Lang("Messages", "Prepare", "Preparing compilation") + QStringLiteral("...");
@@ -183,6 +185,7 @@ void ImageJob::Tick() {
     const long p = std::lround(progress.percent);
     if (p >= 0 && p <= 100) {
       view_.percent = static_cast<int>(p);
+      view_.caption = QString::number(p) + QStringLiteral("% ") + request_.caption;
       view_.action = writing_ + QLatin1Char(' ') + QString::number(p) + QLatin1Char('%');
       desktop_.SetTaskbarProgress(framework::TaskbarStyle::Normal, view_.percent);
     }
@@ -206,8 +209,6 @@ void ImageJob::Tick() {
 void ImageJob::OnFinished(const framework::JobResult& result) {
   if (!running_) return;
   Tick();
-  view_.percent = 100;
-  view_.remaining = QStringLiteral("...");
   view_.written.clear();
   const QString failed = Lang("v3.0", "WriteFailed", "Build process failed");
   QString error = result.error;
@@ -215,12 +216,10 @@ void ImageJob::OnFinished(const framework::JobResult& result) {
     error = QString::number(result.startCode) + QLatin1Char(' ') + sdk_.LastErrorText();
   }
   if (!error.isEmpty()) {
-    desktop_.SetTaskbarProgress(framework::TaskbarStyle::Error, 100);
     Stamped(failed + QStringLiteral(" (") + error + QLatin1Char(')'), LogKind::Error);
     view_.action = Lang("Messages", "Failed", "Process failed");
     desktop_.PlaySound(framework::Sound::Failure);
   } else {
-    desktop_.SetTaskbarProgress(framework::TaskbarStyle::Normal, 100);
     view_.action = Lang("Messages", "Success", "Process completed successfully");
     Stamped(Lang("v3.0", "WriteProcess", "Build process completed successfully"), LogKind::Success);
     desktop_.PlaySound(framework::Sound::Success);
@@ -233,6 +232,12 @@ void ImageJob::Finish(bool succeeded) {
   cancelling_ = false;
   ticker_.stop();
   view_.elapsed = ClockText(elapsed_.elapsed() / 1000);
+  const framework::JobEndView end =
+      framework::JobEndViewOf(succeeded, request_.caption, view_.percent);
+  view_.caption = end.caption;
+  if (end.percent) view_.percent = *end.percent;
+  view_.remaining = end.remaining;
+  desktop_.SetTaskbarProgress(end.taskbar, end.taskbarPercent);
   if (sdk_.Active()) sdk_.ClearAll();
   Log(QString());
   const QFileInfo image(request_.target);

@@ -53,8 +53,10 @@ struct ImageRequest {
   int64_t files = 0;  // the compilation's file count, for the first progress line
 };
 
-// What the progress page shows.
+// What the progress page shows. Once the job has ended it reads as its end
+// (framework::JobEndViewOf): whole after a success, stopped where it was otherwise.
 struct JobView {
+  QString caption;  // the window's caption: the job's percentage and the request's caption
   int percent = 0;
   QString action;     // the action line
   QString elapsed;    // "hh:mm:ss"

@@ -510,10 +510,7 @@ void ImagentWindow::RefreshProgress() {
   elapsed_->setText(view.elapsed);
   remaining_->setText(view.remaining);
   written_->setText(view.written);
-  if (job_->Running()) {
-    const QString caption = QString::number(view.percent) + QStringLiteral("% ") + savedCaption_;
-    if (windowTitle() != caption) setWindowTitle(caption);
-  }
+  if (windowTitle() != view.caption) setWindowTitle(view.caption);
 }
 
 bool ImagentWindow::AskToCancel() {
@@ -530,9 +527,8 @@ bool ImagentWindow::CancelJob() { return AskToCancel(); }
 
 void ImagentWindow::JobEnded(bool succeeded) {
   RefreshProgress();
-  setWindowTitle(QStringLiteral("100% ") + savedCaption_);
   cancel_->setEnabled(false);
-  ResetProgress();
+  OfferResultCommands(true);
   cancel_->hide();
   shutdown_->hide();
   advance_->show();
@@ -551,6 +547,7 @@ void ImagentWindow::JobEnded(bool succeeded) {
 }
 
 void ImagentWindow::ShowCompilationPage() {
+  OfferResultCommands(false);
   pages_->setCurrentIndex(0);
   setWindowTitle(savedCaption_.isEmpty() ? Caption() : savedCaption_);
   Context().Session().SetTaskbarProgress(framework::TaskbarStyle::None, 0);
@@ -578,7 +575,11 @@ std::vector<const framework::TextTable*> ImagentWindow::LanguageTables() {
 }
 
 void ImagentWindow::ShowOptions() {
-  OptionsDialog dialog(settings_, mode_, FileSystem(), Context().SharedSettings(), this);
+  // A label typed into the compilation is the template now: OK with nothing changed gives it
+  // back as it was, not the date the stored template makes.
+  ImagentSettings current = settings_;
+  current.discLabel = frame_->LabelTemplate();
+  OptionsDialog dialog(current, mode_, FileSystem(), Context().SharedSettings(), this);
   dialog.SetOnApplied([this](const ImagentSettings& s) {
     frame_->SetLabelTemplate(s.discLabel);
     frame_->PrepareDiscLabel();

@@ -66,6 +66,9 @@ class ImagentWindow : public window::ToolWindow {
   QPushButton& CancelButton() { return *cancel_; }
   QPushButton& AdvanceButton() { return *advance_; }
   QLabel& ActionLine() { return *action_; }
+  QProgressBar& ImageBar() { return *bar_; }
+  QLabel& ElapsedTime() { return *elapsed_; }
+  QLabel& RemainingTime() { return *remaining_; }
 
   // Runs a modal window of this one (the options, the preparation); tests replace it.
   using DialogRunner = std::function<int(QDialog&)>;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -40,40 +41,46 @@ Apply TextOf(QWidget* widget) {
   };
 }
 
-// Each control and the setting it shows and OK keeps; a list holds its item's index.
+using Page = OptionsDialog::Page;
+
+// Each control and the setting it shows and OK keeps; a list holds its item's index. The
+// controls of a page with automatic settings say which page they belong to.
 struct EditControl {
   QLineEdit* OptionsDialog::*edit;
   QString ImagentSettings::*value;
+  Page page = Page::Other;
 };
 struct CheckControl {
   QCheckBox* OptionsDialog::*box;
   bool ImagentSettings::*value;
+  Page page = Page::Other;
 };
 struct ListControl {
   QComboBox* OptionsDialog::*list;
   int ImagentSettings::*value;
+  Page page = Page::Other;
 };
 constexpr EditControl kEdits[] = {
     {&OptionsDialog::bootImage, &ImagentSettings::bootImage},
-    {&OptionsDialog::sectors, &ImagentSettings::sectors},
-    {&OptionsDialog::segment, &ImagentSettings::segment},
-    {&OptionsDialog::bootMessage, &ImagentSettings::bootMessage},
+    {&OptionsDialog::sectors, &ImagentSettings::sectors, Page::Boot},
+    {&OptionsDialog::segment, &ImagentSettings::segment, Page::Boot},
+    {&OptionsDialog::bootMessage, &ImagentSettings::bootMessage, Page::Boot},
     {&OptionsDialog::discName, &ImagentSettings::discLabel},
 };
 constexpr CheckControl kChecks[] = {
     {&OptionsDialog::autoBoot, &ImagentSettings::autoBoot},
     {&OptionsDialog::autoISO, &ImagentSettings::autoISO},
-    {&OptionsDialog::depth, &ImagentSettings::depth},
-    {&OptionsDialog::ext, &ImagentSettings::ext},
+    {&OptionsDialog::depth, &ImagentSettings::depth, Page::Iso},
+    {&OptionsDialog::ext, &ImagentSettings::ext, Page::Iso},
     {&OptionsDialog::autoUDF, &ImagentSettings::autoUDF},
 };
 constexpr ListControl kLists[] = {
-    {&OptionsDialog::emulation, &ImagentSettings::emulation},
-    {&OptionsDialog::platform, &ImagentSettings::bootPlatform},
-    {&OptionsDialog::isoFileSystem, &ImagentSettings::isoFileSystem},
-    {&OptionsDialog::fileLength, &ImagentSettings::fileLength},
-    {&OptionsDialog::udfVersion, &ImagentSettings::udfVersion},
-    {&OptionsDialog::udfPartition, &ImagentSettings::udfPartition},
+    {&OptionsDialog::emulation, &ImagentSettings::emulation, Page::Boot},
+    {&OptionsDialog::platform, &ImagentSettings::bootPlatform, Page::Boot},
+    {&OptionsDialog::isoFileSystem, &ImagentSettings::isoFileSystem, Page::Iso},
+    {&OptionsDialog::fileLength, &ImagentSettings::fileLength, Page::Iso},
+    {&OptionsDialog::udfVersion, &ImagentSettings::udfVersion, Page::Udf},
+    {&OptionsDialog::udfPartition, &ImagentSettings::udfPartition, Page::Udf},
 };
 
 // The volume texts' rows of the "Labels" page: their edits with the length limits of their
@@ -120,11 +127,17 @@ constexpr VolumeTextRow kVolumeTextRows[] = {
     {{&OptionsDialog::systemId, &ImagentSettings::systemId}, 31, "v3.1.2", "System", "System:"},
 };
 
-// Every edit of the dialog with its setting.
-template <typename F>
-void ForEachEdit(F&& f) {
-  for (const EditControl& c : kEdits) f(c);
-  for (const VolumeTextRow& row : kVolumeTextRows) f(row.control);
+// The choices of the pages with automatic settings, from one set of settings to another.
+void CopyPageChoices(const ImagentSettings& from, ImagentSettings& to) {
+  for (const EditControl& c : kEdits) {
+    if (c.page != Page::Other) to.*c.value = from.*c.value;
+  }
+  for (const CheckControl& c : kChecks) {
+    if (c.page != Page::Other) to.*c.value = from.*c.value;
+  }
+  for (const ListControl& c : kLists) {
+    if (c.page != Page::Other) to.*c.value = from.*c.value;
+  }
 }
 
 Apply ItemOf(QComboBox* list, int index) {
@@ -275,7 +288,8 @@ QWidget* OptionsDialog::MakeBootPage() {
     bootManual_.push_back(AddRow(form, row.field, row.section, row.key, row.english));
     bootManual_.push_back(row.field);
   }
-  connect(autoBoot, &QCheckBox::toggled, this, &OptionsDialog::UpdateEnabled);
+  connect(autoBoot, &QCheckBox::toggled, this,
+          [this](bool on) { AutomaticSwitched(Page::Boot, on); });
   AddText("Settings", "NoEmulation", "No emulation", ItemOf(emulation, 0));
   AddText("Settings", "Floppy1", "Floppy emulation 1.20MB", ItemOf(emulation, 1));
   AddText("Settings", "Floppy2", "Floppy emulation 1.44MB", ItemOf(emulation, 2));
@@ -309,7 +323,8 @@ QWidget* OptionsDialog::MakeIsoPage() {
   AddText("v3.1.3", "AllowDirs", "Allow path depth of more than 8 directories", TextOf(depth));
   AddText("v3.1.3", "Add", "Add \";1\" ISO file version extension", TextOf(ext));
   isoManual_ = {fsLabel, isoFileSystem, lengthLabel, fileLength, depth, ext};
-  connect(autoISO, &QCheckBox::toggled, this, &OptionsDialog::UpdateEnabled);
+  connect(autoISO, &QCheckBox::toggled, this,
+          [this](bool on) { AutomaticSwitched(Page::Iso, on); });
   return page;
 }
 
@@ -327,7 +342,8 @@ QWidget* OptionsDialog::MakeUdfPage() {
   QLabel* versionLabel = AddRow(form, udfVersion, "v3.1.3", "FSVersion", "File system version:");
   QLabel* partitionLabel = AddRow(form, udfPartition, "v3.1.3", "Partition", "UDF partition type:");
   udfManual_ = {versionLabel, udfVersion, partitionLabel, udfPartition};
-  connect(autoUDF, &QCheckBox::toggled, this, &OptionsDialog::UpdateEnabled);
+  connect(autoUDF, &QCheckBox::toggled, this,
+          [this](bool on) { AutomaticSwitched(Page::Udf, on); });
   AddText("v6.4", "Physical", "Physical", ItemOf(udfPartition, 0));
   AddText("v6.4", "Virtual", "Virtual", ItemOf(udfPartition, 1));
   AddText("v6.4", "Sparable", "Sparable", ItemOf(udfPartition, 2));
@@ -418,6 +434,71 @@ QWidget* OptionsDialog::MakeLabelsPage() {
   return page;
 }
 
+void OptionsDialog::Put(const ImagentSettings& s, const std::function<bool(Page)>& which) {
+  const QScopedValueRollback showing(showing_, true);
+  for (const EditControl& c : kEdits) {
+    if (which(c.page)) (this->*c.edit)->setText(s.*c.value);
+  }
+  for (const VolumeTextRow& row : kVolumeTextRows) {
+    if (which(Page::Other)) (this->*row.control.edit)->setText(s.*row.control.value);
+  }
+  for (const CheckControl& c : kChecks) {
+    if (which(c.page)) (this->*c.box)->setChecked(s.*c.value);
+  }
+  for (const ListControl& c : kLists) {
+    if (which(c.page)) Select(this->*c.list, s.*c.value);
+  }
+}
+
+void OptionsDialog::Take(ImagentSettings& s, const std::function<bool(Page)>& which) const {
+  for (const EditControl& c : kEdits) {
+    if (which(c.page)) s.*c.value = (this->*c.edit)->text();
+  }
+  for (const VolumeTextRow& row : kVolumeTextRows) {
+    if (which(Page::Other)) s.*row.control.value = (this->*row.control.edit)->text();
+  }
+  for (const CheckControl& c : kChecks) {
+    if (which(c.page)) s.*c.value = (this->*c.box)->isChecked();
+  }
+  for (const ListControl& c : kLists) {
+    if (which(c.page)) s.*c.value = Selected(this->*c.list, s.*c.value);
+  }
+}
+
+bool OptionsDialog::Automatic(Page page) const {
+  switch (page) {
+    case Page::Boot:
+      return autoBoot->isChecked();
+    case Page::Iso:
+      return autoISO->isChecked();
+    case Page::Udf:
+      return autoUDF->isChecked();
+    case Page::Other:
+      break;
+  }
+  return false;
+}
+
+// The pages with automatic settings show the choices the image gets; the others what was
+// chosen by hand.
+void OptionsDialog::ShowChoices() {
+  ImagentSettings shown = manual_;
+  shown.autoBoot = autoBoot->isChecked();
+  shown.autoISO = autoISO->isChecked();
+  shown.autoUDF = autoUDF->isChecked();
+  Put(MadeWith(shown), [](Page p) { return p != Page::Other; });
+  UpdateEnabled();
+}
+
+// A page's automatic settings were switched: what was chosen by hand on the pages that were
+// manual is kept for when they are switched off again.
+void OptionsDialog::AutomaticSwitched(Page page, bool on) {
+  if (showing_) return;
+  Take(manual_,
+       [this, page, on](Page p) { return p != Page::Other && (p == page ? on : !Automatic(p)); });
+  ShowChoices();
+}
+
 void OptionsDialog::Show(const ImagentSettings& s) {
   original->setChecked(s.dates == 0);
   compilationDate->setChecked(s.dates == 1);
@@ -428,10 +509,9 @@ void OptionsDialog::Show(const ImagentSettings& s) {
   modifiedTime->setTime(s.customModified.time());
   accessedDate->setDate(s.customAccessed.date());
   accessedTime->setTime(s.customAccessed.time());
-  ForEachEdit([&](const EditControl& c) { (this->*c.edit)->setText(s.*c.value); });
-  for (const CheckControl& c : kChecks) (this->*c.box)->setChecked(s.*c.value);
-  for (const ListControl& c : kLists) Select(this->*c.list, s.*c.value);
-  UpdateEnabled();
+  manual_ = s;
+  Put(s, [](Page) { return true; });
+  ShowChoices();
 }
 
 void OptionsDialog::UpdateEnabled() {
@@ -474,9 +554,10 @@ void OptionsDialog::accept() {
     s.customModified = Combined(modifiedDate, modifiedTime);
     s.customAccessed = Combined(accessedDate, accessedTime);
   }
-  ForEachEdit([&](const EditControl& c) { s.*c.value = (this->*c.edit)->text(); });
-  for (const CheckControl& c : kChecks) s.*c.value = (this->*c.box)->isChecked();
-  for (const ListControl& c : kLists) s.*c.value = Selected(this->*c.list, s.*c.value);
+  // A page with automatic settings keeps what was chosen by hand, not the choices it shows.
+  Take(manual_, [this](Page p) { return p != Page::Other && !Automatic(p); });
+  Take(s, [](Page p) { return p == Page::Other; });
+  CopyPageChoices(manual_, s);
   if (applied_) applied_(s);
   s.SaveOptions(store_);
   // The window has the values already; the settings keep them for the next save.

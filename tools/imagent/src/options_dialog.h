@@ -2,7 +2,8 @@
 // The image tool's options: the boot entry, the ISO 9660 and UDF choices, the file dates and
 // the volume texts with the disc-name template. It edits a copy of the tool's settings; OK
 // hands the copy back and writes it to the shared settings, Cancel drops it, and Default only
-// fills the controls.
+// fills the controls. A page with "Use automatic settings" on shows, greyed, the choices the
+// image gets (MadeWith); those chosen by hand are kept for when it is switched off.
 #include <QDialog>
 #include <functional>
 
@@ -32,6 +33,9 @@ class OptionsDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // The pages with automatic settings, and the rest.
+  enum class Page { Other, Boot, Iso, Udf };
+
   OptionsDialog(const ImagentSettings& settings, ImageMode mode, ImageFileSystem fileSystem,
                 framework::Settings& store, QWidget* parent = nullptr);
 
@@ -67,10 +71,19 @@ class OptionsDialog : public QDialog {
   QWidget* MakeDatesPage();
   QWidget* MakeLabelsPage();
   void Show(const ImagentSettings& s);
+  // The controls of the pages that `which` names, from or into `s`.
+  void Put(const ImagentSettings& s, const std::function<bool(Page)>& which);
+  void Take(ImagentSettings& s, const std::function<bool(Page)>& which) const;
+  bool Automatic(Page page) const;
+  void ShowChoices();
+  void AutomaticSwitched(Page page, bool on);
   void UpdateEnabled();
   void BrowseBootImage();
 
   ImagentSettings settings_;
+  // The pages' choices made by hand, which a page with automatic settings does not show.
+  ImagentSettings manual_;
+  bool showing_ = false;
   framework::Settings& store_;
   framework::TextTable texts_;
   std::function<void(const ImagentSettings&)> applied_;

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "framework/disc_path.h"
 #include "framework/language.h"
 #include "framework/settings.h"
 #include "framework/tool_log.h"
@@ -695,6 +696,7 @@ void ImprinaWindow::RunPrepareAndBurn() {
 
 void ImprinaWindow::StartBurnJob() {
   jobFailed_ = false;
+  verifyFailed_ = false;
   auto& desktop = Context().Session();
   desktop.SetTaskbarProgress(framework::TaskbarStyle::None, 0);
   if (Log().Lines().empty()) {
@@ -890,8 +892,8 @@ void ImprinaWindow::StartVerify() {
           });
   connect(readBack_.get(), &recorder::ReadBack::Failed, this,
           [this](const recorder::ReadFailure& failure) {
-            LogError(ToolLog::Stamp(words_.unableRead + QLatin1Char(' ') + failure.folder +
-                                    failure.name));
+            LogError(ToolLog::Stamp(words_.unableRead + QLatin1Char(' ') +
+                                    framework::ShownDiscPath(failure.folder + failure.name)));
           });
   connect(readBack_.get(), &recorder::ReadBack::Finished, this, &ImprinaWindow::VerifyFinished);
   if (!readBack_->Start()) VerifyFinished({0, {}, false, true});
@@ -925,7 +927,7 @@ void ImprinaWindow::FinishBurnJob() {
     page_->LogAverageSpeed(chosenSpeed_);
   }
   if (jobFailed_) runFailed_ = true;
-  page_->RunEnded();
+  page_->RunEnded(!jobFailed_ && !verifyFailed_);
   recorder::UnlockAndEject(Sdk(), Drives().DriveSlot(), settings_.eject && !jobFailed_);
   page_->SaveLog(false);
   ++copies_.done;

@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -229,7 +230,10 @@ void LauncherWindow::BuildMenus() {
   checkUpdates_->setCheckable(true);
   // Without an update host there is nothing to check.
   checkUpdates_->setVisible(false);
-  connect(checkUpdates_, &QAction::toggled, this, [this](bool on) { state_.autoUpdate = on; });
+  connect(checkUpdates_, &QAction::toggled, this, [this](bool on) {
+    state_.autoUpdate = on;
+    Changed();
+  });
   help->addSeparator();
   QAction* about = help->addAction(QString(), this, &LauncherWindow::ShowAbout);
 
@@ -449,6 +453,7 @@ void LauncherWindow::AddTexts() {
 }
 
 void LauncherWindow::ApplySettings() {
+  const QScopedValueRollback applying(applying_, true);
   resize(state_.size.expandedTo(minimumSize()));
   checkUpdates_->setChecked(state_.autoUpdate);
   if (state_.category) {
@@ -482,6 +487,7 @@ void LauncherWindow::SetView(View view) {
   // The hint bar belongs to the icons view.
   statusBar()->setVisible(view == View::Icons);
   statusBar()->clearMessage();
+  Changed();
 }
 
 void LauncherWindow::ShowCategory(int index) {
@@ -493,6 +499,7 @@ void LauncherWindow::ShowCategory(int index) {
   }
   categoryButtons_->setExclusive(true);
   categoryPages_->setCurrentIndex(valid ? index : kCategories);
+  Changed();
 }
 
 void LauncherWindow::MoveCategory(int step) {
@@ -519,6 +526,7 @@ void LauncherWindow::SetIconSet(IconSet set) {
     button->setIconSize(high ? QSize(32, 32) : QSize(16, 16));
   }
   EvenTiles();
+  Changed();
 }
 
 // The icons view's tiles are all as wide as the widest caption needs, so that its rows line up
@@ -541,6 +549,7 @@ void LauncherWindow::SelectTheme(const QString& name) {
   context_.SharedSettings().SetText(kShared, QStringLiteral("Theme"), name);
   window::ApplyTheme(context_);
   ApplyButtonColors();
+  Changed();
 }
 
 // The plain look has the launcher's own colours; a theme lends its own.
@@ -626,8 +635,14 @@ void LauncherWindow::SaveSettings() {
   }
 }
 
-// The whole settings file goes, the tools' sections too; the next save writes it anew.
+void LauncherWindow::Changed() {
+  if (!applying_) SaveSettings();
+}
+
+// The whole settings file goes, the tools' sections too; the next save writes it anew (every
+// reader has the same defaults meanwhile).
 void LauncherWindow::RestoreDefaults() {
+  const QScopedValueRollback applying(applying_, true);
   framework::Settings& settings = context_.SharedSettings();
   QFile::remove(settings.Path());
   settings.Reload();
@@ -644,7 +659,7 @@ void LauncherWindow::RestoreDefaults() {
 
 void LauncherWindow::ShowSettings() {
   SettingsDialog dialog(state_, this);
-  dialog.exec();
+  if (dialog.exec() == QDialog::Accepted) SaveSettings();
 }
 
 void LauncherWindow::ShowHelp() {
@@ -654,9 +669,17 @@ void LauncherWindow::ShowHelp() {
 
 void LauncherWindow::OpenLog() {
   const QString log = framework::SettingsPaths::LogFile();
-  if (QFileInfo(log).isFile() && context_.Session().OpenFile(log)) return;
-  Message(QMessageBox::Critical, GetLangText(QStringLiteral("v15.5"), QStringLiteral("NoLog"),
-                                             QStringLiteral("Log file could not be found.")));
+  if (!QFileInfo(log).isFile()) {
+    Message(QMessageBox::Critical, GetLangText(QStringLiteral("v15.5"), QStringLiteral("NoLog"),
+                                               QStringLiteral("Log file could not be found.")));
+    return;
+  }
+  const QString problem = window::OpenShownFile(
+      context_.Session(), log,
+      GetLangText(QStringLiteral("v15.5"), QStringLiteral("NoTextViewer"),
+                  QStringLiteral("No program on this system opens text files, so the log cannot "
+                                 "be shown. It is here:")));
+  if (!problem.isEmpty()) Message(QMessageBox::Warning, problem);
 }
 
 void LauncherWindow::ShowAbout() {

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "framework/desktop.h"
+#include "framework/job_end.h"
 #include "framework/job_runner.h"
 #include "framework/language.h"
 #include "framework/sdk/yarrowkin_sdk.h"
@@ -243,7 +244,7 @@ void ProgressPage::AddTexts(framework::TextTable& texts) {
 void ProgressPage::Enter(const QString& caption, bool twoStages) {
   caption_ = caption;
   twoStages_ = twoStages && imageBar_;
-  written_->clear();
+  Reset();
   advance_->hide();
   cancel_->show();
   cancel_->setEnabled(true);
@@ -352,17 +353,31 @@ void ProgressPage::JobEnded(bool succeeded) {
     window_.Context().Session().SetTaskbarProgress(TaskbarStyle::Normal, Overall());
     return;
   }
-  if (stage_ == Stage::Disc) SetCaption(CaptionText(caption_, 100, true));
-  window_.Context().Session().SetTaskbarProgress(
-      succeeded ? TaskbarStyle::Normal : TaskbarStyle::Error, 100);
+  ShowEnd(succeeded);
 }
 
-void ProgressPage::RunEnded() {
+void ProgressPage::ShowEnd(bool succeeded) {
+  const framework::JobEndView end = framework::JobEndViewOf(succeeded, caption_, Overall());
+  if (end.percent) {
+    if (imageBar_ && imageBar_->isEnabled()) imageBar_->setValue(*end.percent);
+    discBar_->setValue(*end.percent);
+  }
+  remaining_->setText(end.remaining);
+  // Whatever the recorder held has gone to the disc, or will never go.
+  if (bufferBar_) bufferBar_->setValue(0);
+  usage_->setText(Percent(0));
+  SetCaption(end.caption);
+  window_.Context().Session().SetTaskbarProgress(end.taskbar, end.taskbarPercent);
+}
+
+void ProgressPage::RunEnded(bool succeeded) {
   following_ = false;
   display_.stop();
   clock_.stop();
+  elapsed_->setText(ElapsedText());
   cancel_->setEnabled(false);
-  Reset();
+  ShowEnd(succeeded);
+  window_.OfferResultCommands(true);
   cancel_->hide();
   shutdown_->hide();
   if (verify_) verify_->hide();
@@ -371,6 +386,7 @@ void ProgressPage::RunEnded() {
 }
 
 void ProgressPage::Leave() {
+  window_.OfferResultCommands(false);
   advance_->hide();
   cancel_->show();
   SetCaption(caption_);

@@ -420,7 +420,7 @@ void ReplicorWindow::RoadEnded(bool succeeded) {
   }
   AddToLog(QString(), LogKind::Information);
   page_->LogTotalTime();
-  page_->RunEnded();
+  page_->RunEnded(succeeded);
   page_->SaveLog(false);
   emit CopyEnded(succeeded);
   page_->CloseAfterRun(false);

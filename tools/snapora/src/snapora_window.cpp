@@ -503,7 +503,7 @@ void SnaporaWindow::JobFinished(const framework::JobResult& result) {
     progress_->LogTotalTime();
   }
   QApplication::beep();
-  progress_->RunEnded();
+  progress_->RunEnded(succeeded);
   progress_->SetDiscCaption(progress_->Words().imageProgress);
   if (commandLine_.exitAfterJob) exitCode_ = succeeded ? 0 : 1;
   progress_->SaveLog(false);

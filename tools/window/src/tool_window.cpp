@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "framework/desktop.h"
 #include "framework/job_runner.h"
 #include "framework/welcome_link.h"
 #include "framework/window_state.h"
@@ -71,6 +73,7 @@ void ToolWindow::AddWindowCommands(QMenu* first, QMenu* help) {
   auto* helpAction = help->addAction(QString(), this, &ToolWindow::ShowHelp);
   helpAction->setShortcut(QKeySequence::HelpContents);
   auto* about = help->addAction(QString(), this, &ToolWindow::ShowAbout);
+  windowCommands_.insert(windowCommands_.end(), {welcome, exit, helpAction, about});
   const auto text = [](QAction* action) {
     return [action](const QString& t) { action->setText(t); };
   };
@@ -82,6 +85,45 @@ void ToolWindow::AddWindowCommands(QMenu* first, QMenu* help) {
            text(helpAction))
       .Add(QStringLiteral("Welcome Hints"), QStringLiteral("About"), QStringLiteral("About"),
            text(about));
+}
+
+void ToolWindow::OfferResultCommands(bool on) {
+  if (!on) {
+    // A menu passes its own state on to its title: the menus go first, then the entries and
+    // titles, backwards, so that an entry found twice ends with the state it had first.
+    for (const auto& [menu, enabled] : menusBeforeResult_) {
+      if (menu) menu->setEnabled(enabled);
+    }
+    for (auto it = beforeResult_.rbegin(); it != beforeResult_.rend(); ++it) {
+      if (it->first) it->first->setEnabled(it->second);
+    }
+    menusBeforeResult_.clear();
+    beforeResult_.clear();
+    return;
+  }
+  if (!beforeResult_.empty()) return;
+  const auto set = [this](QAction* action, bool enabled) {
+    beforeResult_.emplace_back(action, action->isEnabled());
+    action->setEnabled(enabled);
+  };
+  const auto common = [this](QAction* action) {
+    return std::find(windowCommands_.begin(), windowCommands_.end(), action) !=
+           windowCommands_.end();
+  };
+  for (QAction* title : menuBar()->actions()) {
+    QMenu* menu = title->menu();
+    if (!menu) continue;
+    bool offered = false;
+    for (QAction* entry : menu->actions()) {
+      if (entry->isSeparator()) continue;
+      offered = offered || common(entry);
+      set(entry, common(entry));
+    }
+    // A menu without a common entry would open empty: it is closed as a whole.
+    menusBeforeResult_.emplace_back(menu, menu->isEnabled());
+    menu->setEnabled(offered);
+    set(title, offered);
+  }
 }
 
 void ToolWindow::showEvent(QShowEvent* event) {
@@ -196,12 +238,25 @@ void ToolWindow::ShowHelp() {
 void OpenUserGuide(framework::ToolContext& context,
                    const std::function<void(const QString&)>& warn) {
   const QString guide = context.HelpFile();
-  if (!guide.isEmpty() && context.Session().OpenFile(guide)) return;
+  if (!guide.isEmpty()) {
+    const QString problem = OpenShownFile(
+        context.Session(), guide,
+        GetLangText(QStringLiteral("Trial"), QStringLiteral("NoHtmlViewer"),
+                    QStringLiteral("No program on this system opens HTML files, so the user "
+                                   "guide cannot be shown. It is here:")));
+    if (!problem.isEmpty()) warn(problem);
+    return;
+  }
   warn(GetLangText(QStringLiteral("Trial"), QStringLiteral("Chm"),
                    QStringLiteral("The user guide could not be found.")) +
        QLatin1Char('\n') +
        GetLangText(QStringLiteral("Trial"), QStringLiteral("Reinstalled"),
                    QStringLiteral("The program must be reinstalled in order to access the help.")));
+}
+
+QString OpenShownFile(framework::Desktop& session, const QString& path, const QString& noProgram) {
+  if (session.OpenFile(path)) return {};
+  return noProgram + QLatin1Char('\n') + QDir::toNativeSeparators(path);
 }
 
 void ToolWindow::ShowAbout() {

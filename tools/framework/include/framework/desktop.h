@@ -21,7 +21,8 @@ class Desktop {
   virtual bool KeepAwake(bool on) = 0;
   // Asks the session to power the machine off.
   virtual bool Shutdown() = 0;
-  // Opens a file or folder with the program the desktop associates with it.
+  // Opens a file or folder with the program the desktop associates with it; false when there
+  // is none to ask.
   virtual bool OpenFile(const QString& path) = 0;
   // Opens a web page in the user's browser.
   virtual bool OpenUrl(const QUrl& url) = 0;
@@ -37,7 +38,8 @@ class Desktop {
 std::unique_ptr<Desktop> MakeSessionDesktop(const QString& application);
 
 // Records every request as a line ("KeepAwake 1", "Shutdown", "OpenFile /x",
-// "OpenUrl https://x/"); does nothing.
+// "OpenUrl https://x/"); does nothing. Files open unless SetOpensFiles(false) leaves the
+// session without a program for them.
 class RecordingDesktop final : public Desktop {
  public:
   bool KeepAwake(bool on) override;
@@ -50,10 +52,12 @@ class RecordingDesktop final : public Desktop {
 
   const QStringList& Calls() const { return calls_; }
   bool Awake() const { return awake_; }
+  void SetOpensFiles(bool opens) { opensFiles_ = opens; }
 
  private:
   QStringList calls_;
   bool awake_ = false;
+  bool opensFiles_ = true;
 };
 
 }  // namespace framework

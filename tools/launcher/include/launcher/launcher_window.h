@@ -92,6 +92,8 @@ class LauncherWindow : public QMainWindow {
   void BuildThemeMenu();
   void AddTexts();
   void ApplySettings();
+  // A setting changed: saved at once, so that a tool started meanwhile reads it.
+  void Changed();
   void ApplyButtonColors();
   void EvenTiles();
   void MoveCategory(int step);
@@ -106,6 +108,8 @@ class LauncherWindow : public QMainWindow {
   framework::TextTable texts_;
   MessageSink messageSink_;
   bool shown_ = false;
+  // While the stored settings are applied (or the defaults restored) nothing is saved.
+  bool applying_ = false;
 
   QStackedWidget* views_ = nullptr;
   QStackedWidget* categoryPages_ = nullptr;

@@ -4,9 +4,11 @@
 // log, the shut-down and verify boxes (both can be changed while the job runs), Cancel and
 // the button back once the job has ended. It follows the job runner's stored progress from a
 // timer of its own, so the engine's events only store numbers, and it keeps the window's
-// caption at the job's percentage. The rules of the figures (speed, time left, amounts) are
-// plain functions, tested without a window; copies, the eject and what follows the last job
-// (shutting down, closing) are the run's end steps, in one place for every tool.
+// caption at the job's percentage. Once the run is over the page stays as its end left it
+// (framework::JobEndViewOf), with the window's common commands offered again. The rules of
+// the figures (speed, time left, amounts, the end) are plain functions, tested without a
+// window; copies, the eject and what follows the last job (shutting down, closing) are the
+// run's end steps, in one place for every tool.
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
@@ -126,7 +128,7 @@ class ProgressPage : public QWidget {
   const ProgressWords& Words() const { return words_; }
 
   // Shows the page for a job that is about to start: Cancel in place of the button back, the
-  // boxes shown, the figures cleared and the time left "calculation...". `caption` is the
+  // boxes shown, the figures cleared (Reset) and the time left "calculation...". `caption` is the
   // window's caption without a percentage. With `twoStages` (a page with the image bar) the
   // caption's percentage is the mean of both bars, else their sum (one of them stays empty).
   void Enter(const QString& caption, bool twoStages = false);
@@ -147,11 +149,17 @@ class ProgressPage : public QWidget {
   // Cancel was confirmed: the figures stop where they are, the action line says so and the
   // line is logged in red; the job's end comes as usual.
   void Cancelling();
-  // The job has ended: the figures stop and the taskbar shows the result.
+  // The job has ended: the figures stop, and the first stage of two that succeeded stands
+  // whole; any other end shows as the end of the run (ShowEnd).
   void JobEnded(bool succeeded);
-  // The run is over: the button back in place of Cancel, the boxes hidden, the clock stopped.
-  void RunEnded();
-  // Back to the tool's first page: the caption without percentage, the log emptied.
+  // Caption, bar, time left, buffer and taskbar as a run that ended so reads.
+  void ShowEnd(bool succeeded);
+  // The run is over, as `succeeded` says (a read-back that failed fails a burn that did not):
+  // its end shown, the button back in place of Cancel, the boxes hidden, the clock stopped
+  // with the run's time, and the window's common commands offered.
+  void RunEnded(bool succeeded);
+  // Back to the tool's first page: the caption without percentage, the log emptied, the
+  // menus as the tool had them.
   void Leave();
 
   // A stamped log line of the window.

@@ -2,7 +2,10 @@
 // The main window that every tool builds on: settings and window state, the texts of one
 // table applied when the window is first shown, the theme, help, about, the return to the
 // launcher, the coloured log, and a close that a running job turns into its cancel.
+#include <QAction>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -14,7 +17,6 @@
 #include "framework/tool_log.h"
 
 class QLineEdit;
-class QMenu;
 class QTextEdit;
 
 namespace framework {
@@ -82,6 +84,11 @@ class ToolWindow : public QMainWindow {
   // "About" to `help`.
   void AddWindowCommands(QMenu* first, QMenu* help);
 
+  // The page of a job that has ended: whatever the tool disabled for the job, the menus offer
+  // the common entries again (Exit and Ctrl+Q close the window) and nothing else. False gives
+  // every menu and entry back the state it had before.
+  void OfferResultCommands(bool on);
+
   // Runs once just after the window is first shown: each tool's start-up.
   void SetStartUp(std::function<void()> startUp) { startUp_ = std::move(startUp); }
 
@@ -106,6 +113,10 @@ class ToolWindow : public QMainWindow {
   std::function<bool()> cancelQuestion_, closeQuestion_;
   bool shown_ = false;
   bool closePending_ = false;  // a close waits for the cancelled job's end
+  std::vector<QAction*> windowCommands_;
+  // What OfferResultCommands changed, with the state to give back.
+  std::vector<std::pair<QPointer<QAction>, bool>> beforeResult_;
+  std::vector<std::pair<QPointer<QMenu>, bool>> menusBeforeResult_;
 };
 
 // The progress page's two buttons in one place, centred: Cancel while a job runs, and the
@@ -135,8 +146,14 @@ QSize FirstSizeOn(QSize wanted, const QRect& usable);
 // comes back.
 void ApplyTheme(const framework::ToolContext& context);
 
-// Opens the user guide, or passes the text that says it is missing to `warn`.
+// Opens the user guide, or passes to `warn` the text that says why it cannot: the guide is
+// missing, or no program here opens HTML files (the text then gives the guide's path).
 void OpenUserGuide(framework::ToolContext& context,
                    const std::function<void(const QString&)>& warn);
+
+// Opens `path`, a file that is there, with the session's program for it. When nothing opens
+// it, the text to tell: `noProgram` (that no program here opens such files) and the file's
+// path, so that it can be opened another way. Empty once the file is opened.
+QString OpenShownFile(framework::Desktop& session, const QString& path, const QString& noProgram);
 
 }  // namespace window
