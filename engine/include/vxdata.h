@@ -650,8 +650,8 @@ VX_API VxResult GetText(int32_t code, vx_char* buffer, int32_t* length);
  * allowed; a file that is not UTF-8 is read as Windows-1252): "[language]" starts a section,
  * "ID_0007 = text" gives the text of id 7 in it, "#" starts a comment unless written "\#",
  * and the text "#####" keeps the engine's own. Section and key names count case. A file name
- * without "/" is looked for in the current folder; a path with "/" is taken as given. Files
- * read earlier keep their texts unless a later file gives the same key. VX_INVALID_PATH for an
+ * without "/" is looked for in the current folder; a path with "/" is taken as given. Only the
+ * file read last gives texts: those of a file read before are gone. VX_INVALID_PATH for an
  * empty file name or a name that is not in the current folder, VX_GENERAL_ERROR when the
  * current folder cannot be read: then the language file is off (texts as without one). A path
  * that cannot be read is no error; its texts stay the engine's. The language name is kept in
