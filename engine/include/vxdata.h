@@ -650,8 +650,8 @@ VX_API VxResult GetText(int32_t code, vx_char* buffer, int32_t* length);
  * allowed; a file that is not UTF-8 is read as Windows-1252): "[language]" starts a section,
  * "ID_0007 = text" gives the text of id 7 in it, "#" starts a comment unless written "\#",
  * and the text "#####" keeps the engine's own. Section and key names count case. A file name
- * without "/" is looked for in the current folder; a path with "/" is taken as given. Files
- * read earlier keep their texts unless a later file gives the same key. VX_INVALID_PATH for an
+ * without "/" is looked for in the current folder; a path with "/" is taken as given. Only the
+ * file read last gives texts: those of a file read before are gone. VX_INVALID_PATH for an
  * empty file name or a name that is not in the current folder, VX_GENERAL_ERROR when the
  * current folder cannot be read: then the language file is off (texts as without one). A path
  * that cannot be read is no error; its texts stay the engine's. The language name is kept in
@@ -2011,8 +2011,10 @@ VX_API VxResult DAReadSectors(const vx_char* name, int32_t startSector, int32_t 
  * read through the read device and need exactly one burn device. The job reports each file
  * through BurnFile and ends with its result in JobDone: VX_UNRECOVERED_READ_ERROR when a
  * sector could not be read (its bytes are zeros in the copy, or a stored file ends before it;
- * a file whose entry could not be read is made empty, and so is a folder whose contents could
- * not be read; the rest was still copied), VX_INVALID_PATH
+ * a file whose entry could not be read is made empty, and so is a file whose extents do not
+ * hold its size or reach beyond the end of the medium (nothing of it is read), and a folder
+ * whose contents could not be read, each named in an InfoText "Unrecovered read error:
+ * <path>"; the rest was still copied), VX_INVALID_PATH
  * when a file or folder cannot be made, VX_INVALID_SOURCE_PATH when the name names nothing,
  * VX_EMPTY_PASSWORD for an encrypted disc without a password (nothing is written), VX_GENERAL_ERROR
  * when a stored file does not decode whole (a wrong password among the causes). VX_BAD_PARAMETER
@@ -2027,10 +2029,11 @@ VX_API VxResult DAImportFileEx(const vx_char* deviceName, uint64_t handle, const
                                const vx_char* targetPath, const vx_char* password);
 /* (busy, job) Reads back every sector of the file, or of each file below the folder, `path`
  * (below the session or open folder): VerifyFile for each file, VerifyError "Reading error"
- * for each file with a sector, or an entry, that could not be read and for each folder whose
- * contents could not be read, and VerifyDone with their number. Both need exactly one burn
- * device. Such a file or folder of a continued session is no part of a compilation that can
- * be burned: Prepare and Burn refuse it with VX_UNRECOVERED_READ_ERROR. */
+ * for each file with a sector, or an entry, that could not be read, for each file whose extents
+ * do not hold its size or reach beyond the end of the medium (none of it is read), and for
+ * each folder whose contents could not be read, and VerifyDone with their number. Both need exactly
+ * one burn device. Such a file or folder of a continued session is no part of a compilation that
+ * can be burned: Prepare and Burn refuse it with VX_UNRECOVERED_READ_ERROR. */
 VX_API VxResult VerifyFile(uint64_t handle, const vx_char* path);
 VX_API VxResult DAVerifyFile(const vx_char* deviceName, uint64_t handle, const vx_char* path);
 /* (busy) Whether the disc carries the engine's compression and encryption marker: 1

@@ -200,8 +200,11 @@ VX_API VxResult GetFileAllocationTable(uint64_t handle, const vx_char* name,
     }
     table->EmbeddedFileOffset = static_cast<int16_t>(runs.embeddedOffset);
     table->ExtentCount = static_cast<uint8_t>(extents.size());
-    std::memcpy(reinterpret_cast<uint8_t*>(table) + 3, extents.data(),
-                sizeof(TFileExtentData) * extents.size());
+    // An empty file has no extents, and an empty vector may hold no array to copy from.
+    if (!extents.empty()) {
+      std::memcpy(reinterpret_cast<uint8_t*>(table) + 3, extents.data(),
+                  sizeof(TFileExtentData) * extents.size());
+    }
     return VxResult{VX_OK};
   });
 }

@@ -149,6 +149,7 @@ int32_t LanguageManager::SetLanguage(const KWideString& name, const KWideString&
   const auto fail = [&](int32_t code) {
     next->fileActive = false;
     next->path.Empty();
+    next->texts = std::make_shared<const KConfigContainer>();
     Publish(next);
     return code;
   };
@@ -164,7 +165,9 @@ int32_t LanguageManager::SetLanguage(const KWideString& name, const KWideString&
   } else if (!KPath::IsValidSourcePath(path, false)) {
     return fail(VX_INVALID_PATH);
   }
-  auto texts = std::make_shared<KConfigContainer>(*next->texts);
+  // The file's texts replace those of the file before, which are let go: however many files
+  // a caller reads, one is held.
+  auto texts = std::make_shared<KConfigContainer>();
   // What the file could not give stays built-in; a file that cannot be read is no error.
   ReadConfigText(*texts, path.GetHost());
   next->texts = std::move(texts);
@@ -196,5 +199,8 @@ void LanguageManager::Reset() {
   next->name.Empty();
   next->path.Empty();
   next->fileActive = false;
+  next->texts = std::make_shared<const KConfigContainer>();
   Publish(next);
 }
+
+size_t LanguageManager::HeldTextCount() const { return Snapshot()->texts->Entries().size(); }

@@ -44,6 +44,9 @@ class SectorSource final : public DrvLib::IReadErrorsCallBacks {
   bool ReadSectors(uint32_t sector, uint16_t count, std::span<uint8_t> into);
 
   uint64_t Unreadable() const { return unreadable_.load(std::memory_order_relaxed); }
+  // The sectors of the medium, as the drive (or the image file) says it can read them: 0 when
+  // it cannot tell. This, not what a volume on the medium claims, bounds where a file may lie.
+  uint64_t MediumSectors() const { return sectors_; }
 
   void OnReadErrors(uint32_t, uint32_t count) override { unreadable_ += count; }
   void OnReadError(uint32_t) override { ++unreadable_; }

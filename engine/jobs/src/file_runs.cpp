@@ -58,4 +58,14 @@ uint64_t FileRuns::Bytes() const {
   return bytes;
 }
 
+bool FileRuns::CanBeRead(uint64_t size, uint64_t sectors) const {
+  if (entryUnreadable || Bytes() < size) return false;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    // Zeros that are read from nowhere may lie anywhere.
+    if (runs[i].sparse) continue;
+    if (runs[i].start >= sectors || RunSectors(i) > sectors - runs[i].start) return false;
+  }
+  return true;
+}
+
 }  // namespace Projects

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/exception.h"
+#include "core/format.h"
 #include "core/threads.h"
 #include "devices/mm_device.h"
 #include "file_reading.h"
@@ -29,18 +30,27 @@ constexpr DrvLib::Milliseconds kReadyTimeout = 5000ms;
 constexpr size_t kRingBytes = 0x1400000;
 constexpr size_t kConsumeBytes = 65536;
 
-uint64_t TotalBytes(const FSObject& node) {
-  if (const auto* folder = node.AsDirectory()) {
-    return static_cast<uint64_t>(std::max<int64_t>(folder->GetTotalFileSize(true), 0));
-  }
-  return static_cast<uint64_t>(std::max<int64_t>(node.GetSize(), 0));
-}
-
 // The read speed for the job: the current one, or the drive's highest when it tells none.
 void SetReadSpeed(DrvLib::MMDevice& device) {
   uint32_t speed = 0;
   if (!device.GetReadSpeed(speed) || speed == 0) device.GetMaxReadSpeed(speed);
   if (speed != 0) device.SetReadSpeed(speed);
+}
+
+uint64_t SizeOf(const FSObject& file) {
+  return static_cast<uint64_t>(std::max<int64_t>(file.GetSize(), 0));
+}
+
+// The sizes of every file of the walk, for progress. A disc's sizes are what it claims, up to
+// 2^63 each: the sum stops at the largest number rather than wrap.
+uint64_t TotalBytes(const std::vector<TreeStep>& steps) {
+  uint64_t total = 0;
+  for (const TreeStep& step : steps) {
+    if (step.kind != TreeStep::kFile) continue;
+    const uint64_t size = SizeOf(*step.node);
+    total = size > UINT64_MAX - total ? UINT64_MAX : total + size;
+  }
+  return total;
 }
 
 // ---- Import --------------------------------------------------------------------------------
@@ -120,6 +130,8 @@ class ImportFileTask final : public ITask {
   // does not inflate, VX_NO_COMPRESSION_SIGNATURE and the like for a tail that does not hold).
   int32_t Decode(SectorSource& sectors, const FileRuns& runs, uint64_t storedSize,
                  files::File& target, bool& writeFailed, bool& unreadable);
+  // Says in the log, and in an InfoText, that the file or folder could not be read, and why.
+  void ReportUnreadable(const FSObject& node, const char16_t* why);
   void Report() {
     const auto total = static_cast<double>(total_);
     callbacks_.SetProgress(total_ ? static_cast<float>(written_ / total) : 1.0f, 0, 0, written_,
@@ -141,7 +153,8 @@ int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
   if (!device.TestUnitReady(kReadyTimeout)) return VX_NO_MEDIUM;
   if (!request_.source.Node()) return VX_INVALID_SOURCE_PATH;
   const FSObject& source = *request_.source.Node();
-  total_ = TotalBytes(source);
+  const std::vector<TreeStep> steps = WalkTree(source);
+  total_ = TotalBytes(steps);
   callbacks_.SetProgress(0, 0, 0, 0, static_cast<double>(total_));
 
   // Once for the job: what the disc holds, the speed, the ring, the reader and its thread.
@@ -151,15 +164,20 @@ int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
   if (IsEncrypted(layout_)) key_ = PasswordKey(request_.password);
   SetReadSpeed(device);
 
-  const std::vector<TreeStep> steps = WalkTree(source);
-  std::vector<FileRuns> runs;
-  for (const TreeStep& step : steps) {
-    if (step.kind == TreeStep::kFile) runs.push_back(GetFileRuns(*step.node->AsFile()));
-  }
   auto destination = files::Folder::OpenOrMake(request_.destination.GetHost());
   if (!destination) return VX_INVALID_PATH;
 
   SectorSource sectors(device);
+  // A file whose data cannot be had whole is known before anything is read: it gets no runs,
+  // so that nothing of it is read or written.
+  std::vector<FileRuns> runs;
+  std::vector<bool> readable;
+  for (const TreeStep& step : steps) {
+    if (step.kind != TreeStep::kFile) continue;
+    runs.push_back(GetFileRuns(*step.node->AsFile()));
+    readable.push_back(runs.back().CanBeRead(SizeOf(*step.node), sectors.MediumSectors()));
+    if (!readable.back()) runs.back().runs.clear();
+  }
   // Plain files stream through the ring from a producer that reads ahead; stored ones are
   // decoded here, since their index must be read before their chunks.
   const bool plain = layout_ == StoredLayout::Plain;
@@ -169,7 +187,7 @@ int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
   if (!producer.Start(KThreadAttributes().SetPriority(KThreadPriority::High))) {
     return VX_GENERAL_ERROR;
   }
-  // Files whose data did not read in part (stored ones) or at all (their entry did not), and
+  // Files whose data did not read in part (stored ones) or could not be had at all, and
   // folders whose contents did not read.
   bool unreadableFiles = false;
 
@@ -181,7 +199,10 @@ int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
     if (aborted_) break;
     const FSObject& node = *step.node;
     // Such a folder is made, empty, and the import goes on.
-    if (step.kind == TreeStep::kEnter && FileSys::HasUnreadableEntry(node)) unreadableFiles = true;
+    if (step.kind == TreeStep::kEnter && FileSys::HasUnreadableEntry(node)) {
+      unreadableFiles = true;
+      ReportUnreadable(node, u"its contents could not be read");
+    }
     if (&node == &source && node.GetName().IsEmpty()) {
       // A session's root: its entries go straight into the destination.
       continue;
@@ -198,7 +219,8 @@ int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
       folders.back().SetTimes(node.GetTimes().modification, node.GetTimes().access);
       folders.pop_back();
     } else {
-      const FileRuns& fileRuns = runs[fileIndex++];
+      const FileRuns& fileRuns = runs[fileIndex];
+      const bool canBeRead = readable[fileIndex++];
       auto target = folders.back().CreateFile(LocalName(node.GetName()));
       if (!target) {
         result = VX_INVALID_PATH;
@@ -206,10 +228,15 @@ int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
       }
       callbacks_.PostBurnFile(request_.source.SessionPath(node));
       bool writeFailed = false;
-      const auto size = static_cast<uint64_t>(std::max<int64_t>(node.GetSize(), 0));
-      if (fileRuns.entryUnreadable) {
+      const uint64_t size = SizeOf(node);
+      if (!canBeRead) {
         // Nothing of it can be had: the file is made, empty, and the others still come.
         unreadableFiles = true;
+        ReportUnreadable(node, fileRuns.entryUnreadable
+                                   ? u"its entry could not be read"
+                                   : u"its extents do not hold its data on the medium");
+        written_ += static_cast<double>(size);
+        Report();
       } else if (!plain) {
         result = Decode(sectors, fileRuns, size, *target, writeFailed, unreadableFiles);
         if (result != VX_OK) break;
@@ -218,10 +245,7 @@ int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
         break;
       }
       files::SetTimes(*target, node.GetTimes().modification, node.GetTimes().access);
-      // Extents that end before the file's size leave it short: the file is not whole, and
-      // the import ends there.
-      const bool incomplete = plain && fileRuns.Bytes() < size;
-      if (writeFailed || !target->Close() || incomplete) {
+      if (writeFailed || !target->Close()) {
         result = VX_GENERAL_ERROR;
         break;
       }
@@ -234,6 +258,13 @@ int32_t ImportFileTask::Import(DrvLib::MMDevice& device) {
   // Every file was delivered whole, with zeros where the disc could not be read: that is
   // said at the end, not taken for success.
   return sectors.Unreadable() > 0 || unreadableFiles ? VX_UNRECOVERED_READ_ERROR : VX_OK;
+}
+
+void ImportFileTask::ReportUnreadable(const FSObject& node, const char16_t* why) {
+  const KWideString path = request_.source.SessionPath(node);
+  callbacks_.GetLogger().Line(
+      core::Format(u"Error: %ls could not be read from the disc: %ls", path, why));
+  callbacks_.PostInfoText(callbacks_.Texts().GetText(VX_UNRECOVERED_READ_ERROR) + u": " + path, 0);
 }
 
 int32_t ImportFileTask::Decode(SectorSource& sectors, const FileRuns& runs, uint64_t storedSize,
@@ -280,35 +311,38 @@ bool ImportFileTask::Consume(const FileRuns& runs, uint64_t size, files::File& t
     uint64_t skip = i == 0 ? runs.embeddedOffset : 0;
     uint64_t wanted = std::min(run.bytes, left);
     if (run.sparse) {
+      // A disc may claim far more of these than it could ever hold: the zeros are written as
+      // any other data, with progress, and an abort stops them.
       std::fill(block_.begin(), block_.end(), uint8_t{0});
-      for (uint64_t done = 0; done < wanted;) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(block_.size(), wanted - done));
-        if (!writeFailed && !target.Write(std::span(block_).first(n))) writeFailed = true;
-        done += n;
-      }
-    } else {
-      uint64_t stream = runs.RunSectors(i) * kUserDataBytes;
-      while (stream > 0) {
+      while (wanted > 0) {
         if (aborted_) return false;
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(block_.size(), stream));
-        if (ring_.Read(block_.data(), n, true) != static_cast<int32_t>(n)) return false;
-        stream -= n;
-        const uint64_t from = std::min<uint64_t>(skip, n);
-        skip -= from;
-        const auto useful = static_cast<size_t>(std::min<uint64_t>(n - from, wanted));
-        if (useful > 0 && !writeFailed &&
-            !target.Write(std::span(block_).subspan(static_cast<size_t>(from), useful))) {
-          writeFailed = true;
-        }
-        wanted -= useful;
-        left -= useful;
-        written_ += static_cast<double>(useful);
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(block_.size(), wanted));
+        if (!writeFailed && !target.Write(std::span(block_).first(n))) writeFailed = true;
+        wanted -= n;
+        left -= n;
+        written_ += static_cast<double>(n);
+        Report();
       }
-      Report();
       continue;
     }
-    left -= wanted;
-    written_ += static_cast<double>(wanted);
+    uint64_t stream = runs.RunSectors(i) * kUserDataBytes;
+    while (stream > 0) {
+      if (aborted_) return false;
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(block_.size(), stream));
+      if (ring_.Read(block_.data(), n, true) != static_cast<int32_t>(n)) return false;
+      stream -= n;
+      const uint64_t from = std::min<uint64_t>(skip, n);
+      skip -= from;
+      const auto useful = static_cast<size_t>(std::min<uint64_t>(n - from, wanted));
+      if (useful > 0 && !writeFailed &&
+          !target.Write(std::span(block_).subspan(static_cast<size_t>(from), useful))) {
+        writeFailed = true;
+      }
+      wanted -= useful;
+      left -= useful;
+      written_ += static_cast<double>(useful);
+    }
+    Report();
   }
   Report();
   return true;
@@ -350,12 +384,18 @@ class VerifyFileTask final : public ITask {
 
 int32_t VerifyFileTask::Verify(DrvLib::MMDevice& device) {
   const FSObject& source = *request_.source.Node();
-  const uint64_t total = TotalBytes(source);
+  const std::vector<TreeStep> steps = WalkTree(source);
+  const uint64_t total = TotalBytes(steps);
   callbacks_.SetProgress(0, 0, 0, 0, static_cast<double>(total));
   SetReadSpeed(device);
   std::optional<SectorSource> sectors;
   double done = 0;
-  for (const TreeStep& step : WalkTree(source)) {
+  const auto progress = [&](uint64_t bytes) {
+    done += static_cast<double>(bytes);
+    callbacks_.SetProgress(total ? static_cast<float>(done / static_cast<double>(total)) : 1, 0, 0,
+                           done, static_cast<double>(total));
+  };
+  for (const TreeStep& step : steps) {
     if (step.kind == TreeStep::kEnter && FileSys::HasUnreadableEntry(*step.node)) {
       // A folder whose contents did not read is an error as a file whose entry did not.
       ++errors_;
@@ -365,19 +405,16 @@ int32_t VerifyFileTask::Verify(DrvLib::MMDevice& device) {
     if (aborted_) return VX_ABORTED_BY_USER;
     const FSObject& file = *step.node;
     callbacks_.PostVerifyFile(request_.source.SessionPath(file));
-    const auto size = static_cast<uint64_t>(std::max<int64_t>(file.GetSize(), 0));
+    const uint64_t size = SizeOf(file);
     const FileRuns runs = GetFileRuns(*file.AsFile());
     if (runs.Sectors() > 0 && !sectors) sectors.emplace(device);
-    // Every run of the file is read, and a sector that could not be read is an error of the
-    // file even though the reader gave zeros for it; so are extents that end before its size,
-    // and an entry that could not be read, which leaves the file no runs at all.
+    // A file whose entry could not be read, whose extents end before its size or reach beyond
+    // the medium is an error without a sector read. Of any other file every run is read, and
+    // a sector that could not be read is an error of the file even though the reader gave
+    // zeros for it.
+    const bool canBeRead = runs.CanBeRead(size, sectors ? sectors->MediumSectors() : 0);
     const uint64_t before = sectors ? sectors->Unreadable() : 0;
-    const auto progress = [&](uint64_t bytes) {
-      done += static_cast<double>(bytes);
-      callbacks_.SetProgress(total ? static_cast<float>(done / static_cast<double>(total)) : 1, 0,
-                             0, done, static_cast<double>(total));
-    };
-    for (size_t i = 0; i < runs.runs.size() && !aborted_; ++i) {
+    for (size_t i = 0; canBeRead && i < runs.runs.size() && !aborted_; ++i) {
       const FileRun& run = runs.runs[i];
       if (run.sparse) {
         progress(run.bytes);
@@ -397,8 +434,8 @@ int32_t VerifyFileTask::Verify(DrvLib::MMDevice& device) {
       });
     }
     if (aborted_) return VX_ABORTED_BY_USER;
-    if ((sectors && sectors->Unreadable() != before) || runs.Bytes() < size ||
-        runs.entryUnreadable) {
+    if (!canBeRead) progress(size);
+    if (!canBeRead || (sectors && sectors->Unreadable() != before)) {
       ++errors_;
       callbacks_.PostVerifyError(request_.source.SessionPath(file), u"Reading error");
     }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -179,6 +181,75 @@ TEST_F(ForeignImages, OurUDFImagesReadBackWhole) {
               std::vector<std::string>{});
     EXPECT_EQ(CloseDiskSession(session), VX_OK);
   }
+}
+
+// A genisoimage image whose records were forged as a fuzzer forges them: one file starts
+// beyond the image's end, one claims 3.4 GB from where it lies. Through the C interface each
+// of the two is an error of its own, named in an InfoText and in a VerifyError, made empty and
+// never read; the other files import and verify whole. An empty file's allocation table holds
+// no extent.
+TEST_F(ForeignImages, ForgedFilesAreErrorsOfTheirOwn) {
+  Start({}, true);
+  events_.Register();
+  ASSERT_EQ(SetReadDevice(u">"), VX_OK);
+  const Tree tree = {{"a.txt", std::string("hello")},
+                     {"big.bin", Bytes(70000, 2)},
+                     {"empty", std::string()},
+                     {"far.bin", Bytes(3000, 4)}};
+  WriteTree(scratch_ / "tree", tree);
+  const fs::path image = scratch_ / "forged.iso";
+  Shell("genisoimage -R -o '" + image.string() + "' '" + (scratch_ / "tree").string() + "'");
+  std::string bytes = FileBytes(image);
+  const auto le32 = [&](size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  const auto setBoth32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+      bytes[at + i] = static_cast<char>(v >> (8 * i));
+      bytes[at + 7 - i] = static_cast<char>(v >> (8 * i));
+    }
+  };
+  // The root's record of the ISO 9660 name, whose Rock Ridge name the session shows.
+  const size_t root = size_t{le32(16 * 2048 + 156 + 2)} * 2048;
+  const auto record = [&](const std::string& id) {
+    for (size_t at = root; bytes[at] != 0; at += static_cast<uint8_t>(bytes[at])) {
+      if (bytes.compare(at + 33, id.size(), id) == 0) return at;
+    }
+    ADD_FAILURE() << "no record " << id;
+    return root;
+  };
+  setBoth32(record("FAR.BIN;1") + 2, static_cast<uint32_t>(bytes.size() / 2048 + 1000));
+  setBoth32(record("BIG.BIN;1") + 10, 3'400'000'000u);
+  std::ofstream(image, std::ios::binary | std::ios::trunc) << bytes;
+
+  const uint64_t session = Open(image);
+  std::vector<uint8_t> record3(3);
+  int32_t size = 3;
+  auto* table = reinterpret_cast<TFileAllocationTableData*>(record3.data());
+  ASSERT_EQ(GetFileAllocationTable(session, u"empty", table, &size), VX_OK);
+  EXPECT_EQ(table->ExtentCount, 0);
+  EXPECT_EQ(table->EmbeddedFileOffset, 0);
+
+  const fs::path target = scratch_ / "imported";
+  ASSERT_EQ(ImportFile(session, u"", U16(target.string()).c_str()), VX_OK);
+  const JobEvents::End imported = events_.WaitForJobDone();
+  EXPECT_EQ(imported.burnDone, TextOf(VX_UNRECOVERED_READ_ERROR));
+  const std::u16string error = TextOf(VX_UNRECOVERED_READ_ERROR) + u": ";
+  EXPECT_EQ(imported.infoTexts,
+            (std::vector<std::u16string>{error + u"\\big.bin", error + u"\\far.bin"}));
+  Tree expected = tree;
+  expected["big.bin"] = std::string();
+  expected["far.bin"] = std::string();
+  EXPECT_EQ(ReadTree(target), expected);
+
+  ASSERT_EQ(VerifyFile(session, u""), VX_OK);
+  const JobEvents::End verified = events_.WaitForJobDone();
+  EXPECT_EQ(verified.verifyErrors, (std::vector<std::u16string>{u"\\big.bin: Reading error",
+                                                                u"\\far.bin: Reading error"}));
+  EXPECT_EQ(verified.verifyErrorCount, 2);
+  EXPECT_EQ(CloseDiskSession(session), VX_OK);
 }
 
 }  // namespace

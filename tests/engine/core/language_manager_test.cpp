@@ -113,21 +113,39 @@ TEST_F(Texts, LanguageFileOverridesTheTable) {
   EXPECT_EQ(Ask(2), u"A bad parameter has been passed in.");
 }
 
-TEST_F(Texts, LaterFilesKeepEarlierEntriesAndResetKeepsTheMap) {
+// However many language files are read, the texts of the last one alone are held: a text that
+// only a file read before gave is the built-in one again, and switching the file off, by a
+// reset or a failed selection, lets its texts go.
+TEST_F(Texts, OnlyTheLastFilesTextsAreHeld) {
+  for (int i = 0; i < 100; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string content =
+        "[L]\nID_0001 = one " + n + "\n[X" + n + "]\nID_0001 = a\nID_0002 = b\n";
+    ASSERT_EQ(texts_.SetLanguage(u"L", Write("f" + n, content)), VX_OK);
+  }
+  EXPECT_EQ(texts_.HeldTextCount(), 3u);
+  EXPECT_EQ(Ask(1), u"one 99");
+
   ASSERT_EQ(texts_.SetLanguage(u"L", Write("one", "[L]\nID_0001 = one\nID_0002 = two\n")), VX_OK);
   ASSERT_EQ(texts_.SetLanguage(u"L", Write("two", "[L]\nID_0002 = zwei\n")), VX_OK);
-  EXPECT_EQ(Ask(1), u"one");
+  EXPECT_EQ(Ask(1), u"Not allowed");
   EXPECT_EQ(Ask(2), u"zwei");
+  EXPECT_EQ(texts_.HeldTextCount(), 1u);
 
   texts_.Reset();
-  EXPECT_EQ(Ask(1), u"Not allowed");
+  EXPECT_EQ(texts_.HeldTextCount(), 0u);
+  EXPECT_EQ(Ask(2), u"A bad parameter has been passed in.");
   KWideString name = u"x", path = u"x";
   texts_.GetLanguage(name, path);
   EXPECT_TRUE(name.IsEmpty());
   EXPECT_TRUE(path.IsEmpty());
-  // The map still holds the first file's entry.
+  // An empty file gives no texts: those of the file before it stay gone.
   ASSERT_EQ(texts_.SetLanguage(u"L", Write("three", "")), VX_OK);
-  EXPECT_EQ(Ask(1), u"one");
+  EXPECT_EQ(Ask(2), u"A bad parameter has been passed in.");
+
+  ASSERT_EQ(texts_.SetLanguage(u"L", Write("four", "[L]\nID_0002 = vier\n")), VX_OK);
+  EXPECT_EQ(texts_.SetLanguage(u"L", u""), VX_INVALID_PATH);
+  EXPECT_EQ(texts_.HeldTextCount(), 0u);
 }
 
 TEST_F(Texts, SetLanguageResolvesAndRefusesFiles) {

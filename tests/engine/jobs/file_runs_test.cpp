@@ -91,4 +91,49 @@ TEST(FileRuns, WithoutExtentsOneRunFromTheAddress) {
   EXPECT_TRUE(Projects::GetFileRuns(*FileOf(0, 40)).runs.empty());
 }
 
+// A file can be read from a medium of 100 sectors when every sector its runs read lies on it:
+// a run may end with the medium's last sector, not one sector later, and the bytes before the
+// data inside an entry count. Zeros that no sector holds may lie anywhere; runs that hold less
+// than the size, or an entry that did not read, never make a readable file.
+TEST(FileRuns, CanBeReadWhenEverySectorLiesOnTheMedium) {
+  struct Case {
+    const char* what;
+    int64_t size;
+    int32_t address;
+    uint16_t embedded;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"up to the last sector", 10 * 2048, 90, 0, true},
+      {"one sector beyond", 10 * 2048 + 1, 90, 0, false},
+      {"starting beyond", 1, 100, 0, false},
+      {"far beyond", 3'400'000'000, 1'000'000, 0, false},
+      {"inside its entry", 2048 - 176, 99, 176, true},
+      {"inside its entry, into the next sector", 2048 - 175, 99, 176, false},
+      {"empty, anywhere", 0, 5'000'000, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto file = FileOf(c.size, c.address);
+    if (c.embedded != 0) {
+      AllocAttributes alloc;
+      alloc.embeddedOffset = c.embedded;
+      Attach(*file, alloc);
+    }
+    const auto size = static_cast<uint64_t>(c.size);
+    EXPECT_EQ(Projects::GetFileRuns(*file).CanBeRead(size, 100), c.readable);
+  }
+
+  auto sparse = FileOf(4096 + 2048, 0);
+  AllocAttributes holes;
+  holes.extents.Add({Typed(4096, FileSys::UDFLib::kExtentUnallocated), 7'000'000});
+  holes.extents.Add({Typed(2048, FileSys::UDFLib::kExtentRecorded), 99});
+  Attach(*sparse, holes);
+  EXPECT_TRUE(Projects::GetFileRuns(*sparse).CanBeRead(4096 + 2048, 100));
+  EXPECT_FALSE(Projects::GetFileRuns(*sparse).CanBeRead(4096 + 2049, 100));
+  Projects::FileRuns lost = Projects::GetFileRuns(*FileOf(0, 0));
+  lost.entryUnreadable = true;
+  EXPECT_FALSE(lost.CanBeRead(0, 100));
+}
+
 }  // namespace

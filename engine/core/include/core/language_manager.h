@@ -47,13 +47,13 @@ class LanguageManager {
   // neither has a text.
   int32_t LookupText(int32_t code, char16_t* buffer, int32_t* length) const;
 
-  // Selects the language `name` and reads `file` into the text map, whose earlier entries
-  // stay unless the file overrides them. A file without "/" is looked for in the current
+  // Selects the language `name` and reads `file` into the text map, in place of the texts of
+  // any file read before. A file without "/" is looked for in the current
   // folder and must exist there; a path with "/" is taken as given, and one that cannot be
   // read leaves the texts built-in. The name is stored even when the call fails. Results:
   // VX_OK; VX_INVALID_PATH for an empty file or a bare name that is not in the current
   // folder; VX_GENERAL_ERROR when the current folder cannot be read. On failure the language
-  // file is off and the path empty.
+  // file is off, and its path and texts are empty.
   int32_t SetLanguage(const KWideString& name, const KWideString& file);
   // The selected name and the resolved path of the language file.
   void GetLanguage(KWideString& name, KWideString& path) const;
@@ -61,9 +61,12 @@ class LanguageManager {
   // A null function removes the registration.
   void SetGetTextEventCallback(VxGetTextEventCallback callback, void* userData);
 
-  // Removes the GetText callback and switches the language file off (name and path emptied);
-  // the text map keeps its entries.
+  // Removes the GetText callback and switches the language file off (name, path and texts
+  // emptied).
   void Reset();
+
+  // The entries of the text map: those of the current language file alone, none without one.
+  size_t HeldTextCount() const;
 
  private:
   struct State;
@@ -76,7 +79,7 @@ class LanguageManager {
               bool* fromOutside = nullptr) const;
   KWideString Resolve(int32_t code, bool& fromOutside) const;
 
-  // Serialises the changes, so that two SetLanguage calls never lose each other's entries.
+  // Serialises the changes, so that no change is lost to another made at the same time.
   std::mutex changeLock_;
   // Guards only the exchange of the snapshot pointer.
   mutable std::mutex snapshotLock_;

@@ -33,6 +33,12 @@ struct FileRuns {
   uint64_t Sectors() const;
   // The file's bytes that the runs hold: less than its size when its extents end early.
   uint64_t Bytes() const;
+  // Whether the file's `size` bytes can be had from a medium of `sectors` sectors: its entry
+  // was read, its runs hold all of its bytes, and every sector they read lies on the medium.
+  // A run that reaches beyond the medium's end (or a UDF extent beyond its partition's, which
+  // leaves the runs short) points at data that is nowhere: such a file is an error of its own,
+  // known before anything of it is read, and never a run of zeros.
+  bool CanBeRead(uint64_t size, uint64_t sectors) const;
 };
 
 inline constexpr uint32_t kUserDataBytes = 2048;
