@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "core/disc_names.h"
 #include "core/exception.h"
@@ -60,6 +61,23 @@ uint32_t BlockAt(const ExtentList& extents, uint64_t offset) {
   throw KException(VX_GENERAL_ERROR);
 }
 
+// Whether the tree refers to a file of an earlier session, whose data stays where it was.
+bool HoldsEarlierFiles(Directory& root) {
+  std::vector<Directory*> folders{&root};
+  while (!folders.empty()) {
+    Directory* folder = folders.back();
+    folders.pop_back();
+    for (const auto& child : folder->Children()) {
+      if (Directory* sub = child->AsDirectory()) {
+        folders.push_back(sub);
+      } else if (File* file = child->AsFile(); file && file->HasNoSourcePath()) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 Directory* StreamsOf(FSObject& node) {
   auto* attribute = dynamic_cast<StreamDirectory*>(node.GetAttribute(StreamDirectory::kKey));
   return attribute ? &attribute->GetStreams() : nullptr;
@@ -111,15 +129,16 @@ UDFBuilder::UDFBuilder(Directory& root, IImage& image, const UDFBuilderParams& p
   IImageAllocator& allocator = *allocator_;
   const int32_t kind = params.options.PartitionType;
   const uint32_t reserved = params.reservedBlocks;
+  const bool continues = start_ != 0 && HoldsEarlierFiles(root_);
   switch (kind) {
     case VX_UDF_PHYSICAL:
     case VX_UDF_VIRTUAL:
       physical_ = std::make_unique<PhysicalPartition>(image, allocator, revision_, start_, reserved,
-                                                      params.accessType);
+                                                      params.accessType, continues);
       break;
     case VX_UDF_SPARABLE:
       physical_ = std::make_unique<SparablePartition>(image, allocator, revision_, start_, reserved,
-                                                      params.accessType);
+                                                      params.accessType, continues);
       break;
     default:
       throw KException(VX_INVALID_UDF_VERSION);
