@@ -27,7 +27,6 @@ const QString kBin = QStringLiteral(".bin");
 
 DiscFacts FactsOf(const recorder::DiscState& disc, int possibleFormats, bool fullCapacity) {
   using framework::sdk::TMediumStatus;
-  using framework::sdk::TMediumTypeCode;
   DiscFacts facts;
   facts.cd =
       !disc.noDisc && recorder::ClassOf(disc.medium.MediumTypeCode) == recorder::MediumClass::CD;
@@ -35,9 +34,8 @@ DiscFacts FactsOf(const recorder::DiscState& disc, int possibleFormats, bool ful
                 disc.medium.ExtendedMediumType == framework::sdk::TExtendedMediumType::emtCD_Audio;
   facts.oneMode1Track = !facts.audio && (possibleFormats & kImageFormatIso) != 0;
   const auto& medium = disc.medium;
-  const bool writtenInPlace = recorder::IsOverwritable(medium.MediumTypeCode) ||
-                              medium.MediumTypeCode == TMediumTypeCode::mtcDVD_RAM;
-  const bool noVolume = writtenInPlace && medium.MediumUsedSize == 0 &&
+  const bool noVolume = recorder::IsWrittenInPlace(medium.MediumTypeCode) &&
+                        medium.MediumUsedSize == 0 &&
                         medium.MediumStatus != TMediumStatus::mtEmptyDisk;
   facts.readBytes = fullCapacity || noVolume ? medium.MediumSize : medium.MediumUsedSize;
   return facts;
