@@ -74,8 +74,10 @@ TEST_P(ContinuedUDF, TheNextSessionShowsTheFilesOfBoth) {
   // Our reader, through the C interface.
   ExpectLastSessionImports(both, scratch_ / "imported", events_, VX_SESSION_FS_UDF);
 
-  // udfinfo reads the volume of the last session (its remarks are the later sessions'
-  // volume structures inside the partition, which the allocator keeps from files).
+  // udfinfo reads the volume of the last session. On a disc written in place the partition
+  // that grows from the first session's start holds none of the volume structures, which lie
+  // at the first session's places (on a disc written once, udfinfo remarks on the later
+  // sessions' structures inside the partition, which the allocator keeps from files).
   uint32_t start = 0;
   if (!param.inPlace) {
     TSessionInfo info{};
@@ -92,6 +94,9 @@ TEST_P(ContinuedUDF, TheNextSessionShowsTheFilesOfBoth) {
     EXPECT_NE(info.find(line), std::string::npos) << line << info;
   }
   EXPECT_EQ(info.find("Error"), std::string::npos) << info;
+  if (param.inPlace) {
+    EXPECT_EQ(info.find("overlaps"), std::string::npos) << info;
+  }
 
   // 7-Zip reads a physical partition from the disc's start: the whole tree where the session
   // grew in place, the first session, whole, on a write-once disc. xorriso reads the bridge's
