@@ -1789,7 +1789,10 @@ VX_STATIC_ASSERT(sizeof(TRawTrackToAdd) == 60, "TRawTrackToAdd is 60 bytes");
  * VerifySectorBuffer outside 1 to 27; VX_TOO_MUCH_DATA when the source does not fit the target,
  * checked before a rewritable target is erased; 456 for a used rewritable target without AutoErase,
  * 477 for a used one that cannot be erased; VX_WRONG_MEDIUM for a DVD or BD copy the target cannot
- * take; then as Burn. */
+ * take; then as Burn. A sector of the source that does not read fails the job with
+ * VX_UNRECOVERED_READ_ERROR once the disc is closed, unless ErrorCorrection and BlankBadSectors
+ * are both on; a copy that wrote such sectors as zeros is whole but not its source's: it ends
+ * with VX_UNRECOVERED_READ_ERROR too, and BurnDone's text and the log tell how many. */
 VX_API VxResult CopyDisk(const TDiscCopyData* data);
 VX_API VxResult DACopyDisk(const vx_char* name, const TDiscCopyData* data);
 /* (busy) The layout of the current raw project (VX_PROJECT_RAW): `count` records in disc

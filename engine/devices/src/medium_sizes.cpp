@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "core/exception.h"
 #include "devices/device_result.h"
@@ -90,6 +91,73 @@ bool IsVolumeDescriptor(core::ByteView sector) {
   static constexpr char kStandard[] = "CD001";
   return (sector[0] == kPrimary || sector[0] == kSupplementary) &&
          std::memcmp(sector.bytes().data() + 1, kStandard, 5) == 0;
+}
+
+// ECMA-167 3/7.2: a descriptor tag of `identifier` whose checksum (byte 4, the sum of the
+// tag's other 15 bytes) holds.
+bool IsTag(const core::ByteView& sector, uint16_t identifier) {
+  static constexpr size_t kTagBytes = 16, kChecksum = 4;
+  if (sector.read<Le16>(0) != identifier) return false;
+  uint8_t sum = 0;
+  for (size_t i = 0; i < kTagBytes; ++i) {
+    if (i != kChecksum) sum = static_cast<uint8_t>(sum + sector[i]);
+  }
+  return sum == sector[kChecksum];
+}
+
+// The end of a UDF volume on a medium written in place; `blocks` stays 0 where none is found.
+int32_t UDFVolumeEnd(MediumQuery& q, uint32_t& blocks) {
+  const uint8_t code = q.Code();
+  if (code != MediumType::kDVDRAM && code != MediumType::kDVDPlusRW && code != MediumType::kBDRE &&
+      code != MediumType::kDVDRWRestrictedOverwrite) {
+    return VX_OK;
+  }
+  // ECMA-167 3/10.2: the anchor volume descriptor pointer at 256 (tag 2) names the main and
+  // the reserve volume descriptor sequence; the main one's partition descriptor (tag 5, 3/10.5)
+  // ends the partition. The volume reaches past all three, and past an anchor that closes it
+  // right behind them (3/8.4.2.1: an anchor at the volume's last sector).
+  static constexpr int32_t kAnchor = 256;
+  static constexpr uint16_t kAnchorTag = 2, kPartitionTag = 5, kTerminatingTag = 8;
+  static constexpr size_t kTagLocation = 12, kMainSequence = 16, kReserveSequence = 24;
+  static constexpr size_t kPartitionStart = 188, kPartitionLength = 192;
+  // A sequence is 16 sectors at least (ECMA-167 3/8.4.2); no more are looked at.
+  static constexpr uint32_t kSequenceSectors = 16;
+  std::array<uint8_t, kSector> sector{};
+  const core::ByteView view(sector);
+  const auto failed = [&] { return q.Result(DeviceSenseToResultCode(q.Device())); };
+  if (!q.Read(kAnchor, sector)) return failed();
+  if (!IsTag(view, kAnchorTag)) return VX_OK;
+  struct Extent {
+    uint32_t location;
+    uint32_t sectors;
+    uint64_t End() const { return uint64_t{location} + sectors; }
+  };
+  const auto extent = [&](size_t at) {
+    const uint32_t bytes = view.read<Le32>(at);
+    return Extent{view.read<Le32>(at + 4),
+                  std::min<uint32_t>((bytes + kSector - 1) / kSector, kSequenceSectors)};
+  };
+  const Extent main = extent(kMainSequence), reserve = extent(kReserveSequence);
+  std::optional<uint64_t> partitionEnd;
+  for (uint32_t i = 0; i < main.sectors && !partitionEnd; ++i) {
+    const uint64_t lba = uint64_t{main.location} + i;
+    if (lba > INT32_MAX) return VX_OK;
+    if (!q.Read(static_cast<int32_t>(lba), sector)) return failed();
+    if (IsTag(view, kTerminatingTag)) break;
+    if (IsTag(view, kPartitionTag)) {
+      partitionEnd = uint64_t{view.read<Le32>(kPartitionStart)} + view.read<Le32>(kPartitionLength);
+    }
+  }
+  if (!partitionEnd) return VX_OK;
+  uint64_t end = std::max({*partitionEnd, main.End(), reserve.End()});
+  if (end >= INT32_MAX) return VX_OK;
+  // A sector beyond the medium does not read, and closes nothing.
+  if (q.Read(static_cast<int32_t>(end), sector) && IsTag(view, kAnchorTag) &&
+      view.read<Le32>(kTagLocation) == end) {
+    ++end;
+  }
+  blocks = static_cast<uint32_t>(end);
+  return VX_OK;
 }
 
 }  // namespace
@@ -195,35 +263,20 @@ int32_t FileSystemVolumeSize(MediumQuery& q, uint32_t& blocks) {
   blocks = 0;
   std::array<uint8_t, kSector> sector{};
   const core::ByteView view(sector);
+  uint32_t iso = 0;
   for (int32_t lba = kFirstDescriptor; lba <= kLastDescriptor; ++lba) {
     if (!q.Read(lba, sector)) return q.Result(DeviceSenseToResultCode(q.Device()));
     if (IsVolumeDescriptor(view)) {
-      blocks = view.read<Le32>(kVolumeSpaceSize);
-      return VX_OK;
+      iso = view.read<Le32>(kVolumeSpaceSize);
+      break;
     }
   }
-  const uint8_t code = q.Code();
-  if (code != MediumType::kDVDRAM && code != MediumType::kDVDPlusRW && code != MediumType::kBDRE &&
-      code != MediumType::kDVDRWRestrictedOverwrite) {
-    return VX_OK;
-  }
-  // UDF: the anchor volume descriptor pointer at 256 (tag 2) gives the main volume descriptor
-  // sequence, whose partition descriptor (tag 5) ends the partition.
-  static constexpr int32_t kAnchor = 256;
-  static constexpr uint16_t kAnchorTag = 2, kPartitionTag = 5;
-  static constexpr size_t kMainSequence = 20, kPartitionStart = 188, kPartitionLength = 192;
-  if (!q.Read(kAnchor, sector)) return q.Result(DeviceSenseToResultCode(q.Device()));
-  if (view.read<Le16>(0) != kAnchorTag) return VX_OK;
-  const uint32_t sequence = view.read<Le32>(kMainSequence);
-  if (sequence > INT32_MAX - 2) return VX_OK;
-  if (!q.Read(static_cast<int32_t>(sequence + 2), sector)) {
-    return q.Result(DeviceSenseToResultCode(q.Device()));
-  }
-  if (view.read<Le16>(0) != kPartitionTag) return VX_OK;
-  const uint64_t end =
-      uint64_t{view.read<Le32>(kPartitionStart)} + view.read<Le32>(kPartitionLength);
-  if (end <= UINT32_MAX) blocks = static_cast<uint32_t>(end);
-  return VX_OK;
+  // A bridge volume's UDF side may end beyond its ISO 9660 side: the later end counts. An ISO
+  // 9660 volume stands where no UDF side can be read.
+  uint32_t udf = 0;
+  const int32_t result = UDFVolumeEnd(q, udf);
+  blocks = std::max(iso, udf);
+  return iso != 0 ? q.Result(VX_OK) : result;
 }
 
 int32_t InPlaceSessionStart(MediumQuery& q, uint32_t& address) {

@@ -40,7 +40,7 @@ std::unique_ptr<IReader> PregapItem::CreateReader(uint32_t) {
 }
 
 std::unique_ptr<IReader> DiscReaderItem::CreateReader(uint32_t) {
-  return CreateKDiscReader(device_, start_, count_, sectorSize_, params_);
+  return CreateKDiscReader(device_, start_, count_, sectorSize_, params_, blanked_);
 }
 
 std::unique_ptr<FileItem> CreateWholeFileItem(const FileSys::File& node, CallBacks& callbacks) {
@@ -69,9 +69,10 @@ std::unique_ptr<PregapItem> CreatePregapItem(uint64_t count, uint64_t sectorSize
 std::unique_ptr<DiscReaderItem> CreateDiscReaderItem(KWideString name, DrvLib::MMDevice* device,
                                                      uint32_t start, uint32_t count,
                                                      uint32_t sectorSize,
-                                                     const DrvLib::ReadErrorParams& params) {
-  return std::make_unique<DiscReaderItem>(std::move(name), device, start, count, sectorSize,
-                                          params);
+                                                     const DrvLib::ReadErrorParams& params,
+                                                     BlankedSectors* blanked) {
+  return std::make_unique<DiscReaderItem>(std::move(name), device, start, count, sectorSize, params,
+                                          blanked);
 }
 
 }  // namespace Projects

@@ -77,9 +77,25 @@ int64_t KFileSysReader::Read(std::span<uint8_t> buffer) {
 KDiscReader::KDiscReader(std::unique_ptr<DrvLib::IDiscReader> reader, uint32_t sectorSize)
     : reader_(std::move(reader)), sectorSize_(sectorSize) {}
 
+KDiscReader::KDiscReader(const Open& open, uint32_t sectorSize, bool blankAllowed,
+                         BlankedSectors* blanked)
+    : sectorSize_(sectorSize), blankAllowed_(blankAllowed), blanked_(blanked) {
+  reader_ = open(*this);
+}
+
+void KDiscReader::OnReadError(uint32_t) {
+  if (!blankAllowed_) {
+    lostSector_ = true;
+    error_ = VX_UNRECOVERED_READ_ERROR;
+  } else if (blanked_) {
+    ++*blanked_;
+  }
+}
+
 int64_t KDiscReader::Read(std::span<uint8_t> buffer) {
   const uint64_t count = buffer.size() / sectorSize_;
-  if (count == 0) return 0;
+  // A sector lost without leave ends the source there: what follows it is not copied.
+  if (count == 0 || lostSector_) return 0;
   const uint64_t perRead = kMaxRequestBytes / sectorSize_;
   uint64_t total = 0;
   for (uint64_t done = 0; done < count;) {
@@ -90,6 +106,7 @@ int64_t KDiscReader::Read(std::span<uint8_t> buffer) {
     if (!reader_->Read(area, static_cast<uint16_t>(k), read)) error_ = VX_UNRECOVERED_READ_ERROR;
     total += read;
     done += k;
+    if (lostSector_) break;
   }
   return static_cast<int64_t>(total * sectorSize_);
 }
@@ -129,10 +146,12 @@ std::unique_ptr<IReader> CreateKFileSysReader(const FileSys::IImage& image, uint
 
 std::unique_ptr<IReader> CreateKDiscReader(DrvLib::MMDevice* device, uint32_t first, uint32_t count,
                                            uint32_t sectorSize,
-                                           const DrvLib::ReadErrorParams& params) {
-  auto reader =
-      std::make_unique<DrvLib::DiscReader>(device, first, count, sectorSize, params, nullptr);
-  return std::make_unique<KDiscReader>(std::move(reader), sectorSize);
+                                           const DrvLib::ReadErrorParams& params,
+                                           BlankedSectors* blanked) {
+  const auto open = [&](DrvLib::IReadErrorsCallBacks& reports) {
+    return std::make_unique<DrvLib::DiscReader>(device, first, count, sectorSize, params, &reports);
+  };
+  return std::make_unique<KDiscReader>(open, sectorSize, params.BlankBadSectors != 0, blanked);
 }
 
 std::unique_ptr<IReader> CreateBlankReader(uint64_t blockSize, uint64_t count) {

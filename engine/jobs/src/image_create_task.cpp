@@ -52,16 +52,20 @@ DrvLib::ReadErrorParams ToReadErrorParams(const TReadErrorCorrectionData& data) 
   throw KException(DrvLib::DeviceSenseToResultCode(device));
 }
 
-// The sectors an image holds: the whole capacity, or what is recorded.
+// The sectors an image holds: the whole capacity, or what is recorded. A disc written in
+// place is one track over all that was formatted, whatever it holds: what is recorded there is
+// its file system's volume, and all of it where no volume is found.
 uint32_t SectorsOf(MMDevice& device, bool fullCapacity) {
-  if (fullCapacity) {
-    DrvLib::Capacity capacity{};
-    if (!device.ReadCapacity(capacity)) ThrowDeviceResult(device);
-    return capacity.lastBlock + 1;
+  if (!fullCapacity) {
+    DrvLib::MediumInfo info;
+    if (const int32_t result = DrvLib::GetMediumInformation(device, info)) throw KException(result);
+    const bool unknownContents = DrvLib::IsWrittenInPlace(info.type) && info.usedSize == 0 &&
+                                 info.status != VX_MEDIUM_STATUS_EMPTY;
+    if (!unknownContents) return info.usedSize;
   }
-  DrvLib::MediumInfo info;
-  if (const int32_t result = DrvLib::GetMediumInformation(device, info)) throw KException(result);
-  return info.usedSize;
+  DrvLib::Capacity capacity{};
+  if (!device.ReadCapacity(capacity)) ThrowDeviceResult(device);
+  return capacity.lastBlock + 1;
 }
 
 CueTrackType CueTypeOf(uint8_t format, bool cd) {

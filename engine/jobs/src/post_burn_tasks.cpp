@@ -1,5 +1,6 @@
 #include "jobs/post_burn_tasks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -18,7 +19,6 @@ namespace {
 namespace Medium = DrvLib::MediumType;
 
 constexpr uint32_t kSectorBytes = 2048;
-constexpr uint16_t kRewriteSectors = 32;
 // The ISO 9660 volume descriptors sit at sector 16; UDF's first anchor at 256 (ECMA-167 3/8.4.2.1),
 // the others at the last sector and 256 before it.
 constexpr uint32_t kFirstAnchor = 256;
@@ -74,11 +74,17 @@ int32_t PostBurnTasks::Run(DrvLib::MMDevice& device) {
 
 int32_t Rewrite32Task::Run(DrvLib::MMDevice& device) {
   if (!NeedsFixedPlaces(device.GetMediumType()) || sessionStart_ == 0) return VX_OK;
-  std::vector<uint8_t> sectors(size_t{kRewriteSectors} * kSectorBytes);
-  if (!device.Read10(static_cast<int32_t>(sessionStart_), kRewriteSectors, sectors)) {
-    return Failure(device);
+  // In transfers of at most 64 KiB; the session lies behind what it is copied over.
+  std::vector<uint8_t> sectors(size_t{kSectors} * kSectorBytes);
+  for (uint16_t done = 0; done < sectors_; done = static_cast<uint16_t>(done + kSectors)) {
+    const auto count = static_cast<uint16_t>(std::min<int>(kSectors, sectors_ - done));
+    const std::span<uint8_t> part(sectors.data(), size_t{count} * kSectorBytes);
+    if (!device.Read10(static_cast<int32_t>(sessionStart_ + done), count, part)) {
+      return Failure(device);
+    }
+    if (!device.Write10(done, count, part)) return Failure(device);
   }
-  return device.Write10(0, kRewriteSectors, sectors) ? VX_OK : Failure(device);
+  return VX_OK;
 }
 
 int32_t WriteAVDPs::WriteAnchor(DrvLib::MMDevice& device, uint32_t address, uint32_t blockSectors) {
@@ -121,9 +127,10 @@ int32_t WriteAVDPs::Run(DrvLib::MMDevice& device) {
   return WriteAnchor(device, second, block);
 }
 
-std::unique_ptr<IPostBurnTask> CreateRewrite32Task(const FileSys::FileSysImage& image) {
+std::unique_ptr<IPostBurnTask> CreateRewrite32Task(const FileSys::FileSysImage& image,
+                                                   uint16_t sectors) {
   if (image.GetStart() == 0) return nullptr;
-  return std::make_unique<Rewrite32Task>(image.GetStart());
+  return std::make_unique<Rewrite32Task>(image.GetStart(), sectors);
 }
 
 std::unique_ptr<IPostBurnTask> CreateWriteAVDPs(const FileSys::FileSysImage& image) {

@@ -59,13 +59,16 @@ void ThreadedJob::Abort() {
   }
 }
 
-int32_t ThreadedJob::RunTasks(bool& written) {
+int32_t ThreadedJob::RunTasks(bool& written, KWideString& failure) {
   const auto& tasks = tasks_->Tasks();
   for (size_t i = 0; i < tasks.size();) {
     ITask& task = *tasks[i];
     const int32_t code = Guarded([&] { return task.Run(*device_); });
     written = written || task.HasWrittenMedium();
-    if (code != VX_OK) return code;
+    if (code != VX_OK) {
+      failure = task.FailureText(code);
+      return code;
+    }
     position_ = ++i;
     // Work that was asked to stop is not done; what was all done stands.
     if (abort_ && i < tasks.size()) return VX_ABORTED_BY_USER;
@@ -93,7 +96,8 @@ void ThreadedJob::Run() {
   device.LockMedium(true);
 
   bool written = false;
-  int32_t code = RunTasks(written);
+  KWideString taskText;
+  int32_t code = RunTasks(written, taskText);
   // A recorder of several that was given up fails the job with its own failure, which names
   // it: also where a task did not see it, and whichever command of the task came upon it
   // first (a write after it, the flush, a close). Only an abort keeps its own word.
@@ -104,7 +108,9 @@ void ThreadedJob::Run() {
     failedRecorder_ = failure->name;
   }
   if (code != VX_OK) {
-    text = ResultText(callbacks_.Texts(), code);
+    // A task's own word stands for its own failure, not for a recorder's that replaced it.
+    const bool own = !taskText.IsEmpty() && failedRecorder_.IsEmpty();
+    text = own ? taskText : ResultText(callbacks_.Texts(), code);
     if (!failedRecorder_.IsEmpty()) text += u" (" + failedRecorder_ + u")";
   }
   callbacks_.PostBurnDone(text);

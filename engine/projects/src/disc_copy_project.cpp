@@ -20,6 +20,7 @@
 #include "devices/write_address.h"
 #include "filesystems/burn_items.h"
 #include "jobs/cacher.h"
+#include "jobs/result_text.h"
 #include "jobs/task_list.h"
 #include "jobs/verifiers.h"
 #include "jobs/write_tasks.h"
@@ -159,7 +160,7 @@ class Builder {
   std::unique_ptr<IBurnItem> ReaderItem(uint32_t number, const DrvLib::DiscLayout::Track& t,
                                         uint32_t sectorSize) {
     return CreateDiscReaderItem(core::Format(u"Track %d", number), &source_, t.start, t.size,
-                                sectorSize, ReadErrors(record_));
+                                sectorSize, ReadErrors(record_), &project_.Blanked());
   }
 
   DiscCopyProject& project_;
@@ -331,6 +332,35 @@ class DVDBDBuilder final : public Builder {
   }
 };
 
+// The last task of a copy: a copy whose source lost sectors that were written as zeros is
+// whole, but it is not the source, and the job's end says so with their number.
+class BlankedSectorsCheck final : public ITask {
+ public:
+  BlankedSectorsCheck(const BlankedSectors& blanked, CallBacks& callbacks)
+      : blanked_(blanked), callbacks_(callbacks) {}
+
+  int32_t Run(DrvLib::MMDevice&) override {
+    if (blanked_ == 0) return VX_OK;
+    callbacks_.GetLogger().Line(Detail());
+    return VX_UNRECOVERED_READ_ERROR;
+  }
+  bool HasWrittenMedium() const override { return false; }
+  uint64_t GetSize() const override { return 0; }
+  void Abort() override {}
+  KWideString FailureText(int32_t code) const override {
+    return ResultText(callbacks_.Texts(), code) + u": " + Detail();
+  }
+
+ private:
+  KWideString Detail() const {
+    return core::Format(u"%d unreadable sectors of the source were written as zeros",
+                        static_cast<uint64_t>(blanked_));
+  }
+
+  const BlankedSectors& blanked_;
+  CallBacks& callbacks_;
+};
+
 bool OneMode1Track(DrvLib::MMDevice& source) {
   DrvLib::DiscLayout layout;
   if (DrvLib::GetDiscLayout(source, layout, nullptr) != VX_OK) return false;
@@ -448,7 +478,9 @@ int32_t DiscCopyProject::CreateWriteTasks(DrvLib::MMDevice& target,
     } else {
       return VX_NOT_ALLOWED;
     }
+    blanked_ = 0;
     auto list = builder->Build(Options().AutoErase == 1);
+    list->AddTask(std::make_unique<BlankedSectorsCheck>(blanked_, Callbacks()));
     list->SetVerifier(CreateSectorVerifier(*source_, Callbacks(), record_.ReadMode,
                                            static_cast<uint32_t>(record_.VerifySectorBuffer),
                                            record_.FullCapacity != 0));

@@ -33,6 +33,9 @@ constexpr uint32_t kShortestCDTrack = 300;
 constexpr uint32_t kVolumeDescriptorStart = 16;
 // The bridge disc's ISO path tables follow the UDF anchor at 256.
 constexpr uint32_t kISOAreaStart = 257;
+// The recognition sequence and the volume structures of the first session's places (through
+// the integrity sequence at 64): whole ECC blocks and BD clusters.
+constexpr uint16_t kFixedPlaceSectors = 96;
 
 }  // namespace
 
@@ -111,7 +114,10 @@ std::unique_ptr<UDFBuilder> UDFProject::CreateUDFLayout(uint32_t reserved) {
   params.volumeLabel = FieldText(options.VolumeLabel);
   params.sixteenBitNames = true;
   params.reservedBlocks = reserved;
-  return FileSys::UDFLib::CreateUDFBuilder(LayoutRoot(), Image(), params);
+  params.fixedPlaces = inPlace_;
+  auto builder = FileSys::UDFLib::CreateUDFBuilder(LayoutRoot(), Image(), params);
+  fixedPlaces_ = builder->UsesFixedPlaces();
+  return builder;
 }
 
 DataProject::FileList UDFProject::PlaceFiles(UDFBuilder& builder, uint32_t start, uint32_t pad) {
@@ -152,6 +158,7 @@ int32_t UDFProject::Prepare(DrvLib::MMDevice& device, bool emptyAllowed) {
   imageSectors_ = 0;
   const PravikProjectOptions& options = Options();
   const uint8_t medium = device.GetMediumType();
+  inPlace_ = DrvLib::IsWrittenInPlace(medium);
   DrvLib::ConfigureWriteParams(device, false, false, false, medium, kMode1DataBlock, {}, {});
   uint32_t start = 0;
   if (options.AutoErase != 1) {
@@ -185,7 +192,9 @@ int32_t UDFProject::PrepareForDevice(DrvLib::MMDevice& device) { return Prepare(
 int32_t UDFProject::CreateTAOTasks(DrvLib::MMDevice& device, TaskList& tasks,
                                    const WriteTaskParams& params) {
   PostBurnTaskList postBurn;
-  if (auto rewrite = CreateRewrite32Task(Image())) postBurn.push_back(std::move(rewrite));
+  // Volume structures named at fixed places are copied there with the recognition sequence.
+  const uint16_t head = fixedPlaces_ ? kFixedPlaceSectors : Rewrite32Task::kSectors;
+  if (auto rewrite = CreateRewrite32Task(Image(), head)) postBurn.push_back(std::move(rewrite));
   postBurn.push_back(CreateWriteAVDPs(Image()));
   return CreateDataTAOTasks(*this, Options(), device, tasks, params, std::move(postBurn));
 }

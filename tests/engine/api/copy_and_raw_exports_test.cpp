@@ -56,6 +56,37 @@ TEST_F(CopyAndRawExports, ACopiedDiscIsVerifiedAgainstItsSource) {
   EXPECT_EQ(DACopyDisk(u"Q:", &record), VX_NOT_ALLOWED);
 }
 
+// A source whose sectors do not all read: the job ends with the read error, and where they
+// could be written as zeros its text tells how many were.
+TEST_F(CopyAndRawExports, ACopyTellsTheSectorsItBlanked) {
+  const std::string source = drives_.AddDisc("a", "cd-rom");
+  std::ofstream(source + "/drive.ini", std::ios::app) << "[faults]\nunreadable = 10-12\n";
+  drives_.AddDisc("b", "cd-r");
+  drives_.AddDisc("c", "cd-r");
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  events_.Register();
+  ASSERT_EQ(SetReadDevice(u"D:"), VX_OK);
+  struct Case {
+    const char16_t* target;
+    uint8_t blank;
+    std::u16string burnDone;
+  };
+  const Case cases[] = {
+      {u"E:", 1,
+       u"Unrecovered read error: 3 unreadable sectors of the source were written as zeros"},
+      {u"F:", 0, u"Unrecovered read error"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(SetBurnDevice(c.target), VX_OK);
+    TDiscCopyData record = CopyRecord();
+    record.VerifyAfterBurn = 0;
+    record.ReadErrorCorrection.ErrorCorrection = 1;
+    record.ReadErrorCorrection.BlankBadSectors = c.blank;
+    ASSERT_EQ(CopyDisk(&record), VX_OK);
+    EXPECT_EQ(events_.WaitForJobDone().burnDone, c.burnDone);
+  }
+}
+
 // A copy whose target is its own source would erase or overwrite the disc it reads: refused
 // before anything is opened, for one drive chosen both ways, for a source among several burn
 // devices, and for the image file that the image recorder and ">" both stand for.

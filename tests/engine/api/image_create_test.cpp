@@ -103,6 +103,40 @@ TEST_F(ImageCreation, AnISOImageEqualsItsSource) {
   ExpectImageHolds(image, tree_, scratch_);
 }
 
+// A disc written in place is one track over all that was formatted: without FullCapacity its
+// image holds the file system's volume (a UDF one with the anchor that closes it), which
+// readers open and the verification finds equal.
+TEST_F(ImageCreation, AnImageOfADiscWrittenInPlaceHoldsItsVolume) {
+  drives_.AddDisc("a", "dvd+rw");
+  drives_.AddDisc("b", "dvd-ram");
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  events_.Register();
+  struct Case {
+    const vx_char* drive;
+    int32_t project;
+  };
+  for (const Case& c : {Case{u"D:", VX_PROJECT_UDF_DVD}, Case{u"E:", VX_PROJECT_ISO_UDF}}) {
+    SCOPED_TRACE(c.project);
+    ASSERT_EQ(SetBurnDevice(c.drive), VX_OK);
+    ASSERT_EQ(CreateProject(c.project, -1), VX_OK);
+    ASSERT_EQ(SetOpenSessionOptions(VX_WRITE_METHOD_TAO, u"InPlace"), VX_OK);
+    ASSERT_EQ(SetUDFKind(VX_UDF_201, VX_UDF_PHYSICAL), VX_OK);
+    BurnFolder(scratch_ / "tree", events_);
+    const fs::path image = scratch_ / "in-place.iso";
+    const JobEvents::End end = Run(c.drive, Record(image, VX_IMAGE_FORMAT_ISO),
+                                   VX_IMAGE_CREATE_COPY | VX_IMAGE_CREATE_VERIFY);
+    EXPECT_EQ(end.burnDone, u"");
+    EXPECT_EQ(end.verifyErrorCount, 0);
+    EXPECT_LT(fs::file_size(image), uint64_t{1} << 20);
+    int status = 0;
+    const std::string info = CommandOutput("udfinfo '" + image.string() + "'", status);
+    EXPECT_EQ(status, 0) << info;
+    EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
+    ExpectImageHolds(image, tree_, scratch_, 0, {"7zz"});
+    fs::remove(image);
+  }
+}
+
 // The image file read as a disc is never the file its copy writes, by another path or as the
 // error list: the copy would empty it. Comparing it with itself reads it only.
 TEST_F(ImageCreation, AnImageIsNeverWrittenOverItsSource) {

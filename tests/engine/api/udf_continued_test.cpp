@@ -74,8 +74,10 @@ TEST_P(ContinuedUDF, TheNextSessionShowsTheFilesOfBoth) {
   // Our reader, through the C interface.
   ExpectLastSessionImports(both, scratch_ / "imported", events_, VX_SESSION_FS_UDF);
 
-  // udfinfo reads the volume of the last session (its remarks are the later sessions'
-  // volume structures inside the partition, which the allocator keeps from files).
+  // udfinfo reads the volume of the last session. On a disc written in place the partition
+  // that grows from the first session's start holds none of the volume structures, which lie
+  // at the first session's places (on a disc written once, udfinfo remarks on the later
+  // sessions' structures inside the partition, which the allocator keeps from files).
   uint32_t start = 0;
   if (!param.inPlace) {
     TSessionInfo info{};
@@ -92,6 +94,9 @@ TEST_P(ContinuedUDF, TheNextSessionShowsTheFilesOfBoth) {
     EXPECT_NE(info.find(line), std::string::npos) << line << info;
   }
   EXPECT_EQ(info.find("Error"), std::string::npos) << info;
+  if (param.inPlace) {
+    EXPECT_EQ(info.find("overlaps"), std::string::npos) << info;
+  }
 
   // 7-Zip reads a physical partition from the disc's start: the whole tree where the session
   // grew in place, the first session, whole, on a write-once disc. xorriso reads the bridge's
@@ -123,6 +128,55 @@ INSTANTIATE_TEST_SUITE_P(
         Continuation{"bd-re", VX_PROJECT_UDF_DVD, VX_UDF_250, VX_UDF_PHYSICAL, true},
         Continuation{"bd-re", VX_PROJECT_ISO_UDF, VX_UDF_201, VX_UDF_PHYSICAL, true}),
     ContinuationName);
+
+// A new volume burned onto a disc that holds one already (without continuing its session):
+// its partition holds none of its own volume structures, so that udfinfo takes it without a
+// remark, on a disc written in place as after the earlier sessions of a write-once disc.
+TEST(NewUDFVolumeOnAUsedDisc, PassesUdfinfoWithoutARemark) {
+  const Continuation cases[] = {
+      {"dvd+rw", VX_PROJECT_UDF_DVD, VX_UDF_201, VX_UDF_PHYSICAL, true},
+      {"bd-re", VX_PROJECT_UDF_DVD, VX_UDF_250, VX_UDF_PHYSICAL, true},
+      {"dvd-ram", VX_PROJECT_ISO_UDF, VX_UDF_201, VX_UDF_PHYSICAL, true},
+      {"dvd+rw", VX_PROJECT_UDF_DVD, VX_UDF_201, VX_UDF_SPARABLE, true},
+      {"dvd+r", VX_PROJECT_UDF_DVD, VX_UDF_201, VX_UDF_PHYSICAL, false},
+  };
+  const fs::path scratch = ScratchFolder("new-udf-volume");
+  WriteTree(scratch / "first", {{"first.txt", Bytes(5000, 7)}, {"more.bin", Bytes(70000, 3)}});
+  WriteTree(scratch / "second", {{"second.txt", Bytes(90000, 8)}});
+  for (const Continuation& c : cases) {
+    SCOPED_TRACE(UDFCaseName(c.project, c.type, c.revision, c.partition));
+    simdrives::SimulatedDrives drives;
+    drives.AddDisc("a", c.type);
+    ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+    JobEvents events;
+    events.Register();
+    ASSERT_EQ(SetBurnDevice(u"D:"), VX_OK);
+    ASSERT_EQ(SetReadDevice(u"D:"), VX_OK);
+    for (const char* folder : {"first", "second"}) {
+      ASSERT_EQ(CreateProject(c.project, -1), VX_OK);
+      ASSERT_EQ(SetOpenSessionOptions(VX_WRITE_METHOD_TAO, u"Second"), VX_OK);
+      ASSERT_EQ(SetUDFKind(c.revision, c.partition), VX_OK);
+      BurnFolder(scratch / folder, events);
+    }
+    uint32_t start = 0;
+    if (!c.inPlace) {
+      TSessionInfo info{};
+      ASSERT_EQ(GetSessionInformation(-1, 2, &info), VX_OK);
+      start = static_cast<uint32_t>(int32_t{info.StartLBA});
+      ASSERT_NE(start, 0u);
+    }
+    DeInitialize();
+    int status = 0;
+    const std::string info = CommandOutput(
+        "udfinfo --startblock=" + std::to_string(start) + " '" + drives.path() + "/a/user.img'",
+        status);
+    EXPECT_EQ(status, 0) << info;
+    EXPECT_NE(info.find("numfiles=1\n"), std::string::npos) << info;
+    EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
+    EXPECT_EQ(info.find("Error"), std::string::npos) << info;
+  }
+  fs::remove_all(scratch);
+}
 
 // What cannot go on, and its code: the kind of file system changes, the partition of the disc
 // is not the one asked for, or a write-once partition is asked of a rewritable disc.

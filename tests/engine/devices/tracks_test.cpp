@@ -357,21 +357,36 @@ TEST(DiscLayout, AddTrackOpensTheFirstSession) {
 }
 
 TEST(FileSystemVolumeSize, IsoThenUdfOnMediaWrittenInPlace) {
-  auto anchor = [](uint32_t sequence) {
+  const auto put = [](std::vector<uint8_t>& s, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) s[at + i] = uint8_t(value >> (8 * i));
+  };
+  // A descriptor tag (ECMA-167 3/7.2) of `identifier` at `location`, its checksum made.
+  const auto tagged = [&](uint16_t identifier, uint32_t location) {
     std::vector<uint8_t> s(2048, 0);
-    s[0] = 2;
-    for (int i = 0; i < 4; ++i) s[20 + i] = uint8_t(sequence >> (8 * i));
+    s[0] = uint8_t(identifier);
+    put(s, 12, location);
+    uint8_t sum = 0;
+    for (int i = 0; i < 16; ++i) sum = uint8_t(sum + (i == 4 ? 0 : s[i]));
+    s[4] = sum;
     return s;
   };
-  auto partition = [](uint32_t start, uint32_t length) {
-    std::vector<uint8_t> s(2048, 0);
-    s[0] = 5;
-    for (int i = 0; i < 4; ++i) {
-      s[188 + i] = uint8_t(start >> (8 * i));
-      s[192 + i] = uint8_t(length >> (8 * i));
-    }
+  // The anchor at 256 names a main sequence of 16 sectors and a reserve one after it.
+  const auto anchor = [&](uint32_t sequence, uint32_t at = 256) {
+    auto s = tagged(2, at);
+    put(s, 16, 16 * 2048);
+    put(s, 20, sequence);
+    put(s, 24, 16 * 2048);
+    put(s, 28, sequence + 16);
     return s;
   };
+  const auto partition = [&](uint32_t start, uint32_t length) {
+    auto s = tagged(5, 34);
+    put(s, 188, start);
+    put(s, 192, length);
+    return s;
+  };
+  auto unsealed = anchor(32);
+  unsealed[4] ^= 1;
   struct Case {
     const char* name;
     uint8_t code;
@@ -381,6 +396,27 @@ TEST(FileSystemVolumeSize, IsoThenUdfOnMediaWrittenInPlace) {
   const Case cases[] = {
       {"ISO", MediumType::kDVDR, {{20, fake::PrimaryVolumeDescriptor(777)}}, 777},
       {"UDF", MediumType::kDVDPlusRW, {{256, anchor(32)}, {34, partition(257, 1000)}}, 1257},
+      // The volume's last anchor right after the partition closes it.
+      {"UDF closed by an anchor",
+       MediumType::kBDRE,
+       {{256, anchor(32)}, {34, partition(257, 1000)}, {1257, anchor(32, 1257)}},
+       1258},
+      {"an anchor of another place closes nothing",
+       MediumType::kBDRE,
+       {{256, anchor(32)}, {34, partition(257, 1000)}, {1257, anchor(32, 256)}},
+       1257},
+      // A bridge's ISO 9660 side ends before its UDF side's closing anchor.
+      {"bridge",
+       MediumType::kDVDRAM,
+       {{16, fake::PrimaryVolumeDescriptor(1257)},
+        {256, anchor(32)},
+        {34, partition(300, 957)},
+        {1257, anchor(32, 1257)}},
+       1258},
+      {"an anchor without its checksum",
+       MediumType::kDVDPlusRW,
+       {{256, unsealed}, {34, partition(257, 1000)}},
+       0},
       {"UDF off media written in place",
        MediumType::kDVDR,
        {{256, anchor(32)}, {34, partition(257, 1000)}},

@@ -155,6 +155,74 @@ TEST_F(DiscCopyTest, AVerifiedCopyFailsOnASectorOfATrackThatDoesNotRead) {
   }
 }
 
+// A sector of the source that does not read is lost data: the copy fails unless the read
+// settings let such sectors be written as zeros, and a copy that blanked some finishes the
+// disc but ends by telling how many, in its text and in the log.
+TEST_F(DiscCopyTest, AnUnreadableSourceSectorFailsTheCopyUnlessItMayBeBlanked) {
+  struct Case {
+    const char* name;
+    bool correction;
+    bool blank;
+    const char* unreadable;
+    int32_t result;
+    size_t failedTask;  // the task that failed: 0 the copy's write task, 1 the check after it
+    uint64_t blanked;
+  };
+  const Case cases[] = {
+      {"no correction", false, false, "100-104", VX_UNRECOVERED_READ_ERROR, 0, 0},
+      {"correction without blanking", true, false, "100-104", VX_UNRECOVERED_READ_ERROR, 0, 0},
+      {"correction and blanking", true, true, "100-104, 300", VX_UNRECOVERED_READ_ERROR, 1, 6},
+      {"blanking, every sector read", true, true, "", VX_OK, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    devices_.clear();
+    const size_t source = folders_.size();
+    RomDrive(400);
+    if (*c.unreadable) {
+      std::ofstream(folders_[source] / "drive.ini", std::ios::app)
+          << "[faults]\nunreadable = " << c.unreadable << "\n";
+    }
+    Drives({"cd-r"});
+    TDiscCopyData record = Copy(VX_WRITE_METHOD_DAO, VX_READ_USER_DATA);
+    record.ReadErrorCorrection.ErrorCorrection = c.correction;
+    record.ReadErrorCorrection.BlankBadSectors = c.blank;
+    record.ReadErrorCorrection.SoftwareRetryCount = 1;
+    DrvLib::MMDevice& target = Device(source + 1);
+    project_ = std::make_unique<Projects::DiscCopyProject>(TakeDevice(source), record, callbacks);
+    ASSERT_EQ(project_->SetDefaultOptions(), VX_OK);
+    ASSERT_EQ(project_->PrepareForDevice(target), VX_OK);
+    std::unique_ptr<Projects::TaskList> tasks;
+    ASSERT_EQ(project_->CreateWriteTasks(target, tasks), VX_OK);
+    ASSERT_EQ(tasks->Tasks().size(), 2u);
+    int32_t result = VX_OK;
+    size_t failed = 0;
+    for (; failed < tasks->Tasks().size(); ++failed) {
+      if ((result = tasks->Tasks()[failed]->Run(target)) != VX_OK) break;
+    }
+    EXPECT_EQ(result, c.result) << Log();
+    EXPECT_EQ(project_->Blanked(), c.blanked);
+    if (c.result == VX_OK) {
+      project_.reset();
+      continue;
+    }
+    EXPECT_EQ(failed, c.failedTask);
+    const std::string text =
+        platform::text::Utf16ToUtf8(tasks->Tasks()[failed]->FailureText(result).str());
+    if (c.blanked != 0) {
+      const std::string detail =
+          std::to_string(c.blanked) + " unreadable sectors of the source were written as zeros";
+      EXPECT_EQ(text, "Unrecovered read error: " + detail);
+      EXPECT_NE(Log().find(detail), std::string::npos) << Log();
+    } else {
+      EXPECT_EQ(text, "");  // the code's own text
+    }
+    // The disc was finished all the same.
+    EXPECT_EQ(DrvLib::GetSessionCount(target), 1);
+    project_.reset();
+  }
+}
+
 TEST_F(DiscCopyTest, RefusesTargetsBeforeWritingAnything) {
   struct Case {
     const char* name;

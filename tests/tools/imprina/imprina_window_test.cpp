@@ -50,14 +50,61 @@ TEST(ImprinaRulesTest, RoutesSizesAndTheDiscAnImageAsksFor) {
   EXPECT_EQ(RequiredKind(4'706'074'625), QStringLiteral(" DVD±R/RW DL"));
   EXPECT_EQ(RequiredKind(8'547'991'553), QStringLiteral(" BD-R/RE DL"));
 
-  EXPECT_FALSE(CheckCapacity(TMediumTypeCode::mtcCD_R, 840'957'664));
-  const auto cd = CheckCapacity(TMediumTypeCode::mtcCD_R, 840'957'665);
-  ASSERT_TRUE(cd);
-  EXPECT_EQ(std::llround(cd->availableMiB), 802);
-  EXPECT_EQ(std::llround(cd->requiredMiB), 802);
-  EXPECT_TRUE(CheckCapacity(TMediumTypeCode::mtcDVD_PLUS_R, 4'706'074'625));
-  EXPECT_FALSE(CheckCapacity(TMediumTypeCode::mtcDVD_RDL_Plus, 5'000'000'000)) << "not measured";
-  EXPECT_FALSE(CheckCapacity(TMediumTypeCode::mtcUnknown, 900'000'000));
+  // The room is the disc's free space as every tool reckons it, the whole of a disc that is
+  // offered to be erased; a blank CD-R of 80 minutes holds 702 MB of an ISO image.
+  constexpr double kCdR = 359'849 * 2048.0;
+  struct Capacity {
+    const char* name;
+    TMediumTypeCode code;
+    framework::sdk::TMediumStatus status;
+    double size, free;
+    ImageRoute route;
+    int64_t image;
+    double available;  // MB; 0: it fits
+  };
+  using S = framework::sdk::TMediumStatus;
+  const Capacity capacities[] = {
+      {"an ISO filling a CD-R", TMediumTypeCode::mtcCD_R, S::mtEmptyDisk, kCdR, kCdR,
+       ImageRoute::Iso, static_cast<int64_t>(kCdR), 0},
+      {"one sector more", TMediumTypeCode::mtcCD_R, S::mtEmptyDisk, kCdR, kCdR, ImageRoute::Iso,
+       static_cast<int64_t>(kCdR) + 1, kCdR},
+      {"the 800 MB the CD-R does not hold", TMediumTypeCode::mtcCD_R, S::mtEmptyDisk, kCdR, kCdR,
+       ImageRoute::Iso, 800'000'000, kCdR},
+      {"a BIN of the CD-R's sectors", TMediumTypeCode::mtcCD_R, S::mtEmptyDisk, kCdR, kCdR,
+       ImageRoute::CueSheet, 359'849 * int64_t{2352}, 0},
+      {"a BIN of one more", TMediumTypeCode::mtcCD_R, S::mtEmptyDisk, kCdR, kCdR,
+       ImageRoute::CueSheet, 359'850 * int64_t{2352}, kCdR},
+      {"a CD-R with a session", TMediumTypeCode::mtcCD_R, S::mtIncompleteDisk, kCdR, 1e8,
+       ImageRoute::Iso, 200'000'000, 1e8},
+      {"a used CD-RW is erased first", TMediumTypeCode::mtcCD_RW, S::mtCompleteDisk, kCdR, 0,
+       ImageRoute::Iso, 700'000'000, 0},
+      {"a DVD+R", TMediumTypeCode::mtcDVD_PLUS_R, S::mtEmptyDisk, 4'700'372'992.0, 4'700'372'992.0,
+       ImageRoute::Iso, 4'700'372'993, 4'700'372'992.0},
+      {"a raw image is the engine's to measure", TMediumTypeCode::mtcCD_R, S::mtEmptyDisk, kCdR,
+       kCdR, ImageRoute::Raw, 900'000'000, 0},
+      {"no disc", TMediumTypeCode::mtcUnknown, S::mtEmptyDisk, 0, 0, ImageRoute::Iso, 900'000'000,
+       0},
+  };
+  for (const Capacity& c : capacities) {
+    SCOPED_TRACE(c.name);
+    framework::sdk::TMediumInfo disc;
+    disc.MediumTypeCode = c.code;
+    disc.MediumStatus = c.status;
+    disc.MediumSize = c.size;
+    disc.MediumFreeSize = c.free;
+    const auto shortfall = CheckCapacity(disc, c.route, c.image);
+    ASSERT_EQ(shortfall.has_value(), c.available != 0);
+    if (!shortfall) continue;
+    EXPECT_EQ(shortfall->availableMiB, c.available / 1048576.0);
+    EXPECT_EQ(shortfall->requiredMiB, static_cast<double>(c.image) / 1048576.0);
+  }
+  // The space display counts from the disc's free space, and from the chosen size without one.
+  framework::sdk::TMediumInfo blank;
+  blank.MediumTypeCode = TMediumTypeCode::mtcDVD_PLUS_R;
+  blank.MediumStatus = framework::sdk::TMediumStatus::mtEmptyDisk;
+  blank.MediumSize = blank.MediumFreeSize = 4'700'372'992.0;
+  EXPECT_EQ(RoomOf(blank, false, 0), 4'700'372'992);
+  EXPECT_EQ(RoomOf(blank, true, 0), kDiscSizes[0].capacity);
 
   framework::sdk::TMediumInfo medium;
   const auto sizeOf = [&](TMediumTypeCode code, double bytes) {

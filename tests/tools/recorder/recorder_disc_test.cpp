@@ -10,6 +10,7 @@
 #include "disc_fixtures.h"
 #include "framework/sdk/yarrowkin_sdk.h"
 #include "recorder/disc_description.h"
+#include "recorder/disc_space.h"
 #include "recorder/drive_scan.h"
 #include "recorder/read_back.h"
 #include "recorder/target_check.h"
@@ -183,6 +184,57 @@ TEST(DiscDescriptionOnDriveTest, TwoSessionDiscIsDescribedSessionBySession) {
   EXPECT_NE(d.disc->children[0].text, d.disc->children[1].text);
   EXPECT_EQ(d.rows[1].second, QStringLiteral("Incomplete disc"));
   EXPECT_EQ(d.rows[5].second, QStringLiteral("2"));
+}
+
+// Every simulated disc kind, blank and with data, through the one reckoning of its space: used
+// and free make the capacity of a disc that can take more, a closed one has nothing free, a CD
+// holds its 2048-byte data capacity, and the description the disc tools show (probera's rows,
+// the disc information of snapora and imprina) tells the same figures.
+TEST(DiscSpaceOnDriveTest, EveryKindOfDiscIsReckonedAlike) {
+  struct Case {
+    const char* type;
+    int sessions;  // burned before the disc is asked
+  };
+  const Case cases[] = {{"cd-r", 0},    {"cd-r", 2},  {"cd-rw", 0},  {"dvd-r", 0},
+                        {"dvd+r", 0},   {"dvd+r", 1}, {"dvd+rw", 0}, {"dvd+rw", 1},
+                        {"dvd-ram", 0}, {"bd-r", 0},  {"bd-re", 0},  {"bd-re", 1}};
+  QTemporaryDir source;
+  WriteFile(source.filePath(QStringLiteral("one.txt")), QByteArray(300000, 'x'));
+  constexpr double kMiB = 1048576.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " with " + std::to_string(c.sessions) + " sessions");
+    SimulatedDrives drives;
+    drives.Add(QStringLiteral("a"), QString::fromLatin1(c.type));
+    TYarrowkinSDK sdk;
+    ASSERT_EQ(ScanDrives(sdk, true).failure, QString());
+    sdk.SetBurnDevice(1);
+    for (int i = 0; i < c.sessions; ++i)
+      BurnSession(sdk, source.filePath(QStringLiteral("one.txt")));
+    sdk.SetProjectType(TProjectType::ptNone);
+    const DiscState disc = ReadDisc(sdk);
+    ASSERT_FALSE(disc.noDisc);
+    const DiscSpace space = SpaceOf(disc.medium);
+    EXPECT_GT(space.capacityBytes, 0);
+    EXPECT_EQ(space.usedBytes + space.freeBytes, space.capacityBytes);
+    if (c.sessions == 0) {
+      EXPECT_EQ(space.freeBytes, space.capacityBytes);
+    } else {
+      EXPECT_GE(space.usedBytes, 300000);
+    }
+    if (QByteArray(c.type).startsWith("cd")) {
+      // 80 minutes of 2048-byte sectors: under 703 MB, nothing like a CD's 2352-byte size.
+      EXPECT_LT(space.capacityBytes / kMiB, 703);
+      EXPECT_GT(space.capacityBytes / kMiB, 700);
+    }
+    SdkDiscSource discSource(sdk);
+    const DiscDescription d = DescribeDisc(disc.medium, disc.noDisc, discSource);
+    ASSERT_EQ(d.rows.size(), 6u);
+    EXPECT_EQ(d.rows[2].second, SpaceText(space.capacityBytes, {}));
+    EXPECT_EQ(d.rows[3].second, SpaceText(space.usedBytes, {}));
+    EXPECT_EQ(d.rows[4].second, SpaceText(space.freeBytes, {}));
+    EXPECT_TRUE(space.Holds(static_cast<int64_t>(space.freeBytes)));
+    EXPECT_FALSE(space.Holds(static_cast<int64_t>(space.freeBytes) + 1));
+  }
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ TEST(DiscDescriptionTest, TwoSessionsWithTheirTracksAndFileSystems) {
   m.MediumTypeCode = C::mtcDVD_PLUS_R;
   m.MediumStatus = TMediumStatus::mtIncompleteDisk;
   m.MediumSize = 4700372992.0;
-  m.MediumUsedSize = 1.0;  // the sessions' own sizes count instead
+  m.MediumUsedSize = 1.0;  // what cannot be written any longer counts instead
   m.MediumFreeSize = 4000000000.0;
   m.FirstSession = 1;
   m.LastSession = 2;
@@ -219,12 +219,12 @@ TEST(DiscDescriptionTest, TwoSessionsWithTheirTracksAndFileSystems) {
       " ---ISO9660",
       "Disc status: Incomplete disc",
       "Disc space: " + SpaceText(m.MediumSize, {}),
-      "Used space: " + SpaceText(3072 * 2048.0, {}),
+      "Used space: " + SpaceText(m.MediumSize - m.MediumFreeSize, {}),
       "Free space: " + SpaceText(m.MediumFreeSize, {}),
   };
   EXPECT_EQ(d.summary, expected);
-  EXPECT_EQ(d.usedBytes, 3072 * 2048.0);
-  EXPECT_EQ(d.usedPercent, 0);
+  EXPECT_EQ(d.usedBytes, m.MediumSize - m.MediumFreeSize);
+  EXPECT_EQ(d.usedPercent, 14);
   EXPECT_EQ(d.rows.back(), (std::pair<QString, QString>{"Sessions", "2"}));
 }
 

@@ -10,6 +10,7 @@
 #include "cue_text.h"
 #include "framework/sdk/sdk_types.h"
 #include "image_plan.h"
+#include "recorder/drive_scan.h"
 #include "tools_test_support.h"
 
 namespace snapora {
@@ -55,6 +56,45 @@ TEST(ImagePlanTest, FormatAndPathFollowTheDisc) {
   }
   EXPECT_EQ(PlanImage(QStringLiteral("/i/a.img"), audioCd).CueSheetPath(),
             QStringLiteral("/i/a.cue"));
+}
+
+// What the copy reads, which the room is counted for: the recorded part as the engine tells it,
+// the whole disc with FullCapacity, and the whole of a disc written in place whose volume the
+// engine did not find.
+TEST(ImagePlanTest, TheCopyReadsTheRecordedPartOrTheWholeDisc) {
+  using framework::sdk::TMediumStatus;
+  using framework::sdk::TMediumTypeCode;
+  constexpr double kBDRE = 25025314816.0, kThreeMB = 1729 * 2048.0;
+  struct Case {
+    const char* name;
+    TMediumTypeCode code;
+    TMediumStatus status;
+    double size, used;
+    bool fullCapacity;
+    double read;
+  };
+  const Case cases[] = {
+      {"BD-RE holding 3 MB", TMediumTypeCode::mtcBluray_RE, TMediumStatus::mtCompleteDisk, kBDRE,
+       kThreeMB, false, kThreeMB},
+      {"the same, whole", TMediumTypeCode::mtcBluray_RE, TMediumStatus::mtCompleteDisk, kBDRE,
+       kThreeMB, true, kBDRE},
+      {"DVD-RAM without a volume", TMediumTypeCode::mtcDVD_RAM, TMediumStatus::mtIncompleteDisk,
+       4700307456.0, 0, false, 4700307456.0},
+      {"blank DVD+RW", TMediumTypeCode::mtcDVD_PLUS_RW, TMediumStatus::mtEmptyDisk, 4700372992.0, 0,
+       false, 0},
+      {"CD-R of two sessions", TMediumTypeCode::mtcCD_R, TMediumStatus::mtIncompleteDisk,
+       737277952.0, 50000 * 2048.0, false, 50000 * 2048.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder::DiscState disc;
+    disc.noDisc = false;
+    disc.medium.MediumTypeCode = c.code;
+    disc.medium.MediumStatus = c.status;
+    disc.medium.MediumSize = c.size;
+    disc.medium.MediumUsedSize = c.used;
+    EXPECT_EQ(FactsOf(disc, kImageFormatIso, c.fullCapacity).readBytes, c.read);
+  }
 }
 
 TEST(ImagePlanTest, RoomCountsTheSectorsAsWrittenAndZeroFreeBytesIsNoRoom) {

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 
+#include "recorder/disc_space.h"
 #include "recorder/medium_rules.h"
 
 namespace imprina {
@@ -17,12 +19,7 @@ constexpr int64_t kGiB = 1073741824;
 constexpr int64_t kCdRequired = 838'860'800;  // 800 MiB
 constexpr int64_t kDvdRequired = 4'706'074'624;
 constexpr int64_t kDvdDlRequired = 8'547'991'552;
-// What the capacity check lets through on a CD and a single-layer DVD, and what it says the
-// disc holds then.
-constexpr int64_t kCdLimit = 840'957'664;
-constexpr double kCdAvailableMiB = 801.9997253417969;
-constexpr int64_t kDvdLimit = 4'706'074'624;
-constexpr double kDvdAvailableMiB = 4488.0625;
+constexpr int kRawSectorBytes = 2352;
 
 QString Extension(const QString& path) { return QFileInfo(path).suffix().toUpper(); }
 
@@ -35,21 +32,6 @@ QString Sibling(const QString& path, const QString& extension) {
     if (name.compare(wanted, Qt::CaseInsensitive) == 0) return folder.filePath(name);
   }
   return {};
-}
-
-bool SingleLayerDvd(TMediumTypeCode code) {
-  using C = TMediumTypeCode;
-  switch (code) {
-    case C::mtcDVD_R:
-    case C::mtcDVD_RW_RO:
-    case C::mtcDVD_RW:
-    case C::mtcDVD_RW_SR:
-    case C::mtcDVD_PLUS_RW:
-    case C::mtcDVD_PLUS_R:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -89,14 +71,29 @@ QString RequiredKind(int64_t imageBytes) {
   return QStringLiteral(" BD-R/RE DL");
 }
 
-std::optional<Shortfall> CheckCapacity(TMediumTypeCode code, int64_t imageBytes) {
-  const double required = static_cast<double>(imageBytes) / kMiB;
-  if (recorder::ClassOf(code) == recorder::MediumClass::CD && code != TMediumTypeCode::mtcUnknown &&
-      imageBytes > kCdLimit) {
-    return Shortfall{kCdAvailableMiB, required};
+std::optional<Shortfall> CheckCapacity(const TMediumInfo& medium, ImageRoute route,
+                                       int64_t imageBytes) {
+  const bool cd = recorder::ClassOf(medium.MediumTypeCode) == recorder::MediumClass::CD;
+  if (medium.MediumTypeCode == TMediumTypeCode::mtcUnknown) return std::nullopt;
+  int sectorBytes = recorder::DiscSpace::kDataSectorBytes;
+  if (route == ImageRoute::CueSheet && cd) {
+    sectorBytes = kRawSectorBytes;
+  } else if (route != ImageRoute::Iso) {
+    return std::nullopt;
   }
-  if (SingleLayerDvd(code) && imageBytes > kDvdLimit) return Shortfall{kDvdAvailableMiB, required};
-  return std::nullopt;
+  recorder::DiscSpace space = recorder::SpaceOf(medium);
+  // A disc that can be erased is offered to be erased before the burn: all of it is room then.
+  if (recorder::IsErasable(medium.MediumTypeCode)) space.freeBytes = space.capacityBytes;
+  if (space.Holds(imageBytes, sectorBytes)) return std::nullopt;
+  return Shortfall{space.freeBytes / kMiB, static_cast<double>(imageBytes) / kMiB};
+}
+
+int64_t RoomOf(const TMediumInfo& medium, bool noDisc, int discSize) {
+  if (!noDisc && medium.MediumTypeCode != TMediumTypeCode::mtcUnknown) {
+    return static_cast<int64_t>(recorder::SpaceOf(medium).freeBytes);
+  }
+  const int last = static_cast<int>(std::size(kDiscSizes)) - 1;
+  return kDiscSizes[static_cast<size_t>(std::clamp(discSize, 0, last))].capacity;
 }
 
 int DiscSizeOf(const TMediumInfo& medium, int current) {

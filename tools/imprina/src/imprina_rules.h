@@ -35,9 +35,12 @@ struct Shortfall {
   double availableMiB = 0;
   double requiredMiB = 0;
 };
-// Whether the medium in the recorder can hold the image. Only CDs and single-layer DVDs are
-// measured; every other disc is left to the engine.
-std::optional<Shortfall> CheckCapacity(framework::sdk::TMediumTypeCode code, int64_t imageBytes);
+// Whether the medium in the recorder can hold the image, by the free space every tool
+// reckons (all of a disc that can be erased, which is offered to be erased first): an ISO
+// image in 2048-byte sectors, a CUE/BIN image of a CD in whole 2352-byte ones. An image of
+// another kind, whose sectors only its own layout tells, is left to the engine.
+std::optional<Shortfall> CheckCapacity(const framework::sdk::TMediumInfo& medium, ImageRoute route,
+                                       int64_t imageBytes);
 
 // The disc sizes of the space display: those of the compilation tools.
 using compilation::DiscSize;
@@ -48,6 +51,10 @@ int DiscSizeOf(const framework::sdk::TMediumInfo& medium, int current);
 // The kind of disc a disc size is (CD, DVD, Blu-ray): what the speed list offers when the
 // recorder holds no disc.
 recorder::MediumClass ClassOfDiscSize(int index);
+
+// The room the space display counts from: what is free on the disc in the recorder, or the
+// capacity of the chosen disc size when the recorder holds none.
+int64_t RoomOf(const framework::sdk::TMediumInfo& medium, bool noDisc, int discSize);
 
 // The space display: how full the chosen disc would be, and what is left or missing.
 struct Space {

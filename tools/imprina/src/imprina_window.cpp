@@ -30,6 +30,7 @@
 #include "framework/tool_log.h"
 #include "imprina_options.h"
 #include "recorder/disc_info_form.h"
+#include "recorder/disc_space.h"
 #include "recorder/drive_panel.h"
 #include "recorder/erase_form.h"
 #include "recorder/medium_rules.h"
@@ -70,6 +71,11 @@ void PrintError(const QString& text) {
 
 QString Grouped(double value) {
   return QLocale().toString(static_cast<qlonglong>(std::llround(value)));
+}
+
+// Room as every tool shows it.
+QString WholeMiBText(double bytes) {
+  return QLocale().toString(static_cast<qlonglong>(recorder::WholeMiB(bytes)));
 }
 
 }  // namespace
@@ -457,7 +463,7 @@ void ImprinaWindow::FillDiscSizes() {
 void ImprinaWindow::UpdateSpace() {
   const int index =
       std::clamp(discSize_->currentIndex(), 0, static_cast<int>(std::size(kDiscSizes)) - 1);
-  const Space space = SpaceOf(kDiscSizes[static_cast<size_t>(index)].capacity, imageBytes_);
+  const Space space = SpaceOf(RoomOf(disc_.medium, disc_.noDisc, index), imageBytes_);
   const auto& pw = page_ ? page_->Words() : recorder::ProgressWords{};
   space_->setValue(space.percent);
   space_->setFormat(QString::number(space.percent) + QLatin1Char('%'));
@@ -467,7 +473,7 @@ void ImprinaWindow::UpdateSpace() {
   space_->setPalette(palette);
   constexpr double kMiB = 1048576.0;
   free_->setText(space.freeBytes > 0
-                     ? words_.freeSpace + QLatin1Char(' ') + Grouped(space.freeBytes / kMiB) +
+                     ? words_.freeSpace + QLatin1Char(' ') + WholeMiBText(space.freeBytes) +
                            QLatin1Char(' ') + pw.mb
                      : words_.freeSpace + QLatin1Char(' ') + Grouped(-space.freeBytes / kMiB) +
                            QLatin1Char(' ') + words_.mbRequired);
@@ -486,6 +492,11 @@ void ImprinaWindow::RefreshDrive() {
   if (slot <= 0 || !Sdk().Active() || Busy()) return;
   Sdk().SetBurnDevice(slot);
   disc_ = ReadDisc();
+  // The disc size follows the disc the recorder holds (unless the image asks for a CD).
+  if (discSize_->isEnabled()) {
+    discSize_->setCurrentIndex(DiscSizeOf(disc_.medium, discSize_->currentIndex()));
+  }
+  UpdateSpace();
   recorder::SdkSpeedDrive drive(Sdk());
   auto shown = recorder::BuildAndApply(drive, disc_.noDisc, settings_.lowSpeed,
                                        ClassOfDiscSize(discSize_->currentIndex()));
@@ -651,11 +662,11 @@ void ImprinaWindow::BeforeBurn() {
     if (Prompt(words_.noDisc, words_.insertEmpty + media)) return BeforeBurn();
     return stop();
   }
-  if (const auto shortfall = CheckCapacity(disc_.medium.MediumTypeCode, imageBytes_)) {
-    const QString message = words_.notEnough + QLatin1Char('\n') +
-                            Grouped(shortfall->availableMiB) + QLatin1Char(' ') + words_.available +
-                            QStringLiteral(", ") + Grouped(shortfall->requiredMiB) +
-                            QLatin1Char(' ') + words_.requiredMb + QLatin1Char('.');
+  if (const auto shortfall = CheckCapacity(disc_.medium, RouteOf(path), imageBytes_)) {
+    const QString message =
+        words_.notEnough + QLatin1Char('\n') + WholeMiBText(shortfall->availableMiB * 1048576.0) +
+        QLatin1Char(' ') + words_.available + QStringLiteral(", ") +
+        Grouped(shortfall->requiredMiB) + QLatin1Char(' ') + words_.requiredMb + QLatin1Char('.');
     if (Prompt(message, words_.insertAnother + media)) return BeforeBurn();
     return stop();
   }

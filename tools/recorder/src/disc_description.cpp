@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "framework/sdk/yarrowkin_sdk.h"
+#include "recorder/disc_space.h"
 #include "recorder/medium_rules.h"
 
 namespace recorder {
@@ -83,8 +84,9 @@ bool HoldsFileSystem(const TTrackInfo& track) {
 QString SpaceText(double bytes, const DiscWords& words) {
   const QLocale locale;
   const auto whole = [](double value) { return static_cast<qlonglong>(std::floor(value)); };
-  return locale.toString(whole(bytes / kMiB)) + QLatin1Char(' ') + words.mb + QStringLiteral(" (") +
-         locale.toString(whole(bytes)) + QLatin1Char(' ') + words.bytes + QLatin1Char(')');
+  return locale.toString(static_cast<qlonglong>(WholeMiB(bytes))) + QLatin1Char(' ') + words.mb +
+         QStringLiteral(" (") + locale.toString(whole(bytes)) + QLatin1Char(' ') + words.bytes +
+         QLatin1Char(')');
 }
 
 DiscDescription DescribeDisc(const TMediumInfo& medium, bool noDisc, DiscSource& source,
@@ -104,11 +106,9 @@ DiscDescription DescribeDisc(const TMediumInfo& medium, bool noDisc, DiscSource&
 
   // CD-Text is read once, when the first audio track asks for it.
   std::optional<std::vector<TCDTextTags>> cdText;
-  double sessionBytes = 0;
   for (int s = medium.FirstSession; medium.LastSession > 0 && s <= medium.LastSession; ++s) {
     TSessionInfo session;
     if (!source.Session(s, session)) continue;
-    sessionBytes += double(session.SessionSize) * kSectorBytes;
     DiscNode sessionNode{
         Entry(w.session, s, session.SessionSize, session.StartLBA, w), DiscPicture::Session, {}};
     d.summary << QStringLiteral(" -") + sessionNode.text;
@@ -165,22 +165,22 @@ DiscDescription DescribeDisc(const TMediumInfo& medium, bool noDisc, DiscSource&
     if (source.Track(1, first)) empty = !HoldsFileSystem(first);
   }
   const QString status = StatusText(medium, empty, w);
-  d.usedBytes = sessionBytes > 0 ? sessionBytes : medium.MediumUsedSize;
-  d.sizeBytes = medium.MediumSize;
-  const double freeBytes =
-      medium.MediumStatus == TMediumStatus::mtCompleteDisk ? 0 : medium.MediumFreeSize;
+  // The space as every tool reckons it.
+  const DiscSpace space = SpaceOf(medium);
+  d.usedBytes = space.usedBytes;
+  d.sizeBytes = space.capacityBytes;
   d.rows.push_back({w.discType, DiscTypeText(medium)});
   d.rows.push_back({w.discStatus, status});
   d.summary << w.discStatus + QStringLiteral(": ") + status;
   for (const auto& [caption, bytes] :
-       {std::pair{w.discSpace, medium.MediumSize}, std::pair{w.usedSpace, d.usedBytes},
-        std::pair{w.freeSpace, freeBytes}}) {
+       {std::pair{w.discSpace, space.capacityBytes}, std::pair{w.usedSpace, space.usedBytes},
+        std::pair{w.freeSpace, space.freeBytes}}) {
     d.rows.push_back({caption, SpaceText(bytes, w)});
     d.summary << caption + QStringLiteral(": ") + SpaceText(bytes, w);
   }
   d.rows.push_back({w.sessions, QString::number(medium.LastSession)});
 
-  const auto sizeMib = static_cast<qint64>(medium.MediumSize / kMiB);
+  const auto sizeMib = static_cast<qint64>(d.sizeBytes / kMiB);
   const auto usedMib = static_cast<qint64>(d.usedBytes / kMiB);
   d.usedPercent =
       sizeMib <= 0 ? 0 : static_cast<int>(std::clamp<qint64>(usedMib * 100 / sizeMib, 0, 100));

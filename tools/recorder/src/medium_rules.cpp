@@ -31,6 +31,10 @@ bool IsOverwritable(TMediumTypeCode code) {
                       C::mtcDVD_RWDL_Plus, C::mtcBluray_RE});
 }
 
+bool IsWrittenInPlace(TMediumTypeCode code) {
+  return IsOverwritable(code) || code == C::mtcDVD_RAM;
+}
+
 QString DiscTypeText(const TMediumInfo& medium) {
   QString text = medium.MediumType.left(25);
   if (OneOf(medium.MediumTypeCode,

@@ -25,14 +25,19 @@ const QString kBin = QStringLiteral(".bin");
 
 }  // namespace
 
-DiscFacts FactsOf(const recorder::DiscState& disc, int possibleFormats) {
+DiscFacts FactsOf(const recorder::DiscState& disc, int possibleFormats, bool fullCapacity) {
+  using framework::sdk::TMediumStatus;
   DiscFacts facts;
   facts.cd =
       !disc.noDisc && recorder::ClassOf(disc.medium.MediumTypeCode) == recorder::MediumClass::CD;
   facts.audio = facts.cd &&
                 disc.medium.ExtendedMediumType == framework::sdk::TExtendedMediumType::emtCD_Audio;
   facts.oneMode1Track = !facts.audio && (possibleFormats & kImageFormatIso) != 0;
-  facts.usedBytes = disc.medium.MediumUsedSize;
+  const auto& medium = disc.medium;
+  const bool noVolume = recorder::IsWrittenInPlace(medium.MediumTypeCode) &&
+                        medium.MediumUsedSize == 0 &&
+                        medium.MediumStatus != TMediumStatus::mtEmptyDisk;
+  facts.readBytes = fullCapacity || noVolume ? medium.MediumSize : medium.MediumUsedSize;
   return facts;
 }
 
@@ -76,7 +81,7 @@ ImagePlan PlanImage(const QString& path, const DiscFacts& facts) {
 
 int64_t ImageBytes(const DiscFacts& facts, const ImagePlan& plan) {
   const auto sectors =
-      static_cast<int64_t>(std::ceil(std::max(0.0, facts.usedBytes) / kUserSectorBytes));
+      static_cast<int64_t>(std::ceil(std::max(0.0, facts.readBytes) / kUserSectorBytes));
   return sectors * plan.SectorBytes();
 }
 

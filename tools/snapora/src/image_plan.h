@@ -22,11 +22,13 @@ struct DiscFacts {
   bool cd = false;
   bool audio = false;         // an audio CD: its CD-Text goes into the cue sheet
   bool oneMode1Track = true;  // the engine can read it as user data (GetPossibleImageFormats)
-  double usedBytes = 0;       // the recorded part, counted in 2048-byte sectors
+  double readBytes = 0;       // what the copy reads, counted in 2048-byte sectors
 };
 // `possibleFormats`: the engine's kImageFormat* bits for the disc (0 when it could not tell,
-// which counts against a user-data image of a CD).
-DiscFacts FactsOf(const recorder::DiscState& disc, int possibleFormats);
+// which counts against a user-data image of a CD). The copy reads the whole capacity with
+// `fullCapacity`, else the recorded part, as the engine counts it: on a disc written in place,
+// its file system's volume, and all of the disc where no volume is found.
+DiscFacts FactsOf(const recorder::DiscState& disc, int possibleFormats, bool fullCapacity);
 
 enum class PlanStep {
   Ready,

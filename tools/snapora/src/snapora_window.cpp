@@ -412,7 +412,7 @@ void SnaporaWindow::Backup() {
   const int formats = recorder::ClassOf(disc.medium.MediumTypeCode) == recorder::MediumClass::CD
                           ? Sdk().GetPossibleImageFormats()
                           : 0;
-  const DiscFacts facts = FactsOf(disc, formats);
+  const DiscFacts facts = FactsOf(disc, formats, options_.fullCapacity);
   ImagePlan plan = PlanImage(QFileInfo(path).absoluteFilePath(), facts);
   if (plan.step == PlanStep::RefuseBin) return stop(binOffCd_);
   if (plan.step == PlanStep::AskBinOnly && !question_(binOnly_)) return stop({});

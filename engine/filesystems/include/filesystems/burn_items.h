@@ -7,6 +7,7 @@
 
 #include "devices/disc_reader.h"
 #include "filesystems/burn_item.h"
+#include "filesystems/readers.h"
 
 class CallBacks;
 
@@ -84,17 +85,20 @@ class PregapItem final : public IBurnItem {
   uint64_t sectorSize_;
 };
 
-// `count` sectors of `sectorSize` bytes of a source disc from `start`. The device is borrowed.
+// `count` sectors of `sectorSize` bytes of a source disc from `start`. The device and the
+// count of blanked sectors (may be null) are borrowed.
 class DiscReaderItem final : public IBurnItem {
  public:
   DiscReaderItem(KWideString name, DrvLib::MMDevice* device, uint32_t start, uint32_t count,
-                 uint32_t sectorSize, const DrvLib::ReadErrorParams& params)
+                 uint32_t sectorSize, const DrvLib::ReadErrorParams& params,
+                 BlankedSectors* blanked = nullptr)
       : name_(std::move(name)),
         device_(device),
         start_(start),
         count_(count),
         sectorSize_(sectorSize),
-        params_(params) {}
+        params_(params),
+        blanked_(blanked) {}
   // Throws what the disc reader throws when the range or the device is not usable.
   std::unique_ptr<IReader> CreateReader(uint32_t address) override;
   int64_t GetSectorCount() const override { return count_; }
@@ -107,6 +111,7 @@ class DiscReaderItem final : public IBurnItem {
   uint32_t count_;
   uint32_t sectorSize_;
   DrvLib::ReadErrorParams params_;
+  BlankedSectors* blanked_;
 };
 
 std::unique_ptr<FileItem> CreateWholeFileItem(const FileSys::File& node, CallBacks& callbacks);
@@ -120,6 +125,7 @@ std::unique_ptr<PregapItem> CreatePregapItem(uint64_t count, uint64_t sectorSize
 std::unique_ptr<DiscReaderItem> CreateDiscReaderItem(KWideString name, DrvLib::MMDevice* device,
                                                      uint32_t start, uint32_t count,
                                                      uint32_t sectorSize,
-                                                     const DrvLib::ReadErrorParams& params);
+                                                     const DrvLib::ReadErrorParams& params,
+                                                     BlankedSectors* blanked = nullptr);
 
 }  // namespace Projects

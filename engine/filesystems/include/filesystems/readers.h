@@ -2,7 +2,9 @@
 // The plain readers: memory, a host file, the composed sectors of a sector map, a source disc
 // and zero blocks, with the functions that make them. Each copies straight into the caller's
 // buffer and allocates nothing while reading.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -91,20 +93,36 @@ class KFileSysReader final : public IReader {
   uint64_t remaining_;
 };
 
+// The sectors of a source that stayed unreadable and were written as zeros because the read
+// settings allow it (BlankBadSectors), counted over every reader of one job.
+using BlankedSectors = std::atomic<uint64_t>;
+
 // Sectors of a source disc, in whole sectors of its sector size and requests of at most
-// 64 KiB. Read errors are the disc reader's business: a sector it could not recover comes
-// as zeros, and a request it failed delivers fewer bytes than asked (GetError
-// VX_UNRECOVERED_READ_ERROR from then on).
-class KDiscReader final : public IReader {
+// 64 KiB. Read errors are the disc reader's business: a request it failed delivers fewer
+// bytes than asked (GetError VX_UNRECOVERED_READ_ERROR from then on). A sector it could not
+// recover comes as zeros; unless the settings allow blank sectors, that ends the reader as a
+// failed request does, since the data it stands for is lost.
+class KDiscReader final : public IReader, private DrvLib::IReadErrorsCallBacks {
  public:
+  using Open = std::function<std::unique_ptr<DrvLib::IDiscReader>(DrvLib::IReadErrorsCallBacks&)>;
+
   KDiscReader(std::unique_ptr<DrvLib::IDiscReader> reader, uint32_t sectorSize);
+  // The disc reader made by `open` reports its lost sectors to this reader; `blanked` (may be
+  // null; borrowed) counts those written as zeros where `blankAllowed`.
+  KDiscReader(const Open& open, uint32_t sectorSize, bool blankAllowed, BlankedSectors* blanked);
   int64_t Read(std::span<uint8_t> buffer) override;
   uint32_t GetBlockSize() const override { return sectorSize_; }
   int32_t GetError() const override { return error_; }
 
  private:
+  void OnReadErrors(uint32_t, uint32_t) override {}
+  void OnReadError(uint32_t sector) override;
+
   std::unique_ptr<DrvLib::IDiscReader> reader_;
   uint32_t sectorSize_;
+  bool blankAllowed_ = false;
+  BlankedSectors* blanked_ = nullptr;
+  bool lostSector_ = false;
   int32_t error_ = 0;
 };
 
@@ -134,9 +152,11 @@ std::unique_ptr<IReader> CreateKFileSysReader(const FileSys::IImage& image, uint
                                               uint64_t count);
 // Throws what the disc reader throws (KException VX_GENERAL_ERROR "Invalid device", "Invalid
 // number of sectors"). The device is not owned and must outlive the reader.
+// `blanked` as KDiscReader's.
 std::unique_ptr<IReader> CreateKDiscReader(DrvLib::MMDevice* device, uint32_t first, uint32_t count,
                                            uint32_t sectorSize,
-                                           const DrvLib::ReadErrorParams& params);
+                                           const DrvLib::ReadErrorParams& params,
+                                           BlankedSectors* blanked = nullptr);
 std::unique_ptr<IReader> CreateBlankReader(uint64_t blockSize, uint64_t count);
 
 }  // namespace Projects

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "core/disc_names.h"
 #include "core/exception.h"
@@ -60,6 +61,23 @@ uint32_t BlockAt(const ExtentList& extents, uint64_t offset) {
   throw KException(VX_GENERAL_ERROR);
 }
 
+// Whether the tree refers to a file of an earlier session, whose data stays where it was.
+bool HoldsEarlierFiles(Directory& root) {
+  std::vector<Directory*> folders{&root};
+  while (!folders.empty()) {
+    Directory* folder = folders.back();
+    folders.pop_back();
+    for (const auto& child : folder->Children()) {
+      if (Directory* sub = child->AsDirectory()) {
+        folders.push_back(sub);
+      } else if (File* file = child->AsFile(); file && file->HasNoSourcePath()) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 Directory* StreamsOf(FSObject& node) {
   auto* attribute = dynamic_cast<StreamDirectory*>(node.GetAttribute(StreamDirectory::kKey));
   return attribute ? &attribute->GetStreams() : nullptr;
@@ -100,6 +118,7 @@ UDFBuilder::UDFBuilder(Directory& root, IImage& image, const UDFBuilderParams& p
           Bytes(params.options.ImplementationID, sizeof params.options.ImplementationID))),
       mainSequence_(start_ + kMainSequenceOffset),
       reserveSequence_(start_ + kReserveSequence),
+      integrity_(start_ + kIntegrityOffset),
       fileSetBlocks_(revision_ == kRevision102 ? 2 : 1) {
   config_ = {params.sixteenBitNames, revision_, DescriptorVersion(revision_)};
   entries_ = CreateFileEntryBuilder(revision_, params.icbFlags, implementation_);
@@ -111,15 +130,24 @@ UDFBuilder::UDFBuilder(Directory& root, IImage& image, const UDFBuilderParams& p
   IImageAllocator& allocator = *allocator_;
   const int32_t kind = params.options.PartitionType;
   const uint32_t reserved = params.reservedBlocks;
+  const bool continues = start_ != 0 && HoldsEarlierFiles(root_);
+  if (continues && params.fixedPlaces) {
+    // The partition grown from the first session's start covers this session's own
+    // structures: they are named at the first session's places instead.
+    shift_ = start_;
+    mainSequence_ = kMainSequenceOffset;
+    reserveSequence_ = kReserveSequence;
+    integrity_ = kIntegrityOffset;
+  }
   switch (kind) {
     case VX_UDF_PHYSICAL:
     case VX_UDF_VIRTUAL:
       physical_ = std::make_unique<PhysicalPartition>(image, allocator, revision_, start_, reserved,
-                                                      params.accessType);
+                                                      params.accessType, continues);
       break;
     case VX_UDF_SPARABLE:
       physical_ = std::make_unique<SparablePartition>(image, allocator, revision_, start_, reserved,
-                                                      params.accessType);
+                                                      params.accessType, continues);
       break;
     default:
       throw KException(VX_INVALID_UDF_VERSION);
@@ -328,6 +356,10 @@ void UDFBuilder::Pad(uint32_t sectors) {
 
 void UDFBuilder::Put(uint32_t sector, SectorPtr data) { image_.Write(sector, std::move(data)); }
 
+void UDFBuilder::PutDescriptor(uint32_t sector, SectorPtr data) {
+  Put(sector + shift_, std::move(data));
+}
+
 void UDFBuilder::WriteEntry(FSObject& node, EntryKind kind) {
   UDFBuildAttribs& attribs = GetUDFBuildAttribs(node);
   // An entry that an earlier session recorded and nothing changed stays as it is on the disc.
@@ -515,7 +547,7 @@ void UDFBuilder::WriteVolumeSequence(uint32_t first) {
     pvd.recordingTime = MakeUDFTimestamp(recorded);
     pvd.implementationIdentifier = implementation;
     FinishTag(*sector, sizeof pvd);
-    Put(first, std::move(sector));
+    PutDescriptor(first, std::move(sector));
   }
   {
     SectorPtr sector = NewSector();
@@ -527,7 +559,7 @@ void UDFBuilder::WriteVolumeSequence(uint32_t first) {
     WriteDString(iuvd.logicalVolumeIdentifier, label, sixteen);
     iuvd.lvImplementationIdentifier = implementation;
     FinishTag(*sector, sizeof iuvd);
-    Put(first + 1, std::move(sector));
+    PutDescriptor(first + 1, std::move(sector));
   }
   {
     SectorPtr sector = NewSector();
@@ -545,7 +577,7 @@ void UDFBuilder::WriteVolumeSequence(uint32_t first) {
     if (params_.accessType == kAccessOverwritable) pd.header.unallocatedSpaceBitmap = info.bitmap;
     pd.implementationIdentifier = implementation;
     FinishTag(*sector, sizeof pd);
-    Put(first + 2, std::move(sector));
+    PutDescriptor(first + 2, std::move(sector));
   }
   {
     SectorPtr sector = NewSector();
@@ -569,9 +601,9 @@ void UDFBuilder::WriteVolumeSequence(uint32_t first) {
     lvd.mapCount = count;
     lvd.implementationIdentifier = implementation;
     lvd.integritySequence.length = IntegrityExtentBytes(params_.accessType);
-    lvd.integritySequence.location = start_ + kIntegrityOffset;
+    lvd.integritySequence.location = integrity_;
     FinishTag(*sector, sizeof lvd + mapBytes);
-    Put(first + 3, std::move(sector));
+    PutDescriptor(first + 3, std::move(sector));
   }
   {
     SectorPtr sector = NewSector();
@@ -579,16 +611,16 @@ void UDFBuilder::WriteVolumeSequence(uint32_t first) {
     usd.tag = MakeTag(kTagUnallocatedSpace, revision_, first + 4);
     usd.sequenceNumber = 4;
     FinishTag(*sector, sizeof usd);
-    Put(first + 4, std::move(sector));
+    PutDescriptor(first + 4, std::move(sector));
   }
   SectorPtr terminator = NewSector();
   Descriptor<Tag>(*terminator) = MakeTag(kTagTerminating, revision_, first + 5);
   FinishTag(*terminator, 512);
-  Put(first + 5, std::move(terminator));
+  PutDescriptor(first + 5, std::move(terminator));
 }
 
 void UDFBuilder::WriteIntegrity() {
-  const uint32_t at = start_ + kIntegrityOffset;
+  const uint32_t at = integrity_;
   SectorPtr sector = NewSector();
   auto& lvid = Descriptor<IntegrityDescriptor>(*sector);
   lvid.tag = MakeTag(kTagIntegrity, revision_, at);
@@ -615,11 +647,11 @@ void UDFBuilder::WriteIntegrity() {
   use.minWriteRevision = revision_;
   use.maxWriteRevision = revision_;
   FinishTag(*sector, sizeof(IntegrityDescriptor) + 8 * partitions.size() + sizeof use);
-  Put(at, std::move(sector));
+  PutDescriptor(at, std::move(sector));
   SectorPtr terminator = NewSector();
   Descriptor<Tag>(*terminator) = MakeTag(kTagTerminating, revision_, at + 1);
   FinishTag(*terminator, 512);
-  Put(at + 1, std::move(terminator));
+  PutDescriptor(at + 1, std::move(terminator));
 }
 
 void UDFBuilder::WriteAnchor(uint32_t sector) {

@@ -103,33 +103,34 @@ ExtentList StdImageAllocator::Allocate(uint64_t bytes) {
 
 PhysicalPartition::PhysicalPartition(IImage& image, IImageAllocator& allocator, uint16_t revision,
                                      uint32_t sessionStart, uint32_t reservedBlocks,
-                                     uint32_t accessType)
+                                     uint32_t accessType, bool continues)
     : PhysicalPartition(image, allocator, revision, sessionStart, reservedBlocks, accessType,
-                        false) {}
+                        continues, false) {}
 
 PhysicalPartition::PhysicalPartition(IImage& image, IImageAllocator& allocator, uint16_t revision,
                                      uint32_t sessionStart, uint32_t reservedBlocks,
-                                     uint32_t accessType, bool packetAligned)
+                                     uint32_t accessType, bool continues, bool packetAligned)
     : image_(image),
       allocator_(allocator),
       revision_(revision),
       sessionStart_(sessionStart),
       accessType_(accessType) {
-  // Every session's partition starts where the first session's does: a later session's blocks
-  // follow the earlier ones inside the same partition. The first session may keep blocks for
-  // another file system (the ISO 9660 part of a bridge disc) before its partition.
-  uint32_t start = kPartitionStart;
-  if (sessionStart == 0) {
+  // A session that continues the earlier ones has its partition start where the first
+  // session's does: its new blocks follow the earlier ones inside the same partition, and its
+  // own volume structures lie in it (as a reader of that session expects). Any other session
+  // has a partition of its own after its structures. A session with a partition of its own
+  // may keep blocks for another file system (the ISO 9660 part of a bridge disc) before it.
+  const uint32_t base = continues ? 0 : sessionStart;
+  uint32_t start = base + kPartitionStart;
+  if (!continues || sessionStart == 0) {
     start += reservedBlocks;
     reservedBlocks = 0;
   }
   if (revision >= kRevision250) start = RoundUp(start, kAlignment);
-  if (packetAligned && start % kAlignment != 0) {
-    start = sessionStart != 0 ? RoundUp(kPartitionStart, kAlignment) : RoundUp(start, kAlignment);
-  }
+  if (packetAligned && start % kAlignment != 0) start = RoundUp(start, kAlignment);
   start_ = start;
   // The session's volume structures are never handed out.
-  allocator_.AllocateArea(uint64_t{start} * kBlock);
+  allocator_.AllocateArea(uint64_t{start - base} * kBlock);
   if (reservedBlocks != 0) allocator_.AllocateArea(uint64_t{reservedBlocks} * kBlock);
 }
 
@@ -200,9 +201,9 @@ size_t PhysicalPartition::WritePartitionMap(std::span<uint8_t> out) const {
 
 SparablePartition::SparablePartition(IImage& image, IImageAllocator& allocator, uint16_t revision,
                                      uint32_t sessionStart, uint32_t reservedBlocks,
-                                     uint32_t accessType)
+                                     uint32_t accessType, bool continues)
     : PhysicalPartition(image, allocator, revision, sessionStart, reservedBlocks, accessType,
-                        true) {}
+                        continues, true) {}
 
 PartitionInfo SparablePartition::GetPartitionInfo() const {
   if (table1_ == 0) Fail();

@@ -68,14 +68,18 @@ class PostBurnTasks final : public IPostBurnTask {
   std::vector<std::unique_ptr<IPostBurnTask>> tasks_;
 };
 
-// Copies the 32 sectors at the session start to sector 0.
+// Copies the 32 sectors at the session start to sector 0, or `sectors` of them.
 class Rewrite32Task final : public IPostBurnTask {
  public:
-  explicit Rewrite32Task(uint32_t sessionStart) : sessionStart_(sessionStart) {}
+  explicit Rewrite32Task(uint32_t sessionStart, uint16_t sectors = kSectors)
+      : sessionStart_(sessionStart), sectors_(sectors) {}
   int32_t Run(DrvLib::MMDevice& device) override;
+
+  static constexpr uint16_t kSectors = 32;
 
  private:
   uint32_t sessionStart_;
+  uint16_t sectors_;
 };
 
 // Writes `anchor` at sector 256 (for a later session), at the last sector of the disc and at
@@ -98,7 +102,8 @@ class WriteAVDPs final : public IPostBurnTask {
 };
 
 // None when the image's session starts at sector 0: the burn wrote the start itself.
-std::unique_ptr<IPostBurnTask> CreateRewrite32Task(const FileSys::FileSysImage& image);
+std::unique_ptr<IPostBurnTask> CreateRewrite32Task(const FileSys::FileSysImage& image,
+                                                   uint16_t sectors = Rewrite32Task::kSectors);
 // The anchor that the UDF builder put at the session's sector 256 and the image's last sector;
 // without such a sector (fewer than 256 in the head), a bare anchor tag and last sector 0.
 std::unique_ptr<IPostBurnTask> CreateWriteAVDPs(const FileSys::FileSysImage& image);

@@ -3,6 +3,8 @@
 // checks what they wrote, post-burn steps finish a disc after its data.
 #include <cstdint>
 
+#include "core/wide_string.h"
+
 namespace DrvLib {
 class MMDevice;
 }
@@ -21,6 +23,9 @@ class ITask {
   // From another thread, at any time: a Run under way ends as soon as it can, and a Run that
   // begins after the call ends at once (the job may abort a task just before it starts it).
   virtual void Abort() = 0;
+  // The text by which the job's end tells that Run failed with `code`, where the task knows
+  // more than the code's own text; empty: the code's text.
+  virtual KWideString FailureText(int32_t /*code*/) const { return {}; }
 };
 
 class IVerifier {

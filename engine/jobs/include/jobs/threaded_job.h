@@ -81,8 +81,9 @@ class ThreadedJob final : public IThreadedJob, private KThread {
   void Run() override;
   void OnStopRequested() override { Abort(); }
   // Runs the tasks from the first one on: the result code, VX_OK when all succeeded. Sets
-  // `written` when a task changed the medium.
-  int32_t RunTasks(bool& written);
+  // `written` when a task changed the medium, and `failure` to the failed task's own text of
+  // its failure, if it has one.
+  int32_t RunTasks(bool& written, KWideString& failure);
   // Verifies when that is wanted: whether the data passed (true when nothing was verified).
   bool Verify();
 

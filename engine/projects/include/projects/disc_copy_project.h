@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "filesystems/burn_item.h"
+#include "filesystems/readers.h"
 #include "projects/project.h"
 
 namespace Projects {
@@ -39,11 +40,18 @@ class DiscCopyProject final : public IProject {
   std::vector<std::unique_ptr<BurnItemList>>& Sessions() { return sessions_; }
   DrvLib::MMDevice& Source() { return *source_; }
   const TDiscCopyData& Record() const { return record_; }
+  // The sectors of the source that did not read and were written as zeros (BlankBadSectors)
+  // by the tasks of the last CreateWriteTasks. A sector that does not read without that leave
+  // fails the copy (VX_UNRECOVERED_READ_ERROR once the disc is closed); with it, a copy with
+  // blanked sectors is whole but not the source's: it ends with VX_UNRECOVERED_READ_ERROR
+  // too, and its text and the log tell how many sectors were blanked.
+  BlankedSectors& Blanked() { return blanked_; }
 
  private:
   std::unique_ptr<DrvLib::MMDevice> source_;
   TDiscCopyData record_;
   std::vector<std::unique_ptr<BurnItemList>> sessions_;
+  BlankedSectors blanked_{0};
 };
 
 // Whether a DVD or BD source (or a CD of one data track) of `sourceCode` can be copied onto a

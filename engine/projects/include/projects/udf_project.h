@@ -73,6 +73,8 @@ class UDFProject : public DataProject, public ISupportUDFOptions {
   TUDFOptionsExData udf_;
   int32_t importedKind_ = -1;  // the partition kind of an imported session, -1 for none
   uint32_t imageSectors_ = 0;
+  bool inPlace_ = false;      // the layout is for a medium written in place
+  bool fixedPlaces_ = false;  // the last layout names its volume structures at fixed places
   bool defaultsApplied_ = false;
 };
 

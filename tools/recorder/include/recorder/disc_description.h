@@ -82,7 +82,7 @@ struct DiscDescription {
   std::optional<DiscNode> disc;  // none without a disc
   std::vector<std::pair<QString, QString>> rows;
   QStringList summary;
-  double usedBytes = 0;  // the sessions' sizes, else the medium's used size
+  double usedBytes = 0;  // as DiscSpace reckons them
   double sizeBytes = 0;
   int usedPercent = 0;  // 0..100
 };

@@ -22,6 +22,9 @@ bool IsErasable(TMediumTypeCode code);
 // The kinds written in place, where a disc counts as empty unless its first track holds a
 // file system: DVD-RW in either mode, DVD+RW, DVD+RW DL and BD-RE.
 bool IsOverwritable(TMediumTypeCode code);
+// Those and DVD-RAM: one track over all that was formatted, which takes more as long as it has
+// room, whatever its status says.
+bool IsWrittenInPlace(TMediumTypeCode code);
 
 // The engine's name of the medium, with " DL" and " XL" for the large Blu-ray discs, and
 // "DVD-RW" for either recording mode of a DVD-RW.

@@ -45,6 +45,11 @@ struct UDFBuilderParams {
   uint32_t reservedBlocks = 0;
   uint32_t accessType = kAccessReadOnly;
   bool metadataBitmap = false;
+  // The medium is written in place and its readers look at fixed places: a later session that
+  // continues the volume names its volume descriptor sequences and integrity sequence where
+  // the first session has them (32, 48, 64), outside the partition it grows; they are laid out
+  // at the session's start and copied there once the session is written.
+  bool fixedPlaces = false;
 };
 
 // What the builder settled for a node.
@@ -100,6 +105,8 @@ class UDFBuilder {
   uint32_t GetUsedLength() const { return main_->GetUsedLength(); }
   // The allocator's next sector: before AssignFiles, the first sector of the files' data.
   uint32_t GetNextSector() const { return standard_ ? standard_->GetNext() : 0; }
+  // The volume structures are named at the first session's places (UDFBuilderParams).
+  bool UsesFixedPlaces() const { return shift_ != 0; }
 
  protected:
   // Where a session's volume structures lie, counted from its first sector (ECMA-167 3/8.4.2,
@@ -135,6 +142,9 @@ class UDFBuilder {
   void WriteIntegrity();
   void WriteAnchor(uint32_t sector);
   void Put(uint32_t sector, SectorPtr data);
+  // A descriptor of the volume structures, named at `sector`, laid out where the session
+  // holds it.
+  void PutDescriptor(uint32_t sector, SectorPtr data);
   // The stream directory of a node when streams are written and it has one.
   Directory* ActiveStreams(FSObject& node);
   uint32_t DirectorySize(const Directory& directory) const;
@@ -156,9 +166,12 @@ class UDFBuilder {
   std::unique_ptr<IFileEntryBuilder> entries_;
   uint64_t nextUniqueId_ = 53;
   uint32_t vrsSector_ = 16;
-  // Where the volume structures lie, in absolute sectors.
+  // Where the volume structures lie, in absolute sectors; they are laid out `shift_` sectors
+  // further on (fixed places).
   uint32_t mainSequence_;
   uint32_t reserveSequence_;
+  uint32_t integrity_;
+  uint32_t shift_ = 0;
   LbAddr fileSet_{};
   uint32_t fileSetBlocks_;
   uint32_t directoryCount_ = 1;

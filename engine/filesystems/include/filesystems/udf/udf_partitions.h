@@ -94,8 +94,12 @@ enum AccessType : uint32_t {
 
 class PhysicalPartition : public IPartition {
  public:
+  // `continues`: the session refers to files of earlier sessions, whose blocks its partition
+  // must hold: it starts where the first session's does. A session that holds none starts its
+  // own partition after its own volume structures, which a partition must never cover.
   PhysicalPartition(IImage& image, IImageAllocator& allocator, uint16_t revision,
-                    uint32_t sessionStart, uint32_t reservedBlocks, uint32_t accessType);
+                    uint32_t sessionStart, uint32_t reservedBlocks, uint32_t accessType,
+                    bool continues = true);
 
   size_t WritePartitionMap(std::span<uint8_t> out) const override;
   PartitionInfo GetPartitionInfo() const override;
@@ -121,7 +125,7 @@ class PhysicalPartition : public IPartition {
   // A sparable partition starts on a packet boundary.
   PhysicalPartition(IImage& image, IImageAllocator& allocator, uint16_t revision,
                     uint32_t sessionStart, uint32_t reservedBlocks, uint32_t accessType,
-                    bool packetAligned);
+                    bool continues, bool packetAligned);
   uint32_t Length() const;
 
  private:
@@ -136,7 +140,8 @@ class PhysicalPartition : public IPartition {
 class SparablePartition final : public PhysicalPartition {
  public:
   SparablePartition(IImage& image, IImageAllocator& allocator, uint16_t revision,
-                    uint32_t sessionStart, uint32_t reservedBlocks, uint32_t accessType);
+                    uint32_t sessionStart, uint32_t reservedBlocks, uint32_t accessType,
+                    bool continues = true);
   size_t WritePartitionMap(std::span<uint8_t> out) const override;
   PartitionInfo GetPartitionInfo() const override;
   // The two sparing tables around a spare area of 1024 blocks, after the session's data.
