@@ -1,4 +1,6 @@
 # Runs the engine guide's example on a small folder and has an independent reader list the image.
+# The reader takes names in the locale's character set: UTF-8, whatever the caller's locale.
+set(ENV{LC_ALL} C.UTF-8)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/folder/notes ${WORK}/drives)
 file(WRITE ${WORK}/folder/readme.txt "made by the example\n")

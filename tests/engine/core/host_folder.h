@@ -8,17 +8,19 @@
 #include <string>
 
 #include "core/wide_string.h"
+#include "support/scratch.h"
 
 class HostFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           ("core-" + std::string(test->test_suite_name()) + "-" + test->name());
-    std::filesystem::remove_all(dir_);
+           testsupport::AsPathComponent("core-" + std::string(test->test_suite_name()) + "-" +
+                                        test->name());
+    testsupport::RemoveTree(dir_);
     std::filesystem::create_directories(dir_);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override { testsupport::RemoveTree(dir_); }
 
   // `name` below the folder as the engine holds a host path.
   KWideString Host(const std::string& name) const {

@@ -18,6 +18,7 @@
 #include "devices/sg_driver.h"
 #include "fake_disc_device.h"
 #include "platform/clock.h"
+#include "support/scratch.h"
 
 namespace DrvLib {
 
@@ -25,9 +26,10 @@ class SimulatedDrives : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = std::filesystem::temp_directory_path() /
-            ("quillmere-media-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
+            testsupport::AsPathComponent(
+                "quillmere-media-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    testsupport::RemoveTree(root_);
     std::filesystem::create_directories(root_);
     if (const char* old = std::getenv(kVariable)) old_ = old;
     ::setenv(kVariable, root_.c_str(), 1);
@@ -38,7 +40,7 @@ class SimulatedDrives : public ::testing::Test {
     } else {
       ::setenv(kVariable, old_.c_str(), 1);
     }
-    std::filesystem::remove_all(root_);
+    testsupport::RemoveTree(root_);
   }
 
   // Drives are listed in the order of their folder names.

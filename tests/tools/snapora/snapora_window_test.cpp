@@ -3,9 +3,11 @@
 // independent reader accepts; the window's refusals and questions; the options dialog.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -204,11 +206,14 @@ class SnaporaTest : public ::testing::Test {
     return RunSuiteProgram(QStringLiteral("snapora"), arguments, errors);
   }
 
-  // A program of the suite, as a user runs it from a shell; its exit code.
+  // A program of the suite, as a user runs it from a shell; its exit code. Every run here has
+  // "-X", which needs no display: none is named, nor a platform.
   int RunSuiteProgram(const QString& name, const QStringList& arguments, QString* errors) {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+      environment.remove(QString::fromLatin1(variable));
+    }
     program.setProcessEnvironment(environment);
     program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/") + name,
                   arguments);
@@ -319,6 +324,29 @@ TEST_F(SnaporaTest, TheProgramReadsAnIsoDiscBackEqual) {
   const QByteArray source = ReadAll(drive + QStringLiteral("/disc.iso"));
   ASSERT_FALSE(source.isEmpty());
   EXPECT_EQ(Difference(ReadAll(image), source), "equal") << "the image holds the disc's sectors";
+}
+
+// Ended from outside, the tool clears up as when it closes: its temporary folder goes, and its
+// exit status tells that a signal ended it.
+TEST_F(SnaporaTest, TheProgramEndedByATerminationSignalLeavesNoTemporaryFolder) {
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  program.setProcessEnvironment(environment);
+  program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/snapora"));
+  ASSERT_TRUE(program.waitForStarted());
+  const QDir temp(appData() + QStringLiteral("/Quillmere/Temp"));
+  const auto folders = [&] { return temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
+  while (folders().isEmpty() && !program.waitForFinished(50)) {
+  }
+  ASSERT_EQ(program.state(), QProcess::Running) << "the tool ended by itself";
+  ASSERT_EQ(folders().size(), 1);
+  EXPECT_TRUE(folders().front().startsWith(QString::number(program.processId()) + u'-'));
+  program.terminate();  // SIGTERM
+  ASSERT_TRUE(program.waitForFinished(120000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 128 + SIGTERM);
+  EXPECT_EQ(folders(), QStringList());
 }
 
 TEST_F(SnaporaTest, TheProgramReadsAnAudioCdIntoBinAndACueSheetWithItsCdText) {

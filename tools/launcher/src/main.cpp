@@ -4,6 +4,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include "framework/process_start.h"
 #include "framework/tool_context.h"
 #include "framework/welcome_link.h"
 #include "launcher/launcher_window.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  framework::QuitOnSignals quit;
   QApplication::setApplicationName(QStringLiteral("quillmere"));
   QApplication::setDesktopFileName(QStringLiteral("quillmere"));
   QApplication::setWindowIcon(QIcon(launcher::LauncherWindow::ApplicationIconFile()));

@@ -17,6 +17,7 @@
 #include "core/fs_object.h"
 #include "filesystems/iso/iso_builder.h"
 #include "platform/files.h"
+#include "support/scratch.h"
 
 namespace isotest {
 
@@ -45,10 +46,10 @@ class Scratch {
  public:
   explicit Scratch(const std::string& name, const fs::path& base = fs::temp_directory_path())
       : dir_(base / ("iso-readers-" + name)) {
-    fs::remove_all(dir_);
+    testsupport::RemoveTree(dir_);
     fs::create_directories(dir_);
   }
-  ~Scratch() { fs::remove_all(dir_); }
+  ~Scratch() { testsupport::RemoveTree(dir_); }
   const fs::path& operator*() const { return dir_; }
   fs::path operator/(const std::string& name) const { return dir_ / name; }
 
@@ -56,10 +57,13 @@ class Scratch {
   fs::path dir_;
 };
 
-// Runs a shell command; its output, with a failure when it did not exit with `expected`.
+// Runs a shell command; its output, with a failure when it did not exit with `expected`. The
+// checkers read and write names in the locale's character set, which without a locale (a
+// minimal system) is ASCII: they get UTF-8.
 inline std::string ShellStatus(const std::string& command, int expected) {
   const fs::path out = fs::temp_directory_path() / ("iso-readers-out-" + std::to_string(getpid()));
-  const int status = std::system((command + " >'" + out.string() + "' 2>&1").c_str());
+  const int status =
+      std::system(("export LC_ALL=C.UTF-8; " + command + " >'" + out.string() + "' 2>&1").c_str());
   std::string text = ReadAll(out);
   fs::remove(out);
   EXPECT_EQ(status, expected << 8) << command << "\n" << text;
