@@ -400,6 +400,27 @@ TEST_F(LauncherTest, TheIconsViewsTilesAreOneWidthThatEveryCaptionFits) {
   }
 }
 
+// The tile the keyboard is on and the tile under the pointer are framed differently, in every
+// view, so that a user who types sees where the keys go.
+TEST_F(LauncherTest, TheFocusedEntryDiffersFromTheOneUnderThePointer) {
+  Launcher launcher(*this);
+  launcher.window.show();
+  for (const View view : {View::Icons, View::Buttons, View::Categories}) {
+    launcher.window.SetView(view);
+    QAbstractButton* entry = launcher.window.EntryButton(view, 1);
+    QAbstractButton* other = launcher.window.EntryButton(view, 0);
+    const auto picture = [&](bool focus) {
+      entry->setAttribute(Qt::WA_UnderMouse, !focus);
+      (focus ? entry : other)->setFocus(Qt::TabFocusReason);
+      QCoreApplication::processEvents();
+      return entry->grab().toImage();
+    };
+    const QImage hovered = picture(false);
+    const QImage focused = picture(true);
+    EXPECT_NE(hovered, focused) << static_cast<int>(view);
+  }
+}
+
 // A categories-view button shows its picture and its caption above its description in the
 // middle of its height, as the tiles of the icons view do, in every icon set.
 TEST_F(LauncherTest, TheCategoriesViewsButtonsCentreTheirPictureAndTexts) {

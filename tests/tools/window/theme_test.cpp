@@ -1,6 +1,7 @@
 // The themes as the tools get them: on the dark one, check boxes, radio buttons and disabled
 // texts stand out from the ground clearly enough to be read, and disabled fields look disabled;
-// in both themes and the plain look, the control that has the keyboard focus shows it.
+// in both themes and the plain look, the control that has the keyboard focus shows it, and a
+// spin box keeps its arrows whether it has the focus or not.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -212,6 +214,54 @@ TEST_P(FocusTest, EveryKindOfControlShowsItHasTheFocus) {
                                  << "\"";
     EXPECT_GE(mark.contrast, *GetParam() ? 3.0 : 2.0)
         << control->metaObject()->className() << " in \"" << GetParam() << "\"";
+  }
+}
+
+// The strongest contrast within the middle of each of the spin box's two arrow buttons, where
+// the arrow lies: 1 for a button drawn empty.
+double ArrowContrast(QSpinBox& spin) {
+  const QImage picture = spin.grab().toImage();
+  QStyleOptionSpinBox option;
+  option.initFrom(&spin);
+  option.subControls = QStyle::SC_All;
+  option.buttonSymbols = spin.buttonSymbols();
+  option.frame = spin.hasFrame();
+  option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+  double weakest = 21;
+  for (const QStyle::SubControl button : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+    const QRect area = spin.style()->subControlRect(QStyle::CC_SpinBox, &option, button, &spin);
+    const QRect middle =
+        area.adjusted(area.width() / 4, area.height() / 4, -area.width() / 4, -area.height() / 4);
+    QColor darkest(Qt::white), lightest(Qt::black);
+    for (int y = middle.top(); y <= middle.bottom(); ++y) {
+      for (int x = middle.left(); x <= middle.right(); ++x) {
+        if (!picture.rect().contains(x, y)) continue;
+        const QColor pixel = picture.pixelColor(x, y);
+        if (Luminance(pixel) < Luminance(darkest)) darkest = pixel;
+        if (Luminance(pixel) > Luminance(lightest)) lightest = pixel;
+      }
+    }
+    weakest = std::min(
+        weakest, Luminance(lightest) < Luminance(darkest) ? 1.0 : Contrast(lightest, darkest));
+  }
+  return weakest;
+}
+
+TEST_P(FocusTest, ASpinBoxShowsItsArrowsWithAndWithoutTheFocus) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* copies = new QSpinBox;
+  auto* neighbour = new QPushButton(QStringLiteral("Other"));
+  layout->addWidget(copies);
+  layout->addWidget(neighbour);
+  window.show();
+  window.activateWindow();
+  window.setAttribute(Qt::WA_KeyboardFocusChange);
+  for (QWidget* focus : {static_cast<QWidget*>(neighbour), static_cast<QWidget*>(copies)}) {
+    focus->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_GE(ArrowContrast(*copies), 2.0)
+        << "focus " << (focus == copies ? "on" : "off") << " in \"" << GetParam() << "\"";
   }
 }
 

@@ -572,16 +572,20 @@ void LauncherWindow::ApplyButtonColors() {
                      "  color: %3; background-color: %4; border: 1px solid %4; border-radius: 4px;"
                      "  padding: 6px 4px; }"
                      "QToolButton[role=\"category\"] { text-align: left; padding-left: 10px; }"
-                     "QToolButton[role=\"tile\"]:hover, QToolButton[role=\"tile\"]:focus,"
-                     "QToolButton[role=\"category\"]:hover, QToolButton[role=\"category\"]:focus {"
+                     "QToolButton[role=\"tile\"]:hover, QToolButton[role=\"category\"]:hover {"
                      "  border-color: %5; }"
                      "QToolButton[role=\"tile\"]:pressed, QToolButton[role=\"category\"]:checked {"
                      "  background-color: %6; border-color: %6; }"
+                     // The keyboard's place is framed twice as wide as the pointer's, so that
+                     // the two can be told apart.
+                     "QToolButton[role=\"tile\"]:focus, QToolButton[role=\"category\"]:focus {"
+                     "  border: 2px solid %5; padding: 5px 3px; }"
+                     "QToolButton[role=\"category\"]:focus { padding-left: 9px; }"
                      "QPushButton[role=\"entry\"] { color: %3; background-color: %7;"
                      "  border: 1px solid %7; border-radius: 4px; }"
                      "QPushButton[role=\"entry\"] QLabel { color: %3; background: transparent; }"
-                     "QPushButton[role=\"entry\"]:hover, QPushButton[role=\"entry\"]:focus {"
-                     "  border-color: %8; }"
+                     "QPushButton[role=\"entry\"]:hover { border-color: %8; }"
+                     "QPushButton[role=\"entry\"]:focus { border: 2px solid %8; }"
                      "QPushButton[role=\"entry\"]:pressed { background-color: %8; }")
           .arg(Hex(background), Hex(column), Hex(text), Hex(face), Hex(frame), Hex(pressed),
                Hex(entryFace), Hex(entryFrame)));
