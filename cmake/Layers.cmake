@@ -12,6 +12,7 @@ set(QUILLMERE_LAYERS
   engine_api
   tools_framework_sdk
   tools_framework
+  tools_playlist
   tools_window
   tools_compilation
   tools_recorder
