@@ -176,7 +176,7 @@ TEST_F(PlaylistTest, WhatIsWrittenReadsBack) {
   };
   for (const char* name : {"out.pls", "out.PLS", "out.m3u", "out.M3U8", "out.txt"}) {
     const QString path = scratch_.filePath(QString::fromLatin1(name));
-    ASSERT_FALSE(WritePlaylist(path, tracks)) << name;
+    ASSERT_TRUE(WritePlaylist(path, tracks).Ok()) << name;
     const bool pls = QString::fromLatin1(name).endsWith(u".pls", Qt::CaseInsensitive);
     std::ifstream in(Host(path), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -194,12 +194,12 @@ TEST_F(PlaylistTest, WhatIsWrittenReadsBack) {
   }
   // The exact forms: an empty PLS, and an M3U entry without a performer.
   const QString empty = scratch_.filePath(QStringLiteral("empty.pls"));
-  ASSERT_FALSE(WritePlaylist(empty, {}));
+  ASSERT_TRUE(WritePlaylist(empty, {}).Ok());
   std::ifstream emptyIn(Host(empty), std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(emptyIn)), {}),
             "[playlist]\r\nNumberOfEntries=0\r\n");
   const QString one = scratch_.filePath(QStringLiteral("one.m3u"));
-  ASSERT_FALSE(WritePlaylist(one, {{QStringLiteral("/x/a.mp3"), QStringLiteral("T"), {}, 9}}));
+  ASSERT_TRUE(WritePlaylist(one, {{QStringLiteral("/x/a.mp3"), QStringLiteral("T"), {}, 9}}).Ok());
   std::ifstream oneIn(Host(one), std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(oneIn)), {}),
             "#EXTM3U\r\n#EXTINF:9, - T\r\n/x/a.mp3\r\n");

@@ -66,7 +66,7 @@ struct WriteResult {
   };
   Error error = Error::None;
   QString detail;
-  explicit operator bool() const { return error != Error::None; }
+  bool Ok() const { return error == Error::None; }
 };
 
 // Writes `tracks` to `path`, replacing the file. Line breaks in titles and performers become
