@@ -123,6 +123,8 @@ TEST(ImprinaRulesTest, RoutesSizesAndTheDiscAnImageAsksFor) {
 
   EXPECT_EQ(SpaceOf(1000, 250).percent, 25);
   EXPECT_EQ(SpaceOf(1000, 1000).percent, 100);
+  EXPECT_TRUE(SpaceOf(1000, 1000).Fits());
+  EXPECT_FALSE(SpaceOf(1000, 1001).Fits());
   EXPECT_EQ(SpaceOf(1000, 1500).freeBytes, -500);
   EXPECT_EQ(TotalText(1'073'741'824, QStringLiteral("MB"), QStringLiteral("GB")),
             QLocale().toString(1024) + QStringLiteral(" MB"));

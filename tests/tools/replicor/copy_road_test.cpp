@@ -385,6 +385,32 @@ TEST_F(CopyRoadTest, FailedImageStageWritesNothing) {
   EXPECT_FALSE(log_.contains(QStringLiteral("Copying to disc")));
 }
 
+// Sectors that do not read and are blanked by the reading options give a whole disc that is
+// not the source's: on either road the copy ends as failed and says how many were blanked.
+class BlankedCopyTest : public CopyRoadTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BlankedCopyTest, NeverEndsAsASuccess) {
+  source_ = drives_.Add(QStringLiteral("a"), QStringLiteral("none"));
+  discfixtures::PutIsoDisc(source_, discfixtures::SampleFiles(),
+                           QStringLiteral("unreadable = 30-31"));
+  const QString target = drives_.Add(QStringLiteral("b"), QStringLiteral("dvd+r"));
+  settings_.direct = GetParam();
+  settings_.read.retry = true;
+  settings_.read.blank = true;
+  StartEngine();
+  Copy(1, 2);
+  EXPECT_FALSE(succeeded_);
+  EXPECT_EQ(discsDone_, std::vector<bool>{false});
+  EXPECT_FALSE(ReadAll(target + QStringLiteral("/user.img")).isEmpty());
+  EXPECT_FALSE(log_.contains(QStringLiteral("Copy process completed successfully")));
+  ASSERT_FALSE(errors_.isEmpty());
+  EXPECT_TRUE(errors_.back().contains(QStringLiteral("2 unreadable sectors")))
+      << errors_.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, BlankedCopyTest, ::testing::Values(true, false),
+                         [](const auto& road) { return road.param ? "Direct" : "ThroughAnImage"; });
+
 // Cancel during the first of three copies: no further copy is asked for.
 TEST_F(CopyRoadTest, CancelStopsTheCopiesThatRemain) {
   PutSource();

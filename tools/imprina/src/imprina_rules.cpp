@@ -133,7 +133,7 @@ recorder::MediumClass ClassOfDiscSize(int index) {
 Space SpaceOf(int64_t capacity, int64_t imageBytes) {
   Space space;
   space.freeBytes = capacity - imageBytes;
-  space.percent = space.freeBytes > 0 && capacity > 0
+  space.percent = space.Fits() && capacity > 0
                       ? static_cast<int>(static_cast<double>(imageBytes) / capacity * 100.0)
                       : 100;
   return space;

@@ -60,6 +60,8 @@ int64_t RoomOf(const framework::sdk::TMediumInfo& medium, bool noDisc, int discS
 struct Space {
   int percent = 0;        // 0..100
   int64_t freeBytes = 0;  // below 0: what is missing
+  // An image that fills the room to its last byte fits, as the check before a burn lets it.
+  bool Fits() const { return freeBytes >= 0; }
 };
 Space SpaceOf(int64_t capacity, int64_t imageBytes);
 

@@ -468,11 +468,10 @@ void ImprinaWindow::UpdateSpace() {
   space_->setValue(space.percent);
   space_->setFormat(QString::number(space.percent) + QLatin1Char('%'));
   QPalette palette = space_->palette();
-  palette.setColor(QPalette::Highlight,
-                   ColourOf(space.freeBytes > 0 ? settings_.discColor : kOverColour));
+  palette.setColor(QPalette::Highlight, ColourOf(space.Fits() ? settings_.discColor : kOverColour));
   space_->setPalette(palette);
   constexpr double kMiB = 1048576.0;
-  free_->setText(space.freeBytes > 0
+  free_->setText(space.Fits()
                      ? words_.freeSpace + QLatin1Char(' ') + WholeMiBText(space.freeBytes) +
                            QLatin1Char(' ') + pw.mb
                      : words_.freeSpace + QLatin1Char(' ') + Grouped(-space.freeBytes / kMiB) +

@@ -1,5 +1,7 @@
 #include "copy_road.h"
 
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +59,7 @@ void CopyRoad::Start(const Drives& drives) {
   source_ = disc.medium;
   cancelled_ = false;
   anyFailed_ = false;
+  blankedInImage_ = 0;
   copyNumber_ = 0;
   switch (ChooseRoute(settings_.direct, drives.source, drives.target)) {
     case CopyRoute::Direct:
@@ -263,7 +266,15 @@ void CopyRoad::ImageEnded(const framework::JobResult& result) {
     EndCopy(false);
     return;
   }
-  Say(words_.success, LogKind::Success);
+  // The image job tells its unreadable sectors through the device buffer's value, a
+  // hundred-thousandth of the whole each (a thousandth of a percent here), up to 100,000 of
+  // them; with blanking on they did not fail it.
+  blankedInImage_ = static_cast<uint64_t>(std::lround(runner_.Progress().deviceBuffer * 1000.0));
+  if (blankedInImage_ > 0) {
+    Say(BlankedText(), LogKind::Error);
+  } else {
+    Say(words_.success, LogKind::Success);
+  }
   BurnStage();
 }
 
@@ -370,20 +381,26 @@ void CopyRoad::StartBurn() {
   });
 }
 
+QString CopyRoad::BlankedText() const {
+  return words_.blanked.arg(static_cast<qulonglong>(blankedInImage_));
+}
+
 void CopyRoad::CopyEnded(const framework::JobResult& result) {
-  emit JobEnded(result.Succeeded());
+  // A disc burned from an image with blanked sectors is no copy of its source.
+  const bool good = result.Succeeded() && blankedInImage_ == 0;
+  emit JobEnded(good);
   sdk_.UnlockDevice(drives_.source);
   sdk_.UnlockDevice(drives_.target);
-  if (result.Succeeded()) {
+  if (good) {
     emit Action(words_.copySuccess);
     Say(words_.copySuccess, LogKind::Success);
     if (settings_.eject) sdk_.EjectDevice(drives_.target);
   } else {
     anyFailed_ = true;
     emit Action(words_.failed);
-    Say(JobError(result), LogKind::Error);
+    Say(result.Succeeded() ? BlankedText() : JobError(result), LogKind::Error);
   }
-  emit DiscDone(result.Succeeded());
+  emit DiscDone(good);
   // The image road burns the same image again for each copy asked for, whatever became of
   // this one, unless the user cancelled.
   if (throughImage_ && copyNumber_ < copies_ && !cancelled_) {

@@ -87,6 +87,9 @@ struct CopyWords {
   QString failed = QStringLiteral("Process failed");
   QString copySuccess = QStringLiteral("Copy process completed successfully");
   QString copyCancel = QStringLiteral("Copy process failed (operation cancelled by user)");
+  // %1: how many sectors of the source did not read and went into the image as zeros.
+  QString blanked = QStringLiteral(
+      "Unrecovered read error: %1 unreadable sectors of the source were written as zeros");
   QString noFolder = QStringLiteral("The temporary folder could not be made:");
 };
 
@@ -155,6 +158,7 @@ class CopyRoad : public QObject {
   bool RunJob(const std::function<int()>& start);
   QString ImageFolder();
   QString JobError(const framework::JobResult& result) const;
+  QString BlankedText() const;
   QString RequiredText(const QString& disc) const;
   void Say(const QString& text, framework::LogKind kind = framework::LogKind::Information) {
     emit Log(text, kind, true);
@@ -183,6 +187,9 @@ class CopyRoad : public QObject {
   bool cancelled_ = false;
   bool ownJob_ = false;  // a job of the road runs
   bool anyFailed_ = false;
+  // The sectors of the source that the image holds as zeros (the reading options' blanking):
+  // every disc burned from that image is whole, but it is not the source.
+  uint64_t blankedInImage_ = 0;
 };
 
 }  // namespace replicor
