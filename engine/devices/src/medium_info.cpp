@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/exception.h"
 #include "core/format.h"
 #include "core/name_tables.h"
+#include "devices/device_result.h"
 #include "devices/medium_sizes.h"
 #include "devices/medium_type.h"
 #include "devices/tracks.h"
@@ -230,6 +232,19 @@ void ToMediumInfoData(const MediumInfo& info, TMediumInfoData& data) {
   CopyField(info.catalogueNumber, data, offsetof(TMediumInfoData, UPCEANCode), 14);
   CopyField(info.manufacturer, data, offsetof(TMediumInfoData, MediumManufacturer), 20);
   data.MediumRecordingSpeed = info.recordingSpeed;
+}
+
+uint32_t GetRecordedBlocks(MMDevice& device, bool fullCapacity) {
+  if (!fullCapacity) {
+    MediumInfo info;
+    if (const int32_t result = GetMediumInformation(device, info)) throw KException(result);
+    const bool unknownContents =
+        IsWrittenInPlace(info.type) && info.usedSize == 0 && info.status != VX_MEDIUM_STATUS_EMPTY;
+    if (!unknownContents) return info.usedSize;
+  }
+  Capacity capacity{};
+  if (!device.ReadCapacity(capacity)) throw KException(DeviceSenseToResultCode(device));
+  return capacity.lastBlock + 1;
 }
 
 }  // namespace DrvLib

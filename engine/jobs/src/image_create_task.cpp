@@ -52,22 +52,6 @@ DrvLib::ReadErrorParams ToReadErrorParams(const TReadErrorCorrectionData& data) 
   throw KException(DrvLib::DeviceSenseToResultCode(device));
 }
 
-// The sectors an image holds: the whole capacity, or what is recorded. A disc written in
-// place is one track over all that was formatted, whatever it holds: what is recorded there is
-// its file system's volume, and all of it where no volume is found.
-uint32_t SectorsOf(MMDevice& device, bool fullCapacity) {
-  if (!fullCapacity) {
-    DrvLib::MediumInfo info;
-    if (const int32_t result = DrvLib::GetMediumInformation(device, info)) throw KException(result);
-    const bool unknownContents = DrvLib::IsWrittenInPlace(info.type) && info.usedSize == 0 &&
-                                 info.status != VX_MEDIUM_STATUS_EMPTY;
-    if (!unknownContents) return info.usedSize;
-  }
-  DrvLib::Capacity capacity{};
-  if (!device.ReadCapacity(capacity)) ThrowDeviceResult(device);
-  return capacity.lastBlock + 1;
-}
-
 CueTrackType CueTypeOf(uint8_t format, bool cd) {
   switch (format) {
     case VX_TRACK_MODE1:
@@ -240,7 +224,7 @@ class ImageCreateTask final : public ITask {
     device.LoadMedium(false);
     cd_ = DrvLib::IsCD(MediumOf());
     const uint32_t sectorSize = SectorSizeFor(cd_);
-    const uint32_t sectors = SectorsOf(device, params_.fullCapacity);
+    const uint32_t sectors = DrvLib::GetRecordedBlocks(device, params_.fullCapacity);
     SetSpeeds();
 
     const bool existed = platform::files::Exists(params_.imagePath.GetHost());
@@ -343,7 +327,7 @@ class ImageCreateTask final : public ITask {
     SectorComparison comparison;
     comparison.sectorSize = sectorSize;
     comparison.sectorsPerStep = static_cast<uint32_t>(params_.sectorsPerStep);
-    comparison.sectors = SectorsOf(device, params_.fullCapacity);
+    comparison.sectors = DrvLib::GetRecordedBlocks(device, params_.fullCapacity);
     comparison.cd = cd;
     const SectorSource disc = DiscSectors(
         device, sectorSize == kRawSector ? SectorReadMode::Raw : SectorReadMode::UserData);

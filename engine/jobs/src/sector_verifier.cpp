@@ -20,14 +20,8 @@ namespace {
 // capacity says nothing of what it holds) unless the whole capacity is asked for, else all
 // that READ CAPACITY tells.
 uint32_t SourceSectors(DrvLib::MMDevice& source, bool fullCapacity) {
-  if (!fullCapacity && DrvLib::IsRewritable(source.GetMediumType())) {
-    DrvLib::MediumInfo info;
-    if (const int32_t result = DrvLib::GetMediumInformation(source, info)) throw KException(result);
-    return info.usedSize;
-  }
-  DrvLib::Capacity capacity{};
-  if (!source.ReadCapacity(capacity)) throw KException(DrvLib::DeviceSenseToResultCode(source));
-  return capacity.lastBlock + 1;
+  return DrvLib::GetRecordedBlocks(source,
+                                   fullCapacity || !DrvLib::IsRewritable(source.GetMediumType()));
 }
 
 // What the source's tracks hold. Between two sessions lie a lead-out, a lead-in and the next

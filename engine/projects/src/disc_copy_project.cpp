@@ -29,6 +29,14 @@
 namespace Projects {
 namespace {
 
+// The blocks a copy reads of its source. A disc written in place is one track over all that was
+// formatted: what it holds is its file system's volume (all of it with FullCapacity, or where
+// no volume is found); any other disc is read to its end.
+uint32_t CopiedBlocks(DrvLib::MMDevice& source, bool fullCapacity) {
+  return DrvLib::GetRecordedBlocks(
+      source, fullCapacity || !DrvLib::IsWrittenInPlace(source.GetMediumType()));
+}
+
 constexpr int32_t kEraseBeforeWriting = 456;  // "Erase disc before writing."
 constexpr int32_t kMediumNotWritable = 477;   // "Medium not writable "
 constexpr uint64_t kCopyCache = 8388608;
@@ -84,10 +92,6 @@ uint8_t GeneratedForm(uint8_t control) {
   return control == kDataControl ? kGeneratedMode1 : kGeneratedAudio;
 }
 
-int32_t DeviceResultOf(DrvLib::MMDevice& device) {
-  return DrvLib::SenseToResultCode(device.GetSenseCode());
-}
-
 DrvLib::ReadErrorParams ReadErrors(const TDiscCopyData& record) {
   return std::bit_cast<DrvLib::ReadErrorParams>(record.ReadErrorCorrection);
 }
@@ -128,10 +132,9 @@ class Builder {
 
  protected:
   virtual int32_t CheckTarget(bool autoErase) {
-    DrvLib::Capacity capacity{};
-    if (!source_.ReadCapacity(capacity)) return DeviceResultOf(source_);
     // Counted before anything is erased, rewritable targets included.
-    if (!TargetHolds(target_, uint64_t{capacity.lastBlock} + 1, autoErase)) return VX_TOO_MUCH_DATA;
+    const uint32_t blocks = CopiedBlocks(source_, record_.FullCapacity != 0);
+    if (!TargetHolds(target_, blocks, autoErase)) return VX_TOO_MUCH_DATA;
     return VX_OK;
   }
   virtual void BeforeSessions() {}
@@ -312,14 +315,17 @@ class DVDBDBuilder final : public Builder {
     }
     return Builder::CheckTarget(autoErase);
   }
+  void BeforeSessions() override { copied_ = CopiedBlocks(source_, record_.FullCapacity != 0); }
   void BuildSession(const DrvLib::DiscLayout::Session& session, bool last) override {
     auto& items = *project_.Sessions().emplace_back(std::make_unique<BurnItemList>());
     bool first = true;
     for (uint16_t n = session.firstTrack;
          n <= session.lastTrack && n >= 1 && n <= layout_.tracks.size(); ++n) {
-      const auto& t = layout_.tracks[n - 1u];
+      auto t = layout_.tracks[n - 1u];
       if (first) params_.startAddress = static_cast<int32_t>(t.start);
       first = false;
+      t.size = std::min(t.size, copied_ > t.start ? copied_ - t.start : 0u);
+      if (t.size == 0) continue;
       items.Add(ReaderItem(n, t, 2048));
     }
     params_.finalize = last && sourceComplete_;
@@ -330,6 +336,9 @@ class DVDBDBuilder final : public Builder {
     if (!task) throw KException(VX_MEDIUM_NOT_SUPPORTED);
     tasks_->AddTask(std::move(task));
   }
+
+ private:
+  uint32_t copied_ = 0;  // the blocks of the source that are copied
 };
 
 // The last task of a copy: a copy whose source lost sectors that were written as zeros is
@@ -450,9 +459,9 @@ int32_t DiscCopyProject::PrepareForDevice(DrvLib::MMDevice& target) {
     if (!DrvLib::IsRewritable(medium)) return kMediumNotWritable;
     if (!autoErase) return kEraseBeforeWriting;
   }
-  DrvLib::Capacity capacity{};
-  if (!source_->ReadCapacity(capacity)) return DeviceResultOf(*source_);
-  if (!TargetHolds(target, uint64_t{capacity.lastBlock} + 1, autoErase)) return VX_TOO_MUCH_DATA;
+  if (!TargetHolds(target, CopiedBlocks(*source_, record_.FullCapacity != 0), autoErase)) {
+    return VX_TOO_MUCH_DATA;
+  }
   return VX_OK;
 }
 

@@ -13,6 +13,7 @@
 namespace {
 
 using burntest::JobEvents;
+namespace fs = std::filesystem;
 
 TDiscCopyData CopyRecord() {
   TDiscCopyData record{};
@@ -85,6 +86,48 @@ TEST_F(CopyAndRawExports, ACopyTellsTheSectorsItBlanked) {
     ASSERT_EQ(CopyDisk(&record), VX_OK);
     EXPECT_EQ(events_.WaitForJobDone().burnDone, c.burnDone);
   }
+}
+
+// A disc written in place is one track over all that was formatted: its copy holds what the
+// disc recorded, its file system's volume, and so a BD-RE holding little fits a DVD+R; the
+// copy reads back as its source.
+TEST_F(CopyAndRawExports, ACopyOfADiscWrittenInPlaceHoldsItsVolume) {
+  Start({"dvd+rw", "bd-re", "dvd+r", "dvd+r"});
+  events_.Register();
+  const fs::path scratch = burntest::ScratchFolder("copy-in-place");
+  burntest::WriteTree(scratch / "tree", {{"a.bin", burntest::Bytes(300000, 5)},
+                                         {"b/c.txt", burntest::Bytes(4000, 6)}});
+  const std::pair<const char16_t*, const char16_t*> copies[] = {{u"D:", u"F:"}, {u"E:", u"G:"}};
+  for (const auto& [source, target] : copies) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(source[0])));
+    ASSERT_EQ(SetBurnDevice(source), VX_OK);
+    ASSERT_EQ(CreateProject(VX_PROJECT_UDF_DVD, -1), VX_OK);
+    ASSERT_EQ(burntest::SetOpenSessionOptions(VX_WRITE_METHOD_TAO, u"InPlace"), VX_OK);
+    ASSERT_EQ(burntest::SetUDFKind(VX_UDF_201, VX_UDF_PHYSICAL), VX_OK);
+    burntest::BurnFolder(scratch / "tree", events_);
+    TMediumInfoData written{};
+    ASSERT_EQ(DAGetMediumInformation(source, &written), VX_OK);
+    ASSERT_GT(written.MediumUsedSize, 0);
+    ASSERT_LT(written.MediumUsedSize, 8 << 20);
+
+    ASSERT_EQ(SetReadDevice(source), VX_OK);
+    ASSERT_EQ(SetBurnDevice(target), VX_OK);
+    TDiscCopyData record = CopyRecord();
+    ASSERT_EQ(CopyDisk(&record), VX_OK);
+    const JobEvents::End end = events_.WaitForJobDone();
+    EXPECT_EQ(end.burnDone, u"");
+    EXPECT_EQ(end.verifyErrorCount, 0);
+    // A DVD+R records whole ECC blocks of 16 sectors.
+    TMediumInfoData copied{};
+    ASSERT_EQ(DAGetMediumInformation(target, &copied), VX_OK);
+    EXPECT_GE(copied.MediumUsedSize, written.MediumUsedSize);
+    EXPECT_LT(copied.MediumUsedSize, written.MediumUsedSize + 16 * 2048);
+    ASSERT_EQ(SetReadDevice(target), VX_OK);
+    burntest::ExpectLastSessionImports(
+        burntest::ReadTree(scratch / "tree"),
+        scratch / "back" / std::string(1, static_cast<char>(target[0])), events_);
+  }
+  fs::remove_all(scratch);
 }
 
 // A copy whose target is its own source would erase or overwrite the disc it reads: refused

@@ -34,6 +34,12 @@ struct MediumInfo {
 // `info`. VX_OK, or the failure of a command after which the disc could not be asked about.
 int32_t GetMediumInformation(MMDevice& device, MediumInfo& info);
 
+// The blocks that a copy of the disc reads: with `fullCapacity` all that READ CAPACITY tells;
+// else what is recorded (GetMediumInformation's used size), which on a disc written in place,
+// one track over all that was formatted, is its file system's volume, and all of the disc where
+// no volume is found. Throws KException with the failure when the disc cannot be asked.
+uint32_t GetRecordedBlocks(MMDevice& device, bool fullCapacity);
+
 // The record callers get: sizes in bytes, the medium's name and the texts cut to their fields
 // and NUL-filled.
 void ToMediumInfoData(const MediumInfo& info, TMediumInfoData& data);
