@@ -508,6 +508,28 @@ TEST_F(ImprinaWindowTest, ATypedPathIsMeasuredWhenBurnStarts) {
   EXPECT_TRUE(asked.startsWith(window->BurnTexts().notEnough)) << asked.toStdString();
 }
 
+// Unattended, an image the disc cannot hold fails the run before anything is written, and
+// standard error says why.
+TEST_F(ImprinaWindowTest, AnUnattendedBurnTooLargeForTheDiscSaysWhy) {
+  toolstest::SimulatedDrives drives;
+  drives.Add(QStringLiteral("a"), QStringLiteral("cd-r"));
+  const QString big = dir_.filePath(QStringLiteral("big.iso"));
+  {
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(740'000'000));
+  }
+  ::testing::internal::CaptureStderr();
+  auto window = BurnFromCommandLine(big);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(window->ExitCode(), 1);
+  EXPECT_NE(said.find(window->BurnTexts().notEnough.toStdString()), std::string::npos) << said;
+  EXPECT_NE(said.find("706"), std::string::npos) << said;
+  auto& sdk = window->Sdk();
+  ASSERT_TRUE(sdk.GetMediumInformation(-1));
+  EXPECT_EQ(sdk.MediumInformation().MediumStatus, framework::sdk::TMediumStatus::mtEmptyDisk);
+}
+
 // A CD-RW that holds data is offered for erasing; declined, nothing is written; accepted, it is
 // erased and burned.
 TEST_F(ImprinaWindowTest, ARewritableDiscWithDataIsErasedOnlyWhenAccepted) {

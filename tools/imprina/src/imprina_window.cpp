@@ -616,6 +616,8 @@ QString ImprinaWindow::RequiredText() const {
 
 // The insert prompt for the recorder; true when the user went on.
 bool ImprinaWindow::Prompt(const QString& message, const QString& media) {
+  // Unattended, nobody answers and the run fails: what the prompt would ask about is its error.
+  if (commandLine_.exitAfterRun) PrintError(message);
   recorder::InsertDiscPrompt::Words words;
   words.caption = words_.promptCaption;
   words.ok = words_.ok;
