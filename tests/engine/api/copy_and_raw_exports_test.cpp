@@ -105,10 +105,12 @@ TEST_F(CopyAndRawExports, ACopyOfADiscWrittenInPlaceHoldsItsVolume) {
     ASSERT_EQ(burntest::SetOpenSessionOptions(VX_WRITE_METHOD_TAO, u"InPlace"), VX_OK);
     ASSERT_EQ(burntest::SetUDFKind(VX_UDF_201, VX_UDF_PHYSICAL), VX_OK);
     burntest::BurnFolder(scratch / "tree", events_);
+    // The record is packed: its fields are read into values of their own.
     TMediumInfoData written{};
     ASSERT_EQ(DAGetMediumInformation(source, &written), VX_OK);
-    ASSERT_GT(written.MediumUsedSize, 0);
-    ASSERT_LT(written.MediumUsedSize, 8 << 20);
+    const double recorded = written.MediumUsedSize;
+    ASSERT_GT(recorded, 0);
+    ASSERT_LT(recorded, 8 << 20);
 
     ASSERT_EQ(SetReadDevice(source), VX_OK);
     ASSERT_EQ(SetBurnDevice(target), VX_OK);
@@ -120,8 +122,9 @@ TEST_F(CopyAndRawExports, ACopyOfADiscWrittenInPlaceHoldsItsVolume) {
     // A DVD+R records whole ECC blocks of 16 sectors.
     TMediumInfoData copied{};
     ASSERT_EQ(DAGetMediumInformation(target, &copied), VX_OK);
-    EXPECT_GE(copied.MediumUsedSize, written.MediumUsedSize);
-    EXPECT_LT(copied.MediumUsedSize, written.MediumUsedSize + 16 * 2048);
+    const double copiedBytes = copied.MediumUsedSize;
+    EXPECT_GE(copiedBytes, recorded);
+    EXPECT_LT(copiedBytes, recorded + 16 * 2048);
     ASSERT_EQ(SetReadDevice(target), VX_OK);
     burntest::ExpectLastSessionImports(
         burntest::ReadTree(scratch / "tree"),
