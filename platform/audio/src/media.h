@@ -13,6 +13,7 @@ extern "C" {
 #include <memory>
 #include <string>
 
+#include "ffmpeg_owners.h"
 #include "platform/audio.h"
 
 namespace quillmere_audio {
@@ -20,30 +21,18 @@ namespace quillmere_audio {
 // The libraries report through the engine's results, never on the terminal.
 void QuietLibraries();
 
-struct FormatInputCloser {
-  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecCloser {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
+using media::CodecPtr;
+using media::FramePtr;
+using media::InputPtr;
+using media::PacketPtr;
+
 struct ResamplerCloser {
   void operator()(SwrContext* context) const { swr_free(&context); }
-};
-struct FrameCloser {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketCloser {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 struct FifoCloser {
   void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
 };
-
-using InputPtr = std::unique_ptr<AVFormatContext, FormatInputCloser>;
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
 using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerCloser>;
-using FramePtr = std::unique_ptr<AVFrame, FrameCloser>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketCloser>;
 using FifoPtr = std::unique_ptr<AVAudioFifo, FifoCloser>;
 
 // The stereo layout of CD audio.

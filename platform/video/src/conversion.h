@@ -11,31 +11,20 @@ extern "C" {
 #include <memory>
 #include <string>
 
+#include "ffmpeg_owners.h"
 #include "platform/video.h"
 
 namespace quillmere_video {
 
-struct InputCloser {
-  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecCloser {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
+using media::CodecPtr;
+using media::FramePtr;
+using media::InputPtr;
+using media::PacketPtr;
+
 struct GraphCloser {
   void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
 };
-struct FrameCloser {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketCloser {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
-using InputPtr = std::unique_ptr<AVFormatContext, InputCloser>;
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
 using GraphPtr = std::unique_ptr<AVFilterGraph, GraphCloser>;
-using FramePtr = std::unique_ptr<AVFrame, FrameCloser>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketCloser>;
 
 class Conversion {
  public:

@@ -31,6 +31,23 @@ std::string ContinuationName(const ::testing::TestParamInfo<Continuation>& info)
                      info.param.partition);
 }
 
+// Where udfinfo finds the volume of the last session: at the disc's start where it was written
+// in place, else at the start of the second session.
+uint32_t LastVolumeStart(bool inPlace) {
+  if (inPlace) return 0;
+  TSessionInfo info{};
+  EXPECT_EQ(GetSessionInformation(-1, 2, &info), VX_OK);
+  const auto start = static_cast<uint32_t>(int32_t{info.StartLBA});
+  EXPECT_NE(start, 0u);
+  return start;
+}
+
+// What udfinfo says of the volume at `start` of the recorded `userImage`, and its exit status.
+std::string Udfinfo(const fs::path& userImage, uint32_t start, int& status) {
+  return CommandOutput(
+      "udfinfo --startblock=" + std::to_string(start) + " '" + userImage.string() + "'", status);
+}
+
 class ContinuedUDF : public simdrives::WithDrives<::testing::TestWithParam<Continuation>> {
  protected:
   void TearDown() override {
@@ -78,17 +95,10 @@ TEST_P(ContinuedUDF, TheNextSessionShowsTheFilesOfBoth) {
   // that grows from the first session's start holds none of the volume structures, which lie
   // at the first session's places (on a disc written once, udfinfo remarks on the later
   // sessions' structures inside the partition, which the allocator keeps from files).
-  uint32_t start = 0;
-  if (!param.inPlace) {
-    TSessionInfo info{};
-    ASSERT_EQ(GetSessionInformation(-1, 2, &info), VX_OK);
-    start = static_cast<uint32_t>(int32_t{info.StartLBA});
-    ASSERT_NE(start, 0u);
-  }
+  const uint32_t start = LastVolumeStart(param.inPlace);
   const fs::path userImage = fs::path(drives_.path()) / "a" / "user.img";
   int status = 0;
-  const std::string info = CommandOutput(
-      "udfinfo --startblock=" + std::to_string(start) + " '" + userImage.string() + "'", status);
+  const std::string info = Udfinfo(userImage, start, status);
   EXPECT_EQ(status, 0) << info;
   for (const char* line : {"label=Continued\n", "numfiles=5\n", "numdirs=2\n"}) {
     EXPECT_NE(info.find(line), std::string::npos) << line << info;
@@ -158,18 +168,10 @@ TEST(NewUDFVolumeOnAUsedDisc, PassesUdfinfoWithoutARemark) {
       ASSERT_EQ(SetUDFKind(c.revision, c.partition), VX_OK);
       BurnFolder(scratch / folder, events);
     }
-    uint32_t start = 0;
-    if (!c.inPlace) {
-      TSessionInfo info{};
-      ASSERT_EQ(GetSessionInformation(-1, 2, &info), VX_OK);
-      start = static_cast<uint32_t>(int32_t{info.StartLBA});
-      ASSERT_NE(start, 0u);
-    }
+    const uint32_t start = LastVolumeStart(c.inPlace);
     DeInitialize();
     int status = 0;
-    const std::string info = CommandOutput(
-        "udfinfo --startblock=" + std::to_string(start) + " '" + drives.path() + "/a/user.img'",
-        status);
+    const std::string info = Udfinfo(fs::path(drives.path()) / "a" / "user.img", start, status);
     EXPECT_EQ(status, 0) << info;
     EXPECT_NE(info.find("numfiles=1\n"), std::string::npos) << info;
     EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
