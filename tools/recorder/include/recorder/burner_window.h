@@ -135,7 +135,7 @@ struct BurnWords {
   QString verifyStart = QStringLiteral("Verify process started");
   QString verifyProgress = QStringLiteral("Verify progress:");
   QString checked = QStringLiteral("files checked");
-  QString verifying = QStringLiteral("Verifying");
+  QString verifyFile = QStringLiteral("Verifying file:");
   QString unableRead = QStringLiteral("Unable to read file");
   QString verifyFailed = QStringLiteral("Verify process failed");
   QString verifySuccess = QStringLiteral("Verify process completed successfully");
@@ -148,10 +148,10 @@ struct BurnWords {
   QString erasing = QStringLiteral("Erasing disc, please wait...");
   // The Recorder menu.
   QString recorder = QStringLiteral("Recorder");
-  QString discInfo = QStringLiteral("Disc Info");
-  QString eject = QStringLiteral("Eject Disc");
+  QString discInfo = QStringLiteral("Disc information");
+  QString eject = QStringLiteral("Eject disc");
   QString refresh = QStringLiteral("Refresh");
-  QString erase = QStringLiteral("Erase Disc");
+  QString erase = QStringLiteral("Erase disc");
 
   void AddTo(framework::TextTable& texts);
 };
@@ -190,13 +190,15 @@ class BurnRoad : public QObject {
   enum class Phase { Idle, Checks, Preparing, Burning, Verifying, Ending };
 
   void BeforeBurn();
-  void StopChecks(bool failed);
+  void StopChecks();
   bool Prompt(const QString& message, const QString& media);
   void RunPrepareAndBurn();
   void StartBurnJob();
   bool LayOut(QString& reason);
   void PrepareFailed(const QString& reason);
   void StartJob();
+  // Asks whether to stop; yes stops the job, or keeps it from starting.
+  bool ConfirmCancel();
   void FirstProgress(double imageSize);
   void JobFinished(const framework::JobResult& result);
   void StartVerify();
@@ -208,17 +210,18 @@ class BurnRoad : public QObject {
   BurnerWindow& window_;
   Phase phase_ = Phase::Idle;
   CopyCount copies_;
-  DiscState disc_;
   int speedUnit_ = 150;
   QString chosenSpeed_;
   bool burning_ = false;
   bool jobFailed_ = false;
   bool verifyFailed_ = false;
   bool runFailed_ = false;
+  bool cancelRequested_ = false;  // the user stopped this copy before its job started
+  bool stopRequested_ = false;    // no further copy: the window is closing
   bool closeAfterRun_ = false;
   int good_ = 0;
   int exitCode_ = 0;
-  // Set by a cancel before the engine was asked to start: the worker then starts nothing.
+  // Set by a cancel before the engine was asked to start the job: the worker then starts none.
   std::shared_ptr<std::atomic<bool>> holdStart_;
   std::unique_ptr<ReadBack> readBack_;
 };
