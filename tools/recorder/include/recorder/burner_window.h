@@ -283,6 +283,9 @@ class BurnerWindow : public DiscToolWindow {
   // Asks OK or Cancel before the erase command; a warning box unless a test replaces it.
   using Question = std::function<bool(const QString& text)>;
   void SetQuestion(Question ask) { ask_ = std::move(ask); }
+  // Asks Yes or No before a job is stopped, also before it has started; a warning box unless
+  // a test replaces it.
+  void SetStopQuestion(StopQuestion ask);
 
  signals:
   void RunEnded();
@@ -312,6 +315,7 @@ class BurnerWindow : public DiscToolWindow {
   std::unique_ptr<BurnRoad> road_;
   PromptRunner runPrompt_;
   Question ask_;
+  StopQuestion stopAsk_;
   QStackedWidget* pages_;
   QWidget* compilationPage_ = nullptr;
   QWidget* toolbar_ = nullptr;
