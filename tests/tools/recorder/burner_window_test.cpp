@@ -177,16 +177,18 @@ class BurnerWindowTest : public ::testing::Test {
 };
 
 // The hand-over's files reach the disc whole under the copy's label, as independent readers
-// see them, and the read-back checks both.
+// see them, and the read-back checks both; unattended, the window then closes with 0.
 TEST_F(BurnerWindowTest, BurnsTheHandedOverFilesAndReadsThemBack) {
   toolstest::SimulatedDrives drives;
   const QString drive = drives.Add(QStringLiteral("a"), QStringLiteral("dvd+r"));
   BurnSettings settings = Kept();
   settings.verify = true;
   auto window = Start(settings);
+  window->SetExitAfterRun(true);
   BurnToTheEnd(*window);
   const QString log = LogText(*window);
   EXPECT_EQ(window->ExitCode(), 0) << log.toStdString();
+  EXPECT_FALSE(window->isVisible());
   for (const char* line :
        {"Disc #1 of 1", "] Applying settings", "] OPC activated", "] Anti-sleep mode activated",
         "] Preparing recorder...", "] 2 files (", "] Burn process completed successfully",
@@ -308,6 +310,37 @@ TEST_F(BurnerWindowTest, ACancelBeforeTheJobBurnsNothing) {
   auto& sdk = window->Sdk();
   ASSERT_TRUE(sdk.GetMediumInformation(-1));
   EXPECT_EQ(sdk.MediumInformation().MediumStatus, TMediumStatus::mtEmptyDisk);
+}
+
+// Closing the window while the disc is written asks to stop; yes stops the job, and the window
+// goes once the job has ended, the copy not done.
+TEST_F(BurnerWindowTest, ClosingDuringTheJobCancelsIt) {
+  toolstest::WriteFile(dir_.filePath(QStringLiteral("src/big.bin")), QByteArray(16 << 20, 'j'));
+  toolstest::SimulatedDrives drives;
+  const QString drive = drives.Add(QStringLiteral("a"), QStringLiteral("dvd+r"));
+  toolstest::WriteFile(drive + QStringLiteral("/drive.ini"),
+                       "[disc]\ntype = dvd+r\n[speed]\nwrite_delay_ms = 20\n");
+  auto window = Start(Kept());
+  int asked = 0;
+  window->SetStopQuestion([&](const QString& text) {
+    EXPECT_TRUE(text.startsWith(window->BurnTexts().cancel1));
+    ++asked;
+    return true;
+  });
+  bool ended = false;
+  QObject::connect(window.get(), &BurnerWindow::RunEnded, [&] { ended = true; });
+  QObject::connect(
+      &window->Progress(), &ProgressPage::FirstProgress, window.get(), [&] { window->close(); },
+      Qt::QueuedConnection);
+  window->Burn();
+  RunUntil([&] { return asked > 0; });
+  EXPECT_TRUE(window->isVisible()) << "the job is still ending";
+  RunUntil([&] { return ended && !window->isVisible(); });
+  const QString log = LogText(*window);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(log.contains(QStringLiteral("] Cancelling"))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("] Burn process failed ("))) << log.toStdString();
+  EXPECT_EQ(window->ExitCode(), 1);
 }
 
 // A read-back stopped by Cancel, or by closing the window, checked only part of the disc: the

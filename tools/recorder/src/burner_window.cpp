@@ -533,6 +533,9 @@ BurnerWindow::BurnerWindow(framework::ToolContext& context, const Setup& setup, 
 
   page_ = new ProgressPage(*this, *runner_, {false, true, true});
   pages_ = new QStackedWidget;
+  // Until the tool gives its compilation page, an empty one stands for it.
+  compilationPage_ = new QWidget;
+  pages_->addWidget(compilationPage_);
   pages_->addWidget(page_);
   auto* central = new QWidget;
   auto* layout = new QVBoxLayout(central);
@@ -578,7 +581,8 @@ void BurnerWindow::SetStopQuestion(StopQuestion ask) {
 }
 
 void BurnerWindow::SetCompilationPage(QWidget* page) {
-  if (compilationPage_) pages_->removeWidget(compilationPage_);
+  pages_->removeWidget(compilationPage_);
+  delete compilationPage_;
   compilationPage_ = page;
   pages_->insertWidget(0, page);
   pages_->setCurrentWidget(page);
@@ -698,7 +702,7 @@ void BurnerWindow::EraseDisc() {
 }
 
 void BurnerWindow::ShowCompilationPage() {
-  if (road_->Running() || !compilationPage_) return;
+  if (road_->Running()) return;
   page_->Leave();
   pages_->setCurrentWidget(compilationPage_);
   EnableCommands(true);

@@ -243,8 +243,8 @@ class BurnerWindow : public DiscToolWindow {
   void SetExitAfterRun(bool on);
   bool ExitAfterRun() const { return exitAfterRun_; }
 
-  // The tool's compilation page and its toolbar (which should hold Drives()); the toolbar is
-  // hidden while the progress page shows.
+  // The tool's compilation page (the window takes it, and frees the one it replaces) and its
+  // toolbar (which should hold Drives()); the toolbar is hidden while the progress page shows.
   void SetCompilationPage(QWidget* page);
   void SetToolbar(QWidget* toolbar);
   // Adds the Recorder menu to the menu bar here (between the tool's own menus and Help).
@@ -317,7 +317,7 @@ class BurnerWindow : public DiscToolWindow {
   Question ask_;
   StopQuestion stopAsk_;
   QStackedWidget* pages_;
-  QWidget* compilationPage_ = nullptr;
+  QWidget* compilationPage_;
   QWidget* toolbar_ = nullptr;
   ProgressPage* page_;
   QMenu* recorderMenu_ = nullptr;
