@@ -16,7 +16,9 @@
 
 #include "engine/jobs/audio_fixture.h"
 #include "framework/desktop.h"
+#include "framework/sdk/yarrowkin_sdk.h"
 #include "framework/tool_context.h"
+#include "tools_test_support.h"
 #include "vidora/dvd_steps.h"
 
 namespace {
@@ -191,10 +193,16 @@ TEST(DvdJob, AuthorsEveryContainerAsTitlesThatLsdvdReads) {
   ASSERT_TRUE(QDir().mkpath(QFileInfo(other).path()));
   QFile(other).open(QIODevice::WriteOnly);
 
+  // The component's own check of the authored folders, with no drive of the machine in sight.
+  toolstest::SimulatedDrives drives;
+  framework::sdk::TYarrowkinSDK sdk;
+  sdk.SetActive(true);
+  ASSERT_TRUE(sdk.Active()) << sdk.LastErrorText().toStdString();
+  EXPECT_FALSE(sdk.IsValidVideoTSFolder(root.filePath("none")));
   QStringList checked;
-  const auto check = [&checked](const QString& videoTs) {
+  const auto check = [&checked, &sdk](const QString& videoTs) {
     checked << videoTs;
-    return true;
+    return sdk.IsValidVideoTSFolder(videoTs);
   };
   JobRun palRun({pal, kPal16x9, root.filePath("one/DVDVIDEO/"), check});
   JobRun ntscRun({ntsc, kNtsc4x3, root.filePath("two/DVDVIDEO"), check});
