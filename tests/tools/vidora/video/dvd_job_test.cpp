@@ -278,24 +278,35 @@ TEST(DvdJob, TheFolderIsThisProcesssOwn) {
   EXPECT_NE(DvdFolder(one), DvdFolder(two));
 }
 
-// A fake dvdauthor first on PATH: a shell script that does what `body` says.
+// A fake dvdauthor first on PATH: a shell script that does what `body` says. An empty body: no
+// dvdauthor on PATH, whose only entries are relative, and one that would succeed in the current
+// folder, which they would reach.
 class FakeAuthor {
  public:
-  explicit FakeAuthor(const QByteArray& body) : path_(qgetenv("PATH")) {
+  explicit FakeAuthor(const QByteArray& body)
+      : path_(qgetenv("PATH")), current_(QDir::currentPath()) {
     QFile script(bin_.filePath("dvdauthor"));
     EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n" + body);
+    script.write("#!/bin/sh\n" + (body.isEmpty() ? QByteArray("exit 0\n") : body));
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("PATH", bin_.path().toUtf8() + (body.isEmpty() ? "" : ":" + path_));
-    if (body.isEmpty()) QFile::remove(script.fileName());
+    if (body.isEmpty()) {
+      qputenv("PATH", ".::bin");
+      QDir::setCurrent(bin_.path());
+    } else {
+      qputenv("PATH", bin_.path().toUtf8() + ":" + path_);
+    }
   }
-  ~FakeAuthor() { qputenv("PATH", path_); }
+  ~FakeAuthor() {
+    qputenv("PATH", path_);
+    QDir::setCurrent(current_);
+  }
   QString File(const QString& name) const { return bin_.filePath(name); }
 
  private:
   QTemporaryDir bin_;
   QByteArray path_;
+  QString current_;
 };
 
 // Each way a conversion fails ends it with the cause named in a red line and in the result,
