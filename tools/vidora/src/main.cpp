@@ -1,0 +1,32 @@
+// vidora: makes MP3 discs, DVD-Video discs and BDMV/AVCHD discs from a compilation.
+#include <QApplication>
+#include <cstdio>
+
+#include "command_line.h"
+#include "framework/host_paths.h"
+#include "framework/process_start.h"
+#include "framework/tool_context.h"
+#include "window/tool_window.h"
+
+int main(int argc, char** argv) {
+  // Read once before the application object, which needs to know whether to open a screen,
+  // and once after it has taken its own options out of the arguments. A refused line needs
+  // none.
+  const auto first = vidora::CommandLine::Parse(framework::HostArguments(argc, argv));
+  framework::ChoosePlatform(first.exitAfterJob || !first.error.isEmpty());
+  QApplication application(argc, argv);
+  const auto line = vidora::CommandLine::Parse(framework::HostArguments(argc, argv));
+  if (!line.error.isEmpty()) {
+    std::fprintf(stderr, "vidora: %s\n%s\n", line.error.toLocal8Bit().constData(),
+                 vidora::UsageText().toLocal8Bit().constData());
+    return vidora::kUsageExitCode;
+  }
+  framework::QuitOnSignals quit;
+  QApplication::setApplicationName(QStringLiteral("vidora"));
+  QApplication::setDesktopFileName(QStringLiteral("quillmere-vidora"));
+  framework::ToolContext context(QStringLiteral("vidora"));
+  window::ApplyTheme(context);
+  window::ToolWindow window(context, QStringLiteral("DataCD"));
+  window.show();
+  return application.exec();
+}
