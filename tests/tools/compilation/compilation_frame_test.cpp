@@ -20,6 +20,7 @@
 #include "compilation/folder_list_model.h"
 #include "compilation/frame_widgets.h"
 #include "compilation_test_support.h"
+#include "playlist/playlist_files.h"
 
 namespace compilation {
 namespace {
@@ -497,6 +498,157 @@ TEST_F(AddingTest, WhatCannotBeAddedIsNamedAndClashesAreAsked) {
   ASSERT_EQ(root.children.size(), 2u);
   EXPECT_EQ(root.children[1]->name, QStringLiteral("ok.txt"));
   EXPECT_EQ(root.children[1]->size, 4);
+}
+
+// ---- Playlists --------------------------------------------------------------------------
+
+class PlaylistTest : public ::testing::Test, protected FrameFixture {
+ protected:
+  PlaylistTest() {
+    WriteBytes(host.filePath(QStringLiteral("a.mp3")), 3);
+    WriteBytes(host.filePath(QStringLiteral("sub/b.mp3")), 5);
+    // Entries relative to the playlist's folder; a comment, a folder and a missing file are
+    // not taken.
+    m3u = Write(QStringLiteral("List.M3U"),
+                "#EXTM3U\n#EXTINF:1,x - y\na.mp3\nsub\nsub/b.mp3\n"
+                "missing.mp3\n");
+    pls = Write(QStringLiteral("list.Pls"),
+                "[playlist]\nNumberOfEntries=2\nFile1=a.mp3\nFile2=sub/b.mp3\n");
+    frame.SetNewCompilation([this] {
+      ++started;
+      frame.NewCompilation();
+    });
+  }
+  QString Write(const QString& name, const QByteArray& text) {
+    QFile file(host.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return file.fileName();
+  }
+  QStringList RootNames() {
+    QStringList names;
+    for (const auto& child : frame.Tree().Root().children) names << child->name;
+    return names;
+  }
+
+  QTemporaryDir host;
+  QString m3u, pls;
+  int started = 0;
+};
+
+// Open reads a playlist chosen by name into the tool's new compilation, only once the unsaved
+// compilation is safe; where the tool takes no playlists it is a file like any other.
+TEST_F(PlaylistTest, OpenReadsAPlaylistIntoTheToolsNewCompilationAfterTheSaveQuestion) {
+  frame.SetPlaylists(Playlists::Open);
+  AddFile(frame, frame.Tree().Root(), QStringLiteral("unsaved"), 10);
+  prompts->answers = {Answer::Cancel};
+  prompts->openPaths = {m3u};
+  frame.Actions().open->trigger();
+  EXPECT_EQ(prompts->questions.size(), 1);
+  EXPECT_EQ(prompts->openPaths.size(), 1u);  // not even asked for
+  EXPECT_EQ(started, 0);
+  EXPECT_EQ(RootNames(), QStringList({"unsaved"}));
+
+  for (const QString& list : {m3u, pls}) {
+    SCOPED_TRACE(list.toStdString());
+    prompts->answers = {Answer::No};
+    prompts->openPaths = {list};
+    frame.Actions().open->trigger();
+    EXPECT_EQ(RootNames(), QStringList({"a.mp3", "b.mp3"}));
+    EXPECT_EQ(frame.Tree().Total().bytes, 8);
+  }
+  EXPECT_EQ(started, 2);
+  EXPECT_TRUE(prompts->warnings.isEmpty());
+  // The New command starts the tool's compilation too.
+  prompts->answers = {Answer::No};
+  frame.Actions().newCompilation->trigger();
+  EXPECT_EQ(started, 3);
+  EXPECT_TRUE(frame.Tree().Empty());
+
+  // The dialog lists the playlists only where dropped ones are read too.
+  const QString lists = QStringLiteral(
+      ";;M3U Playlist (*.m3u);;PLS Playlist (*.pls);;"
+      "M3U8 Playlist (*.m3u8)");
+  EXPECT_EQ(prompts->openFilters.first(), QStringLiteral("Quillmere File List (*.vxfl)"));
+  frame.SetPlaylists(Playlists::OpenAndDrop);
+  frame.Actions().open->trigger();
+  EXPECT_EQ(prompts->openFilters.last(), QStringLiteral("Quillmere File List (*.vxfl)") + lists);
+
+  // A tool without playlists loads the file as a compilation, refuses it and keeps its own.
+  frame.SetPlaylists(Playlists::None);
+  AddFile(frame, frame.Tree().Root(), QStringLiteral("kept"), 1);
+  prompts->answers = {Answer::No};
+  prompts->openPaths = {m3u};
+  frame.Actions().open->trigger();
+  EXPECT_EQ(started, 3);
+  EXPECT_EQ(prompts->warnings.size(), 1);
+  EXPECT_EQ(RootNames(), QStringList({"kept"}));
+}
+
+// One playlist dropped alone joins the compilation below the folder shown where the tool
+// reads dropped playlists; otherwise what is dropped is added as files.
+TEST_F(PlaylistTest, ADroppedPlaylistIsReadOnlyAloneAndWhereTheToolSaysSo) {
+  struct Case {
+    const char* what;
+    Playlists use;
+    bool both;  // the two playlists dropped together
+    QStringList added;
+  } const cases[] = {
+      {"one, read", Playlists::OpenAndDrop, false, {"a.mp3", "b.mp3"}},
+      {"two, files", Playlists::OpenAndDrop, true, {"List.M3U", "list.Pls"}},
+      {"one, a file here", Playlists::Open, false, {"list.Pls"}},
+      {"one, a file without playlists", Playlists::None, false, {"list.Pls"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame.NewCompilation();
+    frame.SetPlaylists(c.use);
+    Entry* in = AddFolder(frame, frame.Tree().Root(), QStringLiteral("In"));
+    frame.ShowFolder(*in);
+    frame.DropPaths(c.both ? QStringList{m3u, pls} : QStringList{pls});
+    QStringList names;
+    for (const auto& child : in->children) names << child->name;
+    names.sort();
+    EXPECT_EQ(names, c.added);
+    EXPECT_EQ(frame.Tree().Root().children.size(), 1u);  // the compilation stays
+  }
+  EXPECT_EQ(started, 0);
+  EXPECT_TRUE(prompts->warnings.isEmpty());
+}
+
+// A playlist without usable entries adds nothing and says nothing; one that cannot be read
+// is named and leaves the compilation; one with more entries than are read says so.
+TEST_F(PlaylistTest, WhatAPlaylistCannotGiveIsToldOnlyWhenItMatters) {
+  frame.SetPlaylists(Playlists::OpenAndDrop);
+  const QString empty = Write(QStringLiteral("empty.m3u8"), "#EXTM3U\n\nnothing.mp3\n");
+  const QString huge = Write(QStringLiteral("huge.pls"), "[playlist]\n");
+  QFile(huge).resize(playlist::kMaxFileBytes + 1);  // sparse: no room taken
+  QByteArray many;
+  for (int i = 0; i <= playlist::kMaxEntries; ++i) many += "a.mp3\n";
+  const QString cut = Write(QStringLiteral("many.m3u"), many);
+
+  AddFile(frame, frame.Tree().Root(), QStringLiteral("kept"), 1);
+  EXPECT_TRUE(frame.AddPlaylist(empty));
+  EXPECT_TRUE(prompts->warnings.isEmpty());
+  EXPECT_FALSE(frame.AddPlaylist(host.filePath(QStringLiteral("gone.m3u"))));
+  EXPECT_TRUE(prompts->warnings.isEmpty());
+
+  prompts->answers = {Answer::No};
+  prompts->openPaths = {huge};
+  frame.Actions().open->trigger();
+  ASSERT_EQ(prompts->warnings.size(), 1);
+  EXPECT_TRUE(prompts->warnings[0].contains(huge));
+  EXPECT_TRUE(prompts->warnings[0].contains(QStringLiteral("too large")));
+  EXPECT_EQ(started, 0);
+  EXPECT_EQ(RootNames(), QStringList({"kept"}));
+
+  // The same file a hundred thousand times and once more: it joins once, and the cut is told.
+  prompts->answers = {Answer::NoToAll};
+  EXPECT_TRUE(frame.AddPlaylist(cut));
+  EXPECT_EQ(RootNames(), QStringList({"kept", "a.mp3"}));
+  ASSERT_EQ(prompts->warnings.size(), 2);
+  EXPECT_TRUE(prompts->warnings[1].contains(QLocale().toString(playlist::kMaxEntries)));
+  EXPECT_TRUE(prompts->warnings[1].contains(cut));
 }
 
 // The save dialog gives a name typed without an extension the one its filter names: a

@@ -46,7 +46,10 @@ class ScriptedPrompts : public Prompts {
     names.pop_front();
     return name;
   }
-  QString OpenFile(QWidget*, const QString&, const QString&) override { return Next(openPaths); }
+  QString OpenFile(QWidget*, const QString&, const QString& filter) override {
+    openFilters << filter;
+    return Next(openPaths);
+  }
   QString SaveFile(QWidget*, const QString&, const QString&) override {
     ++saveDialogs;
     return Next(savePaths);
@@ -54,6 +57,8 @@ class ScriptedPrompts : public Prompts {
   int Exec(QDialog& dialog) override { return exec ? exec(dialog) : dialog.exec(); }
 
   QStringList warnings, questions;
+  // The filter of each open dialog.
+  QStringList openFilters;
   // "caption|label|start text" of each name prompt.
   QStringList namePrompts;
   std::deque<Answer> answers;

@@ -30,6 +30,7 @@
 #include "compilation/frame_widgets.h"
 #include "compilation/properties_dialog.h"
 #include "framework/tool_context.h"
+#include "playlist/playlist_files.h"
 
 namespace compilation {
 namespace {
@@ -227,7 +228,7 @@ void CompilationFrame::BuildLayout() {
   });
   connect(list_, &FileListView::FilesDropped, this, [this](const QStringList& paths) {
     // After the drop has returned to the file manager, which waits for it.
-    QTimer::singleShot(100, this, [this, paths] { AddPaths(paths); });
+    QTimer::singleShot(100, this, [this, paths] { DropPaths(paths); });
   });
   connect(list_->header(), &QHeaderView::sectionClicked, this, &CompilationFrame::HeaderClicked);
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -269,7 +270,7 @@ void CompilationFrame::BuildActions() {
   actions_.remove = make(QKeySequence::Delete, kList, &CompilationFrame::RemoveSelected);
   actions_.properties = make(QKeySequence(Qt::Key_F4), kFrame, &CompilationFrame::ShowProperties);
   actions_.newCompilation = make(QKeySequence::New, kFrame, [this] {
-    if (QuerySave()) NewCompilation();
+    if (QuerySave()) StartNewCompilation();
   });
   actions_.open = make(QKeySequence::Open, kFrame, &CompilationFrame::OpenCompilation);
   actions_.save = make(QKeySequence::Save, kFrame, [this] { SaveCompilationAs(); });
@@ -386,6 +387,12 @@ void CompilationFrame::BuildTexts() {
       .Add("Compilation", "NotLoaded", "The compilation could not be loaded:", message("NotLoaded"))
       .Add("Compilation", "NotSaved", "The compilation could not be saved:", message("NotSaved"))
       .Add("Compilation", "NotXml", "The file is not a compilation file", message("NotXml"))
+      .Add("Compilation", "PlaylistUnread",
+           "The playlist could not be read:", message("PlaylistUnread"))
+      .Add("Compilation", "PlaylistTooLarge", "it is too large for a playlist",
+           message("PlaylistTooLarge"))
+      .Add("Compilation", "PlaylistCut",
+           "Only the first %1 entries of the playlist were added:", message("PlaylistCut"))
       .Add("Compilation", "BadValue", "Unreadable value", message("BadValue"))
       .Add("Compilation", "Line", "line", message("Line"))
       .Add("Strings2", "MB", "MB", [this](const QString& mb) {
@@ -619,6 +626,50 @@ void CompilationFrame::AddPaths(const QStringList& hostPaths) {
   if (!scanned.failures.empty()) ShowFailures(scanned.failures);
 }
 
+void CompilationFrame::DropPaths(const QStringList& hostPaths) {
+  if (playlists_ == Playlists::OpenAndDrop && hostPaths.size() == 1 &&
+      playlist::FormatOf(hostPaths.front()) && QFileInfo(hostPaths.front()).isFile()) {
+    AddPlaylist(hostPaths.front());
+    return;
+  }
+  AddPaths(hostPaths);
+}
+
+bool CompilationFrame::AddPlaylist(const QString& hostPath) {
+  return ReadPlaylistInto(hostPath, false);
+}
+
+bool CompilationFrame::ReadPlaylistInto(const QString& hostPath, bool startNew) {
+  // Read before anything changes: a playlist that cannot be read leaves the compilation as
+  // it is.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const playlist::ReadResult read = playlist::ReadPlaylist(hostPath);
+  QApplication::restoreOverrideCursor();
+  using Error = playlist::ReadResult::Error;
+  switch (read.error) {
+    case Error::None:
+      break;
+    case Error::Missing:
+      return false;  // gone since it was chosen: nothing to add
+    case Error::CannotRead:
+    case Error::TooLarge:
+      prompts_->Warn(
+          this,
+          MessageText("PlaylistUnread") + QLatin1Char('\n') + hostPath + QStringLiteral("\n\n") +
+              MessageText(read.error == Error::TooLarge ? "PlaylistTooLarge" : "NotReadable"));
+      return false;
+  }
+  if (startNew) StartNewCompilation();
+  QStringList paths;
+  for (const playlist::Entry& entry : read.entries) paths << entry.path;
+  AddPaths(paths);
+  if (read.truncated) {
+    prompts_->Warn(this, MessageText("PlaylistCut").arg(QLocale().toString(playlist::kMaxEntries)) +
+                             QLatin1Char('\n') + hostPath);
+  }
+  return true;
+}
+
 void CompilationFrame::ShowFailures(const std::vector<ScanFailure>& failures) {
   constexpr size_t kShown = 20;
   QString text = MessageText("NotAdded") + QLatin1Char('\n');
@@ -788,6 +839,14 @@ void CompilationFrame::ReplaceTree(std::unique_ptr<CompilationTree> tree) {
 
 void CompilationFrame::NewCompilation() { ReplaceTree(std::make_unique<CompilationTree>()); }
 
+void CompilationFrame::StartNewCompilation() {
+  if (startNew_) {
+    startNew_();
+  } else {
+    NewCompilation();
+  }
+}
+
 bool CompilationFrame::QuerySave() {
   if (tree_->Empty()) return true;
   switch (prompts_->Ask(this, MessageText("Confirm"), false)) {
@@ -818,8 +877,27 @@ bool CompilationFrame::SaveTo(const QString& path) {
 void CompilationFrame::OpenCompilation() {
   // The file that is loaded replaces the compilation: what is unsaved is asked about first.
   if (!QuerySave()) return;
-  const QString path = prompts_->OpenFile(this, actions_.open->text(), MessageText("FileFilter"));
-  if (!path.isEmpty()) LoadFile(path);
+  const QString path = prompts_->OpenFile(this, actions_.open->text(), OpenFilter());
+  if (!path.isEmpty()) OpenPath(path);
+}
+
+QString CompilationFrame::OpenFilter() const {
+  QString filter = MessageText("FileFilter");
+  // The playlists are offered where a dropped one is read too; typed by name, one opens
+  // wherever the tool takes them.
+  if (playlists_ == Playlists::OpenAndDrop) {
+    filter +=
+        QStringLiteral(";;M3U Playlist (*.m3u);;PLS Playlist (*.pls);;M3U8 Playlist (*.m3u8)");
+  }
+  return filter;
+}
+
+void CompilationFrame::OpenPath(const QString& path) {
+  if (playlists_ == Playlists::None || !playlist::FormatOf(path)) {
+    LoadFile(path);
+    return;
+  }
+  ReadPlaylistInto(path, true);
 }
 
 bool CompilationFrame::LoadFile(const QString& path) {

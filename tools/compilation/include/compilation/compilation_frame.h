@@ -15,10 +15,13 @@
 //                                                        // saving was cancelled or failed
 //   Making the disc or image: hand frame->Tree() to the PrepareDialog (prepare_dialog.h).
 //   Command line: frame->AddPaths({...}) or frame->LoadFile(path).
+//   Playlists (PLS, M3U, M3U8): frame->SetPlaylists(Playlists::Open or OpenAndDrop); a tool
+//   whose new compilation does more than empty it hands that in (SetNewCompilation).
 // Everything the frame asks the user goes through Prompts, which tests replace.
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +51,17 @@ struct DocumentError;
 
 // What the compilation is for; the add-files browser filters by it.
 enum class Kind { Data, Mp3, DvdVideo, Bdmv };
+
+// How a tool takes playlists (PLS, M3U and M3U8, told by the extension, case ignored).
+enum class Playlists {
+  None,  // Open loads every file as a compilation file; a dropped playlist is added as a file
+  // Open reads a playlist chosen by name into a new compilation: its files, added below the
+  // root as files dropped are; any other file is loaded as a compilation file.
+  Open,
+  // As Open, and the open dialog lists the playlists; one playlist dropped alone is read into
+  // the compilation below the folder shown (several, or one with other files, are files).
+  OpenAndDrop,
+};
 
 // The questions and messages of the frame. The default shows message boxes and file dialogs.
 class Prompts {
@@ -113,6 +127,13 @@ class CompilationFrame : public QWidget {
   // Adding: through the adding window (scan on a worker), below the folder shown.
   void ShowAddFiles();
   void AddPaths(const QStringList& hostPaths);
+  // Files dropped from the file manager: added, or with OpenAndDrop one playlist alone read
+  // into the compilation (AddPlaylist).
+  void DropPaths(const QStringList& hostPaths);
+  // The playlist's regular files, added below the folder shown as files are. One that yields
+  // none adds nothing and says nothing; one that cannot be read, or whose entries were not all
+  // read, is told. False when it could not be read.
+  bool AddPlaylist(const QString& hostPath);
   // Pastes file names from the clipboard, or text into the disc name when it has the focus.
   void Paste();
   void SelectAll();
@@ -128,6 +149,14 @@ class CompilationFrame : public QWidget {
   // Moves entries into a folder of the folder shown, or into its parent.
   void MoveEntries(const std::vector<Entry*>& entries, Entry& target);
 
+  // How the tool takes playlists; None unless it says.
+  void SetPlaylists(Playlists use) { playlists_ = use; }
+  Playlists PlaylistUse() const { return playlists_; }
+  // The tool's own new compilation, run by the New command and for a playlist opened (after
+  // the save question): it empties the compilation (NewCompilation) and sets its disc up.
+  // Without one, those run NewCompilation alone.
+  void SetNewCompilation(std::function<void()> start) { startNew_ = std::move(start); }
+
   // The compilation as a whole.
   void NewCompilation();
   // "Do you want to save your compilation?" when it holds anything: true when the caller may
@@ -137,8 +166,12 @@ class CompilationFrame : public QWidget {
   // Asks for a file and saves; false when no file was chosen or saving failed (shown).
   bool SaveCompilationAs();
   bool SaveTo(const QString& path);
-  // Asks to save an unsaved compilation first (as QuerySave), then for the file to load.
+  // Asks to save an unsaved compilation first (as QuerySave), then for the file to load: a
+  // compilation file, or a playlist where the tool takes them (OpenPath).
   void OpenCompilation();
+  // The chosen file: a playlist (by the tool's Playlists) starts the tool's new compilation
+  // and adds the playlist's files; any other file is loaded (LoadFile). Asks nothing first.
+  void OpenPath(const QString& path);
   // Replaces the compilation by the file's; a file that is not one is refused with a message
   // and the compilation stays. False when nothing was loaded.
   bool LoadFile(const QString& path);
@@ -186,6 +219,11 @@ class CompilationFrame : public QWidget {
   QString MessageText(const char* key) const;
   void ShowFailures(const std::vector<struct ScanFailure>& failures);
   void PlaceNote();
+  void StartNewCompilation();
+  // Reads the playlist; unless it cannot be read, starts a new compilation first when asked
+  // and adds its files below the folder shown.
+  bool ReadPlaylistInto(const QString& hostPath, bool startNew);
+  QString OpenFilter() const;
 
   framework::ToolContext& context_;
   Kind kind_;
@@ -220,6 +258,8 @@ class CompilationFrame : public QWidget {
   Fill fill_;
   QPointer<AddFilesDialog> browser_;
   bool shown_ = false;
+  Playlists playlists_ = Playlists::None;
+  std::function<void()> startNew_;
 };
 
 }  // namespace compilation
