@@ -25,10 +25,14 @@ QString DvdFolder(const framework::ToolContext& context) {
 }
 
 bool EmptyDvdFolder(const QString& folder) {
-  const QString videoTs = QDir(folder).filePath(QStringLiteral("VIDEO_TS"));
-  bool emptied = RemoveFiles(videoTs, QStringLiteral("*"));
-  if (QFileInfo(videoTs).isDir())
-    emptied = QDir(folder).rmdir(QStringLiteral("VIDEO_TS")) && emptied;
+  bool emptied = true;
+  // dvdauthor writes VIDEO_TS and an empty AUDIO_TS beside it.
+  for (const QString& name : {QStringLiteral("VIDEO_TS"), QStringLiteral("AUDIO_TS")}) {
+    const QString sub = QDir(folder).filePath(name);
+    if (!QFileInfo(sub).isDir()) continue;
+    emptied = RemoveFiles(sub, QStringLiteral("*")) && emptied;
+    emptied = QDir(folder).rmdir(name) && emptied;
+  }
   return RemoveFiles(folder, QStringLiteral("*")) && emptied;
 }
 

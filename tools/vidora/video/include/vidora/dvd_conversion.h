@@ -47,7 +47,7 @@ using DvdLog = std::function<void(const QString& line, framework::LogKind kind)>
 QString DvdFolder(const framework::ToolContext& context);
 
 // Before a conversion, and when the tool closes: every file of the folder and of its VIDEO_TS
-// removed, and VIDEO_TS itself. False when something could not be removed.
+// removed, and VIDEO_TS and AUDIO_TS themselves. False when something could not be removed.
 bool EmptyDvdFolder(const QString& folder);
 // After the authoring: the converted *.mpg files of the folder removed; dvd.xml and VIDEO_TS
 // stay.
