@@ -89,7 +89,7 @@ TEST(VidoraSettings, OptionsAndWindowValuesShareThePalKey) {
   EXPECT_EQ(last.Integer(QStringLiteral("Quillmere"), QStringLiteral("Device"), 0), 1);
 }
 
-TEST(VidoraSettings, BurnSettingsKeepTheEnginesTextsWhereNoneIsSet) {
+TEST(VidoraSettings, BurnSettingsReachTheEngine) {
   framework::sdk::TYarrowkinSDK sdk;
   auto iso = sdk.ISOInfo();
   iso.PublisherIdentifier = QStringLiteral("Kept");
@@ -103,7 +103,7 @@ TEST(VidoraSettings, BurnSettingsKeepTheEnginesTextsWhereNoneIsSet) {
   s.burnProof = true;
   s.cacheMiB = 3;
   s.systemId = QStringLiteral("Linux");
-  ApplyBurnSettings(s, sdk);
+  recorder::ApplyBurnSettings(sdk, BurnSettingsOf(s));
   EXPECT_EQ(sdk.Options().CacheSize, 3 * 1024 * 1024);
   EXPECT_TRUE(sdk.Options().Switches.Contains(TBurningOptionSwitch::osFinalize));
   EXPECT_TRUE(sdk.Options().Switches.Contains(TBurningOptionSwitch::osUnderrunProtection));
@@ -112,6 +112,13 @@ TEST(VidoraSettings, BurnSettingsKeepTheEnginesTextsWhereNoneIsSet) {
   EXPECT_EQ(sdk.ISOInfo().PublisherIdentifier, QStringLiteral("Kept"));
   EXPECT_EQ(sdk.ISOInfo().SystemIdentifier, QStringLiteral("Linux"));
   EXPECT_EQ(sdk.ISOInfo().ApplicationIdentifier, QStringLiteral("Quillmere"));
+  s.copies = 4;
+  s.keepAwake = false;
+  s.cacheMiB = 1 << 30;  // a hand-written value of no sense stays a positive size
+  const recorder::BurnSettings b = BurnSettingsOf(s);
+  EXPECT_EQ(b.copies, 4);
+  EXPECT_FALSE(b.keepAwake);
+  EXPECT_GT(b.CacheBytes(), 0);
 }
 
 }  // namespace

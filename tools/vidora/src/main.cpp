@@ -6,6 +6,7 @@
 #include "framework/host_paths.h"
 #include "framework/process_start.h"
 #include "framework/tool_context.h"
+#include "main_window.h"
 #include "window/tool_window.h"
 
 int main(int argc, char** argv) {
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("quillmere-vidora"));
   framework::ToolContext context(QStringLiteral("vidora"));
   window::ApplyTheme(context);
-  window::ToolWindow window(context, QStringLiteral("DataCD"));
+  vidora::VidoraWindow window(context, line);
   window.show();
-  return application.exec();
+  const int code = application.exec();
+  return line.exitAfterJob && window.ExitCode() != 0 ? window.ExitCode() : code;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "framework/sdk/yarrowkin_sdk.h"
 #include "framework/settings.h"
 
 namespace vidora {
@@ -98,19 +97,27 @@ void VidoraSettings::SaveWindowValues(framework::Settings& s) const {
   s.SetText(kSection, QStringLiteral("DiscColor"), SettingOfColor(discColor));
 }
 
-void ApplyBurnSettings(const VidoraSettings& settings, framework::sdk::TYarrowkinSDK& sdk) {
-  using framework::sdk::TBurningOptionSwitch;
-  auto options = sdk.Options();
-  options.CacheSize = settings.CacheBytes();
-  options.Switches.Include(TBurningOptionSwitch::osFinalize);
-  options.Switches.Set(TBurningOptionSwitch::osUnderrunProtection, settings.burnProof);
-  options.Switches.Set(TBurningOptionSwitch::osPerformOPC, settings.opc);
-  sdk.SetOptions(options);
-  auto iso = sdk.ISOInfo();
-  for (const VolumeText& v : kVolumeTexts) {
-    if (!(settings.*v.setting).isEmpty()) iso.*v.identifier = settings.*v.setting;
-  }
-  sdk.SetISOInfo(iso);
+recorder::BurnSettings BurnSettingsOf(const VidoraSettings& s) {
+  recorder::BurnSettings b;
+  b.cacheMB = int(std::clamp<int64_t>(s.cacheMiB, 0, 1 << 20));
+  b.burnProof = s.burnProof;
+  b.opc = s.opc;
+  b.finalize = s.finalize;
+  b.keepAwake = s.keepAwake;
+  b.eject = s.eject;
+  b.verify = s.verify;
+  b.lowSpeed = s.lowSpeed;
+  b.optimalSpeed = s.optimalSpeed;
+  b.copies = s.copies;
+  b.abstractFile = s.abstract;
+  b.application = s.application;
+  b.biblio = s.bibliography;
+  b.copyright = s.copyright;
+  b.dataPreparer = s.dataPreparer;
+  b.publisher = s.publisher;
+  b.volumeSet = s.volumeSet;
+  b.system = s.systemId;
+  return b;
 }
 
 }  // namespace vidora

@@ -12,6 +12,7 @@
 
 #include "framework/sdk/sdk_types.h"
 #include "media_mode.h"
+#include "recorder/burner_window.h"
 
 namespace framework {
 class Settings;
@@ -84,9 +85,7 @@ inline constexpr std::array<VolumeText, 8> kVolumeTexts{{
 QColor ColorOfSetting(const QString& text);
 QString SettingOfColor(const QColor& color);
 
-// The burn settings handed to the engine before a burn: cache, finalising, underrun protection
-// and power calibration, and the volume texts that are not empty (an empty one leaves the
-// engine's).
-void ApplyBurnSettings(const VidoraSettings& settings, framework::sdk::TYarrowkinSDK& sdk);
+// What the burn road pushes to the engine before each copy, and how it behaves around a job.
+recorder::BurnSettings BurnSettingsOf(const VidoraSettings& settings);
 
 }  // namespace vidora
