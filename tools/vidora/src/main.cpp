@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "command_line.h"
+#include "framework/desktop.h"
 #include "framework/host_paths.h"
 #include "framework/process_start.h"
 #include "framework/tool_context.h"
@@ -24,8 +25,12 @@ int main(int argc, char** argv) {
   }
   framework::QuitOnSignals quit;
   QApplication::setApplicationName(QStringLiteral("vidora"));
-  QApplication::setDesktopFileName(QStringLiteral("quillmere-vidora"));
-  framework::ToolContext context(QStringLiteral("vidora"));
+  // Each mode has its desktop entry: the default mode the tool's own, the others beside it.
+  const QString entry = line.mode == vidora::Mode::Dvd ? QStringLiteral("quillmere-vidora")
+                                                       : QStringLiteral("quillmere-vidora-") +
+                                                             vidora::ModeWord(line.mode).toLower();
+  QApplication::setDesktopFileName(entry);
+  framework::ToolContext context(QStringLiteral("vidora"), framework::MakeSessionDesktop(entry));
   window::ApplyTheme(context);
   vidora::VidoraWindow window(context, line);
   window.show();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -234,7 +235,8 @@ void VidoraWindow::SetUpHooks() {
   hooks.handOver = [this](int copy) { return HandOver(copy); };
   hooks.totalFiles = [this] {
     // The converted disc holds the authored set, not the compilation's files.
-    return ConvertDvd() ? 0 : int(frame_->Tree().Total().files);
+    if (ConvertDvd()) return int(QDir(convertedVideoTs_).entryList(QDir::Files).size());
+    return int(frame_->Tree().Total().files);
   };
   hooks.noDiscSpeeds = [this] { return FixedSpeeds(mode_, DiscItem()); };
   SetHooks(std::move(hooks));
