@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -320,7 +321,19 @@ void VidoraWindow::NewCompilation() {
   }
   recorder::ApplyBurnSettings(Sdk(), CurrentBurnSettings());
   frame_->UpdateSizeDisplay();
-  if (!chosenVideoTs_.isEmpty()) frame_->AddPaths({chosenVideoTs_});
+  if (!chosenVideoTs_.isEmpty()) AddVideoTsFolder();
+}
+
+// The chosen folder, whatever its name, is the disc's VIDEO_TS.
+void VidoraWindow::AddVideoTsFolder() {
+  frame_->AddPaths({chosenVideoTs_});
+  const QString name = QFileInfo(chosenVideoTs_).fileName();
+  for (const auto& child : frame_->Tree().Root().children) {
+    if (child->folder && child->name == name && name != QStringLiteral("VIDEO_TS")) {
+      frame_->RenameEntry(*child, QStringLiteral("VIDEO_TS"));
+      break;
+    }
+  }
 }
 
 void VidoraWindow::RunCommandLine() {
@@ -379,16 +392,6 @@ recorder::HandOverResult VidoraWindow::HandOver(int copy) {
     }
     RemoveConvertedFiles(DvdFolder(Context()));
     options.addData = false;
-  } else if (choice_ == DvdChoice::VideoTsFolder && mode_ == Mode::Dvd &&
-             !chosenVideoTs_.isEmpty()) {
-    // The chosen folder, whatever its name, is the disc's VIDEO_TS.
-    for (const auto& child : frame_->Tree().Root().children) {
-      if (child->folder && child->source == chosenVideoTs_ &&
-          child->name != QStringLiteral("VIDEO_TS")) {
-        frame_->RenameEntry(*child, QStringLiteral("VIDEO_TS"));
-        break;
-      }
-    }
   }
   compilation::PrepareDialog dialog(
       Sdk(), frame_->Tree(), options,

@@ -76,6 +76,7 @@ class VidoraWindow : public recorder::BurnerWindow {
   void SaveWindowSettings();
   bool CloseQuestion();
   void RunCommandLine();
+  void AddVideoTsFolder();
   QString VolumeLabel(int copy);
   // The disc name of copy `copy` from the template, into the frame's disc-name field.
   void PrepareLabel(int copy);
