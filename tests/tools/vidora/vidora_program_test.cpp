@@ -221,6 +221,32 @@ TEST_F(VidoraProgramTest, AFailedConversionBurnsNothing) {
   EXPECT_EQ(QFileInfo(Disc()).size(), 0);
 }
 
+TEST_F(VidoraProgramTest, WhatCannotBeBurnedEndsWithItsReason) {
+  toolstest::WriteFile(Path("music/a.mp3"), "a");
+  const struct {
+    QStringList arguments;
+    const char* reason;
+  } cases[] = {
+      {{QStringLiteral("MP3"), Path("music/missing.mp3"), QStringLiteral("-B"),
+        QStringLiteral("-X")},
+       "missing.mp3"},
+      {{QStringLiteral("MP3"), QStringLiteral("-B"), QStringLiteral("-X")},
+       "Please add at least one file"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Vidora(c.arguments);
+    EXPECT_EQ(run.code, 1) << c.reason;
+    EXPECT_TRUE(run.err.contains(QString::fromLatin1(c.reason))) << run.err.toStdString();
+    EXPECT_EQ(QFileInfo(Disc()).size(), 0) << c.reason;
+  }
+  // No recorder: the start fails, and so does the run.
+  ASSERT_TRUE(QDir(Path("drives/d1")).removeRecursively());
+  const Outcome none = Vidora(
+      {QStringLiteral("MP3"), Path("music/a.mp3"), QStringLiteral("-B"), QStringLiteral("-X")});
+  EXPECT_EQ(none.code, 1);
+  EXPECT_FALSE(none.err.isEmpty());
+}
+
 TEST_F(VidoraProgramTest, AvchdDiscIsUdf250) {
   Drive("bd-r");
   toolstest::WriteFile(Path("camera/BDMV/index.bdmv"), QByteArray(1000, 'i'));

@@ -35,5 +35,7 @@ int main(int argc, char** argv) {
   vidora::VidoraWindow window(context, line);
   window.show();
   const int code = application.exec();
-  return line.exitAfterJob && window.ExitCode() != 0 ? window.ExitCode() : code;
+  if (!line.exitAfterJob) return code;
+  // A run that never burned (no recorder, nothing added) is no success either.
+  return window.Road().GoodCopies() > 0 && window.ExitCode() == 0 ? code : 1;
 }

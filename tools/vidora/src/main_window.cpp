@@ -55,13 +55,18 @@ recorder::DiscToolWindow::Setup SetupOf(Mode mode) {
   return setup;
 }
 
+// A line on standard error, for a run with "-X" where nobody reads the window.
+void TellError(const QString& text) {
+  std::fprintf(stderr, "vidora: %s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
 // The questions of a run with "-X": nobody is there to answer. Messages go to standard error
 // and fail the run; a name clash while adding keeps the new entry; no file is chosen.
 class UnattendedPrompts : public compilation::Prompts {
  public:
   void Warn(QWidget*, const QString& text) override {
-    std::fprintf(stderr, "vidora: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    TellError(text);
     warned = true;
   }
   Answer Ask(QWidget*, const QString&, bool forAll) override {
@@ -96,10 +101,12 @@ VidoraWindow::VidoraWindow(framework::ToolContext& context, CommandLine commandL
   frame_ = new compilation::CompilationFrame(context, CompilationKind(mode_));
   if (commandLine_.exitAfterJob) {
     frame_->SetPrompts(std::make_unique<UnattendedPrompts>());
-    SetMessageSink([this](const QString& text) {
-      std::fprintf(stderr, "vidora: %s\n", text.toLocal8Bit().constData());
-      std::fflush(stderr);
+    SetMessageSink(TellError);
+    SetReportSink([](const QString& text, bool error) {
+      if (error) TellError(text);
     });
+    // A start that finds no recorder ends the run: its reason, and no form to close.
+    SetFailureSink([](const recorder::StartupFailureView& view) { TellError(view.message); });
   }
   frame_->SetPlaylists(mode_ == Mode::Mp3 ? compilation::Playlists::OpenAndDrop
                                           : compilation::Playlists::Open);
@@ -405,10 +412,7 @@ recorder::HandOverResult VidoraWindow::HandOver(int copy) {
 
 void VidoraWindow::LogLine(const QString& line, LogKind kind) {
   AddToLog(line, kind);
-  if (commandLine_.exitAfterJob && kind == LogKind::Error) {
-    std::fprintf(stderr, "vidora: %s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
-  }
+  if (commandLine_.exitAfterJob && kind == LogKind::Error) TellError(line);
 }
 
 void VidoraWindow::ShowOptions() {
