@@ -1,7 +1,7 @@
 // The media tool's window over a simulated recorder, driven by hand: a DVD-Video folder of
 // another name burned as \VIDEO_TS, a second copy that equals the first, and a new compilation
 // that leaves nothing of the one before on the next disc.
-#include "main_window.h"
+#include "vidora_window.h"
 
 #include <gtest/gtest.h>
 

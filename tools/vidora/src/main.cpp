@@ -7,7 +7,7 @@
 #include "framework/host_paths.h"
 #include "framework/process_start.h"
 #include "framework/tool_context.h"
-#include "main_window.h"
+#include "vidora_window.h"
 #include "window/tool_window.h"
 
 int main(int argc, char** argv) {

@@ -105,6 +105,8 @@ OptionsDialog::OptionsDialog(const VidoraSettings& settings, Mode mode, bool con
   };
   AddText("Settings", "Burn", "Burn", tabText(burn));
   AddText("Settings", "Labels", "Labels", tabText(labels));
+  // The page's name is the disc's, translated as the window's caption is.
+  AddText("v17.0", "VideoDVD", "DVD-Video", tabText(dvdPage_));
 
   defaultButton = new QPushButton;
   okButton = new QPushButton;

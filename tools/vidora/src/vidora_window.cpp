@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "vidora_window.h"
 
 #include <QAction>
 #include <QComboBox>
