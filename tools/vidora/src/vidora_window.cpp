@@ -140,6 +140,7 @@ VidoraWindow::VidoraWindow(framework::ToolContext& context, CommandLine commandL
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(6, 0, 6, 6);
   layout->addWidget(frame_, 1);
+  compilationPage_ = page;
   SetCompilationPage(page);
 
   BuildMenus();
@@ -254,6 +255,7 @@ void VidoraWindow::showEvent(QShowEvent* event) {
   BurnerWindow::showEvent(event);
   setWindowTitle(Caption(mode_, localName_));
   ShowModeDiscSizes();
+  window::AssignMnemonics(this, {compilationPage_, &Progress()});
 }
 
 // The frame lists every disc size; those the mode does not offer are hidden and cannot be

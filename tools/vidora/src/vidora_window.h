@@ -99,6 +99,7 @@ class VidoraWindow : public recorder::BurnerWindow {
   Converter convert_;
   compilation::CompilationFrame* frame_;
   std::unique_ptr<compilation::WindowTexts> frameWindowTexts_;
+  QWidget* compilationPage_;
   QPushButton* burn_;
   QPushButton* options_;
   QMenu* compilationMenu_;
