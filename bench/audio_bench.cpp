@@ -42,15 +42,7 @@ constexpr int kRounds = 3;
 using bench::Run;
 using bench::Spawn;
 
-Run Best(const std::vector<std::string>& args) {
-  Run best;
-  for (int i = 0; i < kRounds; ++i) {
-    const Run run = Spawn(args);
-    if (run.status != 0) return run;
-    if (best.status != 0 || run.seconds < best.seconds) best = run;
-  }
-  return best;
-}
+Run Best(const std::vector<std::string>& args) { return bench::Best(args, kRounds); }
 
 // Music-like CD audio: two voices that glide through a scale, with a little noise, so that
 // the encoder has real work and no run of silence to skip.
@@ -164,23 +156,11 @@ void Row(const char* tool, const Run& run, double faster, const std::string& md5
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--rip") return EngineRip(argv[2], argv[3]);
-  fs::path work =
-      fs::temp_directory_path() / ("quillmere-audio-bench-" + std::to_string(::getpid()));
-  int minutes = 10;
-  bool keep = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--work" && i + 1 < argc) {
-      work = argv[++i];
-    } else if (arg == "--minutes" && i + 1 < argc) {
-      minutes = std::max(1, std::atoi(argv[++i]));
-    } else if (arg == "--keep") {
-      keep = true;
-    } else {
-      std::fprintf(stderr, "usage: audio_bench [--work FOLDER] [--minutes N] [--keep]\n");
-      return 2;
-    }
-  }
+  bench::Options options;
+  if (!bench::ParseOptions(argc, argv, "audio_bench", "minutes", 10, options)) return 2;
+  const fs::path work = options.work;
+  const int minutes = options.amount;
+  const bool keep = options.keep;
   fs::create_directories(work);
   // No drive of this machine is touched: the engine sees only an empty set of drives.
   const fs::path drives = work / "drives";

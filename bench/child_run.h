@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,47 @@ inline Run Spawn(const std::vector<std::string>& args, const char* output = "/de
   run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+
+// The best of `rounds` runs of one child; the first run that fails, when one does.
+inline Run Best(const std::vector<std::string>& args, int rounds) {
+  Run best;
+  for (int i = 0; i < rounds; ++i) {
+    const Run run = Spawn(args);
+    if (run.status != 0) return run;
+    if (best.status != 0 || run.seconds < best.seconds) best = run;
+  }
+  return best;
+}
+
+// The options of a measuring run: "[--work FOLDER] [--UNIT N] [--keep]".
+struct Options {
+  std::filesystem::path work;  // default: a folder of the process's own in the temporary one
+  int amount = 0;              // the number after --UNIT, at least 1
+  bool keep = false;
+};
+
+// False, with the usage on standard error, for anything else.
+inline bool ParseOptions(int argc, char** argv, const std::string& program, const std::string& unit,
+                         int amount, Options& options) {
+  options.work = std::filesystem::temp_directory_path() /
+                 ("quillmere-" + program + "-" + std::to_string(::getpid()));
+  options.amount = amount;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--work" && i + 1 < argc) {
+      options.work = argv[++i];
+    } else if (arg == "--" + unit && i + 1 < argc) {
+      options.amount = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--keep") {
+      options.keep = true;
+    } else {
+      std::fprintf(stderr, "usage: %s [--work FOLDER] [--%s N] [--keep]\n", program.c_str(),
+                   unit.c_str());
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace bench

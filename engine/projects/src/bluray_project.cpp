@@ -35,47 +35,6 @@ constexpr uint32_t kClusterSectors = 32;
 // MMC-6 7.5.4.11: the data block type of 2048-byte user data.
 constexpr uint8_t kMode1DataBlock = 8;
 
-// The components of a node's folder path, upper-cased as the tree compares names.
-std::vector<std::u16string> FolderComponents(const FileSys::File& file) {
-  std::vector<std::u16string> components;
-  for (const FileSys::Directory* folder = file.GetParent(); folder && folder->GetParent();
-       folder = folder->GetParent()) {
-    components.push_back(folder->GetName().ToUpper().str());
-  }
-  std::reverse(components.begin(), components.end());
-  return components;
-}
-
-// The full path's components as written, for the backup copies' order.
-std::vector<std::u16string> PathComponents(const FileSys::File& file) {
-  std::vector<std::u16string> components{file.GetName().str()};
-  for (const FileSys::Directory* folder = file.GetParent(); folder && folder->GetParent();
-       folder = folder->GetParent()) {
-    components.push_back(folder->GetName().str());
-  }
-  std::reverse(components.begin(), components.end());
-  return components;
-}
-
-// Where a file's folder puts it in the players' order.
-enum class Group { Index, Clips, Other, Backup };
-
-Group GroupOf(const std::vector<std::u16string>& folder) {
-  if (folder.empty() || folder[0] != u"BDMV") return Group::Other;
-  if (folder.size() == 1) return Group::Index;
-  if (folder[1] == u"BACKUP") return Group::Backup;
-  if (folder.size() == 2 && (folder[1] == u"CLIPINF" || folder[1] == u"STREAM")) {
-    return Group::Clips;
-  }
-  return Group::Other;
-}
-
-bool IsBlurayRoot(const FileSys::FSObject& node) {
-  if (node.IsFile()) return false;
-  const KWideString name = node.GetName().ToUpper();
-  return name.str() == u"BDMV" || name.str() == u"BDAV";
-}
-
 FileSys::UDFLib::AllocAttributes& AllocOf(FileSys::FSObject& node) {
   using FileSys::UDFLib::AllocAttributes;
   if (auto* alloc = dynamic_cast<AllocAttributes*>(node.GetAttribute(AllocAttributes::kKey))) {
@@ -86,22 +45,6 @@ FileSys::UDFLib::AllocAttributes& AllocOf(FileSys::FSObject& node) {
 }
 
 }  // namespace
-
-bool BlurayFileBefore(const FileSys::File& a, const FileSys::File& b) {
-  const Group first = GroupOf(FolderComponents(a));
-  const Group second = GroupOf(FolderComponents(b));
-  if (first != second) return first < second;
-  switch (first) {
-    case Group::Index:
-    case Group::Clips:
-      return a.GetName().str() < b.GetName().str();
-    case Group::Backup:
-      return PathComponents(a) < PathComponents(b);
-    case Group::Other:
-      break;
-  }
-  return false;
-}
 
 BlurayProject::BlurayProject(CallBacks& callbacks) : UDFProject(callbacks) {}
 
@@ -330,14 +273,6 @@ int32_t BlurayProject::ImportSession(const Directory& root) {
 
 // ---- The layout
 
-void BlurayProject::SortFiles(FileList& files) {
-  std::stable_sort(files.begin(), files.end(),
-                   [](const File* a, const File* b) { return BlurayFileBefore(*a, *b); });
-  UDFProject::SortFiles(files);
-}
-
-DataProject::Directory& BlurayProject::LayoutRoot() { return treeCopy_ ? *treeCopy_ : GetRoot(); }
-
 int32_t BlurayProject::WrongRevision(const char16_t* text) {
   Callbacks().GetLogger().Printf(u"%ls\n", KWideString(text));
   return VX_INVALID_UDF_VERSION;
@@ -367,14 +302,7 @@ int32_t BlurayProject::PrepareForDevice(DrvLib::MMDevice& device) {
     }
   }
   if (udf.Version == kRevision260) return PrepareBDRLayout(device);
-  // UDF 2.50: a copy of the tree with the BDMV or BDAV folder first.
-  auto copy = GetRoot().Clone();
-  treeCopy_.reset(copy.release()->AsDirectory());
-  treeCopy_->Sort([](const FileSys::FSObject& a, const FileSys::FSObject& b) {
-    const bool first = IsBlurayRoot(a);
-    if (first != IsBlurayRoot(b)) return first;
-    return a.GetName().ToUpper().str() < b.GetName().ToUpper().str();
-  });
+  // UDF 2.50: the UDF project's layout, in the players' order.
   return Prepare(device, false);
 }
 
@@ -386,7 +314,7 @@ int32_t BlurayProject::PrepareBDRLayout(DrvLib::MMDevice& device) {
   }
   const uint8_t medium = device.GetMediumType();
   DrvLib::ConfigureWriteParams(device, false, false, false, medium, kMode1DataBlock, {}, {});
-  treeCopy_.reset();
+  DropPlayersTree();
   powItems_.Clear();
   powMap_.reset();
   if (const int32_t result = ReadBDRTrackSpaces(device, tracks_)) return result;

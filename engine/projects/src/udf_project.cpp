@@ -1,6 +1,7 @@
 // The UDF and ISO/UDF projects: their options and the layout of their session.
 #include "projects/udf_project.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/callbacks.h"
@@ -15,6 +16,7 @@
 #include "iso_options.h"
 #include "jobs/post_burn_tasks.h"
 #include "jobs/verifiers.h"
+#include "projects/players_order.h"
 
 namespace Projects {
 namespace {
@@ -76,7 +78,9 @@ int32_t UDFProject::ImportSession(const Directory& root) {
   return VX_OK;
 }
 
-int32_t UDFProject::SetUDFOptions(const TUDFOptionsExData& options) {
+int32_t UDFProject::SetUDFOptions(const TUDFOptionsExData& requested) {
+  TUDFOptionsExData options = requested;
+  if (options.IsAvchdDisc != 0 && TakesAvchdDiscs()) options.Version = VX_UDF_250;
   switch (importedKind_) {
     case FileSys::UDFLib::kPartitionPhysical:
     case FileSys::UDFLib::kPartitionVirtual:
@@ -120,6 +124,14 @@ std::unique_ptr<UDFBuilder> UDFProject::CreateUDFLayout(uint32_t reserved) {
   return builder;
 }
 
+void UDFProject::SortFiles(FileList& files) {
+  if (InPlayersOrder()) {
+    std::stable_sort(files.begin(), files.end(),
+                     [](const File* a, const File* b) { return BlurayFileBefore(*a, *b); });
+  }
+  DataProject::SortFiles(files);
+}
+
 DataProject::FileList UDFProject::PlaceFiles(UDFBuilder& builder, uint32_t start, uint32_t pad) {
   FileList files;
   CollectFiles(files, LayoutRoot());
@@ -150,6 +162,7 @@ int32_t UDFProject::Prepare(DrvLib::MMDevice& device, bool emptyAllowed) {
   // The layout is made anew from here on: a pass that fails, or a session that does not fit,
   // leaves none standing.
   ClearPrepared();
+  playersTree_ = InPlayersOrder() ? PlayersTree(GetRoot()) : nullptr;
   if (!emptyAllowed) {
     if (const int32_t result = DataProject::PrepareForDevice(device)) return result;
   } else if (const int32_t result = RefuseUnreadableEntries()) {

@@ -126,6 +126,37 @@ TEST_F(UDFBurning, AnEmptyBridgeDiscIsLaidOut) {
   EXPECT_EQ(Prepare(), VX_NOT_ALLOWED);
 }
 
+// An AVCHD disc on a DVD, set up as the media disc tool sets one up: UDF 2.50 that udfinfo
+// reads, the files of \BDMV recorded before the others.
+TEST_F(UDFBurning, AnAvchdDiscOnADvdIsUDF250InThePlayersOrder) {
+  Start({"dvd-r"});
+  events_.Register();
+  const Tree tree = {{"ALBUM", std::nullopt},       {"ALBUM/cover.jpg", Bytes(3000, 7)},
+                     {"BDMV", std::nullopt},        {"BDMV/index.bdmv", Bytes(2048, 8)},
+                     {"BDMV/STREAM", std::nullopt}, {"BDMV/STREAM/00000.m2ts", Bytes(70000, 9)}};
+  WriteTree(scratch_ / "tree", tree);
+  ASSERT_EQ(CompileFolder(scratch_ / "tree", {}, VX_PROJECT_UDF_DVD), VX_OK);
+  TUDFOptionsExData udf{};
+  udf.Size = sizeof udf;
+  udf.Mask = VX_UDF_MASK_VERSION | VX_UDF_MASK_IS_AVCHD_DISC;
+  udf.Version = VX_UDF_250;
+  udf.IsAvchdDisc = 1;
+  ASSERT_EQ(SetUDFOptionsEx(&udf), VX_OK);
+  BurnAndWait();
+  const fs::path userImage = fs::path(drives_.path()) / "a" / "user.img";
+  int status = -1;
+  const std::string out = CommandOutput("udfinfo '" + userImage.string() + "'", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("udfrev=2.50\n"), std::string::npos) << out;
+  const std::string disc = FileBytes(userImage);
+  const size_t index = disc.find(*tree.at("BDMV/index.bdmv"));
+  const size_t stream = disc.find(*tree.at("BDMV/STREAM/00000.m2ts"));
+  const size_t cover = disc.find(*tree.at("ALBUM/cover.jpg"));
+  ASSERT_NE(cover, std::string::npos);
+  EXPECT_LT(index, stream);
+  EXPECT_LT(stream, cover);
+}
+
 struct Medium {
   const char* type;
   int32_t method;

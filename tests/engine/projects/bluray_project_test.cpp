@@ -23,20 +23,6 @@ using Projects::BlurayProject;
 
 class BlurayTest : public projects_test::LayoutTest<BlurayProject> {
  protected:
-  // The source `bytes` added at a disc path such as "BDMV/STREAM/00001.m2ts".
-  void AddAt(const std::string& path, const std::string& bytes) {
-    FileSys::Directory* folder = &project_.GetRoot();
-    const fs::path disc(path);
-    for (const auto& part : disc.parent_path()) {
-      const KWideString name = KWideString::FromHost(part.string());
-      ASSERT_EQ(project_.CreateDir(*folder, name), VX_OK);
-      folder = folder->FindDirectory(name);
-      ASSERT_NE(folder, nullptr);
-    }
-    ASSERT_EQ(project_.AddFile(*folder, Put(path, bytes),
-                               KWideString::FromHost(disc.filename().string()), VX_SAVE_PATH_NONE),
-              VX_OK);
-  }
   static uint64_t UniqueId(FileSys::FSObject& node) {
     const auto* alloc = dynamic_cast<const FileSys::UDFLib::AllocAttributes*>(
         node.GetAttribute(FileSys::UDFLib::AllocAttributes::kKey));
@@ -76,9 +62,7 @@ TEST_F(BlurayTest, BDMVFilesAreLaidOutInThePlayersOrderAndReadBack) {
   EXPECT_EQ(project_.GetImageSize() % 2048, 0u);
 
   const fs::path image = Stream();
-  const std::string command =
-      "udfinfo '" + image.string() + "' 2>/dev/null | grep -q 'udfrev=2.50'";
-  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(projects_test::UdfinfoReadsRevision(image, "2.50"));
   auto disc = sessiontest::OpenImage(image);
   const auto root = FileSys::ReadUDFSessionTree(*disc, -1);
   ASSERT_TRUE(root);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,13 @@
 namespace projects_test {
 
 inline std::string U8(std::u16string_view text) { return platform::text::Utf16ToUtf8(text); }
+
+// udfinfo reads the image as a UDF volume of the revision, such as "2.50".
+inline bool UdfinfoReadsRevision(const std::filesystem::path& image, const std::string& revision) {
+  const std::string command =
+      "udfinfo '" + image.string() + "' 2>/dev/null | grep -q 'udfrev=" + revision + "$'";
+  return std::system(command.c_str()) == 0;
+}
 
 // The layout is "made" by PrepareForDevice: the prepared state is set for the device.
 class TestProject : public Projects::DataProject {
@@ -140,6 +148,23 @@ class LayoutTest : public HostFolderTest {
   void Add(const std::string& name, const std::string& bytes) {
     ASSERT_EQ(project_.AddFile(project_.GetRoot(), Put(name, bytes), KWideString::FromHost(name),
                                VX_SAVE_PATH_NONE),
+              VX_OK);
+  }
+  // The source `bytes` added at a disc path such as "BDMV/STREAM/00001.m2ts", its folders made
+  // (or kept) on the way.
+  void AddAt(const std::string& path, const std::string& bytes) {
+    FileSys::Directory* folder = &project_.GetRoot();
+    const std::filesystem::path disc(path);
+    for (const auto& part : disc.parent_path()) {
+      const KWideString name = KWideString::FromHost(part.string());
+      if (!folder->FindDirectory(name)) {
+        ASSERT_EQ(project_.CreateDir(*folder, name), VX_OK);
+      }
+      folder = folder->FindDirectory(name);
+      ASSERT_NE(folder, nullptr);
+    }
+    ASSERT_EQ(project_.AddFile(*folder, Put(path, bytes),
+                               KWideString::FromHost(disc.filename().string()), VX_SAVE_PATH_NONE),
               VX_OK);
   }
   // A blank image recorder of the medium, writing nowhere yet.

@@ -31,6 +31,7 @@ class UDFProjectTest : public projects_test::LayoutTest<Project> {
  protected:
   using Base = projects_test::LayoutTest<Project>;
   using Base::Add;
+  using Base::AddAt;
   using Base::dir_;
   using Base::events_;
   using Base::Names;
@@ -124,6 +125,54 @@ TEST_F(UDFTest, ItsBurnItemsStreamAnImageThatReadsAsTheTree) {
   EXPECT_EQ(project_.GetProjectType(), VX_PROJECT_UDF_DVD);
   EXPECT_EQ(project_.GetOptionMask(), 0x73);
   EXPECT_EQ(project_.SetDefaultOptions(), VX_NOT_ALLOWED);
+}
+
+// An AVCHD disc is UDF 2.50, whatever revision is asked, with its BDMV folder first and the
+// files in the players' order, as the Blu-ray project lays one out; without the flag the tree
+// keeps its own order.
+TEST_F(UDFTest, AnAvchdDiscIsUDF250InThePlayersOrder) {
+  AddAt("ALBUM/cover.jpg", "cover");
+  AddAt("BDMV/STREAM/00001.m2ts", std::string(9000, 's'));
+  AddAt("BDMV/CLIPINF/00001.clpi", "clip");
+  AddAt("BDMV/PLAYLIST/00000.mpls", "list");
+  AddAt("BDMV/index.bdmv", "index");
+  AddAt("BDMV/MovieObject.bdmv", "objects");
+  AddAt("BDMV/BACKUP/index.bdmv", "backup");
+  auto recorder = Recorder(Code::kDVDPlusR);
+  ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
+  EXPECT_EQ(Names().at(1), "cover.jpg");
+
+  TUDFOptionsExData udf = Projects::DefaultUDFOptions();
+  udf.Version = VX_UDF_201;
+  udf.IsAvchdDisc = 1;
+  ASSERT_EQ(project_.SetUDFOptions(udf), VX_OK);
+  TUDFOptionsExData stored{};
+  project_.GetUDFOptions(stored);
+  EXPECT_EQ(stored.Version, VX_UDF_250);
+  ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"file system", "MovieObject.bdmv", "index.bdmv",
+                                               "00001.clpi", "00001.m2ts", "00000.mpls",
+                                               "cover.jpg", "index.bdmv", "file system"}));
+  const fs::path image = Stream();
+  EXPECT_TRUE(projects_test::UdfinfoReadsRevision(image, "2.50"));
+  auto disc = sessiontest::OpenImage(image);
+  const auto root = FileSys::ReadUDFSessionTree(*disc, -1);
+  ASSERT_TRUE(root);
+  // The root's identifiers name BDMV first (the reader's tree is in name order).
+  const std::vector<uint8_t> ids = isotest::ReadSector(image, udftest::ContentsSector(*root));
+  const std::string identifiers(ids.begin(), ids.end());
+  const auto at = [&](const std::string& name) {
+    std::string wide;
+    for (const char c : name) wide.append(1, '\0').append(1, c);
+    return identifiers.find(wide);
+  };
+  EXPECT_LT(at("BDMV"), at("ALBUM"));
+  EXPECT_NE(at("ALBUM"), std::string::npos);
+  const auto tree = sessiontest::ListTree(*root);
+  EXPECT_EQ(tree.at("BDMV/STREAM/00001.m2ts").bytes(*disc), std::string(9000, 's'));
+  EXPECT_EQ(tree.at("ALBUM/cover.jpg").bytes(*disc), "cover");
+  // The project's own tree is as it was made.
+  EXPECT_EQ(project_.GetRoot().Children().front()->GetName().str(), u"ALBUM");
 }
 
 TEST_F(UDFTest, ANamedStreamIsBurnedWithItsFileWhenStreamsAreWritten) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <QThread>
+#include <ctime>
 #include <functional>
 #include <map>
 #include "compilation_test_support.h"
@@ -124,12 +125,63 @@ TEST(HandOverTest, LongNamesAreCutKeepingTheirExtensionAndNumberedWhenAlike) {
   EXPECT_EQ(project.calls.value(2), QStringLiteral("AddFile /s \\ ") + sixtyFour);
 }
 
-TEST(HandOverTest, DatesFollowTheChosenMode) {
+// A cut name is unique among all the names of its folder, case ignored: those of files that
+// keep theirs, whenever they come, of folders, and of other cut names.
+TEST(HandOverTest, ACutNameIsUniqueAmongEveryNameOfItsFolder) {
+  const QString upper(59, QLatin1Char('N')), lower(59, QLatin1Char('n'));
+  CompilationTree tree;
+  const auto file = [&](const QString& name) {
+    tree.Attach(tree.Root(), MakeFile(name, QStringLiteral("/s"), 1, {}));
+  };
+  file(upper + QStringLiteral("N-one.mp3"));  // cut: 60 N + .mp3
+  file(lower + QStringLiteral("n.MP3"));      // 64 characters: kept, and in the way
+  tree.Attach(tree.Root(), MakeFolder(upper + QStringLiteral("2.mp3"), {}));
+  file(lower + QStringLiteral("n-two.mp3"));
+  file(QStringLiteral("short.mp3"));
+  RecordingProject project;
+  PrepareOptions options;
+  options.maxNameLength = 64;
+  HandOverOf(project, tree, options);
+  const QString add = QStringLiteral("AddFile /s \\ ");
+  EXPECT_EQ(project.calls.filter(QStringLiteral("AddFile")),
+            QStringList({add + upper + "3.mp3", add + lower + "n.MP3", add + lower + "4.mp3",
+                         add + "short.mp3"}));
+}
+
+// The process's time zone for the life of the object.
+class ScopedZone {
+ public:
+  explicit ScopedZone(const char* zone)
+      : old_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+  }
+  ~ScopedZone() {
+    if (had_) {
+      qputenv("TZ", old_);
+    } else {
+      qunsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  QByteArray old_;
+  bool had_;
+};
+
+// Each date goes over as the instant it is, never moved by the zone's offset or its daylight
+// time: here in a zone west of UTC, in summer.
+TEST(HandOverTest, DatesFollowTheChosenModeAndStayTheInstantsTheyAre) {
+  const ScopedZone zone("America/New_York");
+  const QDateTime summer(QDate(2024, 7, 15), QTime(12, 30));
+  ASSERT_LT(summer.offsetFromUtc(), 0);
   CompilationTree tree;
   tree.Attach(tree.Root(), MakeFolder(QStringLiteral("undated"), {}));
+  tree.Attach(tree.Root(), MakeFolder(QStringLiteral("dated"), summer));
   tree.Attach(tree.Root(), MakeFile(QStringLiteral("f"), QStringLiteral("/f"), 1, kDay));
   PrepareOptions options;
-  options.compilationDate = kDay.addDays(1);
+  options.compilationDate = summer.addDays(1);
   options.customCreated = kDay.addDays(2);
   options.customModified = kDay.addDays(3);
   options.customAccessed = kDay.addDays(4);
@@ -140,13 +192,16 @@ TEST(HandOverTest, DatesFollowTheChosenMode) {
     return project.calls.filter(QStringLiteral("SetFileTimes"));
   };
   const QStringList original = times(FileDates::Original);
-  ASSERT_EQ(original.size(), 1);  // the file keeps its own; the undated folder gets the run's start
+  ASSERT_EQ(original.size(), 2);  // the file keeps its own; the undated folder gets the run's start
   EXPECT_TRUE(original[0].startsWith(QStringLiteral("SetFileTimes \\undated ")));
+  EXPECT_EQ(original[1],
+            QStringLiteral("SetFileTimes \\dated %1 %1 %1").arg(summer.toString(Qt::ISODate)));
   const QString one = options.compilationDate.toString(Qt::ISODate);
   EXPECT_EQ(times(FileDates::Compilation),
             QStringList({QStringLiteral("SetFileTimes \\undated %1 %1 %1").arg(one),
+                         QStringLiteral("SetFileTimes \\dated %1 %1 %1").arg(one),
                          QStringLiteral("SetFileTimes \\f %1 %1 %1").arg(one)}));
-  EXPECT_EQ(times(FileDates::Custom).value(1),
+  EXPECT_EQ(times(FileDates::Custom).value(2),
             QStringLiteral("SetFileTimes \\f %1 %2 %3")
                 .arg(options.customCreated.toString(Qt::ISODate),
                      options.customModified.toString(Qt::ISODate),

@@ -88,12 +88,14 @@ class TableDrive final : public SpeedDrive {
   }
   QString SpeedToText(int speed) override {
     if (speed <= 0 || noText_) return {};
+    if (zeroFactor_) return QStringLiteral("0x");
     return QString::number(std::lround(speed / 1385.0)) + QLatin1Char('x');
   }
   std::vector<int> speeds_;  // fastest first
   int current_ = 0;
   int sets_ = 0;
   bool noText_ = false;
+  bool zeroFactor_ = false;
 };
 
 TEST(SpeedListTest, ListsEachSpeedOnceFromTheMaximum) {
@@ -150,6 +152,15 @@ TEST(SpeedListTest, NoMediumOrNoFactorGivesNoProbing) {
   EXPECT_EQ(unknown.entries.size(), 1);
   EXPECT_EQ(drive.sets_, 1) << "only the maximum was asked for";
   EXPECT_EQ(SpeedOfChoice(unknown, 0, false), -1);
+
+  // A maximum told as "0x" gives no step to go down by: the list ends at once.
+  drive.noText_ = false;
+  drive.zeroFactor_ = true;
+  drive.sets_ = 0;
+  const SpeedList zero = BuildSpeedList(drive, false);
+  EXPECT_EQ(zero.entries, QStringList{QStringLiteral("0x")});
+  EXPECT_EQ(drive.sets_, 1);
+  EXPECT_EQ(SpeedOfChoice(zero, 0, false), -1);
 }
 
 // A disc made up of records; a session or track listed as failing cannot be read.

@@ -88,20 +88,36 @@ void HandOver::Failed(const QString& line) {
   log_(line, LogKind::Error);
 }
 
-QString HandOver::ShortName(const QString& name, std::vector<QString>& shortened) const {
-  if (name.size() < options_.maxNameLength) return name;
+HandOver::Cut HandOver::CutOf(const QString& name) const {
+  if (name.size() < options_.maxNameLength) return {name, {}, name.size()};
   const QString suffix = QFileInfo(name).suffix();
   const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
   const qsizetype keep = std::max<qsizetype>(options_.maxNameLength - extension.size(), 1);
-  const QString stem = name.left(keep);
-  QString candidate = stem + extension;
-  // Numbered until no name shortened in this folder has it: "name" + 2 + extension, cut to fit.
-  for (int i = 2; std::find(shortened.begin(), shortened.end(), candidate) != shortened.end();
-       ++i) {
-    const QString digits = QString::number(i);
-    candidate = stem.left(std::max<qsizetype>(keep - digits.size(), 0)) + digits + extension;
+  return {name.left(keep), extension, keep};
+}
+
+QSet<QString> HandOver::KeptNames(const Entry& folder) const {
+  QSet<QString> kept;
+  for (const auto& child : folder.children) {
+    if (child->folder || CutOf(child->name).Text() == child->name) {
+      kept.insert(FoldedName(child->name));
+    }
   }
-  shortened.push_back(candidate);
+  return kept;
+}
+
+QString HandOver::ShortName(const QString& name, QSet<QString>& taken) const {
+  const Cut cut = CutOf(name);
+  if (cut.Text() == name) return name;  // among the kept names already
+  QString candidate = cut.Text();
+  // Numbered until no other entry of the folder has it, case ignored: "name" + 2 + extension,
+  // cut to fit.
+  for (int i = 2; taken.contains(FoldedName(candidate)); ++i) {
+    const QString digits = QString::number(i);
+    candidate =
+        cut.stem.left(std::max<qsizetype>(cut.keep - digits.size(), 0)) + digits + cut.extension;
+  }
+  taken.insert(FoldedName(candidate));
   return candidate;
 }
 
@@ -133,16 +149,17 @@ void HandOver::Attributes(const Entry& entry, const QString& path) {
 }
 
 void HandOver::AddFolder(const Entry& top, const QString& topDestination) {
-  // Depth first in document order, with an explicit stack. Each folder keeps the list of the
-  // names shortened in it, so that numbering makes them unique among themselves.
+  // Depth first in document order, with an explicit stack. Each folder keeps the names its
+  // entries have in the image, case folded: those that stay as they are, then each shortened
+  // one as it is made, so that a shortened name is unique among all of them.
   struct Open {
     const Entry* folder;
     QString destination;
     size_t next = 0;
-    std::vector<QString> shortened;
+    QSet<QString> taken;
   };
   std::vector<Open> stack;
-  stack.push_back({&top, topDestination, 0, {}});
+  stack.push_back({&top, topDestination, 0, KeptNames(top)});
   while (!stack.empty() && errors_ <= kMaxErrors && !cancel_) {
     Open& open = stack.back();
     if (open.next == open.folder->children.size()) {
@@ -153,7 +170,7 @@ void HandOver::AddFolder(const Entry& top, const QString& topDestination) {
     const QString folder = open.destination;
     if (!child.folder) {
       ++files_;
-      const QString name = ShortName(child.name, open.shortened);
+      const QString name = ShortName(child.name, open.taken);
       const QString path = Joined(folder, name);
       if (child.parameter.isEmpty() && !sink_.AddFile(child.source, folder, name)) {
         const int code = sink_.LastError();
@@ -174,7 +191,7 @@ void HandOver::AddFolder(const Entry& top, const QString& topDestination) {
     }
     // Walked even when the folder could not be made: its entries fail against it, and each is
     // named.
-    stack.push_back({&child, path, 0, {}});
+    stack.push_back({&child, path, 0, KeptNames(child)});
   }
 }
 

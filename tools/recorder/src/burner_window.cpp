@@ -256,7 +256,9 @@ void BurnRoad::StartBurnJob() {
   page.Log(t.applySettings);
   // Every copy starts from an empty project, whatever its type: nothing of an earlier copy or
   // compilation reaches the disc, and the hand-over adds again what this copy needs.
-  if (!sdk.ClearAll()) return PrepareFailed(sdk.LastErrorText());
+  if (sdk.ProjectType() != framework::sdk::TProjectType::ptNone && !sdk.ClearAll()) {
+    return PrepareFailed(sdk.LastErrorText());
+  }
   const HandOverResult handed = hooks.handOver ? hooks.handOver(copies_.done) : HandOverResult{};
   if (handed.Failed()) {
     return PrepareFailed(handed.reason.isEmpty() && handed.cancelled ? t.cancelled : handed.reason);
@@ -318,7 +320,12 @@ void BurnRoad::StartJob() {
 
 bool BurnRoad::ConfirmCancel() {
   const BurnWords& t = window_.words_;
-  if (!window_.AskToStopJob(t.cancel1 + QStringLiteral("\n\n") + t.cancel2)) return false;
+  const QString question = t.cancel1 + QStringLiteral("\n\n") + t.cancel2;
+  // Before the job starts there is none that could end while the question is up.
+  const bool yes = window_.runner_->Busy()
+                       ? window_.AskToStopJob(question)
+                       : phase_ == Phase::Preparing && window_.stopAsk_(question);
+  if (!yes) return false;
   // The job may have ended while the question was up: then there is nothing left to stop.
   if (!burning_ && phase_ != Phase::Preparing) return false;
   window_.page_->Cancelling();
@@ -329,7 +336,7 @@ bool BurnRoad::ConfirmCancel() {
 
 void BurnRoad::Cancel() {
   if (Verifying()) {
-    readBack_->Cancel();
+    if (readBack_) readBack_->Cancel();
     LogError(ToolLog::Stamp(window_.words_.cancelled));
     return;
   }
@@ -395,9 +402,6 @@ void BurnRoad::StartVerify() {
   phase_ = Phase::Verifying;
   verifyFailed_ = false;
   w.Sdk().ClearAll();
-  // The disc is read through the engine's session reader: the system did not mount it, and no
-  // mount of an old file system is left to be forgotten.
-  page.Log(t.verifyStart);
   page.SetDiscCaption(t.verifyProgress);
   const int total = w.hooks_.totalFiles ? w.hooks_.totalFiles() : 0;
   const QString ofTotal =
@@ -421,7 +425,12 @@ void BurnRoad::StartVerify() {
                             framework::ShownDiscPath(failure.folder + failure.name)));
   });
   connect(readBack_.get(), &ReadBack::Finished, this, &BurnRoad::VerifyFinished);
-  if (!readBack_->Start()) VerifyFinished({0, {}, false, true});
+  // The disc is read through the engine's session reader: the system did not mount it, and no
+  // mount of an old file system is left to be forgotten. The walk runs before its line is
+  // logged, so that a cancel from then on reaches it.
+  const bool started = readBack_->Start();
+  page.Log(t.verifyStart);
+  if (!started) VerifyFinished({0, {}, false, true});
 }
 
 void BurnRoad::VerifyFinished(const ReadBackResult& result) {
@@ -509,6 +518,12 @@ BurnerWindow::BurnerWindow(framework::ToolContext& context, const Setup& setup, 
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
   };
+  stopAsk_ = [this](const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(framework::kSuiteName), text,
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+  };
   // Files of a higher priority go first on the disc.
   Sdk().SetOnCompareFilesForArrangement(framework::sdk::HigherPriorityFirst);
   SetCancelQuestion([this] {
@@ -518,6 +533,9 @@ BurnerWindow::BurnerWindow(framework::ToolContext& context, const Setup& setup, 
 
   page_ = new ProgressPage(*this, *runner_, {false, true, true});
   pages_ = new QStackedWidget;
+  // Until the tool gives its compilation page, an empty one stands for it.
+  compilationPage_ = new QWidget;
+  pages_->addWidget(compilationPage_);
   pages_->addWidget(page_);
   auto* central = new QWidget;
   auto* layout = new QVBoxLayout(central);
@@ -557,8 +575,14 @@ void BurnerWindow::SetExitAfterRun(bool on) {
   });
 }
 
+void BurnerWindow::SetStopQuestion(StopQuestion ask) {
+  stopAsk_ = ask;
+  ToolWindow::SetStopQuestion(std::move(ask));
+}
+
 void BurnerWindow::SetCompilationPage(QWidget* page) {
-  if (compilationPage_) pages_->removeWidget(compilationPage_);
+  pages_->removeWidget(compilationPage_);
+  delete compilationPage_;
   compilationPage_ = page;
   pages_->insertWidget(0, page);
   pages_->setCurrentWidget(page);
@@ -678,7 +702,7 @@ void BurnerWindow::EraseDisc() {
 }
 
 void BurnerWindow::ShowCompilationPage() {
-  if (road_->Running() || !compilationPage_) return;
+  if (road_->Running()) return;
   page_->Leave();
   pages_->setCurrentWidget(compilationPage_);
   EnableCommands(true);
@@ -689,7 +713,7 @@ void BurnerWindow::closeEvent(QCloseEvent* event) {
   // The read-back is no engine job: the window stays until the walk has stopped, and the run
   // then ends as not verified.
   if (road_->Verifying()) {
-    road_->readBack_->Cancel();
+    if (road_->readBack_) road_->readBack_->Cancel();
     road_->closeAfterRun_ = true;
     road_->stopRequested_ = true;
     event->ignore();

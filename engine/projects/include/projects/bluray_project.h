@@ -25,6 +25,7 @@
 #include "filesystems/sector_map.h"
 #include "filesystems/udf/udf_session_reader.h"
 #include "jobs/pow_job.h"
+#include "projects/players_order.h"
 #include "projects/udf_project.h"
 
 namespace Projects {
@@ -79,9 +80,6 @@ class BlurayProject final : public UDFProject {
   // A session of UDF 2.50 or 2.60 only: else VX_INCOMPATIBLE_SESSION with a log line.
   int32_t ImportSession(const Directory& root) override;
 
-  // The Blu-ray order, then the caller's arrangement (stable) over it.
-  void SortFiles(FileList& files) override;
-
   const FileSys::UDFLib::UDFSessionInfo& SessionInfo() const { return session_; }
   // The pseudo-overwrite layout: the disc's tracks as planned, and the sector map.
   const BDRTrackSpaces& PlannedTracks() const { return tracks_; }
@@ -96,7 +94,8 @@ class BlurayProject final : public UDFProject {
                          const WriteTaskParams& params) override;
   // No verification after the burn.
   std::unique_ptr<IVerifier> CreateVerifier() override { return nullptr; }
-  Directory& LayoutRoot() override;
+  // Every layout of UDF 2.50.
+  bool InPlayersOrder() const override { return true; }
 
  private:
   // Adds a file with `add` into the folder a save-path mode makes, in place of a node of that
@@ -120,15 +119,10 @@ class BlurayProject final : public UDFProject {
   bool imported_ = false;
   // The imported session's record as the disc holds it.
   std::optional<FileSys::UDFLib::UDFSessionInfo> earlier_;
-  std::unique_ptr<Directory> treeCopy_;
   BDRTrackSpaces tracks_;
   std::unique_ptr<FileSys::FileSysImage2> powMap_;
   // The file data the map refers to.
   BurnItemList powItems_;
 };
-
-// The Blu-ray order of two files: true when `a` goes before `b`. Folders are told by their path
-// components (case ignored, as the tree names them), names and backup paths compare by code unit.
-bool BlurayFileBefore(const FileSys::File& a, const FileSys::File& b);
 
 }  // namespace Projects

@@ -8,6 +8,10 @@
 // A layout (PrepareForDevice) is the UDF builder's: structures, then the files in the order of
 // CollectFiles, then the partition's own files (tables, mirror) and the last anchor; the burn
 // items are the head, one item per file, the pad of a short CD track, the tail.
+//
+// An AVCHD disc (IsAvchdDisc) of the UDF project is UDF 2.50 in the players' order
+// (players_order.h), as the Blu-ray project lays out its discs; the bridge disc and the discs
+// that derive from it keep the flag and their own layout.
 #include <cstdint>
 #include <memory>
 
@@ -37,11 +41,15 @@ class UDFProject : public DataProject, public ISupportUDFOptions {
   // may choose.
   int32_t ImportSession(const Directory& root) override;
 
-  // The record was merged and checked by the caller. After a session with a physical or
-  // virtual partition, neither a sparable partition nor a metadata partition (2.50 and later)
-  // can follow: VX_NOT_ALLOWED, nothing changes.
+  // The record was merged and checked by the caller. An AVCHD disc is UDF 2.50, whatever
+  // revision the record names (where the kind lays AVCHD discs out). After a session with a
+  // physical or virtual partition, neither a sparable partition nor a metadata partition (2.50
+  // and later) can follow: VX_NOT_ALLOWED, nothing changes.
   int32_t SetUDFOptions(const TUDFOptionsExData& options) override;
   int32_t GetUDFOptions(TUDFOptionsExData& options) const override;
+
+  // The players' order (when InPlayersOrder), then the caller's arrangement (stable) over it.
+  void SortFiles(FileList& files) override;
 
   // The builder of one layout pass, over the layout's root and the project's sector map;
   // `reserved` blocks after the first anchor stay free for another file system.
@@ -65,12 +73,21 @@ class UDFProject : public DataProject, public ISupportUDFOptions {
   virtual int32_t TooMuchData(uint32_t start, uint32_t free, uint32_t total);
 
   const TUDFOptionsExData& UDFOptions() const { return udf_; }
-  // The tree a layout pass writes and a verification reads back: the project's own, unless a
-  // kind lays out a tree of its own making.
-  virtual Directory& LayoutRoot() { return GetRoot(); }
+  // The tree a layout pass writes and a verification reads back: the project's own, or its
+  // copy in the players' order, unless a kind lays out a tree of its own making.
+  virtual Directory& LayoutRoot() { return playersTree_ ? *playersTree_ : GetRoot(); }
+
+  // Whether the kind lays an AVCHD disc out as one; the UDF project does.
+  virtual bool TakesAvchdDiscs() const { return true; }
+  // Whether the next layout is in the players' order: over a copy of the tree with the BDMV or
+  // BDAV folder first, the files sorted in that order before the caller's arrangement.
+  virtual bool InPlayersOrder() const { return TakesAvchdDiscs() && udf_.IsAvchdDisc != 0; }
+  // A layout not made by Prepare lets go of the copy of the last one.
+  void DropPlayersTree() { playersTree_.reset(); }
 
  private:
   TUDFOptionsExData udf_;
+  std::unique_ptr<Directory> playersTree_;
   int32_t importedKind_ = -1;  // the partition kind of an imported session, -1 for none
   uint32_t imageSectors_ = 0;
   bool inPlace_ = false;      // the layout is for a medium written in place
@@ -102,6 +119,7 @@ class ISOUDFProject : public UDFProject, public ISupportISOInfoEx, public ISuppo
  protected:
   std::unique_ptr<IVerifier> CreateVerifier() override;
   void LayoutPass(uint32_t start, uint32_t pad) override;
+  bool TakesAvchdDiscs() const override { return false; }
   int32_t TooMuchData(uint32_t start, uint32_t free, uint32_t total) override;
   // The ISO side of a layout pass: the volume label, Joliet and Rock Ridge as the options say,
   // the volume information and the fixed dates; never bootable.

@@ -16,7 +16,9 @@
 
 #include "engine/jobs/audio_fixture.h"
 #include "framework/desktop.h"
+#include "framework/sdk/yarrowkin_sdk.h"
 #include "framework/tool_context.h"
+#include "tools_test_support.h"
 #include "vidora/dvd_steps.h"
 
 namespace {
@@ -191,10 +193,16 @@ TEST(DvdJob, AuthorsEveryContainerAsTitlesThatLsdvdReads) {
   ASSERT_TRUE(QDir().mkpath(QFileInfo(other).path()));
   QFile(other).open(QIODevice::WriteOnly);
 
+  // The component's own check of the authored folders, with no drive of the machine in sight.
+  toolstest::SimulatedDrives drives;
+  framework::sdk::TYarrowkinSDK sdk;
+  sdk.SetActive(true);
+  ASSERT_TRUE(sdk.Active()) << sdk.LastErrorText().toStdString();
+  EXPECT_FALSE(sdk.IsValidVideoTSFolder(root.filePath("none")));
   QStringList checked;
-  const auto check = [&checked](const QString& videoTs) {
+  const auto check = [&checked, &sdk](const QString& videoTs) {
     checked << videoTs;
-    return true;
+    return sdk.IsValidVideoTSFolder(videoTs);
   };
   JobRun palRun({pal, kPal16x9, root.filePath("one/DVDVIDEO/"), check});
   JobRun ntscRun({ntsc, kNtsc4x3, root.filePath("two/DVDVIDEO"), check});
@@ -270,24 +278,35 @@ TEST(DvdJob, TheFolderIsThisProcesssOwn) {
   EXPECT_NE(DvdFolder(one), DvdFolder(two));
 }
 
-// A fake dvdauthor first on PATH: a shell script that does what `body` says.
+// A fake dvdauthor first on PATH: a shell script that does what `body` says. An empty body: no
+// dvdauthor on PATH, whose only entries are relative, and one that would succeed in the current
+// folder, which they would reach.
 class FakeAuthor {
  public:
-  explicit FakeAuthor(const QByteArray& body) : path_(qgetenv("PATH")) {
+  explicit FakeAuthor(const QByteArray& body)
+      : path_(qgetenv("PATH")), current_(QDir::currentPath()) {
     QFile script(bin_.filePath("dvdauthor"));
     EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n" + body);
+    script.write("#!/bin/sh\n" + (body.isEmpty() ? QByteArray("exit 0\n") : body));
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("PATH", bin_.path().toUtf8() + (body.isEmpty() ? "" : ":" + path_));
-    if (body.isEmpty()) QFile::remove(script.fileName());
+    if (body.isEmpty()) {
+      qputenv("PATH", ".::bin");
+      QDir::setCurrent(bin_.path());
+    } else {
+      qputenv("PATH", bin_.path().toUtf8() + ":" + path_);
+    }
   }
-  ~FakeAuthor() { qputenv("PATH", path_); }
+  ~FakeAuthor() {
+    qputenv("PATH", path_);
+    QDir::setCurrent(current_);
+  }
   QString File(const QString& name) const { return bin_.filePath(name); }
 
  private:
   QTemporaryDir bin_;
   QByteArray path_;
+  QString current_;
 };
 
 // Each way a conversion fails ends it with the cause named in a red line and in the result,

@@ -6,6 +6,7 @@
 // worker over the SDK component, shows how far it is and can cancel it.
 #include <QDateTime>
 #include <QDialog>
+#include <QSet>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -31,7 +32,7 @@ enum class FileDates { Original = 0, Compilation = 1, Custom = 2 };
 
 struct PrepareOptions {
   // Names of this length or longer are cut to it, keeping their extension, and numbered
-  // where cutting makes two alike.
+  // where another entry of the folder has the cut name already (case ignored).
   int maxNameLength = 127;
   FileDates dates = FileDates::Original;
   QDateTime compilationDate;
@@ -87,7 +88,19 @@ class HandOver {
  private:
   void AddFolder(const Entry& folder, const QString& destination);
   void Attributes(const Entry& entry, const QString& path);
-  QString ShortName(const QString& name, std::vector<QString>& shortened) const;
+  // A name cut to the longest length, keeping its extension; the whole name when it fits.
+  struct Cut {
+    QString stem, extension;
+    qsizetype keep;
+    QString Text() const { return stem + extension; }
+  };
+  Cut CutOf(const QString& name) const;
+  // The folded names of a folder's entries that keep their names: its folders, and files that
+  // need no cut.
+  QSet<QString> KeptNames(const Entry& folder) const;
+  // The name in the image: cut when it is too long, and numbered when another entry of the
+  // folder has it already (`taken`, which it joins).
+  QString ShortName(const QString& name, QSet<QString>& taken) const;
   void Failed(const QString& line);
   void Layout();
 

@@ -40,6 +40,7 @@ namespace framework::sdk {
   X(ClearAll)                                   \
   X(AddFile)                                    \
   X(AddDir)                                     \
+  X(IsValidVideoTsFolder)                       \
   X(CreateDir)                                  \
   X(SetFileAttr)                                \
   X(SetFileTimes)                               \

@@ -581,6 +581,11 @@ bool TYarrowkinSDK::AddFile(const QString& sourceFilePath, const QString& destin
   return Store(engine_->call.AddFile(&data));
 }
 
+bool TYarrowkinSDK::IsValidVideoTSFolder(const QString& path) {
+  RequireActive();
+  return engine_->call.IsValidVideoTsFolder(W(path)) == 1;
+}
+
 bool TYarrowkinSDK::AddDir(const QString& sourceDirPath, const QString& destinationPath,
                            const QString& fileSpecification, TFileAttributes attributes,
                            bool recursive, TSavePath savePath) {

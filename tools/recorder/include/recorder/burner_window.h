@@ -243,8 +243,8 @@ class BurnerWindow : public DiscToolWindow {
   void SetExitAfterRun(bool on);
   bool ExitAfterRun() const { return exitAfterRun_; }
 
-  // The tool's compilation page and its toolbar (which should hold Drives()); the toolbar is
-  // hidden while the progress page shows.
+  // The tool's compilation page (the window takes it, and frees the one it replaces) and its
+  // toolbar (which should hold Drives()); the toolbar is hidden while the progress page shows.
   void SetCompilationPage(QWidget* page);
   void SetToolbar(QWidget* toolbar);
   // Adds the Recorder menu to the menu bar here (between the tool's own menus and Help).
@@ -283,6 +283,9 @@ class BurnerWindow : public DiscToolWindow {
   // Asks OK or Cancel before the erase command; a warning box unless a test replaces it.
   using Question = std::function<bool(const QString& text)>;
   void SetQuestion(Question ask) { ask_ = std::move(ask); }
+  // Asks Yes or No before a job is stopped, also before it has started; a warning box unless
+  // a test replaces it.
+  void SetStopQuestion(StopQuestion ask);
 
  signals:
   void RunEnded();
@@ -312,8 +315,9 @@ class BurnerWindow : public DiscToolWindow {
   std::unique_ptr<BurnRoad> road_;
   PromptRunner runPrompt_;
   Question ask_;
+  StopQuestion stopAsk_;
   QStackedWidget* pages_;
-  QWidget* compilationPage_ = nullptr;
+  QWidget* compilationPage_;
   QWidget* toolbar_ = nullptr;
   ProgressPage* page_;
   QMenu* recorderMenu_ = nullptr;

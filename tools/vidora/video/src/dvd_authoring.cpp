@@ -13,6 +13,16 @@ using framework::LogKind;
 
 const QString kProgram = QStringLiteral("dvdauthor");
 
+// The program by its absolute path, in the absolute folders of PATH only: an empty or relative
+// entry would let a program of that name in the current folder stand in for it.
+QString FindProgram() {
+  QStringList folders;
+  for (const QString& folder : qEnvironmentVariable("PATH").split(QLatin1Char(':'))) {
+    if (QDir::isAbsolutePath(folder)) folders << folder;
+  }
+  return folders.isEmpty() ? QString() : QStandardPaths::findExecutable(kProgram, folders);
+}
+
 }  // namespace
 
 DvdAuthoring::DvdAuthoring(QObject* parent) : QObject(parent) {
@@ -36,8 +46,7 @@ void DvdAuthoring::Start(const QString& folder, const QStringList& outputs, bool
   QString reason;
   step_ = Step::TitleSet;
   if (!WriteDvdAuthorXml(xml, folder_, outputs, &reason)) return End(false, reason);
-  // By its absolute path on PATH: never a program of that name in the current folder.
-  program_ = QStandardPaths::findExecutable(kProgram);
+  program_ = FindProgram();
   if (program_.isEmpty()) return End(false, kProgram + QStringLiteral(" was not found on PATH"));
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // Without it the table of contents cannot be written: it names the standard of the menus.

@@ -73,7 +73,7 @@ void DvdConversion::Work() {
     const int index = int(i);
     QMetaObject::invokeMethod(
         this, [this, index] { emit FileStarted(index); }, Qt::QueuedConnection);
-    if (!QFileInfo(title.source).isFile()) {
+    if (!QFileInfo::exists(title.source)) {
       return finish(false, index, title.source + QStringLiteral(": the file does not exist"));
     }
     Watch watch{this, &cancel_, QFile::encodeName(title.output).toStdString()};

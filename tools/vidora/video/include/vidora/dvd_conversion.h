@@ -30,8 +30,9 @@ struct DvdRequest {
   QStringList sources;  // full host paths, in compilation order
   int standard = kPal16x9;
   QString folder;  // the conversion folder, DvdFolder(); made when it is missing
-  // The component's check of an authored VIDEO_TS folder (the SDK's VIDEO_TS test). The
-  // result is accepted only when VIDEO_TS/VIDEO_TS.IFO exists and this, when given, passes.
+  // The component's check of an authored VIDEO_TS folder (TYarrowkinSDK::IsValidVideoTSFolder
+  // of the tool's active component). The result is accepted only when VIDEO_TS/VIDEO_TS.IFO
+  // exists and this, when given, passes.
   std::function<bool(const QString& videoTs)> folderCheck;
 };
 
@@ -56,8 +57,9 @@ void RemoveConvertedFiles(const QString& folder);
 // Shows the conversion window modally over `parent`, converts and authors, and returns when
 // the window has closed. Log lines (information, success, error) reach `log` on the calling
 // thread. Cancel (the button, Esc or the close box) stops the work and gives a result that is
-// not ok. The folder is emptied first (EmptyDvdFolder); the *.mpg files are left to the caller
-// (RemoveConvertedFiles) once VIDEO_TS is handed to the project.
+// not ok. The folder is emptied first (EmptyDvdFolder), and again when the result is not ok;
+// after a success the *.mpg files are left to the caller (RemoveConvertedFiles) once VIDEO_TS
+// is handed to the project.
 DvdResult RunDvdConversion(const DvdRequest& request, const DvdLog& log, QWidget* parent);
 
 }  // namespace vidora

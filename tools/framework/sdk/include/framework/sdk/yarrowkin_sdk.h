@@ -160,6 +160,9 @@ class TYarrowkinSDK : public QObject {
               const QString& fileSpecification, TFileAttributes attributes, bool recursive,
               TSavePath savePath);
   bool CreateDir(const QString& dir, const QString& destinationPath);
+  // True when the folder holds only a DVD-Video file set (VIDEO_TS.* and VTS_nn_n.*, no
+  // sub-folder); needs no project.
+  bool IsValidVideoTSFolder(const QString& path);
   bool SetFileAttr(const QString& filePath, TFileAttributes attributes);
   bool SetFileTimes(const QString& filePath, const QDateTime& creation,
                     const QDateTime& modification, const QDateTime& access);
