@@ -372,6 +372,9 @@ recorder::StepResult VidoraWindow::ConvertVideos(int copy) {
   if (request.sources.isEmpty()) return recorder::StepResult::Failed(noVideo_);
   request.standard = settings_.palIndex;
   request.folder = DvdFolder(Context());
+  request.folderCheck = [this](const QString& folder) {
+    return Sdk().IsValidVideoTSFolder(folder);
+  };
   AddToLog(QString(), LogKind::Information);
   const DvdResult result = convert_(
       request, [this](const QString& line, LogKind kind) { LogLine(line, kind); }, this);
