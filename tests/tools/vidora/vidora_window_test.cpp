@@ -191,6 +191,26 @@ TEST_F(VidoraWindowTest, AVideoTsFolderOfAnotherNameIsBurnedAsVideoTs) {
       << titles.toStdString();
 }
 
+TEST_F(VidoraWindowTest, WithoutConversionTheFilesGoAsTheyAre) {
+  toolstest::WriteFile(Path("film/Holiday at the sea.mp4"), QByteArray(20000, 'h'));
+  auto window = Start(Mode::Dvd, [](DvdModeDialog& dialog) { dialog.asIs->setChecked(true); });
+  EXPECT_FALSE(window->ConvertDvd());
+  window->Frame().AddPaths({Path("film/Holiday at the sea.mp4")});
+  Burn(*window);
+  EXPECT_EQ(window->ExitCode(), 0) << told_.join('\n').toStdString();
+  const QString disc = drive_ + QStringLiteral("/user.img");
+  // ISO 9660 level 3, whose names are longer than 8.3 (in d-characters, as the engine writes
+  // them), beside UDF with the name as it is.
+  const QString listing =
+      Output(QStringLiteral("isoinfo"), {QStringLiteral("-f"), QStringLiteral("-i"), disc});
+  EXPECT_TRUE(listing.contains(QStringLiteral("/HOLIDAY_AT_THE_SEA.MP4"))) << listing.toStdString();
+  EXPECT_TRUE(Output(QStringLiteral("udfinfo"), {disc}).contains(QStringLiteral("udfrev=")));
+  const QStringList files = Files(disc);
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_TRUE(files[0].startsWith(QStringLiteral("Holiday at the sea.mp4 ")))
+      << files[0].toStdString();
+}
+
 TEST_F(VidoraWindowTest, TheSecondCopyEqualsTheFirst) {
   toolstest::WriteFile(Path("music/one.mp3"), QByteArray(100000, '1'));
   toolstest::WriteFile(Path("music/two/deep.mp3"), QByteArray(3000, '2'));
