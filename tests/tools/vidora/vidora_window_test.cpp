@@ -22,6 +22,7 @@
 #include "compilation/compilation_frame.h"
 #include "dvd_mode_dialog.h"
 #include "framework/desktop.h"
+#include "framework/settings.h"
 #include "options_dialog.h"
 #include "recorder/drive_panel.h"
 #include "tools_test_support.h"
@@ -252,6 +253,25 @@ TEST_F(VidoraWindowTest, AfterNewOnlyTheNewCompilationIsBurned) {
   const QStringList files = Files(drive_ + QStringLiteral("/user.img"));
   ASSERT_EQ(files.size(), 1) << files.join('\n').toStdString();
   EXPECT_TRUE(files[0].startsWith(QStringLiteral("new.mp3 "))) << files[0].toStdString();
+}
+
+TEST_F(VidoraWindowTest, AStoredRecorderThatIsNotThereAndTheValuesKeptOnClose) {
+  Settings("[Quillmere]\nDevice=5\nPAL=1\n");
+  auto window = Start(Mode::Dvd, [](DvdModeDialog& dialog) {
+    EXPECT_EQ(dialog.standards->currentIndex(), 1);
+    dialog.standards->setCurrentIndex(3);
+  });
+  EXPECT_EQ(window->Drives().DriveSlot(), 1);
+  EXPECT_EQ(window->VideoStandard(), 3);
+  // An empty compilation closes without the save question.
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  const framework::Settings saved(Path("appdata/quillmere.ini"));
+  EXPECT_EQ(saved.Text(QStringLiteral("Quillmere"), QStringLiteral("Device")), QStringLiteral("0"));
+  EXPECT_EQ(saved.Text(QStringLiteral("Quillmere"), QStringLiteral("PAL")), QStringLiteral("3"));
+  EXPECT_EQ(saved.Text(QStringLiteral("Quillmere"), QStringLiteral("DiscColor")),
+            QStringLiteral("$00aba601"));
+  EXPECT_TRUE(saved.Find(QStringLiteral("DataCD"), QStringLiteral("Column1")).has_value());
 }
 
 TEST_F(VidoraWindowTest, TheMediumChoosesTheDiscSizeAndTheModeOffersItsOwn) {
