@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
@@ -87,8 +88,8 @@ class VidoraWindowTest : public ::testing::Test {
 
   // The window of `mode`, started; `modeDialog` answers the DVD-Video mode dialog.
   std::unique_ptr<VidoraWindow> Start(Mode mode,
-                                      std::function<void(DvdModeDialog&)> modeDialog = {}) {
-    CommandLine line;
+                                      std::function<void(DvdModeDialog&)> modeDialog = {},
+                                      CommandLine line = {}) {
     line.mode = mode;
     auto window = std::make_unique<VidoraWindow>(*context_, line);
     window->SetMessageSink([this](const QString& text) { told_ << text; });
@@ -272,6 +273,27 @@ TEST_F(VidoraWindowTest, AStoredRecorderThatIsNotThereAndTheValuesKeptOnClose) {
   EXPECT_EQ(saved.Text(QStringLiteral("Quillmere"), QStringLiteral("DiscColor")),
             QStringLiteral("$00aba601"));
   EXPECT_TRUE(saved.Find(QStringLiteral("DataCD"), QStringLiteral("Column1")).has_value());
+}
+
+TEST_F(VidoraWindowTest, BurnedAtOnceTheFirstCompilationConvertsAndEveryNewAsks) {
+  toolstest::WriteFile(Path("notes.txt"), "no video here");
+  CommandLine line;
+  line.paths = {Path("notes.txt")};
+  line.burnAtOnce = true;
+  int asked = 0;
+  bool ended = false;
+  auto window = Start(
+      Mode::Dvd, [&](DvdModeDialog&) { ++asked; }, line);
+  QObject::connect(window.get(), &VidoraWindow::RunEnded, [&] { ended = true; });
+  RunUntil([&] { return ended || !window->Busy(); });
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(window->ConvertDvd());
+  // Nothing to convert: the run fails and nothing is written.
+  EXPECT_EQ(window->ExitCode(), 1);
+  EXPECT_EQ(QFileInfo(drive_ + QStringLiteral("/user.img")).size(), 0);
+  window->ShowCompilationPage();
+  window->NewCompilation();
+  EXPECT_EQ(asked, 1);
 }
 
 TEST_F(VidoraWindowTest, TheMediumChoosesTheDiscSizeAndTheModeOffersItsOwn) {

@@ -17,6 +17,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <utility>
 
 #include "compilation/compilation_frame.h"
 #include "compilation/folder_list_model.h"
@@ -92,7 +93,8 @@ VidoraWindow::VidoraWindow(framework::ToolContext& context, CommandLine commandL
     : BurnerWindow(context, SetupOf(commandLine.mode), parent),
       commandLine_(std::move(commandLine)),
       mode_(commandLine_.mode),
-      settings_(VidoraSettings::Load(context.SharedSettings(), mode_)) {
+      settings_(VidoraSettings::Load(context.SharedSettings(), mode_)),
+      burnAtStart_(commandLine_.burnAtOnce) {
   runDialog_ = [](QDialog& dialog) { return dialog.exec(); };
   convert_ = [](const DvdRequest& request, const DvdLog& log, QWidget* owner) {
     return RunDvdConversion(request, log, owner);
@@ -323,8 +325,9 @@ void VidoraWindow::NewCompilation() {
   convertedVideoTs_.clear();
   if (mode_ != Mode::Dvd) {
     ApplyDiscSetup(mode_, Sdk());
-  } else if (commandLine_.burnAtOnce) {
-    // Nobody chooses: the videos are converted with the saved standard.
+  } else if (std::exchange(burnAtStart_, false)) {
+    // The compilation of "-B": nobody chooses, the videos are converted with the saved
+    // standard. Every later New asks again.
     choice_ = DvdChoice::Convert;
     ApplyDvdChoice(choice_, Sdk());
   } else {

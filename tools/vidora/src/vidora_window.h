@@ -88,6 +88,8 @@ class VidoraWindow : public recorder::BurnerWindow {
   CommandLine commandLine_;
   Mode mode_;
   VidoraSettings settings_;
+  // The first compilation is the command line's, burned at once.
+  bool burnAtStart_;
   DvdChoice choice_ = DvdChoice::Convert;
   // The VIDEO_TS folder the mode dialog chose, and the one the conversion made in this run.
   QString chosenVideoTs_;
