@@ -13,6 +13,7 @@
 #include "replicor_window.h"
 #include "snapora_options.h"
 #include "snapora_window.h"
+#include "vidora_window.h"
 
 namespace languages {
 namespace {
@@ -21,6 +22,16 @@ namespace {
 // starts the engine only once it is shown.
 std::shared_ptr<void> ImagentWindows(framework::ToolContext& context) {
   auto window = std::make_shared<imagent::ImagentWindow>(context, imagent::CommandLine{});
+  window->LanguageTables();
+  return window;
+}
+
+// The media tool's window in MP3 mode (its DVD-Video mode dialog comes only with the first
+// compilation, once the window is shown); its tables hold the windows of every mode.
+std::shared_ptr<void> VidoraWindows(framework::ToolContext& context) {
+  vidora::CommandLine line;
+  line.mode = vidora::Mode::Mp3;
+  auto window = std::make_shared<vidora::VidoraWindow>(context, line);
   window->LanguageTables();
   return window;
 }
@@ -90,6 +101,7 @@ const std::vector<ProgramWindows>& Programs() {
   static const std::vector<ProgramWindows> programs = {
       {QStringLiteral("quillmere"), QuillmereWindows},
       {QStringLiteral("imagent"), ImagentWindows},
+      {QStringLiteral("vidora"), VidoraWindows},
       {QStringLiteral("probera"), DiscToolWindow<probera::ProberaWindow>},
       {QStringLiteral("blankora"), DiscToolWindow<blankora::BlankoraWindow>},
       {QStringLiteral("checkora"), DiscToolWindow<checkora::CheckoraWindow>},

@@ -1,0 +1,279 @@
+#include "options_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "framework/settings.h"
+#include "framework/tool_context.h"
+#include "window/tool_window.h"
+
+namespace vidora {
+namespace {
+
+using Apply = std::function<void(const QString&)>;
+
+Apply TextOf(QWidget* widget) {
+  return [widget](const QString& text) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      button->setText(text);
+    } else {
+      widget->setWindowTitle(text);
+    }
+  };
+}
+
+// The check boxes of the "Burn" page and the switches they edit.
+struct CheckRow {
+  QCheckBox* OptionsDialog::*box;
+  bool VidoraSettings::*value;
+  const char *section, *key, *english;
+};
+constexpr CheckRow kChecks[] = {
+    {&OptionsDialog::lowest, &VidoraSettings::lowSpeed, "v7.1", "LowSpeed",
+     "Use lowest write speed"},
+    {&OptionsDialog::eject, &VidoraSettings::eject, "Settings", "Eject",
+     "Eject disc after burn process is complete"},
+    {&OptionsDialog::verify, &VidoraSettings::verify, "Settings", "Verify",
+     "Verify data on disc after burning"},
+    {&OptionsDialog::burnProof, &VidoraSettings::burnProof, "Settings", "Buffer",
+     "Buffer underrun protection (BurnProof, JustLink etc.)"},
+    {&OptionsDialog::opc, &VidoraSettings::opc, "v3.0", "UseOPC",
+     "Use optimum power calibration (OPC)"},
+};
+
+// The volume texts' rows of the "Labels" page, in the order of kVolumeTexts: the length limits
+// of their fields and their labels.
+struct VolumeRow {
+  int length;
+  const char *section, *key, *english;
+};
+constexpr VolumeRow kVolumeRows[] = {
+    {35, "v3.1.2", "Abstract", "Abstract file:"},
+    {128, "Settings", "Application", "Application:"},
+    {36, "v3.1.2", "Bibliography", "Bibliography file:"},
+    {36, "v3.1.2", "Copyright", "Copyright file:"},
+    {128, "Settings", "Preparer", "Data preparer:"},
+    {128, "Settings", "Publisher", "Publisher:"},
+    {128, "v3.1.2", "Set", "Set:"},
+    {31, "v3.1.2", "System", "System:"},
+};
+static_assert(std::size(kVolumeRows) == kVolumeTexts.size());
+
+struct Macro {
+  const char *key, *english, *macro;
+};
+constexpr Macro kMacros[] = {{"Time", "Time", "%time%"},
+                             {"Day", "Day", "%dd%"},
+                             {"Month", "Month", "%mm%"},
+                             {"Year", "Year", "%yyyy%"},
+                             {"DiscNumber", "Disc number", "%disc%"}};
+
+}  // namespace
+
+OptionsDialog::OptionsDialog(const VidoraSettings& settings, Mode mode, bool convertDvd,
+                             framework::Settings& store, QWidget* parent)
+    : QDialog(parent), settings_(settings), mode_(mode), store_(store), pages_(new QTabWidget) {
+  messageSink_ = [this](const QString& text) {
+    QMessageBox::warning(this, QString::fromLatin1(framework::kSuiteName), text);
+  };
+  AddText("v2.3.3", "Options", "Options", TextOf(this));
+  QWidget* burn = MakeBurnPage();
+  dvdPage_ = MakeDvdPage();
+  QWidget* labels = MakeLabelsPage();
+  pages_->addTab(burn, QString());
+  // The conversion's page only while the compilation converts its videos.
+  if (convertDvd) {
+    pages_->addTab(dvdPage_, QStringLiteral("DVD-Video"));
+  } else {
+    dvdPage_->setParent(this);
+    dvdPage_->hide();
+  }
+  pages_->addTab(labels, QString());
+  const auto tabText = [this](QWidget* page) {
+    return [this, page](const QString& t) { pages_->setTabText(pages_->indexOf(page), t); };
+  };
+  AddText("Settings", "Burn", "Burn", tabText(burn));
+  AddText("Settings", "Labels", "Labels", tabText(labels));
+  // The page's name is the disc's, translated as the window's caption is.
+  AddText("v17.0", "VideoDVD", "DVD-Video", tabText(dvdPage_));
+
+  defaultButton = new QPushButton;
+  okButton = new QPushButton;
+  auto* cancel = new QPushButton;
+  okButton->setDefault(true);
+  connect(defaultButton, &QPushButton::clicked, this, &OptionsDialog::FillDefaults);
+  connect(okButton, &QPushButton::clicked, this, &OptionsDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  AddText("v2.3.3", "Default", "Default", TextOf(defaultButton));
+  AddText("Buttons", "OK", "OK", TextOf(okButton));
+  AddText("Buttons", "Cancel", "Cancel", TextOf(cancel));
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(okButton);
+  buttons->addWidget(cancel);
+  buttons->addWidget(defaultButton);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(pages_);
+  layout->addLayout(buttons);
+  texts_.Apply();
+  window::AssignMnemonics(this, {burn, dvdPage_, labels});
+  Show(settings_);
+  resize(sizeHint().expandedTo(QSize(516, 381)));
+}
+
+void OptionsDialog::AddText(const char* section, const char* key, const char* english,
+                            std::function<void(const QString&)> apply) {
+  texts_.Add(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(english),
+             std::move(apply));
+}
+
+QWidget* OptionsDialog::MakeBurnPage() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  for (const CheckRow& row : kChecks) {
+    QCheckBox* box = this->*row.box = new QCheckBox;
+    layout->addWidget(box);
+    AddText(row.section, row.key, row.english, TextOf(box));
+  }
+  // Spin boxes: the number is never empty nor out of its range.
+  cache = new QSpinBox;
+  cache->setRange(0, 1024);
+  copies = new QSpinBox;
+  copies->setRange(1, 99);
+  auto* form = new QFormLayout;
+  const auto row = [&](QSpinBox* field, const char* section, const char* key, const char* english) {
+    auto* label = new QLabel;
+    label->setBuddy(field);
+    form->addRow(label, field);
+    AddText(section, key, english, TextOf(label));
+  };
+  row(cache, "v6.0", "CacheMB", "Cache size (MB):");
+  row(copies, "v3.1.2", "Copies", "Number of copies:");
+  layout->addLayout(form);
+  layout->addStretch();
+  return page;
+}
+
+QWidget* OptionsDialog::MakeDvdPage() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  standard = new QComboBox;
+  standard->addItems({QStringLiteral("NTSC"), QStringLiteral("PAL")});
+  resizeVideo = new QCheckBox;
+  auto* standardRow = new QHBoxLayout;
+  standardRow->addWidget(standard);
+  standardRow->addStretch();
+  layout->addLayout(standardRow);
+  layout->addWidget(resizeVideo);
+  layout->addStretch();
+  AddText("v16.5", "DVDvideo", "Use standard DVD-Video resolution",
+          [this](const QString& t) { resizeVideo->setText(t + QStringLiteral(" (720x480)")); });
+  return page;
+}
+
+QWidget* OptionsDialog::MakeLabelsPage() {
+  auto* page = new QWidget;
+  auto* form = new QFormLayout(page);
+  discName = new QLineEdit;
+  discName->setMaxLength(64);
+  auto* nameLabel = new QLabel;
+  nameLabel->setBuddy(discName);
+  form->addRow(nameLabel, discName);
+  AddText("Captions2", "DiscName1", "Disc name:", TextOf(nameLabel));
+  // The macros: links that insert their placeholder, reachable with Tab and Enter too; on a
+  // dark background their blue is the theme's link colour.
+  const QPalette colours = palette();
+  const QString colour = colours.color(QPalette::Window).lightness() < 128
+                             ? colours.color(QPalette::Link).lighter(140).name()
+                             : QStringLiteral("#0066CC");
+  auto* macros = new QHBoxLayout;
+  for (const Macro& m : kMacros) {
+    auto* link = new QLabel;
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    link->setFocusPolicy(Qt::StrongFocus);
+    link->setCursor(Qt::PointingHandCursor);
+    const QString placeholder = QString::fromLatin1(m.macro);
+    connect(link, &QLabel::linkActivated, this,
+            [this, placeholder](const QString&) { InsertMacro(placeholder); });
+    macros->addWidget(link);
+    AddText("v15.5", m.key, m.english, [link, colour](const QString& t) {
+      link->setText(
+          QStringLiteral("<a href=\"#\" style=\"color:%1\">%2</a>").arg(colour, t.toHtmlEscaped()));
+    });
+  }
+  macros->addStretch();
+  form->addRow(QString(), macros);
+  for (size_t i = 0; i < std::size(kVolumeRows); ++i) {
+    const VolumeRow& row = kVolumeRows[i];
+    volumeTexts[i] = new QLineEdit;
+    volumeTexts[i]->setMaxLength(row.length);
+    auto* label = new QLabel;
+    label->setBuddy(volumeTexts[i]);
+    form->addRow(label, volumeTexts[i]);
+    AddText(row.section, row.key, row.english, TextOf(label));
+  }
+  return page;
+}
+
+void OptionsDialog::Show(const VidoraSettings& s) {
+  for (const CheckRow& row : kChecks) (this->*row.box)->setChecked(s.*row.value);
+  cache->setValue(int(std::clamp<int64_t>(s.cacheMiB, 0, 1024)));
+  copies->setValue(s.copies);
+  standard->setCurrentIndex(s.pal ? 1 : 0);
+  resizeVideo->setChecked(s.resizeVideo);
+  discName->setText(s.discLabel);
+  for (size_t i = 0; i < kVolumeTexts.size(); ++i) {
+    volumeTexts[i]->setText(s.*kVolumeTexts[i].setting);
+  }
+}
+
+void OptionsDialog::Take(VidoraSettings& s) const {
+  for (const CheckRow& row : kChecks) s.*row.value = (this->*row.box)->isChecked();
+  s.cacheMiB = cache->value();
+  s.copies = copies->value();
+  s.pal = standard->currentIndex() == 1;
+  s.resizeVideo = resizeVideo->isChecked();
+  s.discLabel = discName->text();
+  for (size_t i = 0; i < kVolumeTexts.size(); ++i) {
+    s.*kVolumeTexts[i].setting = volumeTexts[i]->text();
+  }
+}
+
+void OptionsDialog::InsertMacro(const QString& macro) {
+  discName->insert(macro);
+  discName->setFocus();
+}
+
+void OptionsDialog::FillDefaults() {
+  VidoraSettings defaults;
+  // The conversion's resolution is off by Default, though a first start reads it on.
+  defaults.resizeVideo = false;
+  defaults.copies = 1;
+  Show(defaults);
+}
+
+void OptionsDialog::accept() {
+  Take(settings_);
+  if (applied_) applied_(settings_);
+  settings_.SaveOptions(store_, mode_);
+  if (!store_.Save()) {
+    messageSink_(QStringLiteral("%1: %2").arg(
+        framework::GetLangText(QStringLiteral("Messages"), QStringLiteral("NotSaved"),
+                               QStringLiteral("The settings could not be saved")),
+        store_.Path()));
+  }
+  QDialog::accept();
+}
+
+}  // namespace vidora
