@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "framework/settings.h"
+#include "tools_test_support.h"
 
 namespace compilation {
 namespace {
@@ -46,11 +47,9 @@ TEST(ToolSettings, VolumeTextsAndTheDiscColourComeBackUnderTheirKeys) {
 TEST(ToolSettings, DatesAreReadInTheirFormsAndOtherwiseNow) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("quillmere.ini"));
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(
+  toolstest::WriteFile(
+      path,
       "[Quillmere]\nCreated=2020-05-06 07:08:09\nModified=2021-02-03T04:05:06\nAccessed=never\n");
-  file.close();
   const framework::Settings settings(path);
   const QDateTime now(QDate(2025, 1, 2), QTime(3, 4, 5));
   EXPECT_EQ(LoadDateTime(settings, QStringLiteral("Created"), now),
