@@ -220,15 +220,15 @@ void ProgressPage::AddTexts(framework::TextTable& texts) {
   word("v3.0", "Remaining", w.remaining, [this](const QString& v) { remainingLabel_->setText(v); });
   word("v3.0", "Calculation", w.calculation);
   word("v8.9", "Shutdown", w.shutdown,
-       [this](const QString& v) { shutdown_->setText(WithMnemonic(v)); });
+       [this](const QString& v) { shutdown_->setText(WithOwnMnemonic(v)); });
   if (verify_) {
     word("v6.0", "Checkora", w.verify,
-         [this](const QString& v) { verify_->setText(WithMnemonic(v)); });
+         [this](const QString& v) { verify_->setText(WithOwnMnemonic(v)); });
   }
   word("Buttons", "Cancel", w.cancel,
-       [this](const QString& v) { cancel_->setText(WithMnemonic(v)); });
+       [this](const QString& v) { cancel_->setText(WithOwnMnemonic(v)); });
   word("v2.2", "Advance", w.advance,
-       [this](const QString& v) { advance_->setText(WithMnemonic(v)); });
+       [this](const QString& v) { advance_->setText(WithOwnMnemonic(v)); });
   word("Strings2", "MB", w.mb);
   word("Strings2", "GB", w.gb);
   word("Strings", "Of", w.of);
@@ -251,6 +251,9 @@ void ProgressPage::Enter(const QString& caption, bool twoStages) {
   shutdown_->show();
   if (verify_) verify_->show();
   remaining_->setText(words_.calculation + QStringLiteral("..."));
+  // The page's buttons take letters that the menus of the window it is shown in leave free
+  // ("Cancel" beside a menu "&Compilation"), unless the window has given them letters already.
+  window::AssignPartMnemonics(this);
 }
 
 void ProgressPage::Reset() {

@@ -1,6 +1,5 @@
 #include "vidora_window.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -12,7 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -259,15 +257,6 @@ void VidoraWindow::showEvent(QShowEvent* event) {
   BurnerWindow::showEvent(event);
   setWindowTitle(Caption(mode_, localName_));
   ShowModeDiscSizes();
-  // The progress page marks its buttons' first letters; one that a menu of this window uses
-  // ("&Cancel" beside "&Compilation") gets a letter of its own.
-  QList<QChar> menuLetters;
-  for (QAction* menu : menuBar()->actions()) menuLetters << window::MnemonicLetter(menu->text());
-  for (auto* button : Progress().findChildren<QAbstractButton*>()) {
-    if (menuLetters.contains(window::MnemonicLetter(button->text()))) {
-      button->setText(button->text().remove(QRegularExpression(QStringLiteral("&(?!&)"))));
-    }
-  }
   window::AssignMnemonics(this, {compilationPage_, &Progress()});
 }
 

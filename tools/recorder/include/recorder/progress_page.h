@@ -128,7 +128,8 @@ class ProgressPage : public QWidget {
   const ProgressWords& Words() const { return words_; }
 
   // Shows the page for a job that is about to start: Cancel in place of the button back, the
-  // boxes shown, the figures cleared (Reset) and the time left "calculation...". `caption` is the
+  // boxes shown, the figures cleared (Reset) and the time left "calculation...", and the page's
+  // controls given Alt letters that the window's menus leave free. `caption` is the
   // window's caption without a percentage. With `twoStages` (a page with the image bar) the
   // caption's percentage is the mean of both bars, else their sum (one of them stays empty).
   void Enter(const QString& caption, bool twoStages = false);
