@@ -74,9 +74,13 @@ TEST(ProgressRulesTest, FiguresOfTheEngine) {
   EXPECT_EQ(CaptionText(QStringLiteral("Burn"), 42, true), QStringLiteral("100% Burn"));
   EXPECT_EQ(CaptionText(QStringLiteral("Burn"), 100, false), QStringLiteral("100% Burn"));
   for (const auto& [code, unit] :
-       std::vector<std::pair<TMediumTypeCode, int>>{{TMediumTypeCode::mtcUnknown, 150},
+       std::vector<std::pair<TMediumTypeCode, int>>{{TMediumTypeCode::mtcUnknown, 1385},
+                                                    {TMediumTypeCode::mtcCD_ROM, 150},
+                                                    {TMediumTypeCode::mtcCD_R, 150},
                                                     {TMediumTypeCode::mtcCD_RW, 150},
+                                                    {TMediumTypeCode::mtcDD_CD_R, 1385},
                                                     {TMediumTypeCode::mtcDVD_PLUS_R, 1385},
+                                                    {TMediumTypeCode::mtcBluray_R, 4495},
                                                     {TMediumTypeCode::mtcBluray_RE, 4495},
                                                     {TMediumTypeCode::mtcBluray_ROM, 1385}}) {
     EXPECT_EQ(SpeedUnitOf(code), unit) << static_cast<int>(code);

@@ -19,7 +19,6 @@
 #include "framework/sdk/yarrowkin_sdk.h"
 #include "framework/settings.h"
 #include "recorder/drive_panel.h"
-#include "recorder/medium_rules.h"
 #include "window/tool_window.h"
 
 namespace recorder {
@@ -84,11 +83,17 @@ QString SpeedMeter::AverageSpeed(const QString& kbs) const {
 }
 
 int SpeedUnitOf(TMediumTypeCode code) {
-  if (code == TMediumTypeCode::mtcBluray_R || code == TMediumTypeCode::mtcBluray_RE) {
-    return kBluRaySpeedUnit;
+  switch (code) {
+    case TMediumTypeCode::mtcCD_ROM:
+    case TMediumTypeCode::mtcCD_R:
+    case TMediumTypeCode::mtcCD_RW:
+      return kCdSpeedUnit;
+    case TMediumTypeCode::mtcBluray_R:
+    case TMediumTypeCode::mtcBluray_RE:
+      return kBluRaySpeedUnit;
+    default:
+      return kDvdSpeedUnit;
   }
-  // No medium counts as a CD, as everywhere in the disc tools.
-  return ClassOf(code) == MediumClass::CD ? kCdSpeedUnit : kDvdSpeedUnit;
 }
 
 std::optional<int> PercentOf(float percent) {

@@ -87,7 +87,8 @@ class SpeedMeter {
   std::optional<int64_t> remaining_;
 };
 
-// KB/s of speed 1x: 150 on CD, 4495 on BD-R and BD-RE, 1385 on every other disc.
+// KB/s of speed 1x: 150 on CD-ROM, CD-R and CD-RW, 4495 on BD-R and BD-RE, 1385 on every
+// other disc (and when the kind is unknown).
 int SpeedUnitOf(framework::sdk::TMediumTypeCode code);
 
 // A percentage of the engine rounded, or none outside 0..100.
