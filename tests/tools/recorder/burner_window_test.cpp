@@ -344,7 +344,8 @@ TEST_F(BurnerWindowTest, ClosingDuringTheJobCancelsIt) {
 }
 
 // A read-back stopped by Cancel, or by closing the window, checked only part of the disc: the
-// copy fails, and a closed window goes only once the walk has stopped.
+// stop is logged as the user's, the file it cut short as unreadable, the copy fails, and a
+// closed window goes only once the walk has stopped.
 TEST_F(BurnerWindowTest, AStoppedReadBackFails) {
   toolstest::WriteFile(dir_.filePath(QStringLiteral("src/big.bin")), QByteArray(48 << 20, 'v'));
   for (const bool close : {false, true}) {
@@ -359,8 +360,7 @@ TEST_F(BurnerWindowTest, AStoppedReadBackFails) {
     window->Burn();
     // The small file has been read and the large one is being read.
     RunUntil([&] {
-      return window->Progress().BufferCaption().text().startsWith(
-          QStringLiteral("Verifying file:"));
+      return window->Progress().BufferCaption().text() == QStringLiteral("Verifying file: big.bin");
     });
     if (close) {
       window->close();
@@ -370,6 +370,13 @@ TEST_F(BurnerWindowTest, AStoppedReadBackFails) {
     }
     RunUntil([&] { return ended && (!close || !window->isVisible()); });
     const QString log = LogText(*window);
+    EXPECT_EQ(log.count(QStringLiteral("] Operation cancelled by user")), 1) << log.toStdString();
+    QStringList unread;
+    for (const auto& line : window->Log().Lines()) {
+      if (line.text.contains(QStringLiteral("Unable to read file"))) unread << line.text;
+    }
+    ASSERT_EQ(unread.size(), 1) << log.toStdString();
+    EXPECT_TRUE(unread[0].endsWith(QStringLiteral("big.bin"))) << unread[0].toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("] Verify process failed"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Verify process completed successfully")));
     EXPECT_EQ(window->ExitCode(), 1);

@@ -336,7 +336,9 @@ bool BurnRoad::ConfirmCancel() {
 
 void BurnRoad::Cancel() {
   if (Verifying()) {
-    if (readBack_) readBack_->Cancel();
+    // One line for the stop, however often it is asked for.
+    if (!readBack_ || readBack_->Stopping()) return;
+    readBack_->Cancel();
     LogError(ToolLog::Stamp(window_.words_.cancelled));
     return;
   }
@@ -713,7 +715,7 @@ void BurnerWindow::closeEvent(QCloseEvent* event) {
   // The read-back is no engine job: the window stays until the walk has stopped, and the run
   // then ends as not verified.
   if (road_->Verifying()) {
-    if (road_->readBack_) road_->readBack_->Cancel();
+    road_->Cancel();
     road_->closeAfterRun_ = true;
     road_->stopRequested_ = true;
     event->ignore();
