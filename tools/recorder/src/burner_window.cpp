@@ -127,6 +127,9 @@ void BurnRoad::Start() {
   exitCode_ = 1;
   phase_ = Phase::Checks;
   window_.page_->Enter(window_.windowTitle());
+  // The setting presets "Verify disc" for the run; what the user makes of the box then holds
+  // for every later copy of it.
+  if (QCheckBox* verify = window_.page_->VerifyBox()) verify->setChecked(window_.settings_.verify);
   ApplyBurnSettings(sdk, window_.settings_);
   BeforeBurn();
 }
@@ -146,11 +149,12 @@ bool BurnRoad::Prompt(const QString& message, const QString& media) {
 }
 
 // A run stops at a check that cannot go on; a further copy that is not burned leaves the run
-// not done, as does a first one.
+// not done, as does a first one. The run was stopped before a burn, mostly by the user (a
+// prompt or the erase question declined, the window closed): the computer is not shut down.
 void BurnRoad::StopChecks() {
   runFailed_ = true;
   if (window_.ProgressShown()) window_.page_->ShowEnd(false);
-  EndRun();
+  EndRun(false);
 }
 
 void BurnRoad::BeforeBurn() {
@@ -273,7 +277,6 @@ void BurnRoad::StartBurnJob() {
   if (w.settings_.keepAwake) page.Log(t.noSleep);
   if (w.settings_.opc) page.Log(t.opcActive);
   page.Log(t.preparing);
-  if (page.VerifyBox()) page.VerifyBox()->setChecked(w.settings_.verify);
   if (page.CancelButton().isEnabled()) page.CancelButton().setFocus();
   StartJob();
 }
@@ -486,15 +489,16 @@ void BurnRoad::FinishBurnJob() {
   EndRun();
 }
 
-// The run is over: shut down, close after "-X", or stay with the finished progress page.
-void BurnRoad::EndRun() {
+// The run is over: shut down (after a burn), close after "-X", or stay with the finished
+// progress page.
+void BurnRoad::EndRun(bool mayShutDown) {
   BurnerWindow& w = window_;
   phase_ = Phase::Idle;
   burning_ = false;
   exitCode_ = !runFailed_ && good_ == copies_.copies ? 0 : 1;
   emit RunEnded();
   const bool closing =
-      w.ProgressShown() ? w.page_->CloseAfterRun(w.exitAfterRun_) : w.exitAfterRun_;
+      w.ProgressShown() ? w.page_->CloseAfterRun(w.exitAfterRun_, mayShutDown) : w.exitAfterRun_;
   if (closing && !w.ProgressShown()) w.close();
   if (!closing && closeAfterRun_) w.close();
 }

@@ -425,8 +425,8 @@ void ProgressPage::SaveLog(bool force) {
   }
 }
 
-bool ProgressPage::CloseAfterRun(bool exitAfterRun) {
-  const bool shutDown = shutdown_->isChecked();
+bool ProgressPage::CloseAfterRun(bool exitAfterRun, bool mayShutDown) {
+  const bool shutDown = mayShutDown && shutdown_->isChecked();
   if (!shutDown && !exitAfterRun) return false;
   SaveLog(true);
   if (shutDown) window_.Context().Session().Shutdown();

@@ -204,7 +204,8 @@ class BurnRoad : public QObject {
   void StartVerify();
   void VerifyFinished(const ReadBackResult& result);
   void FinishBurnJob();
-  void EndRun();
+  // `mayShutDown`: the shut-down box counts (the run ended after a burn, not at its checks).
+  void EndRun(bool mayShutDown = true);
   void LogError(const QString& text);
 
   BurnerWindow& window_;

@@ -175,8 +175,9 @@ class ProgressPage : public QWidget {
 
   // What follows the last job of a run: the shut-down box asks to power off, "-X" to close.
   // Saves the log first, asks the session to shut down when asked, and closes the window;
-  // false when the window stays.
-  bool CloseAfterRun(bool exitAfterRun);
+  // false when the window stays. Without `mayShutDown` (a run the user stopped before it
+  // burned) the box does not count.
+  bool CloseAfterRun(bool exitAfterRun, bool mayShutDown = true);
 
   void SetAction(const QString& text);
   void SetImagePercent(int percent);
