@@ -6,17 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 
 #include "framework/desktop.h"
 #include "framework/sdk/yarrowkin_sdk.h"
 #include "recorder/drive_panel.h"
+#include "recorder/drive_scan.h"
 #include "recorder/target_check.h"
 #include "tools_test_support.h"
 
@@ -478,6 +481,34 @@ TEST_F(BurnerWindowTest, TheVerifyBoxAsLeftHoldsForTheLaterCopies) {
     EXPECT_EQ(log.count(QStringLiteral("] Verify process started")), preset ? 0 : 2)
         << log.toStdString();
   }
+}
+
+// Unattended, a start without a recorder tells why on standard error instead of waiting on its
+// form, and the window closes with the run failed.
+TEST_F(BurnerWindowTest, AnUnattendedStartThatFailsEndsAtOnce) {
+  toolstest::SimulatedDrives drives;  // not one recorder
+  SmallBurner window(*context_, files_);
+  window.SetExitAfterRun(true);
+  bool started = false;
+  QObject::connect(&window, &BurnerWindow::StartedUp, [&] { started = true; });
+  // A failure form that waits would be closed here, and counted.
+  int forms = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* form = qobject_cast<StartupFailureForm*>(QApplication::activeModalWidget())) {
+      ++forms;
+      form->reject();
+    }
+  });
+  closer.start(10);
+  ::testing::internal::CaptureStderr();
+  window.show();
+  RunUntil([&] { return started; });
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(forms, 0);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.ExitCode(), 1);
+  EXPECT_NE(said.find("burner: "), std::string::npos) << said;
 }
 
 // Without a disc the speeds are the tool's list for the disc it expects; the optimal speed is

@@ -579,6 +579,12 @@ void BurnerWindow::SetExitAfterRun(bool on) {
     PrintError(text);
     return false;
   });
+  // A start that fails (no recorder, no engine) tells why, and the window closes at once with
+  // the run failed, with no form waiting for a click.
+  SetFailureSink([this](const StartupFailureView& view) {
+    startFailed_ = true;
+    PrintError(view.message);
+  });
 }
 
 void BurnerWindow::SetStopQuestion(StopQuestion ask) {

@@ -107,8 +107,6 @@ VidoraWindow::VidoraWindow(framework::ToolContext& context, CommandLine commandL
     SetReportSink([](const QString& text, bool error) {
       if (error) TellError(text);
     });
-    // A start that finds no recorder ends the run: its reason, and no form to close.
-    SetFailureSink([](const recorder::StartupFailureView& view) { TellError(view.message); });
   }
   frame_->SetPlaylists(mode_ == Mode::Mp3 ? compilation::Playlists::OpenAndDrop
                                           : compilation::Playlists::Open);
