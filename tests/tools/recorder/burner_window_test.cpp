@@ -6,17 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 
 #include "framework/desktop.h"
 #include "framework/sdk/yarrowkin_sdk.h"
 #include "recorder/drive_panel.h"
+#include "recorder/drive_scan.h"
 #include "recorder/target_check.h"
 #include "tools_test_support.h"
 
@@ -114,8 +117,10 @@ class BurnerWindowTest : public ::testing::Test {
     ::setenv("APPDATA", dir_.filePath(QStringLiteral("appdata")).toLocal8Bit().constData(), 1);
     toolstest::WriteFile(dir_.filePath(QStringLiteral("appdata/quillmere.ini")),
                          "[Quillmere]\nSaveLog=0\n");
+    auto desktop = std::make_unique<framework::RecordingDesktop>();
+    desktop_ = desktop.get();
     context_ = std::make_unique<framework::ToolContext>(
-        QStringLiteral("burner"), std::make_unique<framework::RecordingDesktop>(), dir_.path(),
+        QStringLiteral("burner"), std::move(desktop), dir_.path(),
         dir_.filePath(QStringLiteral("appdata/quillmere.ini")));
     QByteArray big(300 * 1024, '\0');
     for (int i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
@@ -170,7 +175,10 @@ class BurnerWindowTest : public ::testing::Test {
     return settings;
   }
 
+  int Shutdowns() const { return int(desktop_->Calls().count(QStringLiteral("Shutdown"))); }
+
   QTemporaryDir dir_;
+  framework::RecordingDesktop* desktop_;
   std::unique_ptr<framework::ToolContext> context_;
   QStringList files_;
   QStringList warnings_;
@@ -344,7 +352,8 @@ TEST_F(BurnerWindowTest, ClosingDuringTheJobCancelsIt) {
 }
 
 // A read-back stopped by Cancel, or by closing the window, checked only part of the disc: the
-// copy fails, and a closed window goes only once the walk has stopped.
+// stop is logged as the user's, the file it cut short as unreadable, the copy fails, and a
+// closed window goes only once the walk has stopped.
 TEST_F(BurnerWindowTest, AStoppedReadBackFails) {
   toolstest::WriteFile(dir_.filePath(QStringLiteral("src/big.bin")), QByteArray(48 << 20, 'v'));
   for (const bool close : {false, true}) {
@@ -359,8 +368,7 @@ TEST_F(BurnerWindowTest, AStoppedReadBackFails) {
     window->Burn();
     // The small file has been read and the large one is being read.
     RunUntil([&] {
-      return window->Progress().BufferCaption().text().startsWith(
-          QStringLiteral("Verifying file:"));
+      return window->Progress().BufferCaption().text() == QStringLiteral("Verifying file: big.bin");
     });
     if (close) {
       window->close();
@@ -370,10 +378,137 @@ TEST_F(BurnerWindowTest, AStoppedReadBackFails) {
     }
     RunUntil([&] { return ended && (!close || !window->isVisible()); });
     const QString log = LogText(*window);
+    EXPECT_EQ(log.count(QStringLiteral("] Operation cancelled by user")), 1) << log.toStdString();
+    QStringList unread;
+    for (const auto& line : window->Log().Lines()) {
+      if (line.text.contains(QStringLiteral("Unable to read file"))) unread << line.text;
+    }
+    ASSERT_EQ(unread.size(), 1) << log.toStdString();
+    EXPECT_TRUE(unread[0].endsWith(QStringLiteral("big.bin"))) << unread[0].toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("] Verify process failed"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Verify process completed successfully")));
     EXPECT_EQ(window->ExitCode(), 1);
   }
+}
+
+// Two copies with "Shut down PC after burn" ticked, the second stopped at its checks: the
+// insert prompt cancelled, the erase question declined, the erase failed, or nobody there to
+// answer. The user stopped the run before a burn, so the computer stays on; the finished page
+// stays (with "-X" the window closes), and the run is not done. A second copy whose burn fails
+// ends the run as the last burn does: with the shut-down.
+TEST_F(BurnerWindowTest, ARunStoppedAtTheChecksDoesNotShutDown) {
+  const struct {
+    const char* what;
+    const char* disc;
+    bool unattended;
+    bool promptGoesOn;    // the insert prompt: another disc put in and OK
+    QByteArray nextDisc;  // the drive's set-up once the prompt or the erase question is up
+    bool eraseAccepted;
+    bool shutsDown;
+  } cases[] = {
+      {"prompt cancelled", "dvd+r", false, false, {}, false, false},
+      {"erase declined", "cd-rw", false, false, {}, false, false},
+      {"erase failed", "cd-rw", false, false,
+       "[disc]\ntype = cd-rw\n[faults]\nblank_error = true\n", true, false},
+      {"unattended", "dvd+r", true, false, {}, false, false},
+      {"burn failed", "dvd+r", false, true, "[disc]\ntype = dvd-r\n[faults]\nwrite_error = 20\n",
+       false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    toolstest::SimulatedDrives drives;
+    const QString drive = drives.Add(QStringLiteral("a"), QString::fromLatin1(c.disc));
+    BurnSettings settings = Kept();
+    settings.copies = 2;
+    auto window = Start(settings);
+    if (c.unattended) window->SetExitAfterRun(true);
+    const auto putIn = [&] {
+      if (!c.nextDisc.isEmpty())
+        toolstest::WriteFile(drive + QStringLiteral("/drive.ini"), c.nextDisc);
+    };
+    if (!c.unattended) {
+      window->SetPromptRunner([&](InsertDiscPrompt&) {
+        putIn();
+        return c.promptGoesOn;
+      });
+      window->Offer().SetQuestion([&](QWidget*, const QString&) {
+        putIn();
+        return c.eraseAccepted;
+      });
+    }
+    window->Progress().ShutdownBox().setChecked(true);
+    const int before = Shutdowns();
+    warnings_.clear();
+    BurnToTheEnd(*window);
+    const QString log = LogText(*window);
+    EXPECT_EQ(Shutdowns() - before, c.shutsDown ? 1 : 0) << log.toStdString();
+    // The failed erase tells the engine's reason.
+    EXPECT_EQ(warnings_.size(), c.eraseAccepted ? 1 : 0) << warnings_.join('\n').toStdString();
+    EXPECT_EQ(window->Road().GoodCopies(), 1) << log.toStdString();
+    EXPECT_EQ(window->ExitCode(), 1);
+    EXPECT_EQ(window->isVisible(), !c.unattended && !c.shutsDown);
+    if (window->isVisible()) {
+      EXPECT_TRUE(window->Progress().AdvanceButton().isVisible());
+      EXPECT_FALSE(window->Road().Running());
+    }
+  }
+}
+
+// The setting presets "Verify disc" for the run; the box as the user leaves it during the
+// first copy holds for the second.
+TEST_F(BurnerWindowTest, TheVerifyBoxAsLeftHoldsForTheLaterCopies) {
+  for (const bool preset : {true, false}) {
+    SCOPED_TRACE(preset ? "unticked" : "ticked");
+    toolstest::SimulatedDrives drives;
+    const QString drive = drives.Add(QStringLiteral("a"), QStringLiteral("dvd+r"));
+    BurnSettings settings = Kept();
+    settings.copies = 2;
+    settings.verify = preset;
+    auto window = Start(settings);
+    window->SetPromptRunner([&](InsertDiscPrompt&) {
+      toolstest::WriteFile(drive + QStringLiteral("/drive.ini"), "[disc]\ntype = dvd-r\n");
+      return true;
+    });
+    bool changed = false;
+    QObject::connect(&window->Progress(), &ProgressPage::FirstProgress, window.get(), [&] {
+      if (changed) return;
+      changed = true;
+      window->Progress().VerifyBox()->setChecked(!preset);
+    });
+    BurnToTheEnd(*window);
+    const QString log = LogText(*window);
+    EXPECT_EQ(window->Road().GoodCopies(), 2) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("] Verify process started")), preset ? 0 : 2)
+        << log.toStdString();
+  }
+}
+
+// Unattended, a start without a recorder tells why on standard error instead of waiting on its
+// form, and the window closes with the run failed.
+TEST_F(BurnerWindowTest, AnUnattendedStartThatFailsEndsAtOnce) {
+  toolstest::SimulatedDrives drives;  // not one recorder
+  SmallBurner window(*context_, files_);
+  window.SetExitAfterRun(true);
+  bool started = false;
+  QObject::connect(&window, &BurnerWindow::StartedUp, [&] { started = true; });
+  // A failure form that waits would be closed here, and counted.
+  int forms = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* form = qobject_cast<StartupFailureForm*>(QApplication::activeModalWidget())) {
+      ++forms;
+      form->reject();
+    }
+  });
+  closer.start(10);
+  ::testing::internal::CaptureStderr();
+  window.show();
+  RunUntil([&] { return started; });
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(forms, 0);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.ExitCode(), 1);
+  EXPECT_NE(said.find("burner: "), std::string::npos) << said;
 }
 
 // Without a disc the speeds are the tool's list for the disc it expects; the optimal speed is

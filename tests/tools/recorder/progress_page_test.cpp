@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -73,9 +74,13 @@ TEST(ProgressRulesTest, FiguresOfTheEngine) {
   EXPECT_EQ(CaptionText(QStringLiteral("Burn"), 42, true), QStringLiteral("100% Burn"));
   EXPECT_EQ(CaptionText(QStringLiteral("Burn"), 100, false), QStringLiteral("100% Burn"));
   for (const auto& [code, unit] :
-       std::vector<std::pair<TMediumTypeCode, int>>{{TMediumTypeCode::mtcUnknown, 150},
+       std::vector<std::pair<TMediumTypeCode, int>>{{TMediumTypeCode::mtcUnknown, 1385},
+                                                    {TMediumTypeCode::mtcCD_ROM, 150},
+                                                    {TMediumTypeCode::mtcCD_R, 150},
                                                     {TMediumTypeCode::mtcCD_RW, 150},
+                                                    {TMediumTypeCode::mtcDD_CD_R, 1385},
                                                     {TMediumTypeCode::mtcDVD_PLUS_R, 1385},
+                                                    {TMediumTypeCode::mtcBluray_R, 4495},
                                                     {TMediumTypeCode::mtcBluray_RE, 4495},
                                                     {TMediumTypeCode::mtcBluray_ROM, 1385}}) {
     EXPECT_EQ(SpeedUnitOf(code), unit) << static_cast<int>(code);
@@ -380,6 +385,33 @@ TEST_F(ProgressPageTest, CancellingFreezesTheFigures) {
   page_->Refresh();
   EXPECT_EQ(page_->DiscBar().value(), 10);
   EXPECT_EQ(page_->ActionLine().text(), QStringLiteral("Cancelling..."));
+}
+
+// The page's controls take Alt letters that the menus of the window it is shown in leave free,
+// in each tool's window: "Cancel" beside a menu "&Compilation", "Advance" beside "&Advanced";
+// no two share one. A letter that a text marks itself stays.
+TEST_F(ProgressPageTest, TheControlsTakeLettersTheMenusLeaveFree) {
+  for (const char* menu : {"&Compilation", "&Advanced", "&Help"}) {
+    window_->menuBar()->addMenu(QString::fromLatin1(menu));
+  }
+  page_->Enter(QStringLiteral("Burn"));
+  QStringList texts;
+  for (QAbstractButton* button : page_->findChildren<QAbstractButton*>()) texts << button->text();
+  for (QLabel* label : page_->findChildren<QLabel*>()) {
+    if (label->buddy()) texts << label->text();
+  }
+  QString used = QStringLiteral("cah");
+  for (const QString& text : texts) {
+    const QChar letter = window::MnemonicLetter(text);
+    if (letter.isNull()) continue;
+    EXPECT_FALSE(used.contains(letter)) << text.toStdString();
+    used += letter;
+  }
+  EXPECT_TRUE(window::MnemonicLetter(page_->CancelButton().text()).isLetter())
+      << page_->CancelButton().text().toStdString();
+  EXPECT_TRUE(window::MnemonicLetter(page_->AdvanceButton().text()).isLetter())
+      << page_->AdvanceButton().text().toStdString();
+  EXPECT_EQ(page_->ShutdownBox().text(), QStringLiteral("Shutdown &when done"));
 }
 
 // The shut-down box powers the machine off through the session once the run is over, with

@@ -114,7 +114,8 @@ TEST(ReadBackTest, OneBadSectorListsExactlyItsFile) {
 }
 
 // A cancel in the middle of the walk stops it after the piece being read: the walk ends as
-// cancelled, never as a success, and reads no further file.
+// cancelled, never as a success, reads no further file, and the file it cut short is a
+// failure, since it was not read whole.
 TEST(ReadBackTest, ACancelMidWalkEndsItAsCancelled) {
   SimulatedDrives drives;
   const QString drive = drives.Add(QStringLiteral("a"), QStringLiteral("dvd-rom"));
@@ -134,7 +135,9 @@ TEST(ReadBackTest, ACancelMidWalkEndsItAsCancelled) {
   EXPECT_TRUE(result->cancelled);
   EXPECT_FALSE(result->Succeeded());
   EXPECT_EQ(result->files, 1) << "no file after the one being read";
-  EXPECT_TRUE(result->failures.empty()) << "a file left unread is no failure";
+  ASSERT_EQ(result->failures.size(), 1u);
+  EXPECT_EQ(result->failures[0].name, QStringLiteral("a.dat"));
+  EXPECT_EQ(result->failures[0].folder, QStringLiteral("\\"));
   EXPECT_FALSE(walk.Running());
 }
 

@@ -127,6 +127,9 @@ void BurnRoad::Start() {
   exitCode_ = 1;
   phase_ = Phase::Checks;
   window_.page_->Enter(window_.windowTitle());
+  // The setting presets "Verify disc" for the run; what the user makes of the box then holds
+  // for every later copy of it.
+  if (QCheckBox* verify = window_.page_->VerifyBox()) verify->setChecked(window_.settings_.verify);
   ApplyBurnSettings(sdk, window_.settings_);
   BeforeBurn();
 }
@@ -146,11 +149,12 @@ bool BurnRoad::Prompt(const QString& message, const QString& media) {
 }
 
 // A run stops at a check that cannot go on; a further copy that is not burned leaves the run
-// not done, as does a first one.
+// not done, as does a first one. The run was stopped before a burn, mostly by the user (a
+// prompt or the erase question declined, the window closed): the computer is not shut down.
 void BurnRoad::StopChecks() {
   runFailed_ = true;
   if (window_.ProgressShown()) window_.page_->ShowEnd(false);
-  EndRun();
+  EndRun(false);
 }
 
 void BurnRoad::BeforeBurn() {
@@ -273,7 +277,6 @@ void BurnRoad::StartBurnJob() {
   if (w.settings_.keepAwake) page.Log(t.noSleep);
   if (w.settings_.opc) page.Log(t.opcActive);
   page.Log(t.preparing);
-  if (page.VerifyBox()) page.VerifyBox()->setChecked(w.settings_.verify);
   if (page.CancelButton().isEnabled()) page.CancelButton().setFocus();
   StartJob();
 }
@@ -336,7 +339,9 @@ bool BurnRoad::ConfirmCancel() {
 
 void BurnRoad::Cancel() {
   if (Verifying()) {
-    if (readBack_) readBack_->Cancel();
+    // One line for the stop, however often it is asked for.
+    if (!readBack_ || readBack_->Stopping()) return;
+    readBack_->Cancel();
     LogError(ToolLog::Stamp(window_.words_.cancelled));
     return;
   }
@@ -484,15 +489,16 @@ void BurnRoad::FinishBurnJob() {
   EndRun();
 }
 
-// The run is over: shut down, close after "-X", or stay with the finished progress page.
-void BurnRoad::EndRun() {
+// The run is over: shut down (after a burn), close after "-X", or stay with the finished
+// progress page.
+void BurnRoad::EndRun(bool mayShutDown) {
   BurnerWindow& w = window_;
   phase_ = Phase::Idle;
   burning_ = false;
   exitCode_ = !runFailed_ && good_ == copies_.copies ? 0 : 1;
   emit RunEnded();
   const bool closing =
-      w.ProgressShown() ? w.page_->CloseAfterRun(w.exitAfterRun_) : w.exitAfterRun_;
+      w.ProgressShown() ? w.page_->CloseAfterRun(w.exitAfterRun_, mayShutDown) : w.exitAfterRun_;
   if (closing && !w.ProgressShown()) w.close();
   if (!closing && closeAfterRun_) w.close();
 }
@@ -572,6 +578,12 @@ void BurnerWindow::SetExitAfterRun(bool on) {
   offer_->SetQuestion([this](QWidget*, const QString& text) {
     PrintError(text);
     return false;
+  });
+  // A start that fails (no recorder, no engine) tells why, and the window closes at once with
+  // the run failed, with no form waiting for a click.
+  SetFailureSink([this](const StartupFailureView& view) {
+    startFailed_ = true;
+    PrintError(view.message);
   });
 }
 
@@ -713,7 +725,7 @@ void BurnerWindow::closeEvent(QCloseEvent* event) {
   // The read-back is no engine job: the window stays until the walk has stopped, and the run
   // then ends as not verified.
   if (road_->Verifying()) {
-    if (road_->readBack_) road_->readBack_->Cancel();
+    road_->Cancel();
     road_->closeAfterRun_ = true;
     road_->stopRequested_ = true;
     event->ignore();

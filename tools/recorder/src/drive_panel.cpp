@@ -9,11 +9,16 @@
 
 namespace recorder {
 
-QString WithMnemonic(const QString& text) {
+QString WithOwnMnemonic(const QString& text) {
   if (window::MnemonicLetter(text).isLetterOrNumber()) return text;
   QString escaped = text;
   escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
-  return QLatin1Char('&') + escaped;
+  return escaped;
+}
+
+QString WithMnemonic(const QString& text) {
+  if (window::MnemonicLetter(text).isLetterOrNumber()) return text;
+  return QLatin1Char('&') + WithOwnMnemonic(text);
 }
 
 DrivePanel::DrivePanel(bool withSpeeds, QWidget* parent)

@@ -19,7 +19,6 @@
 #include "framework/sdk/yarrowkin_sdk.h"
 #include "framework/settings.h"
 #include "recorder/drive_panel.h"
-#include "recorder/medium_rules.h"
 #include "window/tool_window.h"
 
 namespace recorder {
@@ -84,11 +83,17 @@ QString SpeedMeter::AverageSpeed(const QString& kbs) const {
 }
 
 int SpeedUnitOf(TMediumTypeCode code) {
-  if (code == TMediumTypeCode::mtcBluray_R || code == TMediumTypeCode::mtcBluray_RE) {
-    return kBluRaySpeedUnit;
+  switch (code) {
+    case TMediumTypeCode::mtcCD_ROM:
+    case TMediumTypeCode::mtcCD_R:
+    case TMediumTypeCode::mtcCD_RW:
+      return kCdSpeedUnit;
+    case TMediumTypeCode::mtcBluray_R:
+    case TMediumTypeCode::mtcBluray_RE:
+      return kBluRaySpeedUnit;
+    default:
+      return kDvdSpeedUnit;
   }
-  // No medium counts as a CD, as everywhere in the disc tools.
-  return ClassOf(code) == MediumClass::CD ? kCdSpeedUnit : kDvdSpeedUnit;
 }
 
 std::optional<int> PercentOf(float percent) {
@@ -220,15 +225,15 @@ void ProgressPage::AddTexts(framework::TextTable& texts) {
   word("v3.0", "Remaining", w.remaining, [this](const QString& v) { remainingLabel_->setText(v); });
   word("v3.0", "Calculation", w.calculation);
   word("v8.9", "Shutdown", w.shutdown,
-       [this](const QString& v) { shutdown_->setText(WithMnemonic(v)); });
+       [this](const QString& v) { shutdown_->setText(WithOwnMnemonic(v)); });
   if (verify_) {
     word("v6.0", "Checkora", w.verify,
-         [this](const QString& v) { verify_->setText(WithMnemonic(v)); });
+         [this](const QString& v) { verify_->setText(WithOwnMnemonic(v)); });
   }
   word("Buttons", "Cancel", w.cancel,
-       [this](const QString& v) { cancel_->setText(WithMnemonic(v)); });
+       [this](const QString& v) { cancel_->setText(WithOwnMnemonic(v)); });
   word("v2.2", "Advance", w.advance,
-       [this](const QString& v) { advance_->setText(WithMnemonic(v)); });
+       [this](const QString& v) { advance_->setText(WithOwnMnemonic(v)); });
   word("Strings2", "MB", w.mb);
   word("Strings2", "GB", w.gb);
   word("Strings", "Of", w.of);
@@ -251,6 +256,9 @@ void ProgressPage::Enter(const QString& caption, bool twoStages) {
   shutdown_->show();
   if (verify_) verify_->show();
   remaining_->setText(words_.calculation + QStringLiteral("..."));
+  // The page's buttons take letters that the menus of the window it is shown in leave free
+  // ("Cancel" beside a menu "&Compilation"), unless the window has given them letters already.
+  window::AssignPartMnemonics(this);
 }
 
 void ProgressPage::Reset() {
@@ -417,8 +425,8 @@ void ProgressPage::SaveLog(bool force) {
   }
 }
 
-bool ProgressPage::CloseAfterRun(bool exitAfterRun) {
-  const bool shutDown = shutdown_->isChecked();
+bool ProgressPage::CloseAfterRun(bool exitAfterRun, bool mayShutDown) {
+  const bool shutDown = mayShutDown && shutdown_->isChecked();
   if (!shutDown && !exitAfterRun) return false;
   SaveLog(true);
   if (shutDown) window_.Context().Session().Shutdown();

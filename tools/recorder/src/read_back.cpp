@@ -83,9 +83,8 @@ void ReadBack::WalkFolder(uint64_t session, const QString& folder, ReadBackResul
     const int files = result.files;
     QMetaObject::invokeMethod(
         this, [this, path, files] { emit Reading(path, files); }, Qt::QueuedConnection);
-    if (!ReadWhole(session, path, entry.FileSize) && !stop_) {
-      Fail(result, {entry.FileName, shown});
-    }
+    // A file the stop cut short was not read whole either.
+    if (!ReadWhole(session, path, entry.FileSize)) Fail(result, {entry.FileName, shown});
   }
 }
 
@@ -93,7 +92,7 @@ bool ReadBack::ReadWhole(uint64_t session, const QString& path, int64_t size) {
   std::vector<char> piece(kPieceBytes);
   int64_t offset = 0;
   while (offset < size) {
-    if (stop_) return true;
+    if (stop_) return false;
     const int got = sdk_.ReadFileContents(session, path, offset, piece.data(), kPieceBytes);
     if (got <= 0) return false;
     offset += got;

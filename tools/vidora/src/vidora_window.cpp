@@ -1,6 +1,5 @@
 #include "vidora_window.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -10,7 +9,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <utility>
@@ -81,8 +79,6 @@ VidoraWindow::VidoraWindow(framework::ToolContext& context, CommandLine commandL
     SetReportSink([](const QString& text, bool error) {
       if (error) TellError(text);
     });
-    // A start that finds no recorder ends the run: its reason, and no form to close.
-    SetFailureSink([](const recorder::StartupFailureView& view) { TellError(view.message); });
   }
   frame_->SetPlaylists(mode_ == Mode::Mp3 ? compilation::Playlists::OpenAndDrop
                                           : compilation::Playlists::Open);
@@ -207,15 +203,6 @@ void VidoraWindow::SetUpHooks() {
 void VidoraWindow::showEvent(QShowEvent* event) {
   BurnerWindow::showEvent(event);
   setWindowTitle(Caption(mode_, localName_));
-  // The progress page marks its buttons' first letters; one that a menu of this window uses
-  // ("&Cancel" beside "&Compilation") gets a letter of its own.
-  QList<QChar> menuLetters;
-  for (QAction* menu : menuBar()->actions()) menuLetters << window::MnemonicLetter(menu->text());
-  for (auto* button : Progress().findChildren<QAbstractButton*>()) {
-    if (menuLetters.contains(window::MnemonicLetter(button->text()))) {
-      button->setText(button->text().remove(QRegularExpression(QStringLiteral("&(?!&)"))));
-    }
-  }
   window::AssignMnemonics(this, {compilationPage_, &Progress()});
 }
 

@@ -356,6 +356,18 @@ void SetTextOf(QWidget* control, const QString& text) {
   }
 }
 
+// Alt and a menu's letter opens that menu wherever the focus is in the window.
+QString MenuLetters(const QWidget* window) {
+  QString letters;
+  for (const QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+    for (const QAction* menu : bar->actions()) {
+      const QChar letter = MnemonicLetter(menu->text());
+      if (!letter.isNull()) letters += letter;
+    }
+  }
+  return letters;
+}
+
 // The first pass keeps the letters that texts mark themselves; the second marks the others.
 void MarkControls(const std::vector<QWidget*>& controls, QString& used) {
   for (QWidget* control : controls) {
@@ -387,19 +399,17 @@ QChar MnemonicLetter(const QString& text) {
 }
 
 void AssignMnemonics(QWidget* window, const std::vector<QWidget*>& pages) {
-  // Alt and a menu's letter opens that menu wherever the focus is in the window.
-  QString shared;
-  for (const QMenuBar* bar : window->findChildren<QMenuBar*>()) {
-    for (const QAction* menu : bar->actions()) {
-      const QChar letter = MnemonicLetter(menu->text());
-      if (!letter.isNull()) shared += letter;
-    }
-  }
+  QString shared = MenuLetters(window);
   MarkControls(MnemonicControls(window, pages), shared);
   for (QWidget* page : pages) {
     QString used = shared;
     MarkControls(MnemonicControls(page, {}), used);
   }
+}
+
+void AssignPartMnemonics(QWidget* part) {
+  QString used = MenuLetters(part->window());
+  MarkControls(MnemonicControls(part, {}), used);
 }
 
 QSize FirstSizeOn(QSize wanted, const QRect& usable) {

@@ -452,6 +452,10 @@ TEST(DvdJob, AFailureNamesItsCauseAndLeavesNothingToBurn) {
     EXPECT_TRUE(result.reason.contains(c.cause)) << result.reason.toStdString();
     EXPECT_TRUE(run.Logs(c.cause, LogKind::Error)) << run.Lines();
     EXPECT_EQ(run.Count(LogKind::Success), c.converted) << run.Lines();
+    // A missing source is never begun: its failure is the one line that names it.
+    int naming = 0;
+    for (const auto& line : run.log) naming += line.text.contains(QFileInfo(missing).fileName());
+    EXPECT_EQ(naming, c.sources.contains(missing) ? 1 : 0) << run.Lines();
     // Nothing after the failure: the red line is the last one of the log.
     ASSERT_FALSE(run.log.empty());
     EXPECT_EQ(run.log.back().kind, LogKind::Error) << run.Lines();

@@ -204,7 +204,8 @@ class BurnRoad : public QObject {
   void StartVerify();
   void VerifyFinished(const ReadBackResult& result);
   void FinishBurnJob();
-  void EndRun();
+  // `mayShutDown`: the shut-down box counts (the run ended after a burn, not at its checks).
+  void EndRun(bool mayShutDown = true);
   void LogError(const QString& text);
 
   BurnerWindow& window_;
@@ -239,7 +240,8 @@ class BurnerWindow : public DiscToolWindow {
   void SetBurnSettings(const BurnSettings& settings);
   const BurnSettings& CurrentBurnSettings() const { return settings_; }
   // With "-X": nobody answers, each question's "no" fails the run, and the window closes after
-  // the run (ExitCode is then the program's).
+  // the run (ExitCode is then the program's); a failed start goes to standard error, not to its
+  // form, and the window closes.
   void SetExitAfterRun(bool on);
   bool ExitAfterRun() const { return exitAfterRun_; }
 
@@ -267,7 +269,8 @@ class BurnerWindow : public DiscToolWindow {
 
   bool Busy() const { return runner_->Busy() || road_->Running(); }
   bool ProgressShown() const;
-  int ExitCode() const { return road_->ExitCode(); }
+  // 1 also when the start failed with "-X".
+  int ExitCode() const { return startFailed_ ? 1 : road_->ExitCode(); }
   // The medium as the last read found it.
   const DiscState& Disc() const { return disc_; }
 
@@ -309,6 +312,7 @@ class BurnerWindow : public DiscToolWindow {
   BurnWords words_;
   EraseOfferWords eraseWords_;
   bool exitAfterRun_ = false;
+  bool startFailed_ = false;
   DiscState disc_;
   std::unique_ptr<framework::JobRunner> runner_;
   std::unique_ptr<EraseOffer> offer_;

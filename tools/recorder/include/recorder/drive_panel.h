@@ -54,5 +54,8 @@ class DrivePanel : public QWidget {
 // A caption with its first letter as the key that reaches its field ("&Drive:"), unless the text
 // marks a letter of its own ("E&ject disc"), which it keeps; any other "&" is a plain one.
 QString WithMnemonic(const QString& text);
+// A caption that keeps the letter it marks itself and otherwise marks none, its "&" plain ones:
+// the window gives it a letter that is free beside its menus and other controls.
+QString WithOwnMnemonic(const QString& text);
 
 }  // namespace recorder

@@ -87,7 +87,8 @@ class SpeedMeter {
   std::optional<int64_t> remaining_;
 };
 
-// KB/s of speed 1x: 150 on CD, 4495 on BD-R and BD-RE, 1385 on every other disc.
+// KB/s of speed 1x: 150 on CD-ROM, CD-R and CD-RW, 4495 on BD-R and BD-RE, 1385 on every
+// other disc (and when the kind is unknown).
 int SpeedUnitOf(framework::sdk::TMediumTypeCode code);
 
 // A percentage of the engine rounded, or none outside 0..100.
@@ -128,7 +129,8 @@ class ProgressPage : public QWidget {
   const ProgressWords& Words() const { return words_; }
 
   // Shows the page for a job that is about to start: Cancel in place of the button back, the
-  // boxes shown, the figures cleared (Reset) and the time left "calculation...". `caption` is the
+  // boxes shown, the figures cleared (Reset) and the time left "calculation...", and the page's
+  // controls given Alt letters that the window's menus leave free. `caption` is the
   // window's caption without a percentage. With `twoStages` (a page with the image bar) the
   // caption's percentage is the mean of both bars, else their sum (one of them stays empty).
   void Enter(const QString& caption, bool twoStages = false);
@@ -173,8 +175,9 @@ class ProgressPage : public QWidget {
 
   // What follows the last job of a run: the shut-down box asks to power off, "-X" to close.
   // Saves the log first, asks the session to shut down when asked, and closes the window;
-  // false when the window stays.
-  bool CloseAfterRun(bool exitAfterRun);
+  // false when the window stays. Without `mayShutDown` (a run the user stopped before it
+  // burned) the box does not count.
+  bool CloseAfterRun(bool exitAfterRun, bool mayShutDown = true);
 
   void SetAction(const QString& text);
   void SetImagePercent(int percent);

@@ -41,8 +41,10 @@ class ReadBack : public QObject {
   // until Finished.
   bool Start();
   bool Running() const { return running_; }
-  // Stops the walk after the piece being read; Finished follows with `cancelled`.
+  // Stops the walk after the piece being read; Finished follows with `cancelled`. The file it
+  // cut short is a failure.
   void Cancel() { stop_ = true; }
+  bool Stopping() const { return stop_; }
 
   // The size of one read.
   static constexpr int kPieceBytes = 64 * 1024;

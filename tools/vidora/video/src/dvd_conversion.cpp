@@ -71,11 +71,12 @@ void DvdConversion::Work() {
     if (cancel_) return finish(false, int(i), QStringLiteral("cancelled"));
     const DvdTitle& title = titles_[i];
     const int index = int(i);
-    QMetaObject::invokeMethod(
-        this, [this, index] { emit FileStarted(index); }, Qt::QueuedConnection);
+    // A missing source is not begun: its failure is all that is said of it.
     if (!QFileInfo::exists(title.source)) {
       return finish(false, index, title.source + QStringLiteral(": the file does not exist"));
     }
+    QMetaObject::invokeMethod(
+        this, [this, index] { emit FileStarted(index); }, Qt::QueuedConnection);
     Watch watch{this, &cancel_, QFile::encodeName(title.output).toStdString()};
     const auto progress = [](void* context, int32_t percent) -> int32_t {
       auto* seen = static_cast<Watch*>(context);

@@ -153,6 +153,12 @@ void TakeDroppedFile(QLineEdit* field);
 // within each page.
 void AssignMnemonics(QWidget* window, const std::vector<QWidget*>& pages = {});
 
+// Gives each button and each label of a field below `part` a mnemonic where its text has none,
+// as AssignMnemonics does: a letter that neither a menu of its window's menu bar nor another
+// control of the part uses. For a part that several windows share, whose letters must stay
+// clear of each window's menus.
+void AssignPartMnemonics(QWidget* part);
+
 // The letter a text marks with "&" (lower case; "&&" is a plain "&"); a null character for none.
 QChar MnemonicLetter(const QString& text);
 
