@@ -114,8 +114,8 @@ TEST(ReadBackTest, OneBadSectorListsExactlyItsFile) {
 }
 
 // A cancel in the middle of the walk stops it after the piece being read: the walk ends as
-// cancelled, never as a success, reads no further file, and the file it cut short is a
-// failure, since it was not read whole.
+// cancelled, never as a success, reads no further file, and names the file it cut short apart
+// from the failures.
 TEST(ReadBackTest, ACancelMidWalkEndsItAsCancelled) {
   SimulatedDrives drives;
   const QString drive = drives.Add(QStringLiteral("a"), QStringLiteral("dvd-rom"));
@@ -135,9 +135,10 @@ TEST(ReadBackTest, ACancelMidWalkEndsItAsCancelled) {
   EXPECT_TRUE(result->cancelled);
   EXPECT_FALSE(result->Succeeded());
   EXPECT_EQ(result->files, 1) << "no file after the one being read";
-  ASSERT_EQ(result->failures.size(), 1u);
-  EXPECT_EQ(result->failures[0].name, QStringLiteral("a.dat"));
-  EXPECT_EQ(result->failures[0].folder, QStringLiteral("\\"));
+  EXPECT_TRUE(result->failures.empty()) << "a file left unread is not known to be bad";
+  ASSERT_TRUE(result->cutShort.has_value()) << "the file being read is told apart";
+  EXPECT_EQ(result->cutShort->name, QStringLiteral("a.dat"));
+  EXPECT_EQ(result->cutShort->folder, QStringLiteral("\\"));
   EXPECT_FALSE(walk.Running());
 }
 

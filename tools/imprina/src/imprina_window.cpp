@@ -908,7 +908,11 @@ void ImprinaWindow::StartVerify() {
                                     framework::ShownDiscPath(failure.folder + failure.name)));
           });
   connect(readBack_.get(), &recorder::ReadBack::Finished, this, &ImprinaWindow::VerifyFinished);
-  if (!readBack_->Start()) VerifyFinished({0, {}, false, true});
+  if (!readBack_->Start()) {
+    recorder::ReadBackResult nothing;
+    nothing.treeUnreadable = true;
+    VerifyFinished(nothing);
+  }
 }
 
 void ImprinaWindow::VerifyFinished(const recorder::ReadBackResult& result) {

@@ -435,12 +435,22 @@ void BurnRoad::StartVerify() {
   // logged, so that a cancel from then on reaches it.
   const bool started = readBack_->Start();
   page.Log(t.verifyStart);
-  if (!started) VerifyFinished({0, {}, false, true});
+  if (!started) {
+    ReadBackResult nothing;
+    nothing.treeUnreadable = true;
+    VerifyFinished(nothing);
+  }
 }
 
 void BurnRoad::VerifyFinished(const ReadBackResult& result) {
   const BurnWords& t = window_.words_;
   ProgressPage& page = *window_.page_;
+  // The file the stop cut short was not read whole: it is told as one that was not.
+  if (result.cutShort) {
+    LogError(
+        ToolLog::Stamp(t.unableRead + QLatin1Char(' ') +
+                       framework::ShownDiscPath(result.cutShort->folder + result.cutShort->name)));
+  }
   page.BufferCaption().setText(page.Words().buffer + QLatin1Char(':'));
   // A stopped walk checked only part of the disc: it never tells a verified one.
   if (result.Succeeded() && result.files > 0) {

@@ -83,8 +83,13 @@ void ReadBack::WalkFolder(uint64_t session, const QString& folder, ReadBackResul
     const int files = result.files;
     QMetaObject::invokeMethod(
         this, [this, path, files] { emit Reading(path, files); }, Qt::QueuedConnection);
-    // A file the stop cut short was not read whole either.
-    if (!ReadWhole(session, path, entry.FileSize)) Fail(result, {entry.FileName, shown});
+    if (ReadWhole(session, path, entry.FileSize)) continue;
+    // A file the stop cut short is not known to be bad: the caller tells it apart.
+    if (stop_) {
+      result.cutShort = ReadFailure{entry.FileName, shown};
+    } else {
+      Fail(result, {entry.FileName, shown});
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct ReadBackResult {
   bool cancelled = false;
   // The disc's file tree could not be read at all: nothing was checked.
   bool treeUnreadable = false;
+  // The file being read when the walk was stopped: not read whole, but not found bad either.
+  std::optional<ReadFailure> cutShort;
   bool Succeeded() const { return !cancelled && !treeUnreadable && failures.empty(); }
 };
 
@@ -41,8 +44,8 @@ class ReadBack : public QObject {
   // until Finished.
   bool Start();
   bool Running() const { return running_; }
-  // Stops the walk after the piece being read; Finished follows with `cancelled`. The file it
-  // cut short is a failure.
+  // Stops the walk after the piece being read; Finished follows with `cancelled` and the file
+  // it cut short.
   void Cancel() { stop_ = true; }
   bool Stopping() const { return stop_; }
 
