@@ -4,7 +4,9 @@
 #include <stdlib.h>
 
 #include <functional>
+#include <vector>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -12,6 +14,8 @@
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+
+class QWidget;
 
 namespace toolstest {
 
@@ -53,6 +57,50 @@ inline void WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   file.open(QIODevice::WriteOnly);
   file.write(bytes);
+}
+
+// A run of two copies on one drive whose second copy stops at its checks, or whose second burn
+// fails: what every burning window does with it alike.
+struct LaterCopyStop {
+  const char* what;
+  const char* disc;     // the drive's first disc
+  bool unattended;      // "-X": nobody there to answer
+  bool promptGoesOn;    // the insert prompt: another disc put in and OK
+  QByteArray nextDisc;  // the drive's set-up once the prompt or the erase question is up
+  bool eraseAccepted;
+  bool shutsDown;  // with the shut-down box ticked
+};
+
+// The insert prompt cancelled, the erase question declined, the erase failed, nobody there to
+// answer, and a second burn that fails.
+inline std::vector<LaterCopyStop> LaterCopyStops() {
+  return {
+      {"prompt cancelled", "dvd+r", false, false, {}, false, false},
+      {"erase declined", "cd-rw", false, false, {}, false, false},
+      {"erase failed", "cd-rw", false, false,
+       "[disc]\ntype = cd-rw\n[faults]\nblank_error = true\n", true, false},
+      {"unattended", "dvd+r", true, false, {}, false, false},
+      {"burn failed", "dvd+r", false, true, "[disc]\ntype = dvd-r\n[faults]\nwrite_error = 20\n",
+       false, true},
+  };
+}
+
+// Answers `window`'s insert prompt and erase question as `stop` says, putting the next disc
+// into the drive folder `drive` while they are up; unattended, nothing is answered.
+template <typename Window>
+void AnswerTheLaterCopy(Window& window, const LaterCopyStop& stop, const QString& drive) {
+  if (stop.unattended) return;
+  const auto putIn = [stop, drive] {
+    if (!stop.nextDisc.isEmpty()) WriteFile(drive + QStringLiteral("/drive.ini"), stop.nextDisc);
+  };
+  window.SetPromptRunner([putIn, stop](auto&) {
+    putIn();
+    return stop.promptGoesOn;
+  });
+  window.Offer().SetQuestion([putIn, stop](QWidget*, const QString&) {
+    putIn();
+    return stop.eraseAccepted;
+  });
 }
 
 }  // namespace toolstest

@@ -252,9 +252,38 @@ class ImprinaWindowTest : public ::testing::Test {
 
   void Settings(const QByteArray& text) {
     toolstest::WriteFile(dir_.filePath(QStringLiteral("appdata/quillmere.ini")), text);
+    auto desktop = std::make_unique<framework::RecordingDesktop>();
+    desktop_ = desktop.get();
     context_ = std::make_unique<framework::ToolContext>(
-        QStringLiteral("imprina"), std::make_unique<framework::RecordingDesktop>(), dir_.path(),
+        QStringLiteral("imprina"), std::move(desktop), dir_.path(),
         dir_.filePath(QStringLiteral("appdata/quillmere.ini")));
+  }
+
+  int Shutdowns() const { return int(desktop_->Calls().count(QStringLiteral("Shutdown"))); }
+
+  // Sets the number of copies through the options dialog.
+  static void SetCopies(ImprinaWindow& window, int copies) {
+    window.SetOptionsRunner([copies](OptionsDialog& dialog) {
+      dialog.Copies().setValue(copies);
+      dialog.accept();
+      return dialog.result();
+    });
+    window.ShowOptions();
+    ASSERT_EQ(window.CurrentSettings().copies, copies);
+  }
+
+  // Burns the image in the field and waits for the run's end.
+  static void BurnToTheEnd(ImprinaWindow& window) {
+    bool ended = false;
+    QObject::connect(&window, &ImprinaWindow::RunEnded, [&] { ended = true; });
+    window.Burn();
+    RunUntil([&] { return ended; });
+  }
+
+  static QString LogText(ImprinaWindow& window) {
+    QStringList lines;
+    for (const auto& line : window.Log().Lines()) lines << line.text;
+    return lines.join(QLatin1Char('\n'));
   }
 
   std::unique_ptr<ImprinaWindow> Start(const CommandLine& commandLine = {}) {
@@ -301,6 +330,7 @@ class ImprinaWindowTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+  framework::RecordingDesktop* desktop_ = nullptr;
   std::unique_ptr<framework::ToolContext> context_;
   QStringList warnings_;
 };
@@ -462,6 +492,78 @@ TEST_F(ImprinaWindowTest, TheResultPageAgreesWithTheEnd) {
     EXPECT_TRUE(window->menuBar()->actions().front()->isEnabled());
     exit->trigger();
     EXPECT_FALSE(window->isVisible());
+  }
+}
+
+// Two copies with the shut-down box ticked, the second stopped at its checks: the insert prompt
+// cancelled, the erase question declined, the erase failed, or nobody there to answer. The run
+// stopped before a burn, so the computer stays on; the finished page stays (with "-X" the window
+// closes), and the run is not done. A second copy whose burn fails ends the run as the last burn
+// does: with the shut-down.
+TEST_F(ImprinaWindowTest, ARunStoppedAtTheChecksDoesNotShutDown) {
+  const auto image = discimages::IsoImage(dir_.path());
+  for (const auto& c : toolstest::LaterCopyStops()) {
+    SCOPED_TRACE(c.what);
+    toolstest::SimulatedDrives drives;
+    const QString drive = drives.Add(QStringLiteral("a"), QString::fromLatin1(c.disc));
+    CommandLine line;
+    line.exitAfterRun = c.unattended;
+    auto window = Start(line);
+    SetCopies(*window, 2);
+    window->SetImageFile(image.path);
+    toolstest::AnswerTheLaterCopy(*window, c, drive);
+    window->Progress().ShutdownBox().setChecked(true);
+    const int before = Shutdowns();
+    warnings_.clear();
+    BurnToTheEnd(*window);
+    const QString log = LogText(*window);
+    EXPECT_EQ(Shutdowns() - before, c.shutsDown ? 1 : 0) << log.toStdString();
+    // The failed erase tells the engine's reason.
+    EXPECT_EQ(warnings_.size(), c.eraseAccepted ? 1 : 0)
+        << warnings_.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("] Burn process completed successfully")), 1)
+        << log.toStdString();
+    EXPECT_EQ(window->ExitCode(), 1);
+    EXPECT_EQ(window->isVisible(), !c.unattended && !c.shutsDown);
+    if (window->isVisible()) {
+      EXPECT_TRUE(window->Progress().AdvanceButton().isVisible());
+      EXPECT_FALSE(window->Busy());
+    }
+  }
+}
+
+// The setting presets "Verify disc" for the run; the box as the user leaves it during the first
+// copy holds for the second.
+TEST_F(ImprinaWindowTest, TheVerifyBoxAsLeftHoldsForTheLaterCopies) {
+  const auto image = discimages::IsoImage(dir_.path());
+  for (const bool preset : {true, false}) {
+    SCOPED_TRACE(preset ? "unticked" : "ticked");
+    Settings(preset ? "[Quillmere]\nEject=0\nSaveLog=0\nVerify=1\n"
+                    : "[Quillmere]\nEject=0\nSaveLog=0\nVerify=0\n");
+    toolstest::SimulatedDrives drives;
+    const QString drive = drives.Add(QStringLiteral("a"), QStringLiteral("dvd+r"));
+    auto window = Start();
+    SetCopies(*window, 2);
+    window->SetImageFile(image.path);
+    window->SetPromptRunner([&](recorder::InsertDiscPrompt&) {
+      toolstest::WriteFile(drive + QStringLiteral("/drive.ini"), "[disc]\ntype = dvd-r\n");
+      return true;
+    });
+    bool changed = false;
+    QObject::connect(&window->Progress(), &recorder::ProgressPage::FirstProgress, window.get(),
+                     [&] {
+                       if (changed) return;
+                       changed = true;
+                       window->Progress().VerifyBox()->setChecked(!preset);
+                     });
+    BurnToTheEnd(*window);
+    const QString log = LogText(*window);
+    ASSERT_TRUE(changed) << log.toStdString();
+    EXPECT_EQ(window->ExitCode(), 0) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("] Burn process completed successfully")), 2)
+        << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("] Verify process started")), preset ? 0 : 2)
+        << log.toStdString();
   }
 }
 
@@ -631,8 +733,8 @@ TEST_F(ImprinaWindowTest, NoDiscFailsAnUnattendedRun) {
   EXPECT_EQ(window->ExitCode(), 1);
 }
 
-// Closing the window while the burned disc is read back stops the walk: the run ends as a
-// failure, never as a verified disc, and the window closes once the walk has stopped.
+// Closing the window while the burned disc is read back stops the walk as Cancel does: the run
+// ends as a failure, never as a verified disc, and the window closes once the walk has stopped.
 TEST_F(ImprinaWindowTest, ClosingDuringTheReadBackStopsItAndTheRunFails) {
   Settings("[Quillmere]\nEject=0\nSaveLog=0\nVerify=1\n");
   toolstest::SimulatedDrives drives;
@@ -653,9 +755,14 @@ TEST_F(ImprinaWindowTest, ClosingDuringTheReadBackStopsItAndTheRunFails) {
   line.burn = true;
   auto window = Start(line);
   RunUntil([&] { return logged(*window, "] Verify process started"); });
+  // A second close while the walk stops asks for nothing more.
+  window->close();
   window->close();
   EXPECT_TRUE(window->isVisible()) << "the walk is still stopping";
   RunUntil([&] { return !window->isVisible(); });
+  // The stop is logged as the user's, once, as Cancel logs it.
+  EXPECT_EQ(LogText(*window).count(QStringLiteral("] Operation cancelled by user")), 1)
+      << LogText(*window).toStdString();
   EXPECT_TRUE(logged(*window, "] Verify process failed"));
   EXPECT_FALSE(logged(*window, "Verify process completed successfully"));
   EXPECT_EQ(window->ExitCode(), 1);

@@ -397,24 +397,7 @@ TEST_F(BurnerWindowTest, AStoppedReadBackFails) {
 // stays (with "-X" the window closes), and the run is not done. A second copy whose burn fails
 // ends the run as the last burn does: with the shut-down.
 TEST_F(BurnerWindowTest, ARunStoppedAtTheChecksDoesNotShutDown) {
-  const struct {
-    const char* what;
-    const char* disc;
-    bool unattended;
-    bool promptGoesOn;    // the insert prompt: another disc put in and OK
-    QByteArray nextDisc;  // the drive's set-up once the prompt or the erase question is up
-    bool eraseAccepted;
-    bool shutsDown;
-  } cases[] = {
-      {"prompt cancelled", "dvd+r", false, false, {}, false, false},
-      {"erase declined", "cd-rw", false, false, {}, false, false},
-      {"erase failed", "cd-rw", false, false,
-       "[disc]\ntype = cd-rw\n[faults]\nblank_error = true\n", true, false},
-      {"unattended", "dvd+r", true, false, {}, false, false},
-      {"burn failed", "dvd+r", false, true, "[disc]\ntype = dvd-r\n[faults]\nwrite_error = 20\n",
-       false, true},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : toolstest::LaterCopyStops()) {
     SCOPED_TRACE(c.what);
     toolstest::SimulatedDrives drives;
     const QString drive = drives.Add(QStringLiteral("a"), QString::fromLatin1(c.disc));
@@ -422,20 +405,7 @@ TEST_F(BurnerWindowTest, ARunStoppedAtTheChecksDoesNotShutDown) {
     settings.copies = 2;
     auto window = Start(settings);
     if (c.unattended) window->SetExitAfterRun(true);
-    const auto putIn = [&] {
-      if (!c.nextDisc.isEmpty())
-        toolstest::WriteFile(drive + QStringLiteral("/drive.ini"), c.nextDisc);
-    };
-    if (!c.unattended) {
-      window->SetPromptRunner([&](InsertDiscPrompt&) {
-        putIn();
-        return c.promptGoesOn;
-      });
-      window->Offer().SetQuestion([&](QWidget*, const QString&) {
-        putIn();
-        return c.eraseAccepted;
-      });
-    }
+    toolstest::AnswerTheLaterCopy(*window, c, drive);
     window->Progress().ShutdownBox().setChecked(true);
     const int before = Shutdowns();
     warnings_.clear();

@@ -607,6 +607,9 @@ void ImprinaWindow::Burn() {
   copies_ = {settings_.copies, 0};
   runFailed_ = false;
   page_->Enter(windowTitle());
+  // The setting presets "Verify disc" for the run; what the user makes of the box then holds
+  // for every later copy of it.
+  page_->VerifyBox()->setChecked(settings_.verify);
   BeforeBurn();
 }
 
@@ -628,14 +631,16 @@ bool ImprinaWindow::Prompt(const QString& message, const QString& media) {
 }
 
 void ImprinaWindow::BeforeBurn() {
-  // A run stops at any check that cannot go on: a further copy ends the run as it stands,
-  // a first one leaves the window as it was.
+  // A run stops at any check that cannot go on: a further copy ends the run as it stands, not
+  // done, a first one leaves the window as it was. The run stopped before a burn, mostly by the
+  // user (a prompt or the erase question declined): the computer is not shut down.
   const auto stop = [this] {
     if (ProgressShown()) {
-      EndRun();
+      runFailed_ = true;
+      EndRun(false);
     } else if (commandLine_.exitAfterRun) {
       runFailed_ = true;
-      EndRun();
+      EndRun(false);
     }
   };
   if (image_->text().trimmed().isEmpty() && !commandLine_.exitAfterRun) {
@@ -841,7 +846,6 @@ void ImprinaWindow::JobStartLines() {
   if (settings_.opc) page_->Log(words_.opcActive);
   page_->Log(words_.preparing);
   if (page_->CancelButton().isEnabled()) page_->CancelButton().setFocus();
-  page_->VerifyBox()->setChecked(settings_.verify);
 }
 
 void ImprinaWindow::StartJob(std::function<int()> start) {
@@ -956,18 +960,22 @@ void ImprinaWindow::FinishBurnJob() {
   EndRun();
 }
 
-// The run is over: shut down, close after "-X", or stay with the finished progress page.
-void ImprinaWindow::EndRun() {
+// The run is over: shut down (after a burn), close after "-X", or stay with the finished
+// progress page.
+void ImprinaWindow::EndRun(bool mayShutDown) {
   exitCode_ = runFailed_ ? 1 : 0;
   emit RunEnded();
-  const bool closing =
-      ProgressShown() ? page_->CloseAfterRun(commandLine_.exitAfterRun) : commandLine_.exitAfterRun;
+  const bool closing = ProgressShown()
+                           ? page_->CloseAfterRun(commandLine_.exitAfterRun, mayShutDown)
+                           : commandLine_.exitAfterRun;
   if (closing && !ProgressShown()) close();
   if (!closing && closeAfterRun_) close();
 }
 
 void ImprinaWindow::CancelJob() {
   if (verifying_) {
+    // One line for the stop, however often it is asked for.
+    if (readBack_->Stopping()) return;
     readBack_->Cancel();
     LogError(ToolLog::Stamp(words_.cancelled));
     return;
@@ -1001,9 +1009,10 @@ void ImprinaWindow::LogError(const QString& text) {
 }
 
 void ImprinaWindow::closeEvent(QCloseEvent* event) {
-  // The read-back is no engine job: the window stays until the walk has stopped.
+  // The read-back is no engine job: it stops as Cancel stops it, and the window stays until the
+  // walk has stopped.
   if (verifying_) {
-    readBack_->Cancel();
+    CancelJob();
     closeAfterRun_ = true;
     event->ignore();
     return;

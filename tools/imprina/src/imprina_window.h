@@ -187,7 +187,8 @@ class ImprinaWindow : public recorder::DiscToolWindow {
   void StartVerify();
   void VerifyFinished(const recorder::ReadBackResult& result);
   void FinishBurnJob();
-  void EndRun();
+  // `mayShutDown`: the shut-down box counts (the run ended after a burn, not at its checks).
+  void EndRun(bool mayShutDown = true);
   QString RequiredText() const;
   QString DriveLetter();
 
