@@ -63,11 +63,9 @@ TEST_F(ISOProjectTest, TheJolietLabelIsFilledWithBlanks) {
   for (const char c : std::string_view("My Disc")) label += {'\0', c};
   for (int i = 0; i < 9; ++i) label += {'\0', ' '};
   EXPECT_EQ(joliet.substr(40, 32), label);
-  const fs::path out = dir_ / "blkid.txt";
-  const std::string command = "blkid -p '" + image.string() + "' > '" + out.string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  std::ifstream text(out);
-  const std::string info(std::istreambuf_iterator<char>(text), {});
+  int status = -1;
+  const std::string info = projects_test::ReaderOutput("blkid -p", image, status);
+  ASSERT_EQ(status, 0) << info;
   EXPECT_NE(info.find("VERSION=\"Joliet Extension\" LABEL=\"My Disc\""), std::string::npos) << info;
 }
 

@@ -203,11 +203,9 @@ TEST_F(UDFTest, TheLastAnchorEndsTheTrackOfASequentialDisc) {
     EXPECT_EQ(last[12] | last[13] << 8 | last[14] << 16 | uint32_t{last[15]} << 24, sectors - 1);
     // What a reader of the closed disc sees: the track up to the end of its last unit.
     fs::resize_file(image, (sectors + c.unit - 1) / c.unit * c.unit * 2048);
-    const fs::path out = dir_ / "udfinfo.txt";
-    const std::string command = "udfinfo '" + image.string() + "' > '" + out.string() + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    std::ifstream text(out);
-    const std::string info(std::istreambuf_iterator<char>(text), {});
+    int status = -1;
+    const std::string info = projects_test::ReaderOutput("udfinfo", image, status);
+    EXPECT_EQ(status, 0) << info;
     EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
     EXPECT_NE(info.find("start=" + std::to_string(sectors - 1) + ", blocks=1, type=ANCHOR"),
               std::string::npos)
