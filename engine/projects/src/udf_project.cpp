@@ -39,6 +39,14 @@ constexpr uint32_t kISOAreaStart = 257;
 // the integrity sequence at 64): whole ECC blocks and BD clusters.
 constexpr uint16_t kFixedPlaceSectors = 96;
 
+// A DVD or BD recorded in sequence gets its track's end padded to a whole ECC block (16
+// sectors) or cluster (32 sectors).
+uint32_t RecordingUnit(uint8_t medium) {
+  if (!DrvLib::IsWritable(medium) || DrvLib::IsWrittenInPlace(medium)) return 1;
+  if (DrvLib::IsDVD(medium)) return 16;
+  return DrvLib::IsBD(medium) ? 32 : 1;
+}
+
 }  // namespace
 
 // ---- UDFProject
@@ -119,6 +127,7 @@ std::unique_ptr<UDFBuilder> UDFProject::CreateUDFLayout(uint32_t reserved) {
   params.sixteenBitNames = true;
   params.reservedBlocks = reserved;
   params.fixedPlaces = inPlace_;
+  params.recordingUnit = recordingUnit_;
   auto builder = FileSys::UDFLib::CreateUDFBuilder(LayoutRoot(), Image(), params);
   fixedPlaces_ = builder->UsesFixedPlaces();
   return builder;
@@ -172,6 +181,7 @@ int32_t UDFProject::Prepare(DrvLib::MMDevice& device, bool emptyAllowed) {
   const PravikProjectOptions& options = Options();
   const uint8_t medium = device.GetMediumType();
   inPlace_ = DrvLib::IsWrittenInPlace(medium);
+  recordingUnit_ = RecordingUnit(medium);
   DrvLib::ConfigureWriteParams(device, false, false, false, medium, kMode1DataBlock, {}, {});
   uint32_t start = 0;
   if (options.AutoErase != 1) {

@@ -127,7 +127,7 @@ TEST_F(UDFBurning, AnEmptyBridgeDiscIsLaidOut) {
 }
 
 // An AVCHD disc on a DVD, set up as the media disc tool sets one up: UDF 2.50 that udfinfo
-// reads, the files of \BDMV recorded before the others.
+// reads without a remark, the files of \BDMV recorded before the others.
 TEST_F(UDFBurning, AnAvchdDiscOnADvdIsUDF250InThePlayersOrder) {
   Start({"dvd-r"});
   events_.Register();
@@ -148,6 +148,9 @@ TEST_F(UDFBurning, AnAvchdDiscOnADvdIsUDF250InThePlayersOrder) {
   const std::string out = CommandOutput("udfinfo '" + userImage.string() + "'", status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("udfrev=2.50\n"), std::string::npos) << out;
+  // The track ends in a whole ECC block, and its last sector is the second anchor.
+  EXPECT_EQ(fs::file_size(userImage) % (16 * 2048), 0u);
+  EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
   const std::string disc = FileBytes(userImage);
   const size_t index = disc.find(*tree.at("BDMV/index.bdmv"));
   const size_t stream = disc.find(*tree.at("BDMV/STREAM/00000.m2ts"));

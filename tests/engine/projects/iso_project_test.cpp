@@ -44,6 +44,31 @@ TEST_F(ISOProjectTest, ItsBurnItemsStreamAnImageThatReadsAsTheTree) {
   EXPECT_EQ(fs::file_size(out / "sub" / "c.bin"), 0u);
 }
 
+// The Joliet descriptor's label is filled up with UCS-2 blanks, and blkid takes it as the label.
+TEST_F(ISOProjectTest, TheJolietLabelIsFilledWithBlanks) {
+  Add("a.txt", "alpha");
+  SetOption([](PravikProjectOptions& o) {
+    o.JolietFileSystem = 1;
+    std::copy_n(u"My Disc", 8, o.VolumeLabel);
+  });
+  auto recorder = Recorder();
+  ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
+  const fs::path image = Stream();
+  std::ifstream file(image, std::ios::binary);
+  std::string joliet(2048, '\0');
+  file.seekg(17 * 2048);
+  file.read(joliet.data(), 2048);
+  ASSERT_EQ(joliet.substr(0, 6), "\2CD001");
+  std::string label;
+  for (const char c : std::string_view("My Disc")) label += {'\0', c};
+  for (int i = 0; i < 9; ++i) label += {'\0', ' '};
+  EXPECT_EQ(joliet.substr(40, 32), label);
+  int status = -1;
+  const std::string info = projects_test::ReaderOutput("blkid -p", image, status);
+  ASSERT_EQ(status, 0) << info;
+  EXPECT_NE(info.find("VERSION=\"Joliet Extension\" LABEL=\"My Disc\""), std::string::npos) << info;
+}
+
 TEST_F(ISOProjectTest, SessionSizesPadAndPregap) {
   Add("one", "1");
   auto recorder = Recorder();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,21 @@
 namespace projects_test {
 
 inline std::string U8(std::u16string_view text) { return platform::text::Utf16ToUtf8(text); }
+
+// What a reader prints about the image (both streams); status 0 when it ran and succeeded.
+inline std::string ReaderOutput(const std::string& reader, const std::filesystem::path& image,
+                                int& status) {
+  std::string out;
+  FILE* pipe = popen((reader + " '" + image.string() + "' 2>&1").c_str(), "r");
+  if (!pipe) {
+    status = -1;
+    return out;
+  }
+  char buffer[4096];
+  while (const size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  status = pclose(pipe);
+  return out;
+}
 
 // udfinfo reads the image as a UDF volume of the revision, such as "2.50".
 inline bool UdfinfoReadsRevision(const std::filesystem::path& image, const std::string& revision) {

@@ -175,6 +175,51 @@ TEST_F(UDFTest, AnAvchdDiscIsUDF250InThePlayersOrder) {
   EXPECT_EQ(project_.GetRoot().Children().front()->GetName().str(), u"ALBUM");
 }
 
+// A DVD or BD recorded in sequence ends its track in a whole ECC block or cluster; the session
+// ends with it, and its last sector is the anchor, which udfinfo finds at the track's end.
+TEST_F(UDFTest, TheLastAnchorEndsTheTrackOfASequentialDisc) {
+  Add("a.txt", std::string(5000, 'a'));
+  struct Case {
+    uint8_t medium;
+    int32_t revision;
+    uint32_t unit;
+  } cases[] = {{Code::kDVDR, VX_UDF_250, 16},
+               {Code::kDVDPlusR, VX_UDF_201, 16},
+               {Code::kBDR, VX_UDF_250, 32},
+               {Code::kBDR, VX_UDF_102, 32}};
+  for (const Case c : cases) {
+    SCOPED_TRACE(std::to_string(c.medium) + "/" + std::to_string(c.revision));
+    SetUDF(c.revision, VX_UDF_PHYSICAL);
+    auto recorder = DrvLib::fake::BlankDVDPlusR(100000);
+    recorder->code = c.medium;
+    ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
+    const fs::path image = Stream();
+    const uint64_t sectors = fs::file_size(image) / 2048;
+    EXPECT_EQ(project_.GetImageSize(), sectors * 2048);
+    EXPECT_EQ(sectors % c.unit, 0u);
+    const std::vector<uint8_t> last =
+        isotest::ReadSector(image, static_cast<uint32_t>(sectors - 1));
+    EXPECT_EQ(last[0] | last[1] << 8, 2);  // an anchor
+    EXPECT_EQ(last[12] | last[13] << 8 | last[14] << 16 | uint32_t{last[15]} << 24, sectors - 1);
+    // What a reader of the closed disc sees: the track up to the end of its last unit.
+    fs::resize_file(image, (sectors + c.unit - 1) / c.unit * c.unit * 2048);
+    int status = -1;
+    const std::string info = projects_test::ReaderOutput("udfinfo", image, status);
+    EXPECT_EQ(status, 0) << info;
+    EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
+    EXPECT_NE(info.find("start=" + std::to_string(sectors - 1) + ", blocks=1, type=ANCHOR"),
+              std::string::npos)
+        << info;
+  }
+  // A disc written in place keeps its session's length: its anchors are written at the disc's
+  // ends after the burn.
+  SetUDF(VX_UDF_250, VX_UDF_PHYSICAL);
+  auto recorder = Recorder(Code::kBDRE);
+  ASSERT_TRUE(DrvLib::IsWrittenInPlace(recorder->GetMediumType()));
+  ASSERT_EQ(project_.PrepareForDevice(*recorder), VX_OK);
+  EXPECT_NE(project_.GetImageSize() / 2048 % 32, 0u);
+}
+
 TEST_F(UDFTest, ANamedStreamIsBurnedWithItsFileWhenStreamsAreWritten) {
   Add("a.txt", "alpha");
   const fs::path source = dir_ / "src" / "a.txt-meta";

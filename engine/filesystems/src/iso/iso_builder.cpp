@@ -108,9 +108,13 @@ int64_t MaxISOIdentifier(size_t systemUse, size_t reserve) {
   return room % 2 == 1 ? room : room - 1;
 }
 
+// A Joliet text field: UCS-2 big-endian, filled up with UCS-2 blanks; the odd last byte of a
+// field of odd length stays zero.
 void PutBothEndianText(std::span<uint8_t> field, std::u16string_view text) {
   std::fill(field.begin(), field.end(), uint8_t{0});
-  CopyUCS2BigEndian(text, field);
+  for (size_t i = CopyUCS2BigEndian(text, field); i + 1 < field.size(); i += 2) {
+    field[i + 1] = uint8_t{' '};
+  }
 }
 
 void PutUpperText(std::span<uint8_t> field, const KWideString& text) {

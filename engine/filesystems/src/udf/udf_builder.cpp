@@ -678,9 +678,14 @@ void UDFBuilder::Build() {
   const uint32_t length = image_.GetSize();
   if (length == IImage::kUnknownSize) throw KException(VX_GENERAL_ERROR);
   // A virtual partition's last sector is the VAT's entry; the anchor lies 256 before it.
-  // Otherwise the anchor is the session's last sector.
+  // Otherwise the anchor is the session's last sector, the last of its recording unit.
   const bool vat = dynamic_cast<VirtualPartition*>(second_.get()) != nullptr;
-  WriteAnchor(vat ? start_ + length - 257 : start_ + length);
+  if (vat) {
+    WriteAnchor(start_ + length - 257);
+    return;
+  }
+  const uint32_t unit = std::max<uint32_t>(params_.recordingUnit, 1);
+  WriteAnchor(start_ + length + (unit - 1 - length % unit));
 }
 
 }  // namespace FileSys::UDFLib

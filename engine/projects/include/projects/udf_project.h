@@ -90,8 +90,9 @@ class UDFProject : public DataProject, public ISupportUDFOptions {
   std::unique_ptr<Directory> playersTree_;
   int32_t importedKind_ = -1;  // the partition kind of an imported session, -1 for none
   uint32_t imageSectors_ = 0;
-  bool inPlace_ = false;      // the layout is for a medium written in place
-  bool fixedPlaces_ = false;  // the last layout names its volume structures at fixed places
+  bool inPlace_ = false;        // the layout is for a medium written in place
+  uint32_t recordingUnit_ = 1;  // sectors the drive pads a sequential track's end to
+  bool fixedPlaces_ = false;    // the last layout names its volume structures at fixed places
   bool defaultsApplied_ = false;
 };
 

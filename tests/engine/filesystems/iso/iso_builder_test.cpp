@@ -127,8 +127,15 @@ TEST(ISOBuilder, DescriptorsOfAnEmptyTree) {
     if (c.joliet) {
       const VolumeDescriptor& svd = *built->joliet;
       EXPECT_EQ(Text(svd.escapeSequences).substr(0, 4), std::string("%/@\0", 4));
+      // Joliet texts are filled up with UCS-2 blanks; a field of odd length ends in a zero.
       EXPECT_EQ(isotest::FromUCS2(Text(svd.volumeIdentifier)),
-                std::u16string(u"My Disc") + std::u16string(9, u'\0'));
+                std::u16string(u"My Disc") + std::u16string(9, u' '));
+      EXPECT_EQ(isotest::FromUCS2(Text(svd.systemIdentifier)), u"linux" + std::u16string(11, u' '));
+      EXPECT_EQ(isotest::FromUCS2(Text(svd.publisherIdentifier)), std::u16string(64, u' '));
+      EXPECT_EQ(Text(svd.copyrightFileIdentifier), Text(svd.abstractFileIdentifier));
+      const std::string copyright = Text(svd.copyrightFileIdentifier);
+      EXPECT_EQ(isotest::FromUCS2(copyright), std::u16string(18, u' '));
+      EXPECT_EQ(copyright.back(), '\0');
       EXPECT_EQ(PathTableOf(*built, true).size(), 1u);
       EXPECT_EQ(RootRecords(*built, true).size(), 2u);
     }

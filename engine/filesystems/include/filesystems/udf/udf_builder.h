@@ -50,6 +50,10 @@ struct UDFBuilderParams {
   // the first session has them (32, 48, 64), outside the partition it grows; they are laid out
   // at the session's start and copied there once the session is written.
   bool fixedPlaces = false;
+  // Sectors of the recording unit (ECC block, cluster) of a medium that is recorded in whole
+  // units from the session's start: the last anchor moves to the last sector of the unit it
+  // falls in, the track's last sector once the drive pads the unit. 1: no unit.
+  uint32_t recordingUnit = 1;
 };
 
 // What the builder settled for a node.
