@@ -16,9 +16,13 @@ set(QUILLMERE_LAYERS
   tools_window
   tools_compilation
   tools_recorder
+  # A tool's own parts that lie beside it in a library of their own (the media tool's
+  # conversion): below every program, so that only its tool builds on them.
+  tools_parts
   tools_programs)
 
-# quillmere_layer(TARGET LAYER DEPENDS dep...): links TARGET to the layers it builds on.
+# quillmere_layer(TARGET LAYER DEPENDS dep...): links TARGET to the layers it builds on. A
+# dependency is a layer's target or a target that quillmere_layer() placed in a layer before.
 function(quillmere_layer target layer)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   list(FIND QUILLMERE_LAYERS ${layer} own)
@@ -26,11 +30,16 @@ function(quillmere_layer target layer)
     message(FATAL_ERROR "${target}: unknown layer ${layer}")
   endif()
   foreach(dep IN LISTS ARG_DEPENDS)
-    list(FIND QUILLMERE_LAYERS ${dep} pos)
+    get_property(dep_layer GLOBAL PROPERTY QUILLMERE_LAYER_OF_${dep})
+    if(NOT dep_layer)
+      set(dep_layer ${dep})
+    endif()
+    list(FIND QUILLMERE_LAYERS ${dep_layer} pos)
     if(pos EQUAL -1 OR NOT pos LESS own)
       message(FATAL_ERROR "${target} (${layer}) may not build on ${dep}")
     endif()
   endforeach()
+  set_property(GLOBAL PROPERTY QUILLMERE_LAYER_OF_${target} ${layer})
   get_target_property(kind ${target} TYPE)
   if(kind STREQUAL "INTERFACE_LIBRARY")
     target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})

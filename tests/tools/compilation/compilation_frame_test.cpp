@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
@@ -404,6 +406,39 @@ TEST_F(CompilationFrameTest, TheSizeDisplayFollowsTheDiscAndFileSystem) {
   frame.DiscSizeList().setCurrentIndex(1);  // DVD
   EXPECT_TRUE(frame.CurrentFill().fits);
   EXPECT_EQ(frame.DiscSizeList().itemText(1), QStringLiteral("DVD 4.7GB"));
+}
+
+TEST_F(CompilationFrameTest, AToolsOfferOfDiscSizesHidesTheOthersAndCountsItsEntryBytes) {
+  AddFile(frame, frame.Tree().Root(), QStringLiteral("clip.vob"), 1'000'000);
+  frame.OfferDiscSizes({1, 2}, 4'330);  // DVD and DVD DL
+  QComboBox& sizes = frame.DiscSizeList();
+  auto* view = qobject_cast<QListView*>(sizes.view());
+  auto* model = qobject_cast<QStandardItemModel*>(sizes.model());
+  ASSERT_TRUE(view && model);
+  // Every size keeps its own position; the CD the list stood on is not offered.
+  ASSERT_EQ(sizes.count(), 7);
+  EXPECT_EQ(sizes.currentIndex(), 1);
+  EXPECT_EQ(frame.DiscItem(), 0);
+  for (int row = 0; row < sizes.count(); ++row) {
+    const bool offered = row == 1 || row == 2;
+    EXPECT_EQ(view->isRowHidden(row), !offered) << row;
+    EXPECT_EQ(model->item(row)->isEnabled(), offered) << row;
+  }
+  // The entries count the tool's bytes, whatever the hidden file-system list holds.
+  EXPECT_FALSE(frame.FileSystemList().isVisibleTo(&frame));
+  EXPECT_EQ(frame.CurrentFill().sizeOnDisc, 1'004'330);
+  frame.FileSystemList().setCurrentIndex(1);
+  EXPECT_EQ(frame.CurrentFill().sizeOnDisc, 1'004'330);
+  frame.SetDiscItem(1);
+  EXPECT_EQ(sizes.currentIndex(), 2);
+  EXPECT_EQ(frame.DiscItem(), 1);
+  frame.SetDiscItem(9);
+  EXPECT_EQ(sizes.currentIndex(), 2);
+  // The texts rebuild the list (another language): the offer and the choice stay.
+  frame.Texts().Apply();
+  EXPECT_TRUE(view->isRowHidden(0));
+  EXPECT_FALSE(model->item(3)->isEnabled());
+  EXPECT_EQ(sizes.currentIndex(), 2);
 }
 
 // ---- Adding through the worker ----------------------------------------------------------

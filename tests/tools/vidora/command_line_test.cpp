@@ -47,7 +47,7 @@ TEST(CommandLine, TheProgramRefusesAnUnknownModeWithTheUsage) {
   program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/vidora"),
                 Args({"bluray"}));
   ASSERT_TRUE(program.waitForFinished(60000));
-  EXPECT_EQ(program.exitCode(), kUsageExitCode);
+  EXPECT_EQ(program.exitCode(), 1);
   const QString error = QString::fromLocal8Bit(program.readAllStandardError());
   EXPECT_TRUE(error.contains(QStringLiteral("bluray"))) << error.toStdString();
   EXPECT_TRUE(error.contains(QStringLiteral("Usage: vidora"))) << error.toStdString();

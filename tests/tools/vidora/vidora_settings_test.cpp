@@ -31,7 +31,7 @@ TEST(VidoraSettings, DefaultsOfAFirstStart) {
   EXPECT_EQ(s.copies, 1);
   EXPECT_EQ(s.created, now);
   EXPECT_EQ(s.compilationDate, now);
-  EXPECT_EQ(SettingOfColor(s.discColor), QStringLiteral("$00aba601"));
+  EXPECT_EQ(compilation::SettingOfColor(s.discColor), QStringLiteral("$00aba601"));
 }
 
 TEST(VidoraSettings, KeysAsSpeltAndThePalKeyReadTwice) {

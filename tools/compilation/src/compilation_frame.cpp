@@ -14,10 +14,14 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,6 +33,7 @@
 #include "compilation/folder_list_model.h"
 #include "compilation/frame_widgets.h"
 #include "compilation/properties_dialog.h"
+#include "framework/settings.h"
 #include "framework/tool_context.h"
 #include "playlist/playlist_files.h"
 
@@ -403,6 +408,7 @@ void CompilationFrame::BuildTexts() {
           discSize_->addItem(QString::fromLatin1(disc.text) + (disc.gigabytes ? words_.gb : mb));
         }
         discSize_->setCurrentIndex(chosen);
+        ShowOfferedDiscSizes();
       });
 }
 
@@ -960,14 +966,107 @@ void CompilationFrame::SetDiscColor(const QColor& color) {
   UpdateSizeDisplay();
 }
 
+void CompilationFrame::OfferDiscSizes(std::vector<int> sizes, int64_t entryBytes) {
+  offeredSizes_ = std::move(sizes);
+  entryBytes_ = entryBytes;
+  fileSystem_->hide();
+  ShowOfferedDiscSizes();
+  UpdateSizeDisplay();
+}
+
+void CompilationFrame::ShowOfferedDiscSizes() {
+  if (!entryBytes_) return;
+  auto* model = qobject_cast<QStandardItemModel*>(discSize_->model());
+  auto* view = qobject_cast<QListView*>(discSize_->view());
+  const auto offered = [this](int row) {
+    return std::find(offeredSizes_.begin(), offeredSizes_.end(), row) != offeredSizes_.end();
+  };
+  for (int row = 0; row < discSize_->count(); ++row) {
+    if (model && model->item(row)) model->item(row)->setEnabled(offered(row));
+    if (view) view->setRowHidden(row, !offered(row));
+  }
+  if (discSize_->count() > 0 && !offered(discSize_->currentIndex())) SetDiscItem(0);
+}
+
+int CompilationFrame::DiscItem() const {
+  if (!entryBytes_) return std::max(discSize_->currentIndex(), 0);
+  const auto found =
+      std::find(offeredSizes_.begin(), offeredSizes_.end(), discSize_->currentIndex());
+  return found == offeredSizes_.end() ? 0 : int(found - offeredSizes_.begin());
+}
+
+void CompilationFrame::SetDiscItem(int item) {
+  if (!entryBytes_ || offeredSizes_.empty()) {
+    discSize_->setCurrentIndex(item);
+    return;
+  }
+  discSize_->setCurrentIndex(
+      offeredSizes_[std::clamp<int>(item, 0, int(offeredSizes_.size()) - 1)]);
+}
+
 void CompilationFrame::UpdateSizeDisplay() {
   PlaceNote();
-  fill_ =
-      ComputeFill(tree_->Total(), discSize_->currentIndex(), fileSystem_->currentIndex(), words_);
+  fill_ = entryBytes_ ? ComputeFillOfEntries(tree_->Total(), discSize_->currentIndex(),
+                                             *entryBytes_, words_)
+                      : ComputeFill(tree_->Total(), discSize_->currentIndex(),
+                                    fileSystem_->currentIndex(), words_);
   wheel_->SetFillColor(fill_.fits ? discColor_ : kOverfullColor);
   wheel_->SetPosition(fill_.percent);
   free_->setText(fill_.freeText);
   total_->setText(fill_.totalText);
+}
+
+CompilationFrame::ToolMenus CompilationFrame::AddToolMenus(QMenuBar& bar, QObject* receiver,
+                                                           std::function<void()> main,
+                                                           std::function<void()> options) const {
+  const Commands& a = actions_;
+  ToolMenus menus{};
+  menus.compilation = bar.addMenu(QString());
+  menus.compilation->addAction(a.newCompilation);
+  menus.compilation->addAction(a.open);
+  menus.compilation->addAction(a.save);
+  menus.compilation->addSeparator();
+  menus.main = menus.compilation->addAction(QString(), receiver, std::move(main));
+  menus.main->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  menus.options = menus.compilation->addAction(QString(), receiver, std::move(options));
+  menus.options->setShortcut(QKeySequence(Qt::Key_F10));
+  menus.compilation->addSeparator();
+
+  menus.edit = bar.addMenu(QString());
+  menus.edit->addAction(a.add);
+  menus.edit->addAction(a.paste);
+  menus.edit->addAction(a.selectAll);
+  menus.edit->addSeparator();
+  menus.edit->addAction(a.newFolder);
+  menus.edit->addAction(a.rename);
+  menus.edit->addAction(a.remove);
+  menus.edit->addAction(a.properties);
+  return menus;
+}
+
+namespace {
+constexpr int kKeptColumns = 4;
+QString ColumnKey(int column) { return QStringLiteral("Column%1").arg(column + 1); }
+}  // namespace
+
+void CompilationFrame::LoadColumnWidths(const framework::Settings& settings,
+                                        const QString& section) {
+  QHeaderView* header = list_->header();
+  for (int column = 0; column < kKeptColumns; ++column) {
+    if (const auto width = settings.Find(section, ColumnKey(column))) {
+      bool ok = false;
+      const int value = width->toInt(&ok);
+      if (ok && value > 0) header->resizeSection(column, value);
+    }
+  }
+}
+
+void CompilationFrame::SaveColumnWidths(framework::Settings& settings,
+                                        const QString& section) const {
+  const QHeaderView* header = list_->header();
+  for (int column = 0; column < kKeptColumns; ++column) {
+    settings.SetInteger(section, ColumnKey(column), header->sectionSize(column));
+  }
 }
 
 }  // namespace compilation

@@ -36,11 +36,16 @@ QString GigabytesText(double value) {
 }  // namespace
 
 Fill ComputeFill(const Totals& totals, int discIndex, int fsIndex, const Words& words) {
-  const DiscSize& disc = kDiscSizes[std::clamp<int>(discIndex, 0, std::size(kDiscSizes) - 1)];
   const FileSystemChoice& fs =
       kFileSystems[std::clamp<int>(fsIndex, 0, std::size(kFileSystems) - 1)];
+  return ComputeFillOfEntries(totals, discIndex, fs.overhead, words);
+}
+
+Fill ComputeFillOfEntries(const Totals& totals, int discIndex, int64_t entryBytes,
+                          const Words& words) {
+  const DiscSize& disc = kDiscSizes[std::clamp<int>(discIndex, 0, std::size(kDiscSizes) - 1)];
   Fill fill;
-  fill.sizeOnDisc = totals.bytes + (totals.folders + totals.files) * fs.overhead;
+  fill.sizeOnDisc = totals.bytes + (totals.folders + totals.files) * entryBytes;
   fill.free = disc.capacity - fill.sizeOnDisc;
   const QString blank = QStringLiteral(" ");
   if (fill.free > 0) {

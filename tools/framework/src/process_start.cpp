@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <cstdio>
 #include <iterator>
 
 namespace framework {
@@ -31,6 +32,12 @@ void OnSignal(int signal) {
 }
 
 }  // namespace
+
+void PrintToolError(const QString& text) {
+  std::fprintf(stderr, "%s: %s\n", QCoreApplication::applicationName().toLocal8Bit().constData(),
+               text.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
 
 void ChoosePlatform(bool unattended) {
   if (!unattended || qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;

@@ -128,7 +128,7 @@ BurnSettings ApplyBurnSettings(const ImagentSettings& settings, ImageMode mode,
   SetIndexed(r.isoInfo.Level, s.fileLength, 4);
   r.isoInfo.AllowManyDirectories = s.depth;
   r.isoInfo.AddSuffix = s.ext;
-  for (const VolumeText& v : kVolumeTexts) r.isoInfo.*v.identifier = s.*v.setting;
+  for (const auto& v : compilation::kVolumeTexts) r.isoInfo.*v.identifier = s.*v.text;
   r.options.CacheSize = s.CacheBytes();
 
   if (mode == ImageMode::Boot) {

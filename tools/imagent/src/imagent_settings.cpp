@@ -67,7 +67,7 @@ ImagentSettings ImagentSettings::Load(const framework::Settings& s, const QDateT
   o.autoUDF = boolean("AutoUDF", o.autoUDF);
   o.udfVersion = integer("UDFVersion", o.udfVersion);
   o.udfPartition = integer("UDFPartition", o.udfPartition);
-  for (const VolumeText& v : kVolumeTexts) o.*v.setting = text(v.key, o.*v.setting);
+  compilation::LoadVolumeTexts(s, o);
   o.discLabel = text("ISODiscLabel", o.discLabel);
   return o;
 }
@@ -103,7 +103,7 @@ void ImagentSettings::SaveOptions(framework::Settings& s) const {
   boolean("AutoUDF", autoUDF);
   integer("UDFVersion", udfVersion);
   integer("UDFPartition", udfPartition);
-  for (const VolumeText& v : kVolumeTexts) text(v.key, this->*v.setting);
+  compilation::SaveVolumeTexts(s, *this);
   text("ISODiscLabel", discLabel);
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "compilation/tool_settings.h"
 #include "framework/sdk/sdk_types.h"
 
 namespace framework {
@@ -18,7 +19,7 @@ namespace imagent {
 // Which file dates go into the image.
 enum class FileDates { Original = 0, Compilation = 1, Custom = 2 };
 
-struct ImagentSettings {
+struct ImagentSettings : compilation::VolumeTexts {
   bool keepAwake = true;
   bool saveLog = true;
   int dates = 0;  // FileDates; kept as stored
@@ -50,9 +51,7 @@ struct ImagentSettings {
   int udfVersion = 3;
   int udfPartition = 0;
 
-  // The volume descriptor's texts.
-  QString abstract, application = QStringLiteral("Quillmere"), bibliography, copyright,
-                    dataPreparer, publisher, volumeSet, systemId;
+  // The volume descriptor's texts are the base's.
   // The disc label's template (see DiscLabel).
   QString discLabel = QStringLiteral("%time%_%dd%%mm%%yyyy%");
 
@@ -67,24 +66,6 @@ struct ImagentSettings {
   // chosen, so that the other choices keep the stored ones.
   void SaveOptions(framework::Settings& settings) const;
 };
-
-// The volume descriptor's texts, in the order the options show and save them: each one's key in
-// the settings, its field here and the field of the engine's ISO information that it fills.
-struct VolumeText {
-  const char* key;
-  QString ImagentSettings::*setting;
-  QString framework::sdk::TISOInfo::*identifier;
-};
-inline constexpr std::array<VolumeText, 8> kVolumeTexts{{
-    {"Abstr", &ImagentSettings::abstract, &framework::sdk::TISOInfo::AbstractFileIdentifier},
-    {"App", &ImagentSettings::application, &framework::sdk::TISOInfo::ApplicationIdentifier},
-    {"Bibl", &ImagentSettings::bibliography, &framework::sdk::TISOInfo::BiblioIdentifier},
-    {"Copyr", &ImagentSettings::copyright, &framework::sdk::TISOInfo::CopyrightFileIdentifier},
-    {"DataPrep", &ImagentSettings::dataPreparer, &framework::sdk::TISOInfo::DataPreparerIdentifier},
-    {"Publisher", &ImagentSettings::publisher, &framework::sdk::TISOInfo::PublisherIdentifier},
-    {"VolumeSet", &ImagentSettings::volumeSet, &framework::sdk::TISOInfo::SetIdentifier},
-    {"SystemID", &ImagentSettings::systemId, &framework::sdk::TISOInfo::SystemIdentifier},
-}};
 
 // Date-times in the settings: written in one fixed form, read in that form or the locale's.
 QString DateTimeText(const QDateTime& value);

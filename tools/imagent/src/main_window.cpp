@@ -18,14 +18,15 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cstdio>
 
 #include "compilation/compilation_frame.h"
 #include "compilation/compilation_tree.h"
 #include "compilation/frame_widgets.h"
 #include "compilation/prepare_dialog.h"
+#include "compilation/unattended_prompts.h"
 #include "compilation/window_texts.h"
 #include "framework/language.h"
+#include "framework/process_start.h"
 #include "framework/settings.h"
 #include "framework/tool_context.h"
 #include "options_dialog.h"
@@ -38,28 +39,10 @@ using framework::LogKind;
 
 const QString kShared = QString::fromLatin1(framework::kSharedSection);
 const QString kWindowSection = QStringLiteral("DataCD");
-constexpr int kColumns = 4;
-// The disc colour as the settings hold it: "$" and eight hexadecimal digits of 0x00BBGGRR.
-constexpr uint32_t kDefaultDiscColor = 0x00ABA601;
 
 QString Lang(const char* section, const char* key, const char* english) {
   return GetLangText(QString::fromLatin1(section), QString::fromLatin1(key),
                      QString::fromLatin1(english));
-}
-
-QColor ColorOfSetting(const QString& text) {
-  bool ok = false;
-  const uint32_t value =
-      text.startsWith(QLatin1Char('$')) ? text.mid(1).toUInt(&ok, 16) : text.toUInt(&ok, 10);
-  const uint32_t bgr = ok ? value : kDefaultDiscColor;
-  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-
-QString SettingOfColor(const QColor& color) {
-  const uint32_t bgr = static_cast<uint32_t>(color.red()) |
-                       static_cast<uint32_t>(color.green()) << 8 |
-                       static_cast<uint32_t>(color.blue()) << 16;
-  return QStringLiteral("$%1").arg(bgr, 8, 16, QLatin1Char('0'));
 }
 
 // The main action and the progress page's action line stand out in bold.
@@ -68,32 +51,6 @@ void Embolden(QWidget* widget) {
   bold.setBold(true);
   widget->setFont(bold);
 }
-
-void PrintError(const QString& text) {
-  std::fprintf(stderr, "imagent: %s\n", text.toLocal8Bit().constData());
-  std::fflush(stderr);
-}
-
-// The questions of a run with "-X": nobody is there to answer. Messages go to standard error;
-// a name clash while adding keeps the new entry; no file is chosen.
-class UnattendedPrompts : public compilation::Prompts {
- public:
-  explicit UnattendedPrompts(std::function<void(const QString&)> fail) : fail_(std::move(fail)) {}
-  void Warn(QWidget*, const QString& text) override { fail_(text); }
-  Answer Ask(QWidget*, const QString&, bool forAll) override {
-    return forAll ? Answer::YesToAll : Answer::No;
-  }
-  bool Confirm(QWidget*, const QString&) override { return false; }
-  std::optional<QString> AskName(QWidget*, const QString&, const QString&,
-                                 const QString&) override {
-    return std::nullopt;
-  }
-  QString OpenFile(QWidget*, const QString&, const QString&) override { return {}; }
-  QString SaveFile(QWidget*, const QString&, const QString&) override { return {}; }
-
- private:
-  std::function<void(const QString&)> fail_;
-};
 
 }  // namespace
 
@@ -112,7 +69,8 @@ ImagentWindow::ImagentWindow(framework::ToolContext& context, CommandLine comman
 
   frame_ = new compilation::CompilationFrame(context, compilation::Kind::Data);
   if (commandLine_.exitAfterJob) {
-    frame_->SetPrompts(std::make_unique<UnattendedPrompts>([this](const QString& t) { Fail(t); }));
+    frame_->SetPrompts(
+        std::make_unique<compilation::UnattendedPrompts>([this](const QString& t) { Fail(t); }));
     SetMessageSink([this](const QString& text) { Fail(text); });
   }
   frame_->SetLabelTemplate(settings_.discLabel);
@@ -172,27 +130,12 @@ ImageFileSystem ImagentWindow::FileSystem() const {
 }
 
 void ImagentWindow::BuildMenus() {
-  const auto& a = frame_->Actions();
-  compilationMenu_ = menuBar()->addMenu(QString());
-  compilationMenu_->addAction(a.newCompilation);
-  compilationMenu_->addAction(a.open);
-  compilationMenu_->addAction(a.save);
-  compilationMenu_->addSeparator();
-  makeAction_ = compilationMenu_->addAction(QString(), this, &ImagentWindow::Make);
-  makeAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-  optionsAction_ = compilationMenu_->addAction(QString(), this, &ImagentWindow::ShowOptions);
-  optionsAction_->setShortcut(QKeySequence(Qt::Key_F10));
-  compilationMenu_->addSeparator();
-
-  editMenu_ = menuBar()->addMenu(QString());
-  editMenu_->addAction(a.add);
-  editMenu_->addAction(a.paste);
-  editMenu_->addAction(a.selectAll);
-  editMenu_->addSeparator();
-  editMenu_->addAction(a.newFolder);
-  editMenu_->addAction(a.rename);
-  editMenu_->addAction(a.remove);
-  editMenu_->addAction(a.properties);
+  const auto menus = frame_->AddToolMenus(
+      *menuBar(), this, [this] { Make(); }, [this] { ShowOptions(); });
+  compilationMenu_ = menus.compilation;
+  editMenu_ = menus.edit;
+  makeAction_ = menus.main;
+  optionsAction_ = menus.options;
 
   helpMenu_ = menuBar()->addMenu(QString());
   AddWindowCommands(compilationMenu_, helpMenu_);
@@ -289,32 +232,19 @@ void ImagentWindow::BuildTexts() {
 
 void ImagentWindow::LoadWindowSettings() {
   auto& s = Context().SharedSettings();
-  QHeaderView* header = frame_->ListView().header();
-  for (int column = 0; column < kColumns; ++column) {
-    const QString key = QStringLiteral("Column%1").arg(column + 1);
-    if (const auto width = s.Find(kWindowSection, key)) {
-      bool ok = false;
-      const int value = width->toInt(&ok);
-      if (ok && value > 0) header->resizeSection(column, value);
-    }
-  }
+  frame_->LoadColumnWidths(s, kWindowSection);
   const int fs = s.Integer(kShared, QStringLiteral("FS"), 0);
   frame_->FileSystemList().setCurrentIndex(fs >= 0 && fs < frame_->FileSystemList().count() ? fs
                                                                                             : 0);
-  frame_->SetDiscColor(
-      ColorOfSetting(s.Text(kShared, QStringLiteral("DiscColor"), QStringLiteral("$00ABA601"))));
+  frame_->SetDiscColor(compilation::LoadDiscColor(s));
   frame_->FileSystemList().setVisible(mode_ == ImageMode::Plain);
 }
 
 void ImagentWindow::SaveWindowSettings() {
   auto& s = Context().SharedSettings();
-  QHeaderView* header = frame_->ListView().header();
-  for (int column = 0; column < kColumns; ++column) {
-    s.SetInteger(kWindowSection, QStringLiteral("Column%1").arg(column + 1),
-                 header->sectionSize(column));
-  }
+  frame_->SaveColumnWidths(s, kWindowSection);
   s.SetInteger(kShared, QStringLiteral("FS"), frame_->FileSystemList().currentIndex());
-  s.SetText(kShared, QStringLiteral("DiscColor"), SettingOfColor(frame_->DiscColor()));
+  compilation::SaveDiscColor(s, frame_->DiscColor());
   s.SetInteger(QStringLiteral("ISO"), QStringLiteral("Media"),
                frame_->DiscSizeList().currentIndex());
 }
@@ -331,7 +261,7 @@ void ImagentWindow::UpdateCaption() {
 
 void ImagentWindow::LogLine(const QString& line, LogKind kind) {
   AddToLog(line, kind);
-  if (commandLine_.exitAfterJob && kind == LogKind::Error) PrintError(line);
+  if (commandLine_.exitAfterJob && kind == LogKind::Error) framework::PrintToolError(line);
 }
 
 void ImagentWindow::Fail(const QString& text) {
@@ -339,7 +269,7 @@ void ImagentWindow::Fail(const QString& text) {
     Warn(text);
     return;
   }
-  PrintError(text);
+  framework::PrintToolError(text);
   exitCode_ = 1;
   QTimer::singleShot(0, this, &QWidget::close);
 }

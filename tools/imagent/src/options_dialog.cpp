@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "compilation/labels_page.h"
 #include "framework/settings.h"
 #include "framework/tool_context.h"
 #include "window/tool_window.h"
@@ -65,7 +66,6 @@ constexpr EditControl kEdits[] = {
     {&OptionsDialog::sectors, &ImagentSettings::sectors, Page::Boot},
     {&OptionsDialog::segment, &ImagentSettings::segment, Page::Boot},
     {&OptionsDialog::bootMessage, &ImagentSettings::bootMessage, Page::Boot},
-    {&OptionsDialog::discName, &ImagentSettings::discLabel},
 };
 constexpr CheckControl kChecks[] = {
     {&OptionsDialog::autoBoot, &ImagentSettings::autoBoot},
@@ -81,50 +81,6 @@ constexpr ListControl kLists[] = {
     {&OptionsDialog::fileLength, &ImagentSettings::fileLength, Page::Iso},
     {&OptionsDialog::udfVersion, &ImagentSettings::udfVersion, Page::Udf},
     {&OptionsDialog::udfPartition, &ImagentSettings::udfPartition, Page::Udf},
-};
-
-// The volume texts' rows of the "Labels" page: their edits with the length limits of their
-// fields, and their labels.
-struct VolumeTextRow {
-  EditControl control;
-  int length;
-  const char* section;
-  const char* key;
-  const char* english;
-};
-constexpr VolumeTextRow kVolumeTextRows[] = {
-    {{&OptionsDialog::abstract, &ImagentSettings::abstract},
-     35,
-     "v3.1.2",
-     "Abstract",
-     "Abstract file:"},
-    {{&OptionsDialog::application, &ImagentSettings::application},
-     128,
-     "Settings",
-     "Application",
-     "Application:"},
-    {{&OptionsDialog::bibliography, &ImagentSettings::bibliography},
-     36,
-     "v3.1.2",
-     "Bibliography",
-     "Bibliography file:"},
-    {{&OptionsDialog::copyright, &ImagentSettings::copyright},
-     36,
-     "v3.1.2",
-     "Copyright",
-     "Copyright file:"},
-    {{&OptionsDialog::dataPreparer, &ImagentSettings::dataPreparer},
-     128,
-     "Settings",
-     "Preparer",
-     "Data preparer:"},
-    {{&OptionsDialog::publisher, &ImagentSettings::publisher},
-     128,
-     "Settings",
-     "Publisher",
-     "Publisher:"},
-    {{&OptionsDialog::volumeSet, &ImagentSettings::volumeSet}, 128, "v3.1.2", "Set", "Set:"},
-    {{&OptionsDialog::systemId, &ImagentSettings::systemId}, 31, "v3.1.2", "System", "System:"},
 };
 
 // The choices of the pages with automatic settings, from one set of settings to another.
@@ -391,47 +347,14 @@ QWidget* OptionsDialog::MakeDatesPage() {
 }
 
 QWidget* OptionsDialog::MakeLabelsPage() {
-  auto* page = new QWidget;
-  auto* form = new QFormLayout(page);
-  discName = Edit(64);
-  AddRow(form, discName, "Captions2", "DiscName1", "Disc name:");
-
-  // The macros: links that insert their placeholder, reachable with Tab and Enter too. Their
-  // blue is the theme's link colour where the background is dark.
-  const QPalette colours = palette();
-  const QString colour = colours.color(QPalette::Window).lightness() < 128
-                             ? colours.color(QPalette::Link).lighter(140).name()
-                             : QStringLiteral("#0066CC");
-  auto* macros = new QHBoxLayout;
-  const struct {
-    const char *key, *english, *macro;
-  } kMacros[] = {{"Time", "Time", "%time%"},
-                 {"Day", "Day", "%dd%"},
-                 {"Month", "Month", "%mm%"},
-                 {"Year", "Year", "%yyyy%"},
-                 {"DiscNumber", "Disc number", "%disc%"}};
-  for (const auto& m : kMacros) {
-    auto* link = new QLabel;
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    link->setFocusPolicy(Qt::StrongFocus);
-    link->setCursor(Qt::PointingHandCursor);
-    const QString placeholder = QString::fromLatin1(m.macro);
-    connect(link, &QLabel::linkActivated, this,
-            [this, placeholder](const QString&) { InsertMacro(placeholder); });
-    macros->addWidget(link);
-    AddText("v15.5", m.key, m.english, [link, colour](const QString& t) {
-      link->setText(
-          QStringLiteral("<a href=\"#\" style=\"color:%1\">%2</a>").arg(colour, t.toHtmlEscaped()));
-    });
-  }
-  macros->addStretch();
-  form->addRow(QString(), macros);
-
-  for (const VolumeTextRow& row : kVolumeTextRows) {
-    QLineEdit* edit = this->*row.control.edit = Edit(row.length);
-    AddRow(form, edit, row.section, row.key, row.english);
-  }
-  return page;
+  labels_ = new compilation::LabelsPage(texts_);
+  discName = labels_->DiscName();
+  // The edits in the order of the volume texts.
+  QLineEdit** edits[] = {&abstract,     &application, &bibliography, &copyright,
+                         &dataPreparer, &publisher,   &volumeSet,    &systemId};
+  static_assert(std::size(edits) == compilation::kVolumeTexts.size());
+  for (size_t i = 0; i < std::size(edits); ++i) *edits[i] = labels_->VolumeEdit(i);
+  return labels_;
 }
 
 void OptionsDialog::Put(const ImagentSettings& s, const std::function<bool(Page)>& which) {
@@ -439,9 +362,7 @@ void OptionsDialog::Put(const ImagentSettings& s, const std::function<bool(Page)
   for (const EditControl& c : kEdits) {
     if (which(c.page)) (this->*c.edit)->setText(s.*c.value);
   }
-  for (const VolumeTextRow& row : kVolumeTextRows) {
-    if (which(Page::Other)) (this->*row.control.edit)->setText(s.*row.control.value);
-  }
+  if (which(Page::Other)) labels_->Show(s, s.discLabel);
   for (const CheckControl& c : kChecks) {
     if (which(c.page)) (this->*c.box)->setChecked(s.*c.value);
   }
@@ -454,9 +375,7 @@ void OptionsDialog::Take(ImagentSettings& s, const std::function<bool(Page)>& wh
   for (const EditControl& c : kEdits) {
     if (which(c.page)) s.*c.value = (this->*c.edit)->text();
   }
-  for (const VolumeTextRow& row : kVolumeTextRows) {
-    if (which(Page::Other)) s.*row.control.value = (this->*row.control.edit)->text();
-  }
+  if (which(Page::Other)) labels_->Take(s, s.discLabel);
   for (const CheckControl& c : kChecks) {
     if (which(c.page)) s.*c.value = (this->*c.box)->isChecked();
   }
@@ -532,10 +451,7 @@ void OptionsDialog::FillDefaults() {
   Show(d);
 }
 
-void OptionsDialog::InsertMacro(const QString& macro) {
-  discName->insert(macro);
-  discName->setFocus();
-}
+void OptionsDialog::InsertMacro(const QString& macro) { labels_->InsertMacro(macro); }
 
 void OptionsDialog::BrowseBootImage() {
   const QString file =

@@ -23,6 +23,10 @@ class QTabWidget;
 class QTimeEdit;
 class QWidget;
 
+namespace compilation {
+class LabelsPage;
+}
+
 namespace framework {
 class Settings;
 }
@@ -93,6 +97,7 @@ class OptionsDialog : public QDialog {
   QWidget* bootPage_ = nullptr;
   QWidget* isoPage_ = nullptr;
   QWidget* udfPage_ = nullptr;
+  compilation::LabelsPage* labels_ = nullptr;
 
  public:
   // The controls, for the window's tests.

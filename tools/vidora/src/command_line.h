@@ -5,8 +5,8 @@
 //   vidora [DVD|AVCHD|MP3] [PATH...] [-B [-X]]
 //
 // The first argument, unless it is an option, is the mode (any letter case); without one the
-// mode is DVD. A first word that is no mode is refused with the usage, as are an unknown option
-// and "-X" without "-B".
+// mode is DVD. A first word that is no mode is refused with the usage and exit code 1, as are
+// an unknown option and "-X" without "-B".
 #include <QString>
 #include <QStringList>
 
@@ -26,8 +26,5 @@ struct CommandLine {
 
 // The usage text printed with a refusal.
 QString UsageText();
-
-// The exit code of a refused command line.
-inline constexpr int kUsageExitCode = 2;
 
 }  // namespace vidora

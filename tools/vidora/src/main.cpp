@@ -1,6 +1,5 @@
 // vidora: makes MP3 discs, DVD-Video discs and BDMV/AVCHD discs from a compilation.
 #include <QApplication>
-#include <cstdio>
 
 #include "command_line.h"
 #include "framework/desktop.h"
@@ -19,9 +18,9 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const auto line = vidora::CommandLine::Parse(framework::HostArguments(argc, argv));
   if (!line.error.isEmpty()) {
-    std::fprintf(stderr, "vidora: %s\n%s\n", line.error.toLocal8Bit().constData(),
-                 vidora::UsageText().toLocal8Bit().constData());
-    return vidora::kUsageExitCode;
+    // Refused as the other tools refuse a line: its reason and the usage, and a failed run.
+    framework::PrintToolError(line.error + QLatin1Char('\n') + vidora::UsageText());
+    return 1;
   }
   framework::QuitOnSignals quit;
   QApplication::setApplicationName(QStringLiteral("vidora"));

@@ -107,17 +107,9 @@ int DiscItemForMedium(Mode mode, TMediumTypeCode code, double bytes, int current
 
 int64_t EntryBytes(Mode mode) { return mode == Mode::Avchd ? 3'247 : 4'330; }
 
-int FileSystemPosition(Mode mode) {
-  const auto& choices = compilation::kFileSystems;
-  for (int i = 0; i < int(std::size(choices)); ++i) {
-    if (choices[i].overhead == EntryBytes(mode)) return i;
-  }
-  return 0;
-}
-
 compilation::Fill ComputeFill(Mode mode, const compilation::Totals& totals, int item,
                               const compilation::Words& words) {
-  return compilation::ComputeFill(totals, DiscSizeOf(mode, item), FileSystemPosition(mode), words);
+  return compilation::ComputeFillOfEntries(totals, DiscSizeOf(mode, item), EntryBytes(mode), words);
 }
 
 int MaxNameLength(Mode mode) { return mode == Mode::Mp3 ? 64 : 127; }

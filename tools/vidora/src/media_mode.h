@@ -51,9 +51,6 @@ int64_t EntryBytes(Mode mode);
 // The size display of the compilation on disc item `item`.
 compilation::Fill ComputeFill(Mode mode, const compilation::Totals& totals, int item,
                               const compilation::Words& words);
-// The frame's file-system list position whose per-entry bytes are the mode's: the frame's
-// estimate then is the mode's own while the list stays hidden.
-int FileSystemPosition(Mode mode);
 
 // The longest name the disc gets.
 int MaxNameLength(Mode mode);

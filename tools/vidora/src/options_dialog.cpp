@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "compilation/labels_page.h"
 #include "framework/settings.h"
 #include "framework/tool_context.h"
 #include "window/tool_window.h"
@@ -51,33 +52,6 @@ constexpr CheckRow kChecks[] = {
     {&OptionsDialog::opc, &VidoraSettings::opc, "v3.0", "UseOPC",
      "Use optimum power calibration (OPC)"},
 };
-
-// The volume texts' rows of the "Labels" page, in the order of kVolumeTexts: the length limits
-// of their fields and their labels.
-struct VolumeRow {
-  int length;
-  const char *section, *key, *english;
-};
-constexpr VolumeRow kVolumeRows[] = {
-    {35, "v3.1.2", "Abstract", "Abstract file:"},
-    {128, "Settings", "Application", "Application:"},
-    {36, "v3.1.2", "Bibliography", "Bibliography file:"},
-    {36, "v3.1.2", "Copyright", "Copyright file:"},
-    {128, "Settings", "Preparer", "Data preparer:"},
-    {128, "Settings", "Publisher", "Publisher:"},
-    {128, "v3.1.2", "Set", "Set:"},
-    {31, "v3.1.2", "System", "System:"},
-};
-static_assert(std::size(kVolumeRows) == kVolumeTexts.size());
-
-struct Macro {
-  const char *key, *english, *macro;
-};
-constexpr Macro kMacros[] = {{"Time", "Time", "%time%"},
-                             {"Day", "Day", "%dd%"},
-                             {"Month", "Month", "%mm%"},
-                             {"Year", "Year", "%yyyy%"},
-                             {"DiscNumber", "Disc number", "%disc%"}};
 
 }  // namespace
 
@@ -183,47 +157,10 @@ QWidget* OptionsDialog::MakeDvdPage() {
 }
 
 QWidget* OptionsDialog::MakeLabelsPage() {
-  auto* page = new QWidget;
-  auto* form = new QFormLayout(page);
-  discName = new QLineEdit;
-  discName->setMaxLength(64);
-  auto* nameLabel = new QLabel;
-  nameLabel->setBuddy(discName);
-  form->addRow(nameLabel, discName);
-  AddText("Captions2", "DiscName1", "Disc name:", TextOf(nameLabel));
-  // The macros: links that insert their placeholder, reachable with Tab and Enter too; on a
-  // dark background their blue is the theme's link colour.
-  const QPalette colours = palette();
-  const QString colour = colours.color(QPalette::Window).lightness() < 128
-                             ? colours.color(QPalette::Link).lighter(140).name()
-                             : QStringLiteral("#0066CC");
-  auto* macros = new QHBoxLayout;
-  for (const Macro& m : kMacros) {
-    auto* link = new QLabel;
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    link->setFocusPolicy(Qt::StrongFocus);
-    link->setCursor(Qt::PointingHandCursor);
-    const QString placeholder = QString::fromLatin1(m.macro);
-    connect(link, &QLabel::linkActivated, this,
-            [this, placeholder](const QString&) { InsertMacro(placeholder); });
-    macros->addWidget(link);
-    AddText("v15.5", m.key, m.english, [link, colour](const QString& t) {
-      link->setText(
-          QStringLiteral("<a href=\"#\" style=\"color:%1\">%2</a>").arg(colour, t.toHtmlEscaped()));
-    });
-  }
-  macros->addStretch();
-  form->addRow(QString(), macros);
-  for (size_t i = 0; i < std::size(kVolumeRows); ++i) {
-    const VolumeRow& row = kVolumeRows[i];
-    volumeTexts[i] = new QLineEdit;
-    volumeTexts[i]->setMaxLength(row.length);
-    auto* label = new QLabel;
-    label->setBuddy(volumeTexts[i]);
-    form->addRow(label, volumeTexts[i]);
-    AddText(row.section, row.key, row.english, TextOf(label));
-  }
-  return page;
+  labels_ = new compilation::LabelsPage(texts_);
+  discName = labels_->DiscName();
+  for (size_t i = 0; i < std::size(volumeTexts); ++i) volumeTexts[i] = labels_->VolumeEdit(i);
+  return labels_;
 }
 
 void OptionsDialog::Show(const VidoraSettings& s) {
@@ -232,10 +169,7 @@ void OptionsDialog::Show(const VidoraSettings& s) {
   copies->setValue(s.copies);
   standard->setCurrentIndex(s.pal ? 1 : 0);
   resizeVideo->setChecked(s.resizeVideo);
-  discName->setText(s.discLabel);
-  for (size_t i = 0; i < kVolumeTexts.size(); ++i) {
-    volumeTexts[i]->setText(s.*kVolumeTexts[i].setting);
-  }
+  labels_->Show(s, s.discLabel);
 }
 
 void OptionsDialog::Take(VidoraSettings& s) const {
@@ -244,16 +178,10 @@ void OptionsDialog::Take(VidoraSettings& s) const {
   s.copies = copies->value();
   s.pal = standard->currentIndex() == 1;
   s.resizeVideo = resizeVideo->isChecked();
-  s.discLabel = discName->text();
-  for (size_t i = 0; i < kVolumeTexts.size(); ++i) {
-    s.*kVolumeTexts[i].setting = volumeTexts[i]->text();
-  }
+  labels_->Take(s, s.discLabel);
 }
 
-void OptionsDialog::InsertMacro(const QString& macro) {
-  discName->insert(macro);
-  discName->setFocus();
-}
+void OptionsDialog::InsertMacro(const QString& macro) { labels_->InsertMacro(macro); }
 
 void OptionsDialog::FillDefaults() {
   VidoraSettings defaults;

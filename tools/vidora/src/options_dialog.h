@@ -19,6 +19,10 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 
+namespace compilation {
+class LabelsPage;
+}
+
 namespace framework {
 class Settings;
 }
@@ -62,7 +66,7 @@ class OptionsDialog : public QDialog {
   QComboBox* standard = nullptr;
   QCheckBox* resizeVideo = nullptr;
   QLineEdit* discName = nullptr;
-  QLineEdit* volumeTexts[8] = {};
+  QLineEdit* volumeTexts[compilation::kVolumeTexts.size()] = {};
   QPushButton* okButton = nullptr;
   QPushButton* defaultButton = nullptr;
 
@@ -83,6 +87,7 @@ class OptionsDialog : public QDialog {
   std::function<void(const QString&)> messageSink_;
   QTabWidget* pages_;
   QWidget* dvdPage_ = nullptr;
+  compilation::LabelsPage* labels_ = nullptr;
 };
 
 }  // namespace vidora

@@ -8,7 +8,6 @@ namespace vidora {
 namespace {
 
 const QString kSection = QString::fromLatin1(framework::kSharedSection);
-constexpr uint32_t kDefaultColor = 0x00ABA601;
 constexpr auto kDateTimeForm = "yyyy-MM-dd HH:mm:ss";
 
 QDateTime DateOrNow(const framework::Settings& settings, const char* key, const QDateTime& now) {
@@ -20,20 +19,6 @@ QDateTime DateOrNow(const framework::Settings& settings, const char* key, const 
 }
 
 }  // namespace
-
-QColor ColorOfSetting(const QString& text) {
-  bool ok = false;
-  const uint32_t value =
-      text.startsWith(QLatin1Char('$')) ? text.mid(1).toUInt(&ok, 16) : text.toUInt(&ok, 10);
-  const uint32_t bgr = ok ? value : kDefaultColor;
-  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-
-QString SettingOfColor(const QColor& color) {
-  const uint32_t bgr =
-      uint32_t(color.red()) | uint32_t(color.green()) << 8 | uint32_t(color.blue()) << 16;
-  return QStringLiteral("$%1").arg(bgr, 8, 16, QLatin1Char('0'));
-}
 
 VidoraSettings VidoraSettings::Load(const framework::Settings& s, Mode mode, const QDateTime& now) {
   VidoraSettings o;
@@ -60,16 +45,12 @@ VidoraSettings VidoraSettings::Load(const framework::Settings& s, Mode mode, con
   o.pal = boolean("PAL", o.pal);
   o.palIndex = std::clamp(integer("PAL", o.palIndex), 0, 3);
   o.resizeVideo = boolean("ResizeVideo", o.resizeVideo);
-  for (const VolumeText& v : kVolumeTexts) {
-    o.*v.setting = s.Text(kSection, QString::fromLatin1(v.key), o.*v.setting);
-  }
+  compilation::LoadVolumeTexts(s, o);
   o.discLabel = s.Text(kSection, LabelKey(mode), o.discLabel);
   o.cacheMiB = s.Integer64(kSection, QStringLiteral("Cache"), o.cacheMiB);
   o.lowSpeed = boolean("LowSpeed", o.lowSpeed);
   o.device = integer("Device", o.device);
-  o.discColor =
-      ColorOfSetting(s.Text(kSection, QStringLiteral("DiscColor"),
-                            QStringLiteral("$%1").arg(kDefaultColor, 8, 16, QLatin1Char('0'))));
+  o.discColor = compilation::LoadDiscColor(s);
   return o;
 }
 
@@ -81,9 +62,7 @@ void VidoraSettings::SaveOptions(framework::Settings& s, Mode mode) const {
   boolean("OPC", opc);
   boolean("BurnProof", burnProof);
   boolean("Eject", eject);
-  for (const VolumeText& v : kVolumeTexts) {
-    s.SetText(kSection, QString::fromLatin1(v.key), this->*v.setting);
-  }
+  compilation::SaveVolumeTexts(s, *this);
   s.SetText(kSection, LabelKey(mode), discLabel);
   boolean("LowSpeed", lowSpeed);
   s.SetInteger(kSection, QStringLiteral("Cache"), cacheMiB);
@@ -94,7 +73,7 @@ void VidoraSettings::SaveOptions(framework::Settings& s, Mode mode) const {
 void VidoraSettings::SaveWindowValues(framework::Settings& s) const {
   s.SetInteger(kSection, QStringLiteral("Device"), device);
   s.SetInteger(kSection, QStringLiteral("PAL"), palIndex);
-  s.SetText(kSection, QStringLiteral("DiscColor"), SettingOfColor(discColor));
+  compilation::SaveDiscColor(s, discColor);
 }
 
 recorder::BurnSettings BurnSettingsOf(const VidoraSettings& s) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "compilation/tool_settings.h"
 #include "framework/sdk/sdk_types.h"
 #include "media_mode.h"
 #include "recorder/burner_window.h"
@@ -22,7 +23,7 @@ namespace vidora {
 
 inline const QString kDefaultLabel = QStringLiteral("%time%_%dd%%mm%%yyyy%");
 
-struct VidoraSettings {
+struct VidoraSettings : compilation::VolumeTexts {
   bool optimalSpeed = false;
   bool keepAwake = true;
   bool saveLog = true;
@@ -39,8 +40,6 @@ struct VidoraSettings {
   // "PAL" as the options show it: the conversion's standard switch.
   bool pal = false;
   bool resizeVideo = true;
-  QString abstract, application = QStringLiteral("Quillmere"), bibliography, copyright,
-                    dataPreparer, publisher, volumeSet, systemId;
   QString discLabel = kDefaultLabel;  // the template, under the mode's key
   int64_t cacheMiB = 128;
   bool lowSpeed = false;
@@ -62,28 +61,6 @@ struct VidoraSettings {
   // What the window keeps when it closes: recorder, video standard and disc colour.
   void SaveWindowValues(framework::Settings& settings) const;
 };
-
-// The volume texts in the order the options show and save them: each one's key, its field
-// here and the field of the engine's ISO information that it fills.
-struct VolumeText {
-  const char* key;
-  QString VidoraSettings::*setting;
-  QString framework::sdk::TISOInfo::*identifier;
-};
-inline constexpr std::array<VolumeText, 8> kVolumeTexts{{
-    {"Abstr", &VidoraSettings::abstract, &framework::sdk::TISOInfo::AbstractFileIdentifier},
-    {"App", &VidoraSettings::application, &framework::sdk::TISOInfo::ApplicationIdentifier},
-    {"Bibl", &VidoraSettings::bibliography, &framework::sdk::TISOInfo::BiblioIdentifier},
-    {"Copyr", &VidoraSettings::copyright, &framework::sdk::TISOInfo::CopyrightFileIdentifier},
-    {"DataPrep", &VidoraSettings::dataPreparer, &framework::sdk::TISOInfo::DataPreparerIdentifier},
-    {"Publisher", &VidoraSettings::publisher, &framework::sdk::TISOInfo::PublisherIdentifier},
-    {"VolumeSet", &VidoraSettings::volumeSet, &framework::sdk::TISOInfo::SetIdentifier},
-    {"SystemID", &VidoraSettings::systemId, &framework::sdk::TISOInfo::SystemIdentifier},
-}};
-
-// The disc colour as the settings hold it: "$" and eight hexadecimal digits of 0x00BBGGRR.
-QColor ColorOfSetting(const QString& text);
-QString SettingOfColor(const QColor& color);
 
 // What the burn road pushes to the engine before each copy, and how it behaves around a job.
 recorder::BurnSettings BurnSettingsOf(const VidoraSettings& settings);

@@ -23,9 +23,11 @@
 #include "compilation/folder_list_model.h"
 #include "compilation/frame_widgets.h"
 #include "compilation/prepare_dialog.h"
+#include "compilation/unattended_prompts.h"
 #include "compilation/window_texts.h"
 #include "dvd_mode_dialog.h"
 #include "framework/language.h"
+#include "framework/process_start.h"
 #include "framework/settings.h"
 #include "framework/tool_context.h"
 #include "options_dialog.h"
@@ -38,7 +40,6 @@ namespace {
 using framework::LogKind;
 
 const QString kWindowSection = QStringLiteral("DataCD");
-constexpr int kColumns = 4;
 
 recorder::DiscToolWindow::Setup SetupOf(Mode mode) {
   recorder::DiscToolWindow::Setup setup;
@@ -59,32 +60,7 @@ recorder::DiscToolWindow::Setup SetupOf(Mode mode) {
 }
 
 // A line on standard error, for a run with "-X" where nobody reads the window.
-void TellError(const QString& text) {
-  std::fprintf(stderr, "vidora: %s\n", text.toLocal8Bit().constData());
-  std::fflush(stderr);
-}
-
-// The questions of a run with "-X": nobody is there to answer. Messages go to standard error
-// and fail the run; a name clash while adding keeps the new entry; no file is chosen.
-class UnattendedPrompts : public compilation::Prompts {
- public:
-  void Warn(QWidget*, const QString& text) override {
-    TellError(text);
-    warned = true;
-  }
-  Answer Ask(QWidget*, const QString&, bool forAll) override {
-    return forAll ? Answer::YesToAll : Answer::No;
-  }
-  bool Confirm(QWidget*, const QString&) override { return false; }
-  std::optional<QString> AskName(QWidget*, const QString&, const QString&,
-                                 const QString&) override {
-    return std::nullopt;
-  }
-  QString OpenFile(QWidget*, const QString&, const QString&) override { return {}; }
-  QString SaveFile(QWidget*, const QString&, const QString&) override { return {}; }
-
-  bool warned = false;
-};
+void TellError(const QString& text) { framework::PrintToolError(text); }
 
 }  // namespace
 
@@ -104,7 +80,7 @@ VidoraWindow::VidoraWindow(framework::ToolContext& context, CommandLine commandL
 
   frame_ = new compilation::CompilationFrame(context, CompilationKind(mode_));
   if (commandLine_.exitAfterJob) {
-    frame_->SetPrompts(std::make_unique<UnattendedPrompts>());
+    frame_->SetPrompts(std::make_unique<compilation::UnattendedPrompts>(TellError));
     SetMessageSink(TellError);
     SetReportSink([](const QString& text, bool error) {
       if (error) TellError(text);
@@ -117,12 +93,8 @@ VidoraWindow::VidoraWindow(framework::ToolContext& context, CommandLine commandL
   frame_->SetNewCompilation([this] { NewCompilation(); });
   frame_->SetLabelTemplate(settings_.discLabel);
   frame_->SetDiscColor(settings_.discColor);
-  // The file-system list plays no part here: hidden, at the position whose per-entry bytes are
-  // the mode's, so that the frame's size estimate is the mode's.
-  frame_->FileSystemList().setCurrentIndex(FileSystemPosition(mode_));
-  frame_->FileSystemList().hide();
-  connect(frame_->DiscSizeList().model(), &QAbstractItemModel::rowsInserted, this,
-          &VidoraWindow::ShowModeDiscSizes, Qt::QueuedConnection);
+  // The mode's disc sizes, and its bytes per entry in place of a file system's.
+  frame_->OfferDiscSizes(DiscSizes(mode_), EntryBytes(mode_));
   connect(frame_, &compilation::CompilationFrame::DiscColorChanged, this,
           [this](const QColor& color) { settings_.discColor = color; });
 
@@ -164,27 +136,12 @@ VidoraWindow::VidoraWindow(framework::ToolContext& context, CommandLine commandL
 VidoraWindow::~VidoraWindow() = default;
 
 void VidoraWindow::BuildMenus() {
-  const auto& a = frame_->Actions();
-  compilationMenu_ = menuBar()->addMenu(QString());
-  compilationMenu_->addAction(a.newCompilation);
-  compilationMenu_->addAction(a.open);
-  compilationMenu_->addAction(a.save);
-  compilationMenu_->addSeparator();
-  burnAction_ = compilationMenu_->addAction(QString(), this, &VidoraWindow::Burn);
-  burnAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-  optionsAction_ = compilationMenu_->addAction(QString(), this, &VidoraWindow::ShowOptions);
-  optionsAction_->setShortcut(QKeySequence(Qt::Key_F10));
-  compilationMenu_->addSeparator();
-
-  editMenu_ = menuBar()->addMenu(QString());
-  editMenu_->addAction(a.add);
-  editMenu_->addAction(a.paste);
-  editMenu_->addAction(a.selectAll);
-  editMenu_->addSeparator();
-  editMenu_->addAction(a.newFolder);
-  editMenu_->addAction(a.rename);
-  editMenu_->addAction(a.remove);
-  editMenu_->addAction(a.properties);
+  const auto menus = frame_->AddToolMenus(
+      *menuBar(), this, [this] { Burn(); }, [this] { ShowOptions(); });
+  compilationMenu_ = menus.compilation;
+  editMenu_ = menus.edit;
+  burnAction_ = menus.main;
+  optionsAction_ = menus.options;
   connect(editMenu_, &QMenu::aboutToShow, this, &VidoraWindow::EnableEditMenu);
 
   AddRecorderMenu();
@@ -258,7 +215,6 @@ void VidoraWindow::SetUpHooks() {
 void VidoraWindow::showEvent(QShowEvent* event) {
   BurnerWindow::showEvent(event);
   setWindowTitle(Caption(mode_, localName_));
-  ShowModeDiscSizes();
   // The progress page marks its buttons' first letters; one that a menu of this window uses
   // ("&Cancel" beside "&Compilation") gets a letter of its own.
   QList<QChar> menuLetters;
@@ -271,30 +227,9 @@ void VidoraWindow::showEvent(QShowEvent* event) {
   window::AssignMnemonics(this, {compilationPage_, &Progress()});
 }
 
-// The frame lists every disc size; those the mode does not offer are hidden and cannot be
-// chosen, so that the list's position stays the size the frame reckons with.
-void VidoraWindow::ShowModeDiscSizes() {
-  QComboBox& list = frame_->DiscSizeList();
-  auto* model = qobject_cast<QStandardItemModel*>(list.model());
-  auto* view = qobject_cast<QListView*>(list.view());
-  const std::vector<int>& sizes = DiscSizes(mode_);
-  for (int row = 0; row < list.count(); ++row) {
-    const bool offered = std::find(sizes.begin(), sizes.end(), row) != sizes.end();
-    if (model && model->item(row)) model->item(row)->setEnabled(offered);
-    if (view) view->setRowHidden(row, !offered);
-  }
-  if (std::find(sizes.begin(), sizes.end(), list.currentIndex()) == sizes.end()) SetDiscItem(0);
-}
+int VidoraWindow::DiscItem() const { return frame_->DiscItem(); }
 
-int VidoraWindow::DiscItem() const {
-  const std::vector<int>& sizes = DiscSizes(mode_);
-  const auto found = std::find(sizes.begin(), sizes.end(), frame_->DiscSizeList().currentIndex());
-  return found == sizes.end() ? 0 : int(found - sizes.begin());
-}
-
-void VidoraWindow::SetDiscItem(int item) {
-  frame_->DiscSizeList().setCurrentIndex(DiscSizeOf(mode_, item));
-}
+void VidoraWindow::SetDiscItem(int item) { frame_->SetDiscItem(item); }
 
 void VidoraWindow::PrepareLabel(int copy) {
   expandedLabel_ = ExpandLabel(frame_->LabelTemplate(), copy, QDateTime::currentDateTime());
@@ -361,11 +296,11 @@ void VidoraWindow::AddVideoTsFolder() {
 
 void VidoraWindow::RunCommandLine() {
   if (!commandLine_.paths.isEmpty()) frame_->AddPaths(commandLine_.paths);
-  const auto* unattended = dynamic_cast<const UnattendedPrompts*>(&frame_->Asker());
+  const auto* unattended = dynamic_cast<const compilation::UnattendedPrompts*>(&frame_->Asker());
   if (!commandLine_.burnAtOnce) return;
   // With "-X" a path that could not be added has failed the run already: no disc of a part of
   // what was asked for.
-  if (unattended && unattended->warned) {
+  if (unattended && unattended->Warned()) {
     close();
     return;
   }
@@ -452,25 +387,12 @@ void VidoraWindow::ShowOptions() {
 }
 
 void VidoraWindow::LoadWindowSettings() {
-  auto& s = Context().SharedSettings();
-  QHeaderView* header = frame_->ListView().header();
-  for (int column = 0; column < kColumns; ++column) {
-    const QString key = QStringLiteral("Column%1").arg(column + 1);
-    if (const auto width = s.Find(kWindowSection, key)) {
-      bool ok = false;
-      const int value = width->toInt(&ok);
-      if (ok && value > 0) header->resizeSection(column, value);
-    }
-  }
+  frame_->LoadColumnWidths(Context().SharedSettings(), kWindowSection);
 }
 
 void VidoraWindow::SaveWindowSettings() {
   auto& s = Context().SharedSettings();
-  QHeaderView* header = frame_->ListView().header();
-  for (int column = 0; column < kColumns; ++column) {
-    s.SetInteger(kWindowSection, QStringLiteral("Column%1").arg(column + 1),
-                 header->sectionSize(column));
-  }
+  frame_->SaveColumnWidths(s, kWindowSection);
   // A window whose start failed has chosen no recorder: the stored one stays.
   if (Drives().DriveSlot() > 0) settings_.device = Drives().DriveSlot() - 1;
   settings_.discColor = frame_->DiscColor();

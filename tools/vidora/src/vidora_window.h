@@ -71,7 +71,6 @@ class VidoraWindow : public recorder::BurnerWindow {
   void BuildMenus();
   void BuildTexts();
   void SetUpHooks();
-  void ShowModeDiscSizes();
   void LoadWindowSettings();
   void SaveWindowSettings();
   bool CloseQuestion();

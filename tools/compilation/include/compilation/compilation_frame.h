@@ -9,8 +9,10 @@
 //   The frame applies its texts (Texts()) when first shown; for the English language-file
 //   template add frame->Texts() and compilation::WindowTexts(context, kind).Tables().
 //   The tool keeps these settings itself: the label template (SetLabelTemplate),
-//   the disc colour (SetDiscColor, DiscColorChanged) and the file system (FileSystemList()).
-//   Put frame->Actions() into the tool's menus and toolbar (they carry their shortcuts).
+//   the disc colour (SetDiscColor, DiscColorChanged) and the file system (FileSystemList()), or
+//   says which disc sizes it offers and what each entry counts (OfferDiscSizes).
+//   Put frame->Actions() into the tool's menus and toolbar (they carry their shortcuts), or
+//   let AddToolMenus build the Compilation and Edit menus.
 //   Closing and "New": if (!frame->QuerySave()) refuse;  // false: the user cancelled, or
 //                                                        // saving was cancelled or failed
 //   Making the disc or image: hand frame->Tree() to the PrepareDialog (prepare_dialog.h).
@@ -24,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "compilation/compilation_tree.h"
 #include "compilation/size_rules.h"
@@ -35,11 +38,14 @@ class QDialog;
 class QInputDialog;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QMenuBar;
 class QToolButton;
 
 namespace framework {
+class Settings;
 class ToolContext;
-}
+}  // namespace framework
 
 namespace compilation {
 
@@ -108,6 +114,19 @@ class CompilationFrame : public QWidget {
     QAction *newCompilation, *open, *save;
   };
   const Commands& Actions() const { return actions_; }
+  // The Compilation and Edit menus of a compiling tool, added to `bar`: New, Open and Save,
+  // then the tool's main command (Ctrl+B) and its options (F10); the editing commands. The
+  // tool gives the titles and its two commands their texts.
+  struct ToolMenus {
+    QMenu *compilation, *edit;
+    QAction *main, *options;
+  };
+  ToolMenus AddToolMenus(QMenuBar& bar, QObject* receiver, std::function<void()> main,
+                         std::function<void()> options) const;
+  // The widths of the file list's columns, kept as "Column1" to "Column4" in `section`; a
+  // width that is missing or not positive leaves its column as it is.
+  void LoadColumnWidths(const framework::Settings& settings, const QString& section);
+  void SaveColumnWidths(framework::Settings& settings, const QString& section) const;
 
   // Showing and moving between folders.
   void ShowFolder(const QString& path);
@@ -183,6 +202,17 @@ class CompilationFrame : public QWidget {
   QLineEdit& DiscName() { return *discName_; }
   QComboBox& DiscSizeList() { return *discSize_; }
   QComboBox& FileSystemList() { return *fileSystem_; }
+  // A tool whose discs are not the frame's choice of file system says which disc sizes it
+  // offers, as positions in kDiscSizes in the order of its list, and how many bytes each folder
+  // and file counts on its discs. The disc-size list keeps every size at its own position, so
+  // that a position means the same in every tool; the sizes not offered are hidden and cannot
+  // be chosen. The file-system list plays no part then and is hidden. Without an offer every
+  // size is offered and the chosen file system's bytes count.
+  void OfferDiscSizes(std::vector<int> sizes, int64_t entryBytes);
+  // The chosen disc size as an item of the offer: 0 when the list stands on none.
+  int DiscItem() const;
+  // Chooses item `item` of the offer (clamped).
+  void SetDiscItem(int item);
   QColor DiscColor() const { return discColor_; }
   void SetDiscColor(const QColor& color);
   void UpdateSizeDisplay();
@@ -219,6 +249,8 @@ class CompilationFrame : public QWidget {
   QString MessageText(const char* key) const;
   void ShowFailures(const std::vector<struct ScanFailure>& failures);
   void PlaceNote();
+  // Hides the disc sizes that are not offered and leaves the list on one that is.
+  void ShowOfferedDiscSizes();
   void StartNewCompilation();
   // Reads the playlist; unless it cannot be read, starts a new compilation first when asked
   // and adds its files below the folder shown.
@@ -256,6 +288,9 @@ class CompilationFrame : public QWidget {
   QString labelTemplate_, lastExpanded_;
   QColor discColor_;
   Fill fill_;
+  // The tool's offer of disc sizes; no entry bytes: every size, the file system's bytes.
+  std::vector<int> offeredSizes_;
+  std::optional<int64_t> entryBytes_;
   QPointer<AddFilesDialog> browser_;
   bool shown_ = false;
   Playlists playlists_ = Playlists::None;

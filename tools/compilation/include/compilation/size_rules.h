@@ -54,6 +54,9 @@ struct Fill {
 };
 // How much of the disc `discIndex` the compilation fills with file system `fsIndex`.
 Fill ComputeFill(const Totals& totals, int discIndex, int fsIndex, const Words& words);
+// The same where each folder and file counts `entryBytes` on the disc.
+Fill ComputeFillOfEntries(const Totals& totals, int discIndex, int64_t entryBytes,
+                          const Words& words);
 
 // "Selected: 1.5 MB (Files: 2, Folders: 1)"; just the word when nothing counts.
 QString SelectionSummary(int64_t bytes, int64_t files, int64_t folders, const Words& words);

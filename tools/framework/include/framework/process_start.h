@@ -1,6 +1,7 @@
 #pragma once
 // How a windowed program of the suite starts and ends as a process, for every tool alike.
 #include <QObject>
+#include <QString>
 
 class QSocketNotifier;
 
@@ -11,6 +12,10 @@ namespace framework {
 // starts on its offscreen platform instead of aborting for want of one. A platform that the
 // caller chose (QT_QPA_PLATFORM) is kept.
 void ChoosePlatform(bool unattended);
+
+// A line "PROGRAM: text" on standard error (the application's name), written at once: how a
+// run that nobody watches tells what went wrong.
+void PrintToolError(const QString& text);
 
 // While it lives, SIGTERM, SIGINT and SIGHUP end the event loop as a quit does, with 128 plus
 // the signal's number as the loop's result: what main() and the destructors clear (the

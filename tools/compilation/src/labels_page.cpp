@@ -1,0 +1,90 @@
+#include "compilation/labels_page.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace compilation {
+namespace {
+
+struct Macro {
+  const char *key, *english, *macro;
+};
+constexpr Macro kMacros[] = {{"Time", "Time", "%time%"},
+                             {"Day", "Day", "%dd%"},
+                             {"Month", "Month", "%mm%"},
+                             {"Year", "Year", "%yyyy%"},
+                             {"DiscNumber", "Disc number", "%disc%"}};
+
+void AddText(framework::TextTable& texts, const char* section, const char* key, const char* english,
+             std::function<void(const QString&)> apply) {
+  texts.Add(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(english),
+            std::move(apply));
+}
+
+// A row of `form` for `field` whose label's text comes from the table.
+void AddRow(framework::TextTable& texts, QFormLayout* form, QWidget* field, const char* section,
+            const char* key, const char* english) {
+  auto* label = new QLabel;
+  label->setBuddy(field);
+  form->addRow(label, field);
+  AddText(texts, section, key, english, [label](const QString& text) { label->setText(text); });
+}
+
+}  // namespace
+
+LabelsPage::LabelsPage(framework::TextTable& texts, QWidget* parent) : QWidget(parent) {
+  auto* form = new QFormLayout(this);
+  discName_ = new QLineEdit;
+  discName_->setMaxLength(64);
+  AddRow(texts, form, discName_, "Captions2", "DiscName1", "Disc name:");
+  // The macros: links that insert their placeholder, reachable with Tab and Enter too. Their
+  // blue is the theme's link colour where the background is dark.
+  const QPalette colours = palette();
+  const QString colour = colours.color(QPalette::Window).lightness() < 128
+                             ? colours.color(QPalette::Link).lighter(140).name()
+                             : QStringLiteral("#0066CC");
+  auto* macros = new QHBoxLayout;
+  for (const Macro& m : kMacros) {
+    auto* link = new QLabel;
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    link->setFocusPolicy(Qt::StrongFocus);
+    link->setCursor(Qt::PointingHandCursor);
+    const QString placeholder = QString::fromLatin1(m.macro);
+    connect(link, &QLabel::linkActivated, this,
+            [this, placeholder](const QString&) { InsertMacro(placeholder); });
+    macros->addWidget(link);
+    AddText(texts, "v15.5", m.key, m.english, [link, colour](const QString& t) {
+      link->setText(
+          QStringLiteral("<a href=\"#\" style=\"color:%1\">%2</a>").arg(colour, t.toHtmlEscaped()));
+    });
+  }
+  macros->addStretch();
+  form->addRow(QString(), macros);
+  for (size_t i = 0; i < kVolumeTexts.size(); ++i) {
+    const VolumeText& row = kVolumeTexts[i];
+    volume_[i] = new QLineEdit;
+    volume_[i]->setMaxLength(row.length);
+    AddRow(texts, form, volume_[i], row.section, row.labelKey, row.english);
+  }
+}
+
+void LabelsPage::Show(const VolumeTexts& volume, const QString& discLabel) {
+  discName_->setText(discLabel);
+  for (size_t i = 0; i < kVolumeTexts.size(); ++i)
+    volume_[i]->setText(volume.*kVolumeTexts[i].text);
+}
+
+void LabelsPage::Take(VolumeTexts& volume, QString& discLabel) const {
+  discLabel = discName_->text();
+  for (size_t i = 0; i < kVolumeTexts.size(); ++i)
+    volume.*kVolumeTexts[i].text = volume_[i]->text();
+}
+
+void LabelsPage::InsertMacro(const QString& macro) {
+  discName_->insert(macro);
+  discName_->setFocus();
+}
+
+}  // namespace compilation
