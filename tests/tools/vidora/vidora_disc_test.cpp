@@ -223,37 +223,53 @@ class VidoraDiscTest : public ::testing::Test {
 
 TEST_F(VidoraDiscTest, EveryClipBecomesItsTitleInEitherStandard) {
   // Each a quarter of a second longer than the one before, so that a title shows its clip.
-  const QString audio = QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2");
-  const QString video = QStringLiteral("testsrc=size=%1:rate=%2:duration=%3");
-  MakeClip(Path("clips/one.mp4"), video.arg(QStringLiteral("320x240")).arg(25).arg(1.0),
-           audio.arg(44100).arg(1.0));
-  MakeClip(Path("clips/two.mkv"), video.arg(QStringLiteral("352x288")).arg(30).arg(1.25), {});
-  MakeClip(Path("clips/three.avi"), video.arg(QStringLiteral("320x240")).arg(25).arg(1.5),
-           audio.arg(22050).arg(1.5));
-  MakeClip(Path("clips/four.mov"), video.arg(QStringLiteral("640x360")).arg(24).arg(1.75),
-           audio.arg(48000).arg(1.75));
-  MakeClip(Path("clips/five.wmv"), video.arg(QStringLiteral("320x240")).arg(25).arg(2.0),
-           audio.arg(44100).arg(2.0));
-  MakeClip(Path("clips/six.vob"), video.arg(QStringLiteral("720x576")).arg(25).arg(2.25),
-           audio.arg(48000).arg(2.25));
-  // Pictures 20 ms early and late in turn, then a gap of 0.24 s: no constant frame rate.
-  MakeClip(Path("clips/seven.mkv"), video.arg(QStringLiteral("320x240")).arg(25).arg(2.26),
-           audio.arg(48000).arg(2.5),
-           {QStringLiteral("-vf"),
-            QStringLiteral("settb=1/1000,setpts=N*40+20*mod(N\\,2)+if(gte(N\\,30)\\,240\\,0)"),
-            QStringLiteral("-fps_mode"), QStringLiteral("passthrough"),
-            QStringLiteral("-enc_time_base"), QStringLiteral("1/1000")});
-  const std::vector<double> times = PictureTimes(Path("clips/seven.mkv"));
+  const struct {
+    const char* name;
+    const char* size;
+    int rate;
+    int audio;  // its sample rate; 0: no sound
+    double gap = 0;
+  } sources[] = {
+      {"one.mp4", "320x240", 25, 44100},         {"two.mkv", "352x288", 30, 0},
+      {"three.avi", "320x240", 25, 22050},       {"four.mov", "640x360", 24, 48000},
+      {"five.wmv", "320x240", 25, 44100},        {"six.vob", "720x576", 25, 48000},
+      {"seven.mkv", "320x240", 25, 48000, 0.24},
+  };
+  QStringList clips;
+  double length = 1.0;
+  for (const auto& source : sources) {
+    const QString clip = Path(QStringLiteral("clips/") + QString::fromLatin1(source.name));
+    QStringList more;
+    if (source.gap > 0) {
+      // Every other picture 20 ms late, and the gap after the thirtieth: no constant frame rate.
+      more = QStringList{
+          QStringLiteral("-vf"),
+          QStringLiteral("settb=1/1000,setpts=N*40+20*mod(N\\,2)+if(gte(N\\,30)\\,%1\\,0)")
+              .arg(source.gap * 1000),
+          QStringLiteral("-fps_mode"),
+          QStringLiteral("passthrough"),
+          QStringLiteral("-enc_time_base"),
+          QStringLiteral("1/1000")};
+    }
+    MakeClip(clip,
+             QStringLiteral("testsrc=size=%1:rate=%2:duration=%3")
+                 .arg(QString::fromLatin1(source.size))
+                 .arg(source.rate)
+                 .arg(length - source.gap),
+             source.audio ? QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2")
+                                .arg(source.audio)
+                                .arg(length)
+                          : QString(),
+             more);
+    clips << clip;
+    length += 0.25;
+  }
+  const std::vector<double> times = PictureTimes(clips.last());
   ASSERT_GT(times.size(), 31u);
   EXPECT_NEAR(times[2] - times[1], 0.020, 0.002);
   EXPECT_NEAR(times[3] - times[2], 0.060, 0.002);
   EXPECT_NEAR(times[30] - times[29], 0.260, 0.002);
 
-  QStringList clips;
-  for (const char* name :
-       {"one.mp4", "two.mkv", "three.avi", "four.mov", "five.wmv", "six.vob", "seven.mkv"}) {
-    clips << Path(QStringLiteral("clips/") + QString::fromLatin1(name));
-  }
   const struct {
     const char* index;  // the DVD-Video mode's standard
     const char* format;
