@@ -8,16 +8,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "program_run.h"
 #include "tools_test_support.h"
 
 namespace imagent {
 namespace {
 
-QStringList Args(std::initializer_list<const char*> list) {
-  QStringList out;
-  for (const char* a : list) out << QString::fromUtf8(a);
-  return out;
-}
+using toolstest::Args;
 
 TEST(CommandLine, Forms) {
   const auto none = CommandLine::Parse({});

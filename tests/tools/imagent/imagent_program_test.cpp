@@ -11,21 +11,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "program_run.h"
 #include "tools_test_support.h"
 
 namespace {
 
-struct Outcome {
-  int code = -1;
-  QString out, err;
-};
-
-QString Output(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  process.waitForFinished(-1);
-  return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-}
+using Outcome = toolstest::ProgramRun;
+using toolstest::Output;
 
 class ImagentProgramTest : public ::testing::Test {
  protected:
@@ -48,21 +40,7 @@ class ImagentProgramTest : public ::testing::Test {
   }
 
   Outcome Imagent(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("APPDATA"), Path("appdata"));
-    environment.insert(QStringLiteral("QUILLMERE_DRIVES"), Path("drives"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path("appdata"));
-    process.setProcessEnvironment(environment);
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/imagent"),
-                  arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    Outcome run;
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return toolstest::RunProgram(QStringLiteral("imagent"), arguments, dir_.path(), 120000);
   }
 
   QTemporaryDir dir_;

@@ -4,17 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QProcess>
+#include <QTemporaryDir>
+
+#include "program_run.h"
 
 namespace vidora {
 namespace {
 
-QStringList Args(std::initializer_list<const char*> list) {
-  QStringList out;
-  for (const char* a : list) out << QString::fromUtf8(a);
-  return out;
-}
+using toolstest::Args;
 
 TEST(CommandLine, Forms) {
   const CommandLine none = CommandLine::Parse({});
@@ -43,14 +40,12 @@ TEST(CommandLine, Refusals) {
 }
 
 TEST(CommandLine, TheProgramRefusesAnUnknownModeWithTheUsage) {
-  QProcess program;
-  program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/vidora"),
-                Args({"bluray"}));
-  ASSERT_TRUE(program.waitForFinished(60000));
-  EXPECT_EQ(program.exitCode(), 1);
-  const QString error = QString::fromLocal8Bit(program.readAllStandardError());
-  EXPECT_TRUE(error.contains(QStringLiteral("bluray"))) << error.toStdString();
-  EXPECT_TRUE(error.contains(QStringLiteral("Usage: vidora"))) << error.toStdString();
+  const QTemporaryDir folder;
+  const toolstest::ProgramRun run =
+      toolstest::RunProgram(QStringLiteral("vidora"), Args({"bluray"}), folder.path(), 60000);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_TRUE(run.err.contains(QStringLiteral("bluray"))) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QStringLiteral("Usage: vidora"))) << run.err.toStdString();
 }
 
 }  // namespace

@@ -15,22 +15,13 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "program_run.h"
 #include "tools_test_support.h"
 
 namespace {
 
-struct Outcome {
-  int code = -1;
-  QString err;
-};
-
-// What a reader prints, both streams.
-QString Output(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  process.waitForFinished(-1);
-  return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-}
+using Outcome = toolstest::ProgramRun;
+using toolstest::Output;
 
 bool Succeeds(const QString& program, const QStringList& arguments) {
   QProcess process;
@@ -115,20 +106,7 @@ class VidoraProgramTest : public ::testing::Test {
   }
 
   Outcome Vidora(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("APPDATA"), Path("appdata"));
-    environment.insert(QStringLiteral("QUILLMERE_DRIVES"), Path("drives"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path("appdata"));
-    process.setProcessEnvironment(environment);
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/vidora"),
-                  arguments);
-    EXPECT_TRUE(process.waitForFinished(300000));
-    Outcome run;
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return toolstest::RunProgram(QStringLiteral("vidora"), arguments, dir_.path(), 300000);
   }
 
   QTemporaryDir dir_;

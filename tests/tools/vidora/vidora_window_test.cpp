@@ -25,6 +25,7 @@
 #include "framework/desktop.h"
 #include "framework/settings.h"
 #include "options_dialog.h"
+#include "program_run.h"
 #include "recorder/drive_panel.h"
 #include "tools_test_support.h"
 
@@ -33,14 +34,7 @@ namespace {
 
 using toolstest::RunUntil;
 
-QString Output(const QString& program, const QStringList& arguments,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(program, arguments);
-  process.waitForFinished(-1);
-  return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-}
+using toolstest::Output;
 
 // The digests of every file below `folder` with its path there.
 QStringList Listing(const QString& folder) {

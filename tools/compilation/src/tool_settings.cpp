@@ -1,5 +1,7 @@
 #include "compilation/tool_settings.h"
 
+#include <QLocale>
+
 #include "framework/settings.h"
 
 namespace compilation {
@@ -7,6 +9,7 @@ namespace {
 
 const QString kSection = QString::fromLatin1(framework::kSharedSection);
 const QString kDiscColor = QStringLiteral("DiscColor");
+constexpr auto kDateTimeForm = "yyyy-MM-dd HH:mm:ss";
 
 }  // namespace
 
@@ -20,6 +23,27 @@ void SaveVolumeTexts(framework::Settings& settings, const VolumeTexts& texts) {
   for (const VolumeText& v : kVolumeTexts) {
     settings.SetText(kSection, QString::fromLatin1(v.key), texts.*v.text);
   }
+}
+
+QString DateTimeText(const QDateTime& value) {
+  return value.toString(QString::fromLatin1(kDateTimeForm));
+}
+
+QDateTime ParseDateTime(const QString& text) {
+  const QString trimmed = text.trimmed();
+  QDateTime value = QDateTime::fromString(trimmed, QString::fromLatin1(kDateTimeForm));
+  if (!value.isValid()) value = QDateTime::fromString(trimmed, Qt::ISODate);
+  if (!value.isValid()) value = QLocale().toDateTime(trimmed, QLocale::ShortFormat);
+  if (!value.isValid()) value = QLocale::system().toDateTime(trimmed, QLocale::ShortFormat);
+  return value;
+}
+
+QDateTime LoadDateTime(const framework::Settings& settings, const QString& key,
+                       const QDateTime& now) {
+  const auto text = settings.Find(kSection, key);
+  if (!text) return now;
+  const QDateTime value = ParseDateTime(*text);
+  return value.isValid() ? value : now;
 }
 
 QColor ColorOfSetting(const QString& text) {

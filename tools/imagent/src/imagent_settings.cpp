@@ -1,36 +1,13 @@
 #include "imagent_settings.h"
 
-#include <QLocale>
-
 #include "framework/settings.h"
 
 namespace imagent {
 namespace {
 
 const QString kSection = QString::fromLatin1(framework::kSharedSection);
-constexpr auto kDateTimeForm = "yyyy-MM-dd HH:mm:ss";
-
-QDateTime DateOrNow(const framework::Settings& settings, const QString& key, const QDateTime& now) {
-  const auto text = settings.Find(kSection, key);
-  if (!text) return now;
-  const QDateTime value = ParseDateTime(*text);
-  return value.isValid() ? value : now;
-}
 
 }  // namespace
-
-QString DateTimeText(const QDateTime& value) {
-  return value.toString(QString::fromLatin1(kDateTimeForm));
-}
-
-QDateTime ParseDateTime(const QString& text) {
-  const QString trimmed = text.trimmed();
-  QDateTime value = QDateTime::fromString(trimmed, QString::fromLatin1(kDateTimeForm));
-  if (!value.isValid()) value = QDateTime::fromString(trimmed, Qt::ISODate);
-  if (!value.isValid()) value = QLocale().toDateTime(trimmed, QLocale::ShortFormat);
-  if (!value.isValid()) value = QLocale::system().toDateTime(trimmed, QLocale::ShortFormat);
-  return value;
-}
 
 ImagentSettings ImagentSettings::Load(const framework::Settings& s, const QDateTime& now) {
   ImagentSettings o;
@@ -47,9 +24,9 @@ ImagentSettings ImagentSettings::Load(const framework::Settings& s, const QDateT
   o.saveLog = boolean("SaveLog", o.saveLog);
   o.dates = integer("Dates", o.dates);
   o.confirmSave = boolean("Confirm", o.confirmSave);
-  o.customCreated = DateOrNow(s, QStringLiteral("Created"), now);
-  o.customModified = DateOrNow(s, QStringLiteral("Modified"), now);
-  o.customAccessed = DateOrNow(s, QStringLiteral("Accessed"), now);
+  o.customCreated = compilation::LoadDateTime(s, QStringLiteral("Created"), now);
+  o.customModified = compilation::LoadDateTime(s, QStringLiteral("Modified"), now);
+  o.customAccessed = compilation::LoadDateTime(s, QStringLiteral("Accessed"), now);
   o.compilationDate = now;
   o.cacheMiB = s.Integer64(kSection, QStringLiteral("Cache"), o.cacheMiB);
   o.bootImage = text("BootImage", o.bootImage);
@@ -84,9 +61,9 @@ void ImagentSettings::SaveOptions(framework::Settings& s) const {
   };
   integer("Dates", dates);
   if (dates == static_cast<int>(FileDates::Custom)) {
-    text("Created", DateTimeText(customCreated));
-    text("Modified", DateTimeText(customModified));
-    text("Accessed", DateTimeText(customAccessed));
+    text("Created", compilation::DateTimeText(customCreated));
+    text("Modified", compilation::DateTimeText(customModified));
+    text("Accessed", compilation::DateTimeText(customAccessed));
   }
   text("BootImage", bootImage);
   boolean("AutoBoot", autoBoot);

@@ -67,8 +67,4 @@ struct ImagentSettings : compilation::VolumeTexts {
   void SaveOptions(framework::Settings& settings) const;
 };
 
-// Date-times in the settings: written in one fixed form, read in that form or the locale's.
-QString DateTimeText(const QDateTime& value);
-QDateTime ParseDateTime(const QString& text);
-
 }  // namespace imagent

@@ -185,12 +185,7 @@ void ImagentWindow::BuildTexts() {
   const auto text = [](auto* target) {
     return [target](const QString& value) { target->setText(value); };
   };
-  // Menu titles open with Alt and their first letter, unless the language file marks one.
-  const auto title = [](QMenu* menu) {
-    return [menu](const QString& value) {
-      menu->setTitle(value.contains(QLatin1Char('&')) ? value : QLatin1Char('&') + value);
-    };
-  };
+  const auto title = window::MenuTitleInto;
   const auto word = [](QString& field) {
     return [&field](const QString& value) { field = value; };
   };

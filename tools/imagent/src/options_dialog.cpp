@@ -29,18 +29,7 @@ namespace imagent {
 namespace {
 
 using Apply = std::function<void(const QString&)>;
-
-Apply TextOf(QWidget* widget) {
-  return [widget](const QString& text) {
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-      label->setText(text);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      button->setText(text);
-    } else {
-      widget->setWindowTitle(text);
-    }
-  };
-}
+using window::TextInto;
 
 using Page = OptionsDialog::Page;
 
@@ -127,7 +116,7 @@ OptionsDialog::OptionsDialog(const ImagentSettings& settings, ImageMode mode,
   messageSink_ = [this](const QString& text) {
     QMessageBox::warning(this, QString::fromLatin1(framework::kSuiteName), text);
   };
-  AddText("v2.3.3", "Options", "Options", TextOf(this));
+  AddText("v2.3.3", "Options", "Options", TextInto(this));
 
   bootPage_ = MakeBootPage();
   isoPage_ = MakeIsoPage();
@@ -161,25 +150,15 @@ OptionsDialog::OptionsDialog(const ImagentSettings& settings, ImageMode mode,
     if (pages_->indexOf(page) < 0) page->setParent(this), page->hide();
   }
 
-  defaultButton = new QPushButton;
-  okButton = new QPushButton;
-  auto* cancel = new QPushButton;
-  okButton->setDefault(true);
+  const window::OptionsButtons buttons =
+      window::MakeOptionsButtons(*this, texts_, window::DefaultPlace::First);
+  defaultButton = buttons.defaults;
+  okButton = buttons.ok;
   connect(defaultButton, &QPushButton::clicked, this, &OptionsDialog::FillDefaults);
-  connect(okButton, &QPushButton::clicked, this, &OptionsDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  AddText("v2.3.3", "Default", "Default", TextOf(defaultButton));
-  AddText("Buttons", "OK", "OK", TextOf(okButton));
-  AddText("Buttons", "Cancel", "Cancel", TextOf(cancel));
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(defaultButton);
-  buttons->addWidget(okButton);
-  buttons->addWidget(cancel);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pages_);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons.row);
 
   texts_.Apply();
   window::AssignMnemonics(this, {bootPage_, isoPage_, udfPage_, dates, labels});
@@ -199,7 +178,7 @@ QLabel* OptionsDialog::AddRow(QFormLayout* form, QWidget* field, const char* sec
   auto* label = new QLabel;
   label->setBuddy(field);
   form->addRow(label, field);
-  AddText(section, key, english, TextOf(label));
+  AddText(section, key, english, TextInto(label));
   return label;
 }
 
@@ -220,7 +199,7 @@ QWidget* OptionsDialog::MakeBootPage() {
 
   autoBoot = new QCheckBox;
   form->addRow(autoBoot);
-  AddText("v3.1.3", "Auto", "Use automatic settings", TextOf(autoBoot));
+  AddText("v3.1.3", "Auto", "Use automatic settings", TextInto(autoBoot));
   emulation = new QComboBox;
   for (int i = 0; i < 5; ++i) emulation->addItem(QString());
   platform = new QComboBox;
@@ -259,7 +238,7 @@ QWidget* OptionsDialog::MakeIsoPage() {
   auto* form = new QFormLayout(page);
   autoISO = new QCheckBox;
   form->addRow(autoISO);
-  AddText("v3.1.3", "Auto", "Use automatic settings", TextOf(autoISO));
+  AddText("v3.1.3", "Auto", "Use automatic settings", TextInto(autoISO));
   isoFileSystem = new QComboBox;
   isoFileSystem->addItems({QStringLiteral("ISO 9660"), QStringLiteral("ISO 9660 + Joliet")});
   fileLength = new QComboBox;
@@ -276,8 +255,8 @@ QWidget* OptionsDialog::MakeIsoPage() {
   ext = new QCheckBox;
   form->addRow(depth);
   form->addRow(ext);
-  AddText("v3.1.3", "AllowDirs", "Allow path depth of more than 8 directories", TextOf(depth));
-  AddText("v3.1.3", "Add", "Add \";1\" ISO file version extension", TextOf(ext));
+  AddText("v3.1.3", "AllowDirs", "Allow path depth of more than 8 directories", TextInto(depth));
+  AddText("v3.1.3", "Add", "Add \";1\" ISO file version extension", TextInto(ext));
   isoManual_ = {fsLabel, isoFileSystem, lengthLabel, fileLength, depth, ext};
   connect(autoISO, &QCheckBox::toggled, this,
           [this](bool on) { AutomaticSwitched(Page::Iso, on); });
@@ -289,7 +268,7 @@ QWidget* OptionsDialog::MakeUdfPage() {
   auto* form = new QFormLayout(page);
   autoUDF = new QCheckBox;
   form->addRow(autoUDF);
-  AddText("v3.1.3", "Auto", "Use automatic settings", TextOf(autoUDF));
+  AddText("v3.1.3", "Auto", "Use automatic settings", TextInto(autoUDF));
   udfVersion = new QComboBox;
   udfVersion->addItems({QStringLiteral("1.02"), QStringLiteral("1.50"), QStringLiteral("2.00"),
                         QStringLiteral("2.01"), QStringLiteral("2.50"), QStringLiteral("2.60")});
@@ -315,9 +294,9 @@ QWidget* OptionsDialog::MakeDatesPage() {
   layout->addWidget(original);
   layout->addWidget(compilationDate);
   layout->addWidget(custom);
-  AddText("v5.2", "Original", "Use original file dates", TextOf(original));
-  AddText("v5.2", "Compilation", "Use compilation date as file dates", TextOf(compilationDate));
-  AddText("v5.2", "Custom", "Use custom file dates:", TextOf(custom));
+  AddText("v5.2", "Original", "Use original file dates", TextInto(original));
+  AddText("v5.2", "Compilation", "Use compilation date as file dates", TextInto(compilationDate));
+  AddText("v5.2", "Custom", "Use custom file dates:", TextInto(custom));
   auto* grid = new QFormLayout;
   grid->setContentsMargins(24, 0, 0, 0);
   const auto row = [&](QDateEdit*& date, QTimeEdit*& time, const char* key, const char* english) {

@@ -21,18 +21,7 @@ namespace vidora {
 namespace {
 
 using Apply = std::function<void(const QString&)>;
-
-Apply TextOf(QWidget* widget) {
-  return [widget](const QString& text) {
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-      label->setText(text);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      button->setText(text);
-    } else {
-      widget->setWindowTitle(text);
-    }
-  };
-}
+using window::TextInto;
 
 // The check boxes of the "Burn" page and the switches they edit.
 struct CheckRow {
@@ -61,7 +50,7 @@ OptionsDialog::OptionsDialog(const VidoraSettings& settings, Mode mode, bool con
   messageSink_ = [this](const QString& text) {
     QMessageBox::warning(this, QString::fromLatin1(framework::kSuiteName), text);
   };
-  AddText("v2.3.3", "Options", "Options", TextOf(this));
+  AddText("v2.3.3", "Options", "Options", TextInto(this));
   QWidget* burn = MakeBurnPage();
   dvdPage_ = MakeDvdPage();
   QWidget* labels = MakeLabelsPage();
@@ -82,24 +71,14 @@ OptionsDialog::OptionsDialog(const VidoraSettings& settings, Mode mode, bool con
   // The page's name is the disc's, translated as the window's caption is.
   AddText("v17.0", "VideoDVD", "DVD-Video", tabText(dvdPage_));
 
-  defaultButton = new QPushButton;
-  okButton = new QPushButton;
-  auto* cancel = new QPushButton;
-  okButton->setDefault(true);
+  const window::OptionsButtons buttons =
+      window::MakeOptionsButtons(*this, texts_, window::DefaultPlace::Last);
+  defaultButton = buttons.defaults;
+  okButton = buttons.ok;
   connect(defaultButton, &QPushButton::clicked, this, &OptionsDialog::FillDefaults);
-  connect(okButton, &QPushButton::clicked, this, &OptionsDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  AddText("v2.3.3", "Default", "Default", TextOf(defaultButton));
-  AddText("Buttons", "OK", "OK", TextOf(okButton));
-  AddText("Buttons", "Cancel", "Cancel", TextOf(cancel));
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(okButton);
-  buttons->addWidget(cancel);
-  buttons->addWidget(defaultButton);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pages_);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons.row);
   texts_.Apply();
   window::AssignMnemonics(this, {burn, dvdPage_, labels});
   Show(settings_);
@@ -118,7 +97,7 @@ QWidget* OptionsDialog::MakeBurnPage() {
   for (const CheckRow& row : kChecks) {
     QCheckBox* box = this->*row.box = new QCheckBox;
     layout->addWidget(box);
-    AddText(row.section, row.key, row.english, TextOf(box));
+    AddText(row.section, row.key, row.english, TextInto(box));
   }
   // Spin boxes: the number is never empty nor out of its range.
   cache = new QSpinBox;
@@ -130,7 +109,7 @@ QWidget* OptionsDialog::MakeBurnPage() {
     auto* label = new QLabel;
     label->setBuddy(field);
     form->addRow(label, field);
-    AddText(section, key, english, TextOf(label));
+    AddText(section, key, english, TextInto(label));
   };
   row(cache, "v6.0", "CacheMB", "Cache size (MB):");
   row(copies, "v3.1.2", "Copies", "Number of copies:");

@@ -8,16 +8,6 @@ namespace vidora {
 namespace {
 
 const QString kSection = QString::fromLatin1(framework::kSharedSection);
-constexpr auto kDateTimeForm = "yyyy-MM-dd HH:mm:ss";
-
-QDateTime DateOrNow(const framework::Settings& settings, const char* key, const QDateTime& now) {
-  const auto text = settings.Find(kSection, QString::fromLatin1(key));
-  if (!text) return now;
-  QDateTime value = QDateTime::fromString(text->trimmed(), QString::fromLatin1(kDateTimeForm));
-  if (!value.isValid()) value = QDateTime::fromString(text->trimmed(), Qt::ISODate);
-  return value.isValid() ? value : now;
-}
-
 }  // namespace
 
 VidoraSettings VidoraSettings::Load(const framework::Settings& s, Mode mode, const QDateTime& now) {
@@ -34,9 +24,9 @@ VidoraSettings VidoraSettings::Load(const framework::Settings& s, Mode mode, con
   o.confirmSave = boolean("Confirm", o.confirmSave);
   o.dates = integer("Dates", o.dates);
   o.compilationDate = now;
-  o.created = DateOrNow(s, "Created", now);
-  o.modified = DateOrNow(s, "Modified", now);
-  o.accessed = DateOrNow(s, "Accessed", now);
+  o.created = compilation::LoadDateTime(s, QStringLiteral("Created"), now);
+  o.modified = compilation::LoadDateTime(s, QStringLiteral("Modified"), now);
+  o.accessed = compilation::LoadDateTime(s, QStringLiteral("Accessed"), now);
   o.burnProof = boolean("BurnProof", o.burnProof);
   o.eject = boolean("Eject", o.eject);
   o.verify = boolean("Verify", o.verify);

@@ -158,11 +158,7 @@ void VidoraWindow::EnableEditMenu() {
 
 void VidoraWindow::BuildTexts() {
   auto& t = Texts();
-  const auto menu = [](QMenu* m) {
-    return [m](const QString& text) {
-      m->setTitle(text.contains(QLatin1Char('&')) ? text : QLatin1Char('&') + text);
-    };
-  };
+  const auto menu = window::MenuTitleInto;
   t.Add(QStringLiteral("Menus"), QStringLiteral("Compilation"), QStringLiteral("Compilation"),
         menu(compilationMenu_));
   t.Add(QStringLiteral("v2.3.0"), QStringLiteral("Burn"), QStringLiteral("Burn"),

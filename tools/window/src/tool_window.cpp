@@ -3,17 +3,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -445,6 +448,44 @@ void ApplyTheme(const framework::ToolContext& context) {
 }
 
 // Both buttons stand in one cell of a grid between two stretches; a hidden one takes no room.
+std::function<void(const QString&)> TextInto(QWidget* control) {
+  return [control](const QString& text) {
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+      label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+      button->setText(text);
+    } else {
+      control->setWindowTitle(text);
+    }
+  };
+}
+
+std::function<void(const QString&)> MenuTitleInto(QMenu* menu) {
+  return [menu](const QString& text) {
+    menu->setTitle(text.contains(QLatin1Char('&')) ? text : QLatin1Char('&') + text);
+  };
+}
+
+OptionsButtons MakeOptionsButtons(QDialog& dialog, framework::TextTable& texts,
+                                  DefaultPlace place) {
+  OptionsButtons buttons{new QPushButton, new QPushButton, new QPushButton, new QHBoxLayout};
+  buttons.ok->setDefault(true);
+  QObject::connect(buttons.ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  QObject::connect(buttons.cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  texts.Add(QStringLiteral("v2.3.3"), QStringLiteral("Default"), QStringLiteral("Default"),
+            TextInto(buttons.defaults));
+  texts.Add(QStringLiteral("Buttons"), QStringLiteral("OK"), QStringLiteral("OK"),
+            TextInto(buttons.ok));
+  texts.Add(QStringLiteral("Buttons"), QStringLiteral("Cancel"), QStringLiteral("Cancel"),
+            TextInto(buttons.cancel));
+  buttons.row->addStretch();
+  if (place == DefaultPlace::First) buttons.row->addWidget(buttons.defaults);
+  buttons.row->addWidget(buttons.ok);
+  buttons.row->addWidget(buttons.cancel);
+  if (place == DefaultPlace::Last) buttons.row->addWidget(buttons.defaults);
+  return buttons;
+}
+
 QWidget* SharedButtonPlace(QWidget* first, QWidget* second, QWidget* parent) {
   auto* place = new QWidget(parent);
   auto* grid = new QGridLayout(place);

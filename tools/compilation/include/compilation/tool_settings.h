@@ -2,6 +2,7 @@
 // What the compiling tools keep alike in the shared section of the settings: the volume
 // descriptor's texts and the colour of the size gauge.
 #include <QColor>
+#include <QDateTime>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -52,6 +53,14 @@ inline constexpr std::array<VolumeText, 8> kVolumeTexts{{
 // Each text under its key; a missing key keeps what `texts` holds.
 void LoadVolumeTexts(const framework::Settings& settings, VolumeTexts& texts);
 void SaveVolumeTexts(framework::Settings& settings, const VolumeTexts& texts);
+
+// Date-times in the settings (the custom file dates): written in one fixed form, read in that
+// form, as ISO 8601 or in the locale's short form.
+QString DateTimeText(const QDateTime& value);
+QDateTime ParseDateTime(const QString& text);
+// The date-time kept under `key`; `now` when there is none or it cannot be read.
+QDateTime LoadDateTime(const framework::Settings& settings, const QString& key,
+                       const QDateTime& now);
 
 // The disc colour as the settings hold it ("DiscColor"): "$" and eight hexadecimal digits of
 // 0x00BBGGRR. A text that is no number gives the default colour.
