@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -19,6 +18,7 @@
 #include <map>
 #include <vector>
 
+#include "program_run.h"
 #include "tools_test_support.h"
 
 namespace {
@@ -161,10 +161,7 @@ void MakeClip(const QString& path, const QString& video, const QString& audio,
       << path.toStdString();
 }
 
-struct Outcome {
-  int code = -1;
-  QString err;
-};
+using Outcome = toolstest::ProgramRun;
 
 class VidoraDiscTest : public ::testing::Test {
  protected:
@@ -193,29 +190,15 @@ class VidoraDiscTest : public ::testing::Test {
   }
 
   // Starts the program; `path` replaces PATH when given.
-  void Start(QProcess& process, const QStringList& arguments, const QString& path = {}) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("APPDATA"), Path("appdata"));
-    environment.insert(QStringLiteral("QUILLMERE_DRIVES"), Path("drives"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path("appdata"));
+  void Start(QProcess& process, const QStringList& arguments, const QString& path) {
+    QProcessEnvironment environment = toolstest::ProgramEnvironment(dir_.path());
     if (!path.isEmpty()) environment.insert(QStringLiteral("PATH"), path);
     process.setProcessEnvironment(environment);
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/vidora"),
-                  arguments);
+    process.start(toolstest::ProgramPath(QStringLiteral("vidora")), arguments);
     ASSERT_TRUE(process.waitForStarted(-1));
   }
-  static Outcome Ended(QProcess& process) {
-    EXPECT_TRUE(process.waitForFinished(300000));
-    Outcome run;
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-  }
-  Outcome Vidora(const QStringList& arguments, const QString& path = {}) {
-    QProcess process;
-    Start(process, arguments, path);
-    return Ended(process);
+  Outcome Vidora(const QStringList& arguments) {
+    return toolstest::RunProgram(QStringLiteral("vidora"), arguments, dir_.path(), 300000);
   }
 
   QTemporaryDir dir_;
@@ -344,7 +327,7 @@ TEST_F(VidoraDiscTest, AConversionThatFailsBurnsNothingAndLeavesNoFolder) {
       ASSERT_EQ(process.state(), QProcess::Running) << "ended before it converted";
       ::kill(pid_t(process.processId()), SIGTERM);
     }
-    const Outcome run = Ended(process);
+    const Outcome run = toolstest::FinishProgram(process, 300000);
     EXPECT_EQ(run.code, c.code) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QString::fromLatin1(c.cause))) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(QStringLiteral("successfully"))) << run.err.toStdString();
