@@ -6,17 +6,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
-#include <cstdio>
 #include <utility>
 
 #include "compilation/compilation_frame.h"
