@@ -1,6 +1,7 @@
 // The media disc tool burns on a simulated recorder inside the guest, and the guest's kernel
 // mounts what it burned: a converted DVD-Video as UDF and as ISO 9660 with the same files in
-// both, an AVCHD disc as UDF and an MP3 disc as ISO 9660 with Joliet, each with its files whole.
+// both, an AVCHD disc and a BDMV tree on a BD-R as UDF and an MP3 disc as ISO 9660 with Joliet,
+// each with its files whole.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -131,6 +132,25 @@ TEST_F(KernelVidora, AnAvchdDiscMountsAsUdfWithItsTree) {
         QStringLiteral("-B"), QStringLiteral("-X")});
   std::map<std::string, fs::path> files;
   for (const auto& [name, path] : FilesBelow(scratch_ / "camera")) files[name] = path;
+  ExpectWhole(Mount("udf", "udf"), files);
+}
+
+TEST_F(KernelVidora, ABdmvTreeOnABdRMountsAsUdfWithEveryFile) {
+  std::ofstream(scratch_ / "drives" / "a" / "drive.ini") << "[disc]\ntype = bd-r\n";
+  const fs::path camera = scratch_ / "camera";
+  Write(camera / "BDMV" / "index.bdmv", Pattern(1000, 1));
+  Write(camera / "BDMV" / "MovieObject.bdmv", Pattern(600, 2));
+  Write(camera / "BDMV" / "PLAYLIST" / "00000.mpls", Pattern(700, 3));
+  Write(camera / "BDMV" / "CLIPINF" / "00000.clpi", Pattern(300, 4));
+  Write(camera / "BDMV" / "STREAM" / "00000.m2ts", Pattern(3000001, 5));
+  Write(camera / "BDMV" / "BACKUP" / "index.bdmv", Pattern(1000, 1));
+  Write(camera / "CERTIFICATE" / "id.bdmv", Pattern(1024, 6));
+  Write(camera / "CERTIFICATE" / "BACKUP" / "id.bdmv", Pattern(1024, 6));
+  Burn({QStringLiteral("AVCHD"), QString::fromStdString((camera / "BDMV").string()),
+        QString::fromStdString((camera / "CERTIFICATE").string()), QStringLiteral("-B"),
+        QStringLiteral("-X")});
+  const auto files = FilesBelow(camera);
+  EXPECT_EQ(files.size(), 8u);
   ExpectWhole(Mount("udf", "udf"), files);
 }
 

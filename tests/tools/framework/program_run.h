@@ -24,19 +24,24 @@ struct ProgramRun {
   QString out, err;
 };
 
-// Runs the suite's program `name` (beside the tests, in bin/) with `arguments` and no screen,
-// with its settings in `folder`/appdata and the simulated drives of `folder`/drives.
-inline ProgramRun RunProgram(const QString& name, const QStringList& arguments,
-                             const QString& folder, int timeoutMs) {
-  QProcess process;
+// The suite's program `name`: beside the tests, in bin/.
+inline QString ProgramPath(const QString& name) {
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/") + name;
+}
+
+// The environment of such a run: no screen, the settings in `folder`/appdata and the simulated
+// drives of `folder`/drives.
+inline QProcessEnvironment ProgramEnvironment(const QString& folder) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   environment.insert(QStringLiteral("APPDATA"), folder + QStringLiteral("/appdata"));
   environment.insert(QStringLiteral("QUILLMERE_DRIVES"), folder + QStringLiteral("/drives"));
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder + QStringLiteral("/appdata"));
-  process.setProcessEnvironment(environment);
-  process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/") + name,
-                arguments);
+  return environment;
+}
+
+// Waits for a started program's end (killed after `timeoutMs`) and collects it.
+inline ProgramRun FinishProgram(QProcess& process, int timeoutMs) {
   ProgramRun run;
   if (!process.waitForFinished(timeoutMs)) {
     process.kill();
@@ -47,6 +52,15 @@ inline ProgramRun RunProgram(const QString& name, const QStringList& arguments,
   run.out = QString::fromUtf8(process.readAllStandardOutput());
   run.err = QString::fromUtf8(process.readAllStandardError());
   return run;
+}
+
+// Runs the suite's program `name` with `arguments` in the environment above.
+inline ProgramRun RunProgram(const QString& name, const QStringList& arguments,
+                             const QString& folder, int timeoutMs) {
+  QProcess process;
+  process.setProcessEnvironment(ProgramEnvironment(folder));
+  process.start(ProgramPath(name), arguments);
+  return FinishProgram(process, timeoutMs);
 }
 
 // What `program` prints, both streams.

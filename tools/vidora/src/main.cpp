@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
   window.show();
   const int code = application.exec();
   if (!line.exitAfterJob) return code;
+  // A run ended by a signal says so (128 plus its number), whatever it had burned by then.
+  if (code != 0) return code;
   // A run that never burned (no recorder, nothing added) is no success either.
   return window.Road().GoodCopies() > 0 && window.ExitCode() == 0 ? code : 1;
 }
