@@ -356,6 +356,10 @@ TEST(StartupFailureTest, NoDriveTellsWhyAndWhatToDo) {
   EXPECT_EQ(engine.caption, QStringLiteral("Error"));
   EXPECT_EQ(engine.lines[0].text, QStringLiteral("SCSI error 5"));
   EXPECT_EQ(engine.lines[0].kind, framework::LogKind::Error);
+  // On standard error the reason and what to do follow the failure, not the failure alone.
+  EXPECT_EQ(StartupFailureText(missing),
+            QStringLiteral("Initialization failed 452\nOptical drive cannot be detected\n"
+                           "Make sure that optical device is connected to the computer."));
 }
 
 // The window a wait form came from is the active one again once the form has gone, so that its

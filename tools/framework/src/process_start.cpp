@@ -31,6 +31,23 @@ void OnSignal(int signal) {
   errno = saved;
 }
 
+QtMessageHandler previousHandler = nullptr;
+
+// What the offscreen platform says of every window it cannot size or fade, and that no session
+// folder is named, are no news to whoever reads an unattended run's standard error.
+void QuietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg &&
+      (message.startsWith(QLatin1String("This plugin does not support")) ||
+       message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))) {
+    return;
+  }
+  if (previousHandler) {
+    previousHandler(type, context, message);
+  } else {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  }
+}
+
 }  // namespace
 
 void PrintToolError(const QString& text) {
@@ -45,6 +62,7 @@ void ChoosePlatform(bool unattended) {
     return;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  previousHandler = qInstallMessageHandler(QuietOffscreen);
 }
 
 QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent) {

@@ -118,7 +118,7 @@ ImprinaWindow::ImprinaWindow(framework::ToolContext& context, CommandLine comman
       if (error) Fail(text);
     });
     SetFailureSink([this](const recorder::StartupFailureView& view) {
-      PrintError(view.message);
+      PrintError(recorder::StartupFailureText(view));
       exitCode_ = 1;
     });
     runPrompt_ = [this](recorder::InsertDiscPrompt&) {

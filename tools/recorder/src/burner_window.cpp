@@ -593,7 +593,7 @@ void BurnerWindow::SetExitAfterRun(bool on) {
   // the run failed, with no form waiting for a click.
   SetFailureSink([this](const StartupFailureView& view) {
     startFailed_ = true;
-    PrintError(view.message);
+    PrintError(StartupFailureText(view));
   });
 }
 

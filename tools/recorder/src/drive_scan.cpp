@@ -142,6 +142,14 @@ StartupFailureView DescribeStartupFailure(const QString& failure, bool opticalDe
   return view;
 }
 
+QString StartupFailureText(const StartupFailureView& view) {
+  QStringList lines;
+  for (const auto& line : view.lines) {
+    if (!line.text.isEmpty()) lines << line.text;
+  }
+  return lines.isEmpty() ? view.message : lines.join(QLatin1Char('\n'));
+}
+
 DiscState ReadDisc(TYarrowkinSDK& sdk) {
   DiscState state;
   const int device = sdk.BurnDevice();

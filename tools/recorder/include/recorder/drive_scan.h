@@ -68,6 +68,8 @@ struct StartupFailureView {
 // `opticalDevicePresent`: the system has an optical drive at all (OpticalDevicePresent()).
 StartupFailureView DescribeStartupFailure(const QString& failure, bool opticalDevicePresent,
                                           const StartupWords& words = {});
+// The failure as lines of plain text, for standard error where nobody sees the form.
+QString StartupFailureText(const StartupFailureView& view);
 // Whether the system names any optical drive (/dev/sr*).
 bool OpticalDevicePresent();
 
