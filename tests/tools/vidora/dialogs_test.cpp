@@ -3,14 +3,17 @@
 // options dialog shows, inserts, restores and saves.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "dvd_mode_dialog.h"
 #include "framework/settings.h"
@@ -135,6 +138,44 @@ TEST_F(OptionsFixture, TheDvdPageWhileConvertingAndDefaultThenCancel) {
   dialog.reject();
   EXPECT_FALSE(dialog.Result().eject);
   EXPECT_FALSE(QFile::exists(store.Path()));
+}
+
+// A macro link clicked, or reached with Tab and pressed with Enter, takes the focus from the
+// disc name and still writes over what was selected there, with the caret after the macro.
+TEST_F(OptionsFixture, AMacroLinkReplacesTheSelectedDiscName) {
+  OptionsDialog dialog(VidoraSettings{}, Mode::Mp3, false, store);
+  dialog.Pages()->setCurrentIndex(1);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  QLabel* day = nullptr;
+  for (auto* label : dialog.findChildren<QLabel*>()) {
+    if (label->text().contains(QStringLiteral(">Day<"))) day = label;
+  }
+  ASSERT_NE(day, nullptr);
+  const auto select = [&] {
+    dialog.discName->setText(QStringLiteral("Disc ABC end"));
+    dialog.discName->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(dialog.discName->hasFocus());
+    dialog.discName->setSelection(5, 3);
+  };
+  select();
+  QTest::mouseClick(
+      day, Qt::LeftButton, {},
+      QPoint(day->fontMetrics().horizontalAdvance(QStringLiteral("D")), day->height() / 2));
+  EXPECT_EQ(dialog.discName->text(), QStringLiteral("Disc %dd% end"));
+  EXPECT_EQ(dialog.discName->cursorPosition(), 9);
+
+  // The first link, "Time", follows the edit in the Tab order: Tab reaches the label, Tab again
+  // its link.
+  select();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_NE(QApplication::focusWidget(), dialog.discName);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(dialog.discName->text(), QStringLiteral("Disc %time% end"));
+  EXPECT_EQ(dialog.discName->cursorPosition(), 11);
 }
 
 TEST_F(OptionsFixture, EveryControlHasItsOwnLetter) {

@@ -195,6 +195,8 @@ TEST(MediaMode, TheLabelCountsCopiesFromOne) {
   EXPECT_EQ(ExpandLabel(QStringLiteral("Disc %DISC%"), 1, now), QStringLiteral("Disc 2"));
   EXPECT_EQ(ExpandLabel(QStringLiteral("%time%_%dd%%mm%%yyyy%"), 0, now),
             QStringLiteral("0905_07032024"));
+  // The copy's number comes after the date: it neither makes nor breaks a date macro.
+  EXPECT_EQ(ExpandLabel(QStringLiteral("%dd%disc%"), 0, now), QStringLiteral("07disc%"));
 }
 
 }  // namespace

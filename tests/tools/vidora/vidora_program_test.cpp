@@ -217,12 +217,21 @@ TEST_F(VidoraProgramTest, WhatCannotBeBurnedEndsWithItsReason) {
     EXPECT_TRUE(run.err.contains(QString::fromLatin1(c.reason))) << run.err.toStdString();
     EXPECT_EQ(QFileInfo(Disc()).size(), 0) << c.reason;
   }
-  // No recorder: the start fails, and so does the run.
+  // No recorder: the start fails, and so does the run, writing nothing to the settings.
   ASSERT_TRUE(QDir(Path("drives/d1")).removeRecursively());
+  Settings("Device=0\n");
+  const QString ini = Path("appdata/Quillmere/Quillmere/quillmere.ini");
   const Outcome none = Vidora(
       {QStringLiteral("MP3"), Path("music/a.mp3"), QStringLiteral("-B"), QStringLiteral("-X")});
   EXPECT_EQ(none.code, 1);
   EXPECT_FALSE(none.err.isEmpty());
+  QFile kept(ini);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("[Quillmere]\nDevice=0\n"));
+  kept.close();
+  ASSERT_TRUE(QFile::remove(ini));
+  Vidora({QStringLiteral("DVD"), QStringLiteral("-B"), QStringLiteral("-X")});
+  EXPECT_FALSE(QFile::exists(ini));
 }
 
 TEST_F(VidoraProgramTest, AvchdDiscIsUdf250) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
 
 #include "compilation/compilation_frame.h"
@@ -26,6 +29,7 @@
 #include "framework/settings.h"
 #include "options_dialog.h"
 #include "program_run.h"
+#include "recorder/disc_info_form.h"
 #include "recorder/drive_panel.h"
 #include "tools_test_support.h"
 
@@ -150,7 +154,8 @@ class VidoraWindowTest : public ::testing::Test {
 };
 
 TEST_F(VidoraWindowTest, AVideoTsFolderOfAnotherNameIsBurnedAsVideoTs) {
-  // An authored set in a folder called "My Film".
+  // An authored set in a folder of another name: a plain one, and one with a character that a
+  // disc name cannot hold, so that the compilation's entry is named otherwise than the folder.
   const QString mpg = Path("title.mpg");
   Output(QStringLiteral("ffmpeg"),
          {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
@@ -165,26 +170,38 @@ TEST_F(VidoraWindowTest, AVideoTsFolderOfAnotherNameIsBurnedAsVideoTs) {
          environment);
   Output(QStringLiteral("dvdauthor"), {QStringLiteral("-o"), authored, QStringLiteral("-T")},
          environment);
-  const QString film = Path("My Film");
-  ASSERT_TRUE(QDir().rename(authored + QStringLiteral("/VIDEO_TS"), film));
-  ASSERT_TRUE(QFile::exists(film + QStringLiteral("/VIDEO_TS.IFO")));
+  QString film = authored + QStringLiteral("/VIDEO_TS");
+  const struct {
+    const char* name;
+    const char* notOnDisc;
+  } cases[] = {{"My Film", "MY_FILM"}, {"DVD: Holiday", "HOLIDAY"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString named = Path(c.name);
+    ASSERT_TRUE(QDir().rename(film, named));
+    film = named;
+    ASSERT_TRUE(QFile::exists(film + QStringLiteral("/VIDEO_TS.IFO")));
 
-  auto window = Start(Mode::Dvd, [&](DvdModeDialog& dialog) {
-    dialog.SetFolderChooser([&](const QString&) { return film; });
-    dialog.videoTs->setChecked(true);
-  });
-  EXPECT_EQ(window->Choice(), DvdChoice::VideoTsFolder);
-  ASSERT_EQ(window->Frame().Tree().Root().children.size(), 1u);
-  Burn(*window);
-  EXPECT_EQ(window->ExitCode(), 0) << told_.join('\n').toStdString();
-  const QString disc = drive_ + QStringLiteral("/user.img");
-  const QString listing =
-      Output(QStringLiteral("isoinfo"), {QStringLiteral("-f"), QStringLiteral("-i"), disc});
-  EXPECT_TRUE(listing.contains(QStringLiteral("/VIDEO_TS/VIDEO_TS.IFO"))) << listing.toStdString();
-  EXPECT_FALSE(listing.contains(QStringLiteral("MY_FILM"))) << listing.toStdString();
-  const QString titles = Output(QStringLiteral("lsdvd"), {disc});
-  EXPECT_TRUE(titles.contains(QStringLiteral("Title: 01, Length: 00:00:01")))
-      << titles.toStdString();
+    auto window = Start(Mode::Dvd, [&](DvdModeDialog& dialog) {
+      dialog.SetFolderChooser([&](const QString&) { return film; });
+      dialog.videoTs->setChecked(true);
+    });
+    EXPECT_EQ(window->Choice(), DvdChoice::VideoTsFolder);
+    ASSERT_EQ(window->Frame().Tree().Root().children.size(), 1u);
+    Burn(*window);
+    EXPECT_EQ(window->ExitCode(), 0) << told_.join('\n').toStdString();
+    const QString disc = drive_ + QStringLiteral("/user.img");
+    const QString listing =
+        Output(QStringLiteral("isoinfo"), {QStringLiteral("-f"), QStringLiteral("-i"), disc});
+    EXPECT_TRUE(listing.contains(QStringLiteral("/VIDEO_TS/VIDEO_TS.IFO")))
+        << listing.toStdString();
+    EXPECT_FALSE(listing.contains(QString::fromLatin1(c.notOnDisc))) << listing.toStdString();
+    const QString titles = Output(QStringLiteral("lsdvd"), {disc});
+    EXPECT_TRUE(titles.contains(QStringLiteral("Title: 01, Length: 00:00:01")))
+        << titles.toStdString();
+    window->close();
+    NextDisc();
+  }
 }
 
 TEST_F(VidoraWindowTest, WithoutConversionTheFilesGoAsTheyAre) {
@@ -267,6 +284,48 @@ TEST_F(VidoraWindowTest, AStoredRecorderThatIsNotThereAndTheValuesKeptOnClose) {
   EXPECT_EQ(saved.Text(QStringLiteral("Quillmere"), QStringLiteral("DiscColor")),
             QStringLiteral("$00aba601"));
   EXPECT_TRUE(saved.Find(QStringLiteral("DataCD"), QStringLiteral("Column1")).has_value());
+}
+
+// The toolbar's Disc information and Erase disc run the Recorder menu's commands, and the
+// compilation's keys answer with the focus beside the frame too.
+TEST_F(VidoraWindowTest, TheToolbarRunsTheRecorderCommandsAndTheKeysWorkEverywhere) {
+  auto window = Start(Mode::Mp3);
+  QPushButton* info = nullptr;
+  QPushButton* erase = nullptr;
+  for (auto* button : window->findChildren<QPushButton*>()) {
+    if (button->toolTip() == QStringLiteral("Disc information (F5)")) info = button;
+    if (button->toolTip() == QStringLiteral("Erase disc (Ctrl+Del)")) erase = button;
+  }
+  ASSERT_NE(info, nullptr);
+  ASSERT_NE(erase, nullptr);
+  // The medium is read under its wait form first; the information form is closed once shown.
+  bool shown = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* form = qobject_cast<recorder::DiscInfoForm*>(QApplication::activeModalWidget())) {
+      shown = true;
+      form->close();
+    }
+  });
+  closer.start(10);
+  info->click();
+  closer.stop();
+  EXPECT_TRUE(shown);
+  // A blank DVD+R cannot be erased: the command tells so.
+  told_.clear();
+  erase->click();
+  EXPECT_EQ(told_.size(), 1);
+
+  toolstest::WriteFile(Path("a.mp3"), "a");
+  window->Frame().AddPaths({Path("a.mp3")});
+  ASSERT_FALSE(window->Frame().Tree().Empty());
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  erase->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(erase->hasFocus());
+  QTest::keyClick(erase, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_TRUE(window->Frame().Tree().Empty());
 }
 
 TEST_F(VidoraWindowTest, BurnedAtOnceTheFirstCompilationConvertsAndEveryNewAsks) {

@@ -1,4 +1,6 @@
 #include "compilation/compilation_frame.h"
+
+#include <functional>
 #include "compilation/frame_icons.h"
 
 #include <QAction>
@@ -267,18 +269,28 @@ void CompilationFrame::BuildActions() {
   // Keys that edit text elsewhere (Del, Ins, F2) act only in the list.
   constexpr auto kFrame = Qt::WidgetWithChildrenShortcut;
   constexpr auto kList = Qt::WidgetShortcut;
-  actions_.add = make(QKeySequence(Qt::CTRL | Qt::Key_D), kFrame, &CompilationFrame::ShowAddFiles);
+  // The compilation's own commands work wherever the focus is in the window; a frame behind
+  // another page of a shown window (the progress of a burn) takes none of them.
+  constexpr auto kWindow = Qt::WindowShortcut;
+  const auto shown = [this](auto slot) {
+    return [this, slot] {
+      if (isVisible() || !window()->isVisible()) std::invoke(slot, this);
+    };
+  };
+  actions_.add =
+      make(QKeySequence(Qt::CTRL | Qt::Key_D), kWindow, shown(&CompilationFrame::ShowAddFiles));
   actions_.paste = make(QKeySequence::Paste, kFrame, &CompilationFrame::Paste);
   actions_.selectAll = make(QKeySequence::SelectAll, kFrame, &CompilationFrame::SelectAll);
   actions_.newFolder = make(QKeySequence(Qt::Key_Insert), kList, [this] { NewFolder(); });
   actions_.rename = make(QKeySequence(Qt::Key_F2), kList, &CompilationFrame::StartRename);
   actions_.remove = make(QKeySequence::Delete, kList, &CompilationFrame::RemoveSelected);
   actions_.properties = make(QKeySequence(Qt::Key_F4), kFrame, &CompilationFrame::ShowProperties);
-  actions_.newCompilation = make(QKeySequence::New, kFrame, [this] {
-    if (QuerySave()) StartNewCompilation();
-  });
-  actions_.open = make(QKeySequence::Open, kFrame, &CompilationFrame::OpenCompilation);
-  actions_.save = make(QKeySequence::Save, kFrame, [this] { SaveCompilationAs(); });
+  actions_.newCompilation = make(QKeySequence::New, kWindow, shown([](CompilationFrame* frame) {
+                                   if (frame->QuerySave()) frame->StartNewCompilation();
+                                 }));
+  actions_.open = make(QKeySequence::Open, kWindow, shown(&CompilationFrame::OpenCompilation));
+  actions_.save = make(QKeySequence::Save, kWindow,
+                       shown([](CompilationFrame* frame) { frame->SaveCompilationAs(); }));
   for (QAction* action : {actions_.add, actions_.paste, actions_.selectAll, actions_.properties,
                           actions_.newCompilation, actions_.open, actions_.save}) {
     addAction(action);

@@ -1,9 +1,11 @@
 #include "compilation/labels_page.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <utility>
 
 namespace compilation {
 namespace {
@@ -37,7 +39,8 @@ void AddRow(framework::TextTable& texts, QFormLayout* form, QWidget* field, cons
 LabelsPage::LabelsPage(framework::TextTable& texts, QWidget* parent) : QWidget(parent) {
   auto* form = new QFormLayout(this);
   discName_ = new QLineEdit;
-  discName_->setMaxLength(64);
+  discName_->setMaxLength(kDiscNameLength);
+  discName_->installEventFilter(this);
   AddRow(texts, form, discName_, "Captions2", "DiscName1", "Disc name:");
   // The macros: links that insert their placeholder, reachable with Tab and Enter too. Their
   // blue is the theme's link colour where the background is dark.
@@ -70,7 +73,19 @@ LabelsPage::LabelsPage(framework::TextTable& texts, QWidget* parent) : QWidget(p
   }
 }
 
+bool LabelsPage::eventFilter(QObject* watched, QEvent* event) {
+  // Seen before the edit drops its selection on losing the focus.
+  if (watched == discName_ && event->type() == QEvent::FocusOut) {
+    left_ = Caret{discName_->cursorPosition(), discName_->selectionStart(),
+                  int(discName_->selectedText().size())};
+  } else if (watched == discName_ && event->type() == QEvent::FocusIn) {
+    left_.reset();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void LabelsPage::Show(const VolumeTexts& volume, const QString& discLabel) {
+  left_.reset();
   discName_->setText(discLabel);
   for (size_t i = 0; i < kVolumeTexts.size(); ++i)
     volume_[i]->setText(volume.*kVolumeTexts[i].text);
@@ -83,6 +98,13 @@ void LabelsPage::Take(VolumeTexts& volume, QString& discLabel) const {
 }
 
 void LabelsPage::InsertMacro(const QString& macro) {
+  if (const auto left = std::exchange(left_, std::nullopt); left && !discName_->hasFocus()) {
+    if (left->selectionStart >= 0 && left->selectionLength > 0) {
+      discName_->setSelection(left->selectionStart, left->selectionLength);
+    } else {
+      discName_->setCursorPosition(left->position);
+    }
+  }
   discName_->insert(macro);
   discName_->setFocus();
 }

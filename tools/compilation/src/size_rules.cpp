@@ -101,7 +101,7 @@ QString SizeInWords(int64_t bytes, const Words& words) {
          words.bytes + QLatin1Char(')');
 }
 
-QString ExpandDiscLabel(const QString& labelTemplate, const QDateTime& now) {
+QString ExpandDiscLabel(const QString& labelTemplate, const QDateTime& now, const QString& disc) {
   QString label = labelTemplate;
   const QDate date = now.date();
   const auto two = [](int value) {
@@ -115,7 +115,8 @@ QString ExpandDiscLabel(const QString& labelTemplate, const QDateTime& now) {
   label.replace(QStringLiteral("%dd%"), two(date.day()), Qt::CaseInsensitive);
   label.replace(QStringLiteral("%time%"), two(now.time().hour()) + two(now.time().minute()),
                 Qt::CaseInsensitive);
-  label.replace(QStringLiteral("%disc%"), QString(), Qt::CaseInsensitive);
+  // Last: a copy's number never makes or breaks one of the date's macros.
+  label.replace(QStringLiteral("%disc%"), disc, Qt::CaseInsensitive);
   return label;
 }
 

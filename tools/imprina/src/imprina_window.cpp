@@ -1018,7 +1018,7 @@ void ImprinaWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   DiscToolWindow::closeEvent(event);
-  if (!event->isAccepted()) return;
+  if (!event->isAccepted() || StartFailed()) return;
   settings_.device = std::max(Drives().DriveSlot() - 1, 0);
   settings_.StoreWindow(Context().SharedSettings());
   Context().SharedSettings().Save();

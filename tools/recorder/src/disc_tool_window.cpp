@@ -1,5 +1,6 @@
 #include "recorder/disc_tool_window.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QMessageBox>
 #include <QTimer>
@@ -47,6 +48,7 @@ void DiscToolWindow::StartUp() {
   sdk_.SetTempPath(framework::SettingsPaths::Folder());
   const QStringList drives = StartTool(this, sdk_, recordersOnly_, startWords_, failureSink_);
   if (drives.isEmpty()) {
+    startFailed_ = true;
     emit StartedUp();
     close();
     return;
@@ -56,6 +58,16 @@ void DiscToolWindow::StartUp() {
   sdk_.SetBurnDevice(1);
   Started();
   emit StartedUp();
+}
+
+void DiscToolWindow::closeEvent(QCloseEvent* event) {
+  // Nothing was chosen nor shown: no question, and neither the tool's settings nor the window's
+  // place are written.
+  if (startFailed_) {
+    QMainWindow::closeEvent(event);
+    return;
+  }
+  ToolWindow::closeEvent(event);
 }
 
 DiscState DiscToolWindow::ReadDisc() { return ReadDiscWaiting(this, sdk_, startWords_); }

@@ -196,9 +196,7 @@ QStringList VideoSources(const compilation::Entry& folder) {
 }
 
 QString ExpandLabel(const QString& labelTemplate, int copy, const QDateTime& now) {
-  QString text = labelTemplate;
-  text.replace(QStringLiteral("%disc%"), QString::number(copy + 1), Qt::CaseInsensitive);
-  return compilation::ExpandDiscLabel(text, now);
+  return compilation::ExpandDiscLabel(labelTemplate, now, QString::number(copy + 1));
 }
 
 }  // namespace vidora

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,11 +10,13 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <set>
 #include <utility>
 
 #include "compilation/compilation_frame.h"
 #include "compilation/folder_list_model.h"
 #include "compilation/frame_widgets.h"
+#include "compilation/labels_page.h"
 #include "compilation/prepare_dialog.h"
 #include "compilation/unattended_prompts.h"
 #include "compilation/window_texts.h"
@@ -83,6 +84,8 @@ VidoraWindow::VidoraWindow(framework::ToolContext& context, CommandLine commandL
   frame_->SetPlaylists(mode_ == Mode::Mp3 ? compilation::Playlists::OpenAndDrop
                                           : compilation::Playlists::Open);
   frame_->SetNewCompilation([this] { NewCompilation(); });
+  // A typed name becomes the label template, which the options hold to 64 characters too.
+  frame_->DiscName().setMaxLength(compilation::LabelsPage::kDiscNameLength);
   frame_->SetLabelTemplate(settings_.discLabel);
   frame_->SetDiscColor(settings_.discColor);
   // The mode's disc sizes, and its bytes per entry in place of a file system's.
@@ -92,6 +95,8 @@ VidoraWindow::VidoraWindow(framework::ToolContext& context, CommandLine commandL
 
   // The compilation page: the drive panel with the Options and Burn commands above the frame.
   options_ = new QPushButton;
+  info_ = new QPushButton;
+  erase_ = new QPushButton;
   burn_ = new QPushButton;
   QFont bold = burn_->font();
   bold.setBold(true);
@@ -102,6 +107,8 @@ VidoraWindow::VidoraWindow(framework::ToolContext& context, CommandLine commandL
   row->setContentsMargins(6, 4, 6, 4);
   row->addWidget(&Drives(), 1);
   row->addWidget(options_);
+  row->addWidget(info_);
+  row->addWidget(erase_);
   row->addWidget(burn_);
   SetToolbar(toolbar);
   auto* page = new QWidget;
@@ -119,6 +126,9 @@ VidoraWindow::VidoraWindow(framework::ToolContext& context, CommandLine commandL
 
   connect(burn_, &QPushButton::clicked, this, &VidoraWindow::Burn);
   connect(options_, &QPushButton::clicked, this, &VidoraWindow::ShowOptions);
+  // The Recorder menu's commands.
+  connect(info_, &QPushButton::clicked, this, &VidoraWindow::ShowDiscInformation);
+  connect(erase_, &QPushButton::clicked, this, &VidoraWindow::EraseDisc);
   connect(frame_, &compilation::CompilationFrame::CompilationReset, this, [this] {
     if (Sdk().Active()) Sdk().ClearAll();
   });
@@ -166,6 +176,16 @@ void VidoraWindow::BuildTexts() {
           options_->setText(text);
           options_->setToolTip(text + QStringLiteral(" (F10)"));
         });
+  const auto button = [](QPushButton* b, const QString& keys) {
+    return [b, keys](const QString& text) {
+      b->setText(text);
+      b->setToolTip(text + keys);
+    };
+  };
+  t.Add(QStringLiteral("v2.3.0"), QStringLiteral("Probera"), QStringLiteral("Disc information"),
+        button(info_, QStringLiteral(" (F5)")));
+  t.Add(QStringLiteral("v3.0"), QStringLiteral("Erase"), QStringLiteral("Erase disc"),
+        button(erase_, QStringLiteral(" (Ctrl+Del)")));
   t.Add(QStringLiteral("v3.0"), QStringLiteral("Edit"), QStringLiteral("Edit"), menu(editMenu_));
   t.Add(QStringLiteral("Menus"), QStringLiteral("Help"), QStringLiteral("Help"), menu(helpMenu_));
   t.Add(QStringLiteral("v17.0"), QStringLiteral("VideoDVD"), QStringLiteral("DVD-Video"),
@@ -261,13 +281,19 @@ void VidoraWindow::NewCompilation() {
   if (!chosenVideoTs_.isEmpty()) AddVideoTsFolder();
 }
 
-// The chosen folder, whatever its name, is the disc's VIDEO_TS.
+// The chosen folder, whatever its name, is the disc's VIDEO_TS. The entry the adding made is
+// found as the root's new child: the tree may have changed characters of the folder's name
+// that a disc name cannot hold.
 void VidoraWindow::AddVideoTsFolder() {
+  const auto& children = frame_->Tree().Root().children;
+  std::set<const compilation::Entry*> before;
+  for (const auto& child : children) before.insert(child.get());
   frame_->AddPaths({chosenVideoTs_});
-  const QString name = QFileInfo(chosenVideoTs_).fileName();
-  for (const auto& child : frame_->Tree().Root().children) {
-    if (child->folder && child->name == name && name != QStringLiteral("VIDEO_TS")) {
-      frame_->RenameEntry(*child, QStringLiteral("VIDEO_TS"));
+  for (const auto& child : children) {
+    if (child->folder && !before.count(child.get())) {
+      if (child->name != QStringLiteral("VIDEO_TS")) {
+        frame_->RenameEntry(*child, QStringLiteral("VIDEO_TS"));
+      }
       break;
     }
   }

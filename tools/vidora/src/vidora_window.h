@@ -1,10 +1,10 @@
 #pragma once
-// The media tool's main window: the compilation frame of the mode with the Burn and Options
-// commands and the drive panel above it, over the compiling burners' window (Recorder menu,
-// speed list, progress page, burn road). The window hands the road its parts: the disc the
-// compilation needs, the label of each copy, the conversion of the videos in DVD mode and the
-// hand-over of the compilation (or of the converted VIDEO_TS folder). It runs the command line:
-// paths to add, "-B" to burn at once and "-X" to close after the run.
+// The media tool's main window: the compilation frame of the mode with the Options, Disc
+// information, Erase disc and Burn commands and the drive panel above it, over the compiling
+// burners' window (Recorder menu, speed list, progress page, burn road). The window hands the road
+// its parts: the disc the compilation needs, the label of each copy, the conversion of the videos
+// in DVD mode and the hand-over of the compilation (or of the converted VIDEO_TS folder). It runs
+// the command line: paths to add, "-B" to burn at once and "-X" to close after the run.
 #include <functional>
 #include <memory>
 
@@ -103,6 +103,8 @@ class VidoraWindow : public recorder::BurnerWindow {
   QWidget* compilationPage_;
   QPushButton* burn_;
   QPushButton* options_;
+  QPushButton* info_;
+  QPushButton* erase_;
   QMenu* compilationMenu_;
   QMenu* editMenu_;
   QMenu* helpMenu_;

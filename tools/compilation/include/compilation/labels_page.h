@@ -4,6 +4,7 @@
 // Its texts go into the dialog's table.
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "compilation/tool_settings.h"
 #include "framework/language.h"
@@ -20,15 +21,29 @@ class LabelsPage : public QWidget {
 
   void Show(const VolumeTexts& volume, const QString& discLabel);
   void Take(VolumeTexts& volume, QString& discLabel) const;
-  // Inserts a macro into the disc name at the caret, over the selection.
+  // Inserts a macro into the disc name at the caret, over the selection, and leaves the caret
+  // after it. A macro link that took the focus finds the caret and selection as the edit had
+  // them when it lost the focus.
   void InsertMacro(const QString& macro);
+
+  static constexpr int kDiscNameLength = 64;
 
   QLineEdit* DiscName() const { return discName_; }
   // The edit of kVolumeTexts[index].
   QLineEdit* VolumeEdit(size_t index) const { return volume_[index]; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  struct Caret {
+    int position = 0;
+    int selectionStart = -1;
+    int selectionLength = 0;
+  };
   QLineEdit* discName_;
+  // The disc name's caret and selection as the edit lost the focus.
+  std::optional<Caret> left_;
   std::array<QLineEdit*, kVolumeTexts.size()> volume_{};
 };
 

@@ -64,7 +64,8 @@ QString SelectionSummary(int64_t bytes, int64_t files, int64_t folders, const Wo
 QString SizeInWords(int64_t bytes, const Words& words);
 
 // The label from its template: "%yyyy%", "%yy%", "%mm%", "%dd%", "%time%" (hhmm) and
-// "%disc%" (nothing), case ignored.
-QString ExpandDiscLabel(const QString& labelTemplate, const QDateTime& now);
+// then "%disc%" (`disc`, nothing unless given), case ignored.
+QString ExpandDiscLabel(const QString& labelTemplate, const QDateTime& now,
+                        const QString& disc = {});
 
 }  // namespace compilation

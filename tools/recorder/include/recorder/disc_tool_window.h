@@ -52,6 +52,9 @@ class DiscToolWindow : public window::ToolWindow {
   // A word of the window's texts, kept in `field` (which holds its English).
   void Word(const char* section, const char* key, QString& field);
   const StartupWords& Words() const { return startWords_; }
+  // The start failed: the window closes having kept nothing, so its close stores no state.
+  bool StartFailed() const { return startFailed_; }
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void StartUp();
@@ -62,6 +65,7 @@ class DiscToolWindow : public window::ToolWindow {
   ReportSink reportSink_;
   FailureSink failureSink_;
   DrivePanel* drives_;
+  bool startFailed_ = false;
 };
 
 }  // namespace recorder
