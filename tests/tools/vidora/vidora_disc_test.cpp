@@ -20,6 +20,7 @@
 
 #include "program_run.h"
 #include "tools_test_support.h"
+#include "vidora_run_fixture.h"
 
 namespace {
 
@@ -163,26 +164,12 @@ void MakeClip(const QString& path, const QString& video, const QString& audio,
 
 using Outcome = toolstest::ProgramRun;
 
-class VidoraDiscTest : public ::testing::Test {
+class VidoraDiscTest : public vidoratest::VidoraRun {
  protected:
-  VidoraDiscTest() {
-    QDir().mkpath(Path("appdata"));
-    Drive("dvd-r");
-  }
+  VidoraDiscTest() : VidoraRun("dvd-r") {}
 
-  QString Path(const QString& name) const { return dir_.filePath(name); }
-  QString Path(const char* name) const { return Path(QString::fromUtf8(name)); }
-  // The recorder holds a blank disc of `type`.
-  void Drive(const char* type) {
-    toolstest::WriteFile(Path("drives/d1/drive.ini"), QByteArray("[disc]\ntype = ") + type + "\n");
-  }
-  QString Disc() const { return Path("drives/d1/user.img"); }
   // The simulator records nothing of a disc that was never written.
   bool Blank() const { return QFileInfo(Disc()).size() == 0; }
-  void Settings(const QByteArray& lines) {
-    toolstest::WriteFile(Path("appdata/Quillmere/Quillmere/quillmere.ini"),
-                         "[Quillmere]\n" + lines);
-  }
   // Where each process of the tools makes its temporary folder.
   QString TempRoot() const { return Path("appdata/Quillmere/Temp"); }
   QStringList TempFolders() const {
@@ -197,11 +184,6 @@ class VidoraDiscTest : public ::testing::Test {
     process.start(toolstest::ProgramPath(QStringLiteral("vidora")), arguments);
     ASSERT_TRUE(process.waitForStarted(-1));
   }
-  Outcome Vidora(const QStringList& arguments) {
-    return toolstest::RunProgram(QStringLiteral("vidora"), arguments, dir_.path(), 300000);
-  }
-
-  QTemporaryDir dir_;
 };
 
 TEST_F(VidoraDiscTest, EveryClipBecomesItsTitleInEitherStandard) {

@@ -17,6 +17,7 @@
 
 #include "program_run.h"
 #include "tools_test_support.h"
+#include "vidora_run_fixture.h"
 
 namespace {
 
@@ -86,30 +87,9 @@ void MakeClip(const QString& path, const QString& video, bool audio) {
   ASSERT_TRUE(Succeeds(QStringLiteral("ffmpeg"), arguments)) << path.toStdString();
 }
 
-class VidoraProgramTest : public ::testing::Test {
+class VidoraProgramTest : public vidoratest::VidoraRun {
  protected:
-  VidoraProgramTest() {
-    QDir().mkpath(Path("appdata"));
-    Drive("dvd+r");
-  }
-
-  QString Path(const QString& name) const { return dir_.filePath(name); }
-  QString Path(const char* name) const { return Path(QString::fromUtf8(name)); }
-  // The recorder's disc: a blank one of `type`.
-  void Drive(const char* type) {
-    toolstest::WriteFile(Path("drives/d1/drive.ini"), QByteArray("[disc]\ntype = ") + type + "\n");
-  }
-  QString Disc() const { return Path("drives/d1/user.img"); }
-  void Settings(const QByteArray& lines) {
-    toolstest::WriteFile(Path("appdata/Quillmere/Quillmere/quillmere.ini"),
-                         "[Quillmere]\n" + lines);
-  }
-
-  Outcome Vidora(const QStringList& arguments) {
-    return toolstest::RunProgram(QStringLiteral("vidora"), arguments, dir_.path(), 300000);
-  }
-
-  QTemporaryDir dir_;
+  VidoraProgramTest() : VidoraRun("dvd+r") {}
 };
 
 TEST_F(VidoraProgramTest, Mp3DiscReadsWithLevelOneJolietAndTheLabel) {
