@@ -24,6 +24,9 @@
 
 namespace {
 
+using vidoratest::MakeClip;
+using vidoratest::Succeeds;
+
 // What a reader prints on standard output.
 QString Printed(const QString& program, const QStringList& arguments) {
   QProcess process;
@@ -133,33 +136,6 @@ std::map<QString, QByteArray> Files(const QString& folder) {
     files[QDir(folder).relativeFilePath(path)] = Md5(path);
   }
   return files;
-}
-
-bool Succeeds(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process.start(program, arguments);
-  return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
-         process.exitCode() == 0;
-}
-
-// A clip of ffmpeg's own sources: `video` and, when given, `audio` as lavfi inputs, with
-// `more` before the output.
-void MakeClip(const QString& path, const QString& video, const QString& audio,
-              const QStringList& more = {}) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QStringList arguments{QStringLiteral("-loglevel"),
-                        QStringLiteral("error"),
-                        QStringLiteral("-y"),
-                        QStringLiteral("-f"),
-                        QStringLiteral("lavfi"),
-                        QStringLiteral("-i"),
-                        video};
-  if (!audio.isEmpty()) {
-    arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i") << audio;
-  }
-  ASSERT_TRUE(Succeeds(QStringLiteral("ffmpeg"), arguments + more + QStringList{path}))
-      << path.toStdString();
 }
 
 using Outcome = toolstest::ProgramRun;

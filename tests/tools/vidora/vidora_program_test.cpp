@@ -21,15 +21,13 @@
 
 namespace {
 
+using vidoratest::MakeClip;
+using vidoratest::Succeeds;
+const QString kTone = QStringLiteral("sine=frequency=440:sample_rate=44100");
+const QStringList kOneSecond{QStringLiteral("-t"), QStringLiteral("1")};
+
 using Outcome = toolstest::ProgramRun;
 using toolstest::Output;
-
-bool Succeeds(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
-         process.exitCode() == 0;
-}
 
 QByteArray Md5(const QString& path) {
   QFile file(path);
@@ -67,24 +65,6 @@ QString JolietVolumeId(const QString& image) {
     return id;
   }
   return {};
-}
-
-// A short clip made by ffmpeg's own sources.
-void MakeClip(const QString& path, const QString& video, bool audio) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QStringList arguments{QStringLiteral("-loglevel"),
-                        QStringLiteral("error"),
-                        QStringLiteral("-y"),
-                        QStringLiteral("-f"),
-                        QStringLiteral("lavfi"),
-                        QStringLiteral("-i"),
-                        video};
-  if (audio) {
-    arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-              << QStringLiteral("sine=frequency=440:sample_rate=44100");
-  }
-  arguments << QStringLiteral("-t") << QStringLiteral("1") << path;
-  ASSERT_TRUE(Succeeds(QStringLiteral("ffmpeg"), arguments)) << path.toStdString();
 }
 
 class VidoraProgramTest : public vidoratest::VidoraRun {
@@ -145,8 +125,10 @@ TEST_F(VidoraProgramTest, Mp3DiscReadsWithLevelOneJolietAndTheLabel) {
 
 TEST_F(VidoraProgramTest, VideosConvertedAndBurnedAsDvdVideo) {
   Settings("PAL=3\n");  // NTSC 4:3
-  MakeClip(Path("clips/first.mp4"), QStringLiteral("testsrc=size=320x240:rate=25"), true);
-  MakeClip(Path("clips/second.mkv"), QStringLiteral("testsrc2=size=352x288:rate=30"), false);
+  MakeClip(Path("clips/first.mp4"), QStringLiteral("testsrc=size=320x240:rate=25"), kTone,
+           kOneSecond);
+  MakeClip(Path("clips/second.mkv"), QStringLiteral("testsrc2=size=352x288:rate=30"), {},
+           kOneSecond);
   toolstest::WriteFile(Path("clips/notes.txt"), "not a video");
   const Outcome run =
       Vidora({QStringLiteral("DVD"), Path("clips/first.mp4"), Path("clips/second.mkv"),
@@ -239,7 +221,8 @@ TEST_F(VidoraProgramTest, ClosingLeavesAnotherToolsConversionFolderWhole) {
   const QString shared = Path("appdata/Quillmere/Temp/DVDVIDEO/VIDEO_TS/VIDEO_TS.IFO");
   toolstest::WriteFile(other, "ifo");
   toolstest::WriteFile(shared, "ifo");
-  MakeClip(Path("clips/clip.mov"), QStringLiteral("testsrc=size=320x240:rate=25"), true);
+  MakeClip(Path("clips/clip.mov"), QStringLiteral("testsrc=size=320x240:rate=25"), kTone,
+           kOneSecond);
   const Outcome run = Vidora(
       {QStringLiteral("DVD"), Path("clips/clip.mov"), QStringLiteral("-B"), QStringLiteral("-X")});
   ASSERT_EQ(run.code, 0) << run.err.toStdString();

@@ -5,13 +5,43 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include "program_run.h"
 #include "tools_test_support.h"
 
 namespace vidoratest {
+
+inline bool Succeeds(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.start(program, arguments);
+  return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
+         process.exitCode() == 0;
+}
+
+// A clip of ffmpeg's own sources: `video` and, when given, `audio` as lavfi inputs, with
+// `more` before the output.
+inline void MakeClip(const QString& path, const QString& video, const QString& audio,
+                     const QStringList& more = {}) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QStringList arguments{QStringLiteral("-loglevel"),
+                        QStringLiteral("error"),
+                        QStringLiteral("-y"),
+                        QStringLiteral("-f"),
+                        QStringLiteral("lavfi"),
+                        QStringLiteral("-i"),
+                        video};
+  if (!audio.isEmpty()) {
+    arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i") << audio;
+  }
+  ASSERT_TRUE(Succeeds(QStringLiteral("ffmpeg"), arguments + more + QStringList{path}))
+      << path.toStdString();
+}
 
 class VidoraRun : public ::testing::Test {
  protected:
