@@ -122,6 +122,15 @@ TEST(TrackListedTexts, ReachTheAddedTracksAndKeepTagsWhereTheListHasNone) {
   EXPECT_EQ(list.At(3).title, QStringLiteral("Second"));
   EXPECT_EQ(list.At(3).performer, QStringLiteral("P"));
   EXPECT_EQ(list.At(3).TrackText(3), QStringLiteral("04. P - Second"));
+
+  // A cue sheet's file without a TITLE keeps the tag's title.
+  playlist::CueSheet sheet;
+  sheet.files.push_back({});
+  sheet.files.back().path = QStringLiteral("/music/a.wav");
+  sheet.files.back().lastPerformer = QStringLiteral("Cue artist");
+  ApplyListedTexts(list, 1, TextsOf(sheet));
+  EXPECT_EQ(list.At(1).title, QStringLiteral("Tag title"));
+  EXPECT_EQ(list.At(1).performer, QStringLiteral("Cue artist"));
 }
 
 }  // namespace

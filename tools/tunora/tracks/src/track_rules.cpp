@@ -88,6 +88,15 @@ std::vector<ListedTexts> TextsOf(const std::vector<playlist::Entry>& entries) {
   return listed;
 }
 
+std::vector<ListedTexts> TextsOf(const playlist::CueSheet& sheet) {
+  std::vector<ListedTexts> listed;
+  listed.reserve(sheet.files.size());
+  for (const playlist::CueFile& file : sheet.files) {
+    listed.push_back({file.path, file.lastTitle, file.lastPerformer});
+  }
+  return listed;
+}
+
 void ApplyListedTexts(TrackList& list, int firstAdded, const std::vector<ListedTexts>& listed) {
   size_t next = 0;  // the first listed entry not yet matched: the rows follow the list's order
   for (int row = std::max(firstAdded, 0); row < list.Count(); ++row) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "playlist/cue_sheet.h"
 #include "playlist/playlist_files.h"
 #include "tunora/track_list.h"
 
@@ -56,6 +57,8 @@ struct ListedTexts {
   QString performer;
 };
 std::vector<ListedTexts> TextsOf(const std::vector<playlist::Entry>& entries);
+// A cue sheet's files, each with the last TITLE and PERFORMER of its block.
+std::vector<ListedTexts> TextsOf(const playlist::CueSheet& sheet);
 // Gives the rows from `firstAdded` on, which the adding window made from `listed` in its order
 // (passing over the files it could not add), the listed title and performer where the list has
 // them; the texts from the file's tags stay where it has none. Rows before `firstAdded` keep
