@@ -93,6 +93,10 @@ TEST_F(PlaylistTest, EntriesResolveToRegularFilesBesideThePlaylist) {
        "[playlist]\nFile1=../music/a.mp3\nFile2=../music/sub/b.mp3\nNumberOfEntries=1\n",
        {"/music/a.mp3"}},
       {"none.pls", "[playlist]\nFile1=../music/a.mp3\n", {}},
+      // Two billion entries declared, two given: those two, read as fast as any other.
+      {"billions.pls",
+       "[playlist]\nNumberOfEntries=2000000000\nFile1=../music/a.mp3\nFile2=../music/sub/b.mp3\n",
+       {"/music/a.mp3", "/music/sub/b.mp3"}},
       // Extended M3U with CR LF and blank lines; "./", "../", "\" separators, absolute paths
       // and repeats are taken; "music/a.mp3" exists only below the current folder. ".." is
       // tidied away unless a link makes it lead elsewhere.
