@@ -1,0 +1,644 @@
+#include "tunora_window.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QTransform>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "compilation/compilation_frame.h"
+#include "compilation/frame_icons.h"
+#include "compilation/frame_widgets.h"
+#include "compilation/unattended_prompts.h"
+#include "framework/language.h"
+#include "framework/process_start.h"
+#include "framework/settings.h"
+#include "framework/tool_context.h"
+#include "options_dialog.h"
+#include "playlist/playlist_files.h"
+#include "recorder/drive_panel.h"
+#include "recorder/progress_page.h"
+
+namespace tunora {
+namespace {
+
+using framework::LogKind;
+
+const QString kWindowSection = QStringLiteral("Tunora");
+// The list's column widths when the settings hold none.
+constexpr int kColumnWidths[TrackList::kColumnCount] = {280, 200, 100, 250};
+// The audio decoders the engine is asked for, in this order; one that is missing only leaves
+// its formats unread.
+constexpr const char* kDecoders[] = {"bassmix.dll",  "bass_ape.dll", "bass_ac3.dll", "bassalac.dll",
+                                     "bassflac.dll", "basswv.dll",   "basswma.dll",  "tags.dll"};
+// The gauge of a compilation longer than the disc.
+const QColor kOverfullColor(0xDC, 0x49, 0x3F);
+
+recorder::DiscToolWindow::Setup MakeSetup() {
+  recorder::DiscToolWindow::Setup setup;
+  setup.stateSection = kWindowSection;
+  setup.recordersOnly = true;
+  setup.withSpeeds = true;
+  setup.titleSection = QStringLiteral("Captions");
+  setup.titleKey = QStringLiteral("Tunora");
+  setup.titleEnglish = QStringLiteral("Audio CD");
+  return setup;
+}
+
+// A line on standard error, for a run with "-X" where nobody reads the window.
+void TellError(const QString& text) { framework::PrintToolError(text); }
+
+QIcon DownIcon() {
+  const QIcon up = compilation::FrameIcon("up");
+  QIcon down;
+  for (const int size : {16, 24, 32, 48}) {
+    down.addPixmap(up.pixmap(size, size).transformed(QTransform().scale(1, -1)));
+  }
+  return down;
+}
+
+}  // namespace
+
+TunoraWindow::TunoraWindow(framework::ToolContext& context, CommandLine commandLine,
+                           QWidget* parent)
+    : BurnerWindow(context, MakeSetup(), parent),
+      commandLine_(std::move(commandLine)),
+      settings_(TunoraSettings::Load(context.SharedSettings())),
+      prompts_(std::make_unique<compilation::Prompts>()),
+      tracks_(new TrackList(this)) {
+  runDialog_ = [](QDialog& dialog) { return dialog.exec(); };
+  SetBurnSettings(BurnSettingsOf(settings_));
+  SetExitAfterRun(commandLine_.exitAfterRun);
+  if (commandLine_.exitAfterRun) {
+    prompts_ = std::make_unique<compilation::UnattendedPrompts>(TellError);
+    SetMessageSink(TellError);
+    SetReportSink([](const QString& text, bool error) {
+      if (error) TellError(text);
+    });
+  }
+  BuildCompilationPage();
+  BuildToolbar();
+  BuildMenus();
+  BuildTexts();
+  SetUpHooks();
+  LoadWindowSettings();
+  SetCloseQuestion([this] { return CloseQuestion(); });
+  connect(tracks_, &TrackList::Changed, this, &TunoraWindow::UpdateTotals);
+  UpdateTotals();
+}
+
+TunoraWindow::~TunoraWindow() = default;
+
+void TunoraWindow::SetPrompts(std::unique_ptr<compilation::Prompts> prompts) {
+  prompts_ = std::move(prompts);
+}
+
+void TunoraWindow::BuildCompilationPage() {
+  list_ = new QTreeView;
+  list_->setModel(tracks_);
+  list_->setRootIsDecorated(false);
+  list_->setUniformRowHeights(true);
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  list_->header()->setSectionsClickable(true);
+  list_->header()->setStretchLastSection(false);
+  for (int column = 0; column < TrackList::kColumnCount; ++column) {
+    list_->setColumnWidth(column, kColumnWidths[column]);
+  }
+  connect(list_->header(), &QHeaderView::sectionClicked, tracks_, &TrackList::SortBy);
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TunoraWindow::SelectionChanged);
+
+  // The hint over an empty list, which opens the add-tracks browser.
+  note_ = new QPushButton(list_->viewport());
+  note_->setFlat(true);
+  note_->setCursor(Qt::PointingHandCursor);
+  note_->setStyleSheet(
+      QStringLiteral("QPushButton { color: grey; text-decoration: underline; border: none; }"));
+
+  gauge_ = new compilation::SizeWheel;
+  gauge_->SetFillColor(settings_.discColor);
+  connect(gauge_, &compilation::SizeWheel::Clicked, this, &TunoraWindow::ChooseGaugeColor);
+  total_ = new QLabel;
+  free_ = new QLabel;
+  current_ = new QLabel;
+  disc_ = new QComboBox;
+  connect(disc_, &QComboBox::currentIndexChanged, this, &TunoraWindow::UpdateTotals);
+  auto* texts = new QVBoxLayout;
+  texts->addWidget(total_);
+  texts->addWidget(free_);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(gauge_);
+  bottom->addLayout(texts);
+  bottom->addStretch();
+  bottom->addWidget(current_);
+  bottom->addWidget(disc_);
+
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(6, 0, 6, 6);
+  layout->addWidget(list_, 1);
+  layout->addLayout(bottom);
+  compilationPage_ = page;
+  SetCompilationPage(page);
+}
+
+void TunoraWindow::BuildToolbar() {
+  burn_ = new QPushButton;
+  QFont bold = burn_->font();
+  bold.setBold(true);
+  burn_->setFont(bold);
+  burn_->setDefault(true);
+  burn_->setIcon(compilation::FrameIcon("disc"));
+  const auto tool = [](const QIcon& icon) {
+    auto* button = new QToolButton;
+    button->setIcon(icon);
+    button->setIconSize(QSize(24, 24));
+    button->setAutoRaise(true);
+    return button;
+  };
+  options_ = tool(QIcon());
+  options_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  add_ = tool(compilation::FrameIcon("add"));
+  paste_ = tool(compilation::FrameIcon("paste"));
+  edit_ = tool(compilation::FrameIcon("properties"));
+  up_ = tool(compilation::FrameIcon("up"));
+  down_ = tool(DownIcon());
+  remove_ = tool(compilation::FrameIcon("remove"));
+  info_ = new QPushButton;
+  erase_ = new QPushButton;
+  auto* toolbar = new QWidget;
+  auto* row = new QHBoxLayout(toolbar);
+  row->setContentsMargins(6, 4, 6, 4);
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{burn_, options_, add_, paste_, edit_, up_, down_, remove_}) {
+    row->addWidget(w);
+  }
+  row->addWidget(&Drives(), 1);
+  row->addWidget(info_);
+  row->addWidget(erase_);
+  SetToolbar(toolbar);
+  connect(info_, &QPushButton::clicked, this, &TunoraWindow::ShowDiscInformation);
+  connect(erase_, &QPushButton::clicked, this, &TunoraWindow::EraseDisc);
+}
+
+void TunoraWindow::BuildMenus() {
+  const auto make = [this](QMenu* menu, QKeySequence keys, auto slot) {
+    QAction* action = menu->addAction(QString());
+    if (!keys.isEmpty()) action->setShortcut(keys);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+  };
+  auto& a = actions_;
+  compilationMenu_ = menuBar()->addMenu(QString());
+  a.burn = make(compilationMenu_, QKeySequence(Qt::CTRL | Qt::Key_B), [this] { Burn(); });
+  a.newCompilation = make(compilationMenu_, QKeySequence::New, &TunoraWindow::NewCompilation);
+  a.open = make(compilationMenu_, QKeySequence::Open, &TunoraWindow::OpenPlaylist);
+  a.save = make(compilationMenu_, QKeySequence::Save, [this] { SavePlaylist(); });
+  a.options = make(compilationMenu_, QKeySequence(Qt::Key_F10), &TunoraWindow::ShowOptions);
+  compilationMenu_->addSeparator();
+
+  editMenu_ = menuBar()->addMenu(QString());
+  a.add = make(editMenu_, QKeySequence(Qt::CTRL | Qt::Key_D), [] {});
+  a.paste = make(editMenu_, QKeySequence::Paste, [] {});
+  a.selectAll = make(editMenu_, QKeySequence::SelectAll, [this] { list_->selectAll(); });
+  editMenu_->addSeparator();
+  a.cdText = make(editMenu_, QKeySequence(Qt::Key_F2), [] {});
+  a.up = make(editMenu_, QKeySequence(Qt::CTRL | Qt::Key_Up), &TunoraWindow::MoveUp);
+  a.down = make(editMenu_, QKeySequence(Qt::CTRL | Qt::Key_Down), &TunoraWindow::MoveDown);
+  a.properties = make(editMenu_, QKeySequence(Qt::Key_F4), [] {});
+  a.copyList = make(editMenu_, QKeySequence::Copy, [] {});
+  editMenu_->addSeparator();
+  a.play = make(editMenu_, QKeySequence(Qt::Key_F9), [] {});
+  a.stop = make(editMenu_, QKeySequence(Qt::Key_F8), [] {});
+  editMenu_->addSeparator();
+  a.remove = make(editMenu_, QKeySequence::Delete, &TunoraWindow::RemoveSelected);
+  connect(editMenu_, &QMenu::aboutToShow, this, &TunoraWindow::EnableEditMenu);
+
+  // The list's own menu: the same commands.
+  const auto separator = [this] {
+    auto* line = new QAction(this);
+    line->setSeparator(true);
+    return line;
+  };
+  for (QAction* action :
+       {a.add, a.paste, separator(), a.selectAll, separator(), a.cdText, a.up, a.down, a.properties,
+        separator(), a.play, a.stop, separator(), a.remove}) {
+    list_->addAction(action);
+  }
+  connect(burn_, &QPushButton::clicked, a.burn, &QAction::trigger);
+  for (const auto& [button, action] :
+       std::initializer_list<std::pair<QToolButton*, QAction*>>{{options_, a.options},
+                                                                {add_, a.add},
+                                                                {paste_, a.paste},
+                                                                {edit_, a.cdText},
+                                                                {up_, a.up},
+                                                                {down_, a.down},
+                                                                {remove_, a.remove}}) {
+    connect(button, &QToolButton::clicked, action, &QAction::trigger);
+  }
+  connect(note_, &QPushButton::clicked, a.add, &QAction::trigger);
+  up_->setEnabled(false);
+  down_->setEnabled(false);
+  remove_->setEnabled(false);
+
+  AddRecorderMenu();
+  helpMenu_ = menuBar()->addMenu(QString());
+  AddWindowCommands(compilationMenu_, helpMenu_);
+}
+
+void TunoraWindow::BuildTexts() {
+  auto& t = Texts();
+  const auto menu = window::MenuTitleInto;
+  const auto action = [](QAction* item, const QString& append = {}) {
+    return [item, append](const QString& text) { item->setText(text + append); };
+  };
+  const auto hint = [](QWidget* control, const QString& keys) {
+    return [control, keys](const QString& text) { control->setToolTip(text + keys); };
+  };
+  const auto both = [](auto first, auto second) {
+    return [first, second](const QString& text) {
+      first(text);
+      second(text);
+    };
+  };
+  const auto S = [](const char* text) { return QString::fromLatin1(text); };
+  const auto add = [&](const char* section, const char* key, const char* english,
+                       std::function<void(const QString&)> apply) {
+    t.Add(S(section), S(key), S(english), std::move(apply));
+  };
+  auto& a = actions_;
+  // The menus.
+  add("Menus", "Compilation", "Compilation", menu(compilationMenu_));
+  add("Menus", "NewCompilation", "New compilation", action(a.newCompilation));
+  add("v3.0", "OpenPlayList", "Open playlist...", action(a.open));
+  add("v3.0", "SavePlayList", "Save playlist...", action(a.save));
+  add("v2.3.0", "Burn", "Burn",
+      both(action(a.burn), [this](const QString& text) { burn_->setText(text); }));
+  add("v2.3.3", "Options", "Options",
+      both(action(a.options), both(hint(options_, S(" (F10)")),
+                                   [this](const QString& text) { options_->setText(text); })));
+  add("v3.0", "Edit", "Edit", menu(editMenu_));
+  add("v3.0", "AddTracks", "Add tracks", both(action(a.add, S("...")), hint(add_, S(" (Ctrl+D)"))));
+  add("Menus", "Paste", "Paste", both(action(a.paste), hint(paste_, S(" (Ctrl+V)"))));
+  add("Menus", "SelectAll", "Select all", action(a.selectAll));
+  add("v6.4", "CopyList", "Copy track list to clipboard", action(a.copyList));
+  add("Buttons", "Remove", "Remove", both(action(a.remove), hint(remove_, S(" (Del)"))));
+  add("v2.1.2", "Properties2", "Properties", action(a.properties));
+  add("Buttons", "Up", "Move up", both(action(a.up), hint(up_, S(" (Ctrl+Up)"))));
+  add("Buttons", "Down", "Move down", both(action(a.down), hint(down_, S(" (Ctrl+Down)"))));
+  add("v3.0", "Play", "Play", action(a.play));
+  add("v3.0", "Stop", "Stop", action(a.stop));
+  add("Menus", "Help", "Help", menu(helpMenu_));
+  // Not translated: the name of the disc's texts.
+  a.cdText->setText(S("CD-Text..."));
+  edit_->setToolTip(S("CD-Text (F2)"));
+  // The toolbar.
+  add("Menus", "Burn", "Burn (Ctrl+B)", [this](const QString& text) { burn_->setToolTip(text); });
+  const auto button = [](QPushButton* b, const QString& keys) {
+    return [b, keys](const QString& text) {
+      b->setText(text);
+      b->setToolTip(text + keys);
+    };
+  };
+  add("v2.3.0", "Probera", "Disc information", button(info_, S(" (F5)")));
+  add("v3.0", "Erase", "Erase disc", button(erase_, S(" (Ctrl+Del)")));
+  // The compilation page.
+  add("v3.0", "ClickTracks", "Click here to add tracks", [this](const QString& text) {
+    note_->setText(text);
+    note_->adjustSize();
+    CenterNote();
+  });
+  const char* columns[] = {"AudioColumn1", "AudioColumn2", "AudioColumn3", "AudioColumn4"};
+  const char* columnTitles[] = {"Title", "Track", "Length", "Source"};
+  for (int column = 0; column < TrackList::kColumnCount; ++column) {
+    add("Captions", columns[column], columnTitles[column],
+        [this, column](const QString& text) { tracks_->SetColumnTitle(column, text); });
+  }
+  // The words of the status and the log.
+  const auto word = [&](const char* section, const char* key, QString& field) {
+    t.Add(S(section), S(key), field, [&field](const QString& text) { field = text; });
+  };
+  Words& w = words_;
+  word("Menus", "Disc", w.disc);
+  word("v4.0", "FreeTime", w.minFree);
+  word("Messages", "Minutes", w.min);
+  word("Strings", "Selected", w.selected);
+  word("Strings", "Track", w.track);
+  word("Strings", "Tracks", w.tracks);
+  word("v8.0", "Tracks2", w.tracks2);
+  word("Strings", "KBS", w.kbs);
+  word("Strings", "Processing", w.processing);
+  word("Strings", "TotalTime", w.totalTime);
+  word("Strings", "Cancelling", w.cancelling);
+  word("Messages", "ClosingTrack", w.closing);
+  word("Strings", "Written", w.written);
+  word("Strings", "BurnStart", w.burnStart);
+  word("Strings", "TestStart", w.testStart);
+  word("Strings", "Of", w.of);
+  word("Strings2", "MB", w.mb);
+  word("Strings", "MinAvailable", w.minAvailable);
+  word("Strings", "MinRequired", w.minRequired);
+  word("v9.4", "Confirm", w.confirm);
+  word("Tunora", "NoDrive", w.noDrive);
+  word("Tunora", "NotSaved", w.notSaved);
+  // The disc sizes, after the minutes' word.
+  add("Messages", "Minutes", "min", [this, S](const QString& text) {
+    const int item = disc_->count() ? disc_->currentIndex() : kDefaultDiscItem;
+    const QSignalBlocker block(disc_);
+    disc_->clear();
+    for (const char* size : {"CD 74 ", "CD 80 ", "CD 90 "}) disc_->addItem(S(size) + text);
+    disc_->setCurrentIndex(item);
+  });
+}
+
+void TunoraWindow::SetUpHooks() {
+  recorder::BurnHooks hooks;
+  hooks.compilationEmpty = [this] { return tracks_->Empty(); };
+  hooks.requiredDisc = [] { return QStringLiteral("CD-R/RW"); };
+  SetHooks(std::move(hooks));
+}
+
+void TunoraWindow::showEvent(QShowEvent* event) {
+  BurnerWindow::showEvent(event);
+  window::AssignMnemonics(this, {compilationPage_, &Progress()});
+  UpdateTotals();
+}
+
+void TunoraWindow::resizeEvent(QResizeEvent* event) {
+  BurnerWindow::resizeEvent(event);
+  CenterNote();
+}
+
+void TunoraWindow::CenterNote() {
+  const QSize area = list_->viewport()->size();
+  note_->move((area.width() - note_->width()) / 2, (area.height() - note_->height()) / 2);
+}
+
+int TunoraWindow::DiscItem() const { return disc_->currentIndex(); }
+
+void TunoraWindow::SetDiscItem(int item) { disc_->setCurrentIndex(item); }
+
+void TunoraWindow::Started() {
+  // A stored recorder that is not there (any more) is the first one.
+  const int count = Drives().DriveList().count();
+  const int device = settings_.device >= 0 && settings_.device < count ? settings_.device : 0;
+  Drives().ChooseDrive(device + 1);
+  RefreshDrive();
+  ApplyBurnSettings(Sdk(), settings_);
+  Sdk().SetProjectType(framework::sdk::TProjectType::ptAudio);
+  UpdateTotals();
+  RunCommandLine();
+}
+
+void TunoraWindow::RunCommandLine() {
+  const CommandLine& line = commandLine_;
+  if (line.source.isEmpty()) return;
+  if (QFileInfo(line.source).isFile()) {
+    ClearCompilation();
+    LoadPlaylistFile(line.source);
+  }
+  if (!line.drive.isEmpty()) {
+    bool found = false;
+    for (int i = 0; i < Drives().DriveList().count(); ++i) {
+      if (Drives().DriveList().itemText(i).startsWith(line.drive + QLatin1Char(':'))) {
+        Drives().ChooseDrive(i + 1);
+        found = true;
+      }
+    }
+    if (found) RefreshDrive();
+    // Burning in another recorder than the one named would spend a disc nobody asked for.
+    if (!found && line.burn) {
+      Fail(words_.noDrive + QLatin1Char(' ') + line.drive + QLatin1Char(':'));
+      return;
+    }
+  }
+  if (line.burn) Burn();
+}
+
+void TunoraWindow::Fail(const QString& text) {
+  commandFailed_ = true;
+  Warn(text);
+  if (commandLine_.exitAfterRun) close();
+}
+
+void TunoraWindow::LoadPlaylistFile(const QString& path) { (void)path; }
+
+void TunoraWindow::ClearCompilation() {
+  tracks_->Clear();
+  // The album's texts belong to the disc that is gone, not to the next one.
+  album_.Clear();
+  if (Sdk().Active()) Sdk().ClearAll();
+  UpdateTotals();
+}
+
+bool TunoraWindow::QuerySave() {
+  if (tracks_->Empty()) return true;
+  switch (prompts_->Ask(this, words_.confirm, false)) {
+    case compilation::Prompts::Answer::No:
+      return true;
+    case compilation::Prompts::Answer::Yes:
+      // A save that was cancelled or failed keeps the compilation.
+      return SavePlaylist();
+    default:
+      return false;
+  }
+}
+
+void TunoraWindow::NewCompilation() {
+  if (Busy() || ProgressShown()) return;
+  if (!QuerySave()) return;
+  ClearCompilation();
+}
+
+void TunoraWindow::OpenPlaylist() {
+  if (Busy() || ProgressShown()) return;
+  const QString path = prompts_->OpenFile(
+      this, actions_.open->text().remove(QStringLiteral("...")),
+      QStringLiteral("All Playlists (*.m3u *.pls *.cue *.m3u8);;M3U Playlist (*.m3u);;"
+                     "PLS Playlist (*.pls);;CUE Playlist (*.cue);;M3U8 Playlist (*.m3u8)"));
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+  ClearCompilation();
+  LoadPlaylistFile(path);
+}
+
+bool TunoraWindow::SavePlaylist() {
+  const QString path =
+      prompts_->SaveFile(this, actions_.save->text().remove(QStringLiteral("...")),
+                         QStringLiteral("PLS Playlist (*.pls);;M3U Playlist (*.m3u)"));
+  if (path.isEmpty()) return false;
+  std::vector<playlist::Track> lines;
+  for (const Track& track : tracks_->Tracks()) {
+    lines.push_back({track.sourcePath, track.title, track.performer, track.seconds});
+  }
+  const playlist::WriteResult written = playlist::WritePlaylist(path, lines);
+  if (!written.Ok()) {
+    prompts_->Warn(this, words_.notSaved + QStringLiteral(": ") +
+                             (written.detail.isEmpty() ? path : written.detail));
+    return false;
+  }
+  return true;
+}
+
+void TunoraWindow::ShowOptions() {
+  if (Busy() || ProgressShown()) return;
+  OptionsDialog dialog(settings_, Context().SharedSettings(), this);
+  if (runDialog_(dialog) != QDialog::Accepted) return;
+  const int pause = settings_.pause;
+  const int device = settings_.device;
+  const QColor color = settings_.discColor;
+  settings_ = dialog.Result();
+  settings_.device = device;
+  settings_.discColor = color;
+  // A new default pause is every track's.
+  if (settings_.pause != pause) tracks_->SetAllPauses(settings_.pause);
+  SetBurnSettings(BurnSettingsOf(settings_));
+  ApplyBurnSettings(Sdk(), settings_);
+  UpdateTotals();
+}
+
+std::vector<int> TunoraWindow::SelectedRows() const {
+  std::vector<int> rows;
+  for (const QModelIndex& index : list_->selectionModel()->selectedRows()) {
+    rows.push_back(index.row());
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void TunoraWindow::SelectRows(const std::vector<int>& rows) {
+  QItemSelection selection;
+  for (const int row : rows) {
+    selection.select(tracks_->index(row, 0), tracks_->index(row, TrackList::kColumnCount - 1));
+  }
+  list_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  if (!rows.empty()) {
+    list_->selectionModel()->setCurrentIndex(tracks_->index(rows.front(), 0),
+                                             QItemSelectionModel::NoUpdate);
+  }
+}
+
+void TunoraWindow::MoveUp() {
+  const auto rows = SelectedRows();
+  if (!rows.empty()) SelectRows(tracks_->MoveUp(rows));
+}
+
+void TunoraWindow::MoveDown() {
+  const auto rows = SelectedRows();
+  if (!rows.empty()) SelectRows(tracks_->MoveDown(rows));
+}
+
+void TunoraWindow::RemoveSelected() {
+  const auto rows = SelectedRows();
+  if (!rows.empty()) tracks_->Remove(rows);
+}
+
+void TunoraWindow::SelectionChanged() {
+  const auto rows = SelectedRows();
+  const bool any = !rows.empty();
+  int seconds = 0;
+  for (const int row : rows) seconds += tracks_->At(row).seconds;
+  current_->setText(
+      any ? QStringLiteral("%1 %2 %3, %4 ")
+                .arg(words_.selected)
+                .arg(rows.size())
+                .arg(rows.size() == 1 ? words_.track : words_.tracks2, FormatTime(seconds))
+          : QString());
+  const bool first = any && rows.front() == 0;
+  const bool last = any && rows.back() == tracks_->Count() - 1;
+  remove_->setEnabled(any);
+  up_->setEnabled(any && !first);
+  down_->setEnabled(any && !last);
+  auto& a = actions_;
+  a.remove->setEnabled(any);
+  a.up->setEnabled(up_->isEnabled());
+  a.down->setEnabled(down_->isEnabled());
+  a.play->setEnabled(any);
+  a.properties->setEnabled(any);
+  a.cdText->setEnabled(true);
+}
+
+void TunoraWindow::EnableEditMenu() {
+  auto& a = actions_;
+  const bool tracks = !tracks_->Empty();
+  a.selectAll->setEnabled(tracks);
+  a.copyList->setEnabled(tracks);
+  SelectionChanged();
+}
+
+void TunoraWindow::UpdateTotals() {
+  note_->setVisible(tracks_->Empty());
+  CenterNote();
+  const Totals totals = ComputeTotals(tracks_->Tracks(), DiscItem());
+  if (totals.Fits()) {
+    gauge_->SetFillColor(settings_.discColor);
+    gauge_->setToolTip(QStringLiteral("%1%").arg(totals.percent));
+    free_->setText(FormatMinutes(totals.freeSeconds) + QLatin1Char(' ') + words_.minAvailable);
+  } else {
+    gauge_->SetFillColor(kOverfullColor);
+    gauge_->setToolTip(QStringLiteral("100%"));
+    free_->setText(FormatMinutes(-totals.freeSeconds) + QLatin1Char(' ') + words_.minRequired);
+  }
+  gauge_->SetPosition(totals.percent);
+  total_->setText(QStringLiteral("%1 %2 (%3 %4) ")
+                      .arg(words_.totalTime, FormatTime(totals.totalSeconds), words_.tracks)
+                      .arg(tracks_->Count()));
+  SelectionChanged();
+}
+
+void TunoraWindow::ChooseGaugeColor() {
+  const QColor color = QColorDialog::getColor(settings_.discColor, this);
+  if (!color.isValid()) return;
+  settings_.discColor = color;
+  UpdateTotals();
+}
+
+void TunoraWindow::LoadWindowSettings() {
+  const auto& s = Context().SharedSettings();
+  for (int column = 0; column < TrackList::kColumnCount; ++column) {
+    const QString key = QStringLiteral("Column%1").arg(column + 1);
+    if (s.Find(kWindowSection, key)) {
+      list_->setColumnWidth(column, s.Integer(kWindowSection, key, kColumnWidths[column]));
+    }
+  }
+}
+
+void TunoraWindow::SaveWindowSettings() {
+  auto& s = Context().SharedSettings();
+  for (int column = 0; column < TrackList::kColumnCount; ++column) {
+    s.SetInteger(kWindowSection, QStringLiteral("Column%1").arg(column + 1),
+                 list_->columnWidth(column));
+  }
+  // A window whose start failed has chosen no recorder: the stored one stays.
+  if (Drives().DriveSlot() > 0) settings_.device = Drives().DriveSlot() - 1;
+  settings_.SaveWindowValues(s);
+}
+
+bool TunoraWindow::CloseQuestion() {
+  if (!commandLine_.exitAfterRun && settings_.confirmSave && !QuerySave()) return false;
+  SaveWindowSettings();
+  return true;
+}
+
+std::vector<const framework::TextTable*> TunoraWindow::LanguageTables() {
+  if (!textOptions_) {
+    textOptions_ = std::make_unique<OptionsDialog>(settings_, Context().SharedSettings());
+  }
+  return {&Texts(), &textOptions_->Texts()};
+}
+
+}  // namespace tunora
