@@ -85,7 +85,8 @@ TEST(TrackSort, ByNameOrLengthAndTwiceDescending) {
   list.Append(Make(QStringLiteral("c.wav"), 20));
   list.SortBy(TrackList::kTrackColumn);
   EXPECT_EQ(Names(list), QStringList({"b.wav", "A.wav", "c.wav"}));
-  list.SortBy(TrackList::kLengthColumn);
+  // The selected rows are followed to where the sort puts them.
+  EXPECT_EQ(list.SortBy(TrackList::kLengthColumn, {0, 2}), (std::vector<int>{1, 2}));
   EXPECT_EQ(Names(list), QStringList({"A.wav", "c.wav", "b.wav"}));
   list.SortBy(TrackList::kLengthColumn);
   EXPECT_EQ(Names(list), QStringList({"b.wav", "c.wav", "A.wav"}));

@@ -48,10 +48,8 @@ class FileListView : public QTreeView {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-
- private:
   // The row a drag of own rows may drop on at `position`, or -1.
-  int DropRow(const QPoint& position) const;
+  virtual int DropRow(const QPoint& position) const;
 };
 
 class SizeWheel : public QWidget {

@@ -1,5 +1,7 @@
 #include "tunora/track_list.h"
 
+#include "compilation/folder_list_model.h"
+
 #include <algorithm>
 #include <set>
 
@@ -41,7 +43,8 @@ Totals ComputeTotals(const std::vector<Track>& tracks, int discItem) {
   return totals;
 }
 
-TrackList::TrackList(QObject* parent) : QAbstractTableModel(parent) {
+TrackList::TrackList(QObject* parent)
+    : QAbstractTableModel(parent), types_(std::make_unique<compilation::FileTypes>()) {
   titles_[kTitleColumn] = QStringLiteral("Title");
   titles_[kTrackColumn] = QStringLiteral("Track");
   titles_[kLengthColumn] = QStringLiteral("Length");
@@ -166,20 +169,38 @@ std::vector<int> TrackList::MoveBefore(const std::vector<int>& rows, int target)
   return now;
 }
 
-void TrackList::SortBy(int column) {
-  if (column == kTrackColumn || column < 0 || column >= kColumnCount) return;
+std::vector<int> TrackList::SortBy(int column, const std::vector<int>& selected) {
+  if (column == kTrackColumn || column < 0 || column >= kColumnCount) return selected;
   sortDescending_ = column == sortColumn_ && !sortDescending_;
   sortColumn_ = column;
   const bool byLength = column == kLengthColumn;
   const bool descending = sortDescending_;
-  beginResetModel();
-  std::stable_sort(tracks_.begin(), tracks_.end(), [&](const Track& a, const Track& b) {
-    const int order = byLength ? (a.seconds > b.seconds) - (a.seconds < b.seconds)
-                               : QString::compare(a.name, b.name, Qt::CaseInsensitive);
-    return descending ? order > 0 : order < 0;
+  std::vector<int> order(tracks_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int left, int right) {
+    const Track& a = tracks_[static_cast<size_t>(left)];
+    const Track& b = tracks_[static_cast<size_t>(right)];
+    const int compared = byLength ? (a.seconds > b.seconds) - (a.seconds < b.seconds)
+                                  : QString::compare(a.name, b.name, Qt::CaseInsensitive);
+    return descending ? compared > 0 : compared < 0;
   });
+  std::vector<int> placeOf(order.size());
+  std::vector<Track> sorted;
+  sorted.reserve(order.size());
+  for (size_t place = 0; place < order.size(); ++place) {
+    placeOf[static_cast<size_t>(order[place])] = static_cast<int>(place);
+    sorted.push_back(std::move(tracks_[static_cast<size_t>(order[place])]));
+  }
+  beginResetModel();
+  tracks_ = std::move(sorted);
   endResetModel();
   emit Changed();
+  std::vector<int> now;
+  for (int row : selected) {
+    if (row >= 0 && row < Count()) now.push_back(placeOf[static_cast<size_t>(row)]);
+  }
+  std::sort(now.begin(), now.end());
+  return now;
 }
 
 int TrackList::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
@@ -189,8 +210,12 @@ int TrackList::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TrackList::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= Count() || role != Qt::DisplayRole) return {};
+  if (!index.isValid() || index.row() >= Count()) return {};
   const Track& track = At(index.row());
+  if (role == Qt::DecorationRole && index.column() == kTitleColumn) {
+    return types_->Icon(track.name, false);
+  }
+  if (role != Qt::DisplayRole) return {};
   switch (index.column()) {
     case kTitleColumn:
       return track.name;

@@ -5,7 +5,12 @@
 // window, and the list view only shows them.
 #include <QAbstractTableModel>
 #include <QString>
+#include <memory>
 #include <vector>
+
+namespace compilation {
+class FileTypes;
+}
 
 namespace tunora {
 
@@ -84,8 +89,8 @@ class TrackList : public QAbstractTableModel {
   std::vector<int> MoveBefore(const std::vector<int>& rows, int target);
   // A click on a column title: the "Track" column sorts nothing; the first click on a column
   // sorts ascending, the next on the same one descending. "Title" and "Source" sort by the
-  // file name, case ignored, "Length" by the play time.
-  void SortBy(int column);
+  // file name, case ignored, "Length" by the play time. Where the `selected` rows went.
+  std::vector<int> SortBy(int column, const std::vector<int>& selected = {});
 
   // QAbstractTableModel
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -100,6 +105,7 @@ class TrackList : public QAbstractTableModel {
 
  private:
   std::vector<Track> tracks_;
+  std::unique_ptr<compilation::FileTypes> types_;  // the pictures of the file names' types
   QString titles_[kColumnCount];
   int sortColumn_ = 0;
   bool sortDescending_ = false;
