@@ -67,6 +67,14 @@ using MeasureFn = int32_t (*)(const char* path, uint64_t* frames);
 // 1 when the named part is built in: a codec ("flac", "ape", "ac3", "alac", "wavpack",
 // "wmav2"), "resampler" or "tags"; else 0.
 using HasPartFn = int32_t (*)(const char* name);
+// The "artist" and "title" tags of the named local file, as its container gives them (the INFO
+// list of a WAVE file, ID3, Vorbis comments, MPEG-4 items, ASF attributes, APE tags), opened
+// exactly as the decoder opens files: the plain file only, through the file protocol and the
+// decoder's list of containers. Each text is UTF-8, cut at a whole character to fit its buffer
+// of `artistSize` or `titleSize` bytes with its terminator, and empty where the file has no such
+// tag. kOk, or the decoder's kNotAFile or kInvalidFormat (both texts then empty).
+using ReadTagsFn = int32_t (*)(const char* path, char* artist, size_t artistSize, char* title,
+                               size_t titleSize);
 
 // Creates the output file and starts an encoder; null with *status on failure.
 using EncoderOpenFn = Encoder* (*)(const char* path, const EncoderSettings* settings,
@@ -97,6 +105,7 @@ inline constexpr const char* kDecoderRead = "QuillmereAudioDecoderRead";
 inline constexpr const char* kDecoderClose = "QuillmereAudioDecoderClose";
 inline constexpr const char* kMeasure = "QuillmereAudioMeasure";
 inline constexpr const char* kHasPart = "QuillmereAudioHasPart";
+inline constexpr const char* kReadTags = "QuillmereAudioReadTags";
 inline constexpr const char* kEncoderOpen = "QuillmereAudioEncoderOpen";
 inline constexpr const char* kEncoderWrite = "QuillmereAudioEncoderWrite";
 inline constexpr const char* kEncoderFinish = "QuillmereAudioEncoderFinish";

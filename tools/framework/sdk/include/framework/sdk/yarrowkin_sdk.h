@@ -228,6 +228,46 @@ class TYarrowkinSDK : public QObject {
   // Arrangement by the caller's own value: what an entry carries to the question above.
   bool SetFileUserParam(const QString& filePath, int64_t userParam);
 
+  // Audio projects. The CD-Text, the code and the pause (seconds) of one track, named by its
+  // path in the project ("01", "02", ...), or of the album for "\" (mcnIsrc is then the
+  // catalogue number, else the track's ISRC). `indexes`: indexes 2, 3, ... in sectors from the
+  // track's start. The engine stores nothing that it refuses.
+  bool SetAudioFileProperty(const QString& sourceFilePath, const QString& title,
+                            const QString& performer, const QString& songWriter,
+                            const QString& composer, const QString& arranger,
+                            const QString& message, const QString& mcnIsrc, int pause,
+                            const std::vector<int>& indexes = {});
+  // CD-Text as UTF-16 (true) or one byte a character; LastError set.
+  void SetWriteCDTextInUnicode(bool unicode);
+
+  // Audio files, decoded by the engine as CD audio.
+  // A decoder add-on of the audio tool's set by its file name; the decoders are built in, so
+  // this only tells whether the name is one of them.
+  bool LoadBassPlugin(const QString& fileName);
+  // The play time in whole seconds (cut); 0 on failure, with the engine's code in LastError.
+  int GetPlayTime(const QString& fileName);
+  // Stops a file that is playing, then plays `fileName` over and over until AudioFileStop.
+  // AudioPlaying becomes the result.
+  bool PlayAudioFile(const QString& fileName);
+  // False when nothing is playing; else stops the playback.
+  bool AudioFileStop();
+  // From a PlayAudioFile that succeeded until AudioFileStop (or the component's end).
+  bool AudioPlaying() const { return audioPlaying_; }
+
+  // One session's file tree for listing. Closes the session open for listing, then opens the
+  // given one: 0 the current project's own tree (no disc is read), 1 and up that session of the
+  // read device, -1 only closes. LastError set.
+  void SetDiskSession(int session);
+  // Lists the folder `directoryName` ("\" the root, else "\A\B") of that session into the
+  // directory contents, which are emptied first. Without an open session LastError is 3 and
+  // the answer false.
+  bool LoadDirectory(const QString& directoryName);
+  // The same into the caller's list (empty on failure), leaving the directory contents alone.
+  bool LoadDirectory(const QString& directoryName, std::vector<TFileEntry>& contents);
+  int DirectoryCount() const { return static_cast<int>(directoryContents_.size()); }
+  // Entry `index` (1..DirectoryCount) of the directory contents; EYarrowkinSDK for another.
+  const TFileEntry& GetDirectoryContents(int index) const;
+
  signals:
   void OnProcess(float percent, float deviceBuffer, float cache, double bytesWritten,
                  double imageSize);
@@ -275,6 +315,10 @@ class TYarrowkinSDK : public QObject {
   TReadErrorCorrectionParams readErrorCorrection_;
   CompareFiles compare_;
   std::vector<TRawTrack> rawTracks_;
+  bool audioPlaying_ = false;
+  // The session open for listing (SetDiskSession) and the entries last listed from it.
+  uint64_t listedSession_ = 0;
+  std::vector<TFileEntry> directoryContents_;
   // Whether the engine runs a job that this component started, until the engine's JobDone;
   // set on the engine's callback thread.
   std::mutex jobMutex_;
