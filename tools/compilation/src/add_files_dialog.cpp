@@ -26,22 +26,8 @@
 namespace compilation {
 namespace {
 
-// Where the browser keeps its view and size (for every kind), and its folder and filter by kind.
+// Where the browsers of the compilation kinds keep their view and size.
 const QString kDataSection = QStringLiteral("Quillmere - Data");
-
-QString SectionOf(Kind kind) {
-  switch (kind) {
-    case Kind::Mp3:
-      return QStringLiteral("Quillmere - MP3");
-    case Kind::DvdVideo:
-      return QStringLiteral("Quillmere - DVDVideo");
-    case Kind::Bdmv:
-      return QStringLiteral("Quillmere - BDMV");
-    case Kind::Data:
-      break;
-  }
-  return kDataSection;
-}
 
 // The host folder as the compilation list shows its own entries: the same pictures and type
 // names, sizes in bytes grouped as there, and the same form of date.
@@ -88,16 +74,57 @@ class HostFolderModel : public QFileSystemModel {
   QString headers_[FolderListModel::kColumns];  // set from the window's texts
 };
 
-QStringList Patterns(const char* list) {
-  QStringList patterns = QString::fromLatin1(list).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-  for (QString& pattern : patterns) pattern = pattern.trimmed();
-  return patterns;
-}
-
 }  // namespace
 
+std::vector<BrowserSetup::Filter> FormatFilters(
+    std::initializer_list<std::initializer_list<const char*>> formats) {
+  std::vector<BrowserSetup::Filter> filters(1);
+  for (const auto& extensions : formats) {
+    BrowserSetup::Filter filter;
+    filter.name = QStringLiteral(" - ") + QString::fromLatin1(*extensions.begin()).toUpper();
+    for (const char* extension : extensions) {
+      filter.patterns << QStringLiteral("*.") + QString::fromLatin1(extension);
+    }
+    filters.front().patterns << filter.patterns;
+    filters.push_back(std::move(filter));
+  }
+  return filters;
+}
+
+BrowserSetup BrowserSetupFor(Kind kind) {
+  BrowserSetup setup;
+  setup.layoutSection = kDataSection;
+  setup.caption = {QStringLiteral("v3.0"), QStringLiteral("AddFiles"), QStringLiteral("Add files")};
+  switch (kind) {
+    case Kind::Mp3:
+      setup.placeSection = QStringLiteral("Quillmere - MP3");
+      setup.filters = FormatFilters(
+          {{"wav"}, {"mp3"}, {"ogg"}, {"wma"}, {"flac"}, {"m4a"}, {"aac"}, {"ac3"}, {"ape"}});
+      setup.allFormats = {QStringLiteral("v16.0"), QStringLiteral("AudioFormats"),
+                          QStringLiteral("All audio formats")};
+      break;
+    case Kind::DvdVideo:
+      setup.placeSection = QStringLiteral("Quillmere - DVDVideo");
+      setup.filters =
+          FormatFilters({{"avi"}, {"mpg"}, {"mov"}, {"mp4"}, {"wmv"}, {"mkv"}, {"vob"}});
+      setup.allFormats = {QStringLiteral("v16.0"), QStringLiteral("VideoFormats"),
+                          QStringLiteral("All video formats")};
+      break;
+    case Kind::Bdmv:
+      setup.placeSection = QStringLiteral("Quillmere - BDMV");
+      break;
+    case Kind::Data:
+      setup.placeSection = kDataSection;
+      break;
+  }
+  return setup;
+}
+
 AddFilesDialog::AddFilesDialog(framework::Settings& settings, Kind kind, QWidget* parent)
-    : QDialog(parent), settings_(settings), kind_(kind) {
+    : AddFilesDialog(settings, BrowserSetupFor(kind), parent) {}
+
+AddFilesDialog::AddFilesDialog(framework::Settings& settings, BrowserSetup setup, QWidget* parent)
+    : QDialog(parent), settings_(settings), setup_(std::move(setup)) {
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setSizeGripEnabled(true);
   setMinimumSize(320, 240);
@@ -160,31 +187,9 @@ AddFilesDialog::AddFilesDialog(framework::Settings& settings, Kind kind, QWidget
   auto* filterLabel = new QLabel(this);
   filterLabel->setBuddy(filter_);
 
-  if (kind_ == Kind::Mp3) {
-    filters_ = {
-        {QString(), Patterns("*.wav; *.mp3; *.ogg; *.wma; *.flac; *.m4a; *.aac; *.ac3; *.ape")},
-        {QStringLiteral(" - WAV"), Patterns("*.wav")},
-        {QStringLiteral(" - MP3"), Patterns("*.mp3")},
-        {QStringLiteral(" - OGG"), Patterns("*.ogg")},
-        {QStringLiteral(" - WMA"), Patterns("*.wma")},
-        {QStringLiteral(" - FLAC"), Patterns("*.flac")},
-        {QStringLiteral(" - M4A"), Patterns("*.m4a")},
-        {QStringLiteral(" - AAC"), Patterns("*.aac")},
-        {QStringLiteral(" - AC3"), Patterns("*.ac3")},
-        {QStringLiteral(" - APE"), Patterns("*.ape")}};
-  } else if (kind_ == Kind::DvdVideo) {
-    filters_ = {{QString(), Patterns("*.avi; *.mpg; *.mov; *.mp4; *.wmv; *.mkv; *.vob")},
-                {QStringLiteral(" - AVI"), Patterns("*.avi")},
-                {QStringLiteral(" - MPG"), Patterns("*.mpg")},
-                {QStringLiteral(" - MOV"), Patterns("*.mov")},
-                {QStringLiteral(" - MP4"), Patterns("*.mp4")},
-                {QStringLiteral(" - WMV"), Patterns("*.wmv")},
-                {QStringLiteral(" - MKV"), Patterns("*.mkv")},
-                {QStringLiteral(" - VOB"), Patterns("*.vob")}};
-  }
-  for (const Filter& filter : filters_) filter_->addItem(filter.name);
-  filter_->setVisible(!filters_.empty());
-  filterLabel->setVisible(!filters_.empty());
+  for (const BrowserSetup::Filter& filter : setup_.filters) filter_->addItem(filter.name);
+  filter_->setVisible(!setup_.filters.empty());
+  filterLabel->setVisible(!setup_.filters.empty());
 
   auto* top = new QHBoxLayout;
   top->addWidget(up_);
@@ -225,7 +230,9 @@ AddFilesDialog::AddFilesDialog(framework::Settings& settings, Kind kind, QWidget
   AddColumnTitles(texts_, [this](int column, const QString& title) {
     static_cast<HostFolderModel*>(files_)->SetHeader(column, title);
   });
-  texts_.Add("v3.0", "AddFiles", "Add files", [this](const QString& t) { setWindowTitle(t); })
+  texts_
+      .Add(setup_.caption.section, setup_.caption.key, setup_.caption.english,
+           [this](const QString& t) { setWindowTitle(t); })
       .Add("Buttons", "Add", "&Add", set(add_))
       .Add("Buttons", "Close", "&Close", set(close_))
       .Add("Compilation", "View", "&View:", set(viewLabel))
@@ -235,11 +242,8 @@ AddFilesDialog::AddFilesDialog(framework::Settings& settings, Kind kind, QWidget
       .Add("Strings", "List", "List", [this](const QString& t) { view_->setItemText(kList, t); })
       .Add("Strings", "Details", "Details",
            [this](const QString& t) { view_->setItemText(kDetails, t); });
-  if (kind_ == Kind::Mp3) {
-    texts_.Add("v16.0", "AudioFormats", "All audio formats",
-               [this](const QString& t) { filter_->setItemText(0, t); });
-  } else if (kind_ == Kind::DvdVideo) {
-    texts_.Add("v16.0", "VideoFormats", "All video formats",
+  if (!setup_.filters.empty()) {
+    texts_.Add(setup_.allFormats.section, setup_.allFormats.key, setup_.allFormats.english,
                [this](const QString& t) { filter_->setItemText(0, t); });
   }
   texts_.Apply();
@@ -253,18 +257,19 @@ AddFilesDialog::AddFilesDialog(framework::Settings& settings, Kind kind, QWidget
                          view_->fontMetrics().averageCharWidth() * 4);
 
   // The stored layout; a folder that no longer exists gives the home folder.
-  const QString section = SectionOf(kind_);
+  const QString& layoutSection = setup_.layoutSection;
+  const QString& section = setup_.placeSection;
   resize(800, 600);
-  if (settings_.Find(kDataSection, QStringLiteral("Width"))) {
-    resize(settings_.Integer(kDataSection, QStringLiteral("Width"), 800), height());
+  if (settings_.Find(layoutSection, QStringLiteral("Width"))) {
+    resize(settings_.Integer(layoutSection, QStringLiteral("Width"), 800), height());
   }
-  if (settings_.Find(kDataSection, QStringLiteral("Height"))) {
-    resize(width(), settings_.Integer(kDataSection, QStringLiteral("Height"), 600));
+  if (settings_.Find(layoutSection, QStringLiteral("Height"))) {
+    resize(width(), settings_.Integer(layoutSection, QStringLiteral("Height"), 600));
   }
-  const int view = settings_.Integer(kDataSection, QStringLiteral("View"), kDetails);
+  const int view = settings_.Integer(layoutSection, QStringLiteral("View"), kDetails);
   view_->setCurrentIndex(view >= kIcons && view <= kDetails ? view : kDetails);
   SetView(view_->currentIndex());
-  if (!filters_.empty()) {
+  if (!setup_.filters.empty()) {
     const int filter = settings_.Integer(section, QStringLiteral("Filter"), 0);
     filter_->setCurrentIndex(filter >= 0 && filter < filter_->count() ? filter : 0);
     SetFilter(filter_->currentIndex());
@@ -307,11 +312,11 @@ void AddFilesDialog::SetView(int view) {
 int AddFilesDialog::CurrentView() const { return view_->currentIndex(); }
 
 void AddFilesDialog::SetFilter(int index) {
-  if (index < 0 || index >= static_cast<int>(filters_.size())) return;
-  files_->setNameFilters(filters_[index].patterns);
+  if (index < 0 || index >= static_cast<int>(setup_.filters.size())) return;
+  files_->setNameFilters(setup_.filters[index].patterns);
 }
 
-bool AddFilesDialog::FilterShown() const { return !filters_.empty(); }
+bool AddFilesDialog::FilterShown() const { return !setup_.filters.empty(); }
 QStringList AddFilesDialog::FilterPatterns() const { return files_->nameFilters(); }
 
 QAbstractItemView* AddFilesDialog::Shown() const {
@@ -365,12 +370,13 @@ void AddFilesDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void AddFilesDialog::SaveSettings() {
-  const QString section = SectionOf(kind_);
-  settings_.SetInteger(kDataSection, QStringLiteral("View"), view_->currentIndex());
-  settings_.SetInteger(kDataSection, QStringLiteral("Width"), width());
-  settings_.SetInteger(kDataSection, QStringLiteral("Height"), height());
+  const QString& layoutSection = setup_.layoutSection;
+  const QString& section = setup_.placeSection;
+  settings_.SetInteger(layoutSection, QStringLiteral("View"), view_->currentIndex());
+  settings_.SetInteger(layoutSection, QStringLiteral("Width"), width());
+  settings_.SetInteger(layoutSection, QStringLiteral("Height"), height());
   settings_.SetText(section, QStringLiteral("Path"), Folder());
-  if (!filters_.empty())
+  if (!setup_.filters.empty())
     settings_.SetInteger(section, QStringLiteral("Filter"), filter_->currentIndex());
   settings_.Save();
 }

@@ -2,9 +2,11 @@
 // The add-files browser: a folder of the host with its files, a view chooser and, for audio
 // and video compilations, a filter of file types. Add hands the selected paths to the frame,
 // which adds them through the adding window; the browser stays open for more until Close. It
-// keeps its folder and filter per kind of compilation, and its view and size, in the settings.
+// keeps its folder, filter, view and size in the settings sections its setup names.
 #include <QDialog>
 #include <QStringList>
+#include <initializer_list>
+#include <vector>
 
 #include "compilation/compilation_frame.h"
 #include "framework/language.h"
@@ -25,6 +27,31 @@ class Settings;
 
 namespace compilation {
 
+// What one tool's browser is: where it keeps its layout (view and size) and its place (folder
+// and filter), the filters it offers and its caption.
+struct BrowserSetup {
+  struct Text {
+    QString section, key, english;
+  };
+  struct Filter {
+    QString name;  // the first filter's comes from `allFormats`
+    QStringList patterns;
+  };
+  QString layoutSection;
+  QString placeSection;
+  std::vector<Filter> filters;  // none: no filter list
+  Text caption;
+  Text allFormats;
+};
+
+// The browsers of the compilation kinds: the data browser's layout serves all of them, each kind
+// keeps its own folder and filter.
+BrowserSetup BrowserSetupFor(Kind kind);
+// The filters of file formats, each given by its extensions (the first names it): all of them
+// first, then " - WAV" and so on, one a format.
+std::vector<BrowserSetup::Filter> FormatFilters(
+    std::initializer_list<std::initializer_list<const char*>> formats);
+
 class AddFilesDialog : public QDialog {
   Q_OBJECT
 
@@ -32,6 +59,7 @@ class AddFilesDialog : public QDialog {
   enum View { kIcons, kList, kDetails };
 
   AddFilesDialog(framework::Settings& settings, Kind kind, QWidget* parent = nullptr);
+  AddFilesDialog(framework::Settings& settings, BrowserSetup setup, QWidget* parent = nullptr);
   ~AddFilesDialog() override;
 
   framework::TextTable& Texts() { return texts_; }
@@ -63,7 +91,7 @@ class AddFilesDialog : public QDialog {
   void SaveSettings();
 
   framework::Settings& settings_;
-  Kind kind_;
+  BrowserSetup setup_;
   framework::TextTable texts_;
   QFileSystemModel* files_;
   QLineEdit* path_;
@@ -75,11 +103,6 @@ class AddFilesDialog : public QDialog {
   QComboBox* filter_;
   QPushButton* add_;
   QPushButton* close_;
-  struct Filter {
-    QString name;
-    QStringList patterns;
-  };
-  std::vector<Filter> filters_;
 };
 
 }  // namespace compilation
