@@ -91,11 +91,10 @@ CdTextEditor::CdTextEditor(const Track* track, const Album& album, QWidget* pare
   mcn_->setMaxLength(kMcnLength);
   mcn_->setValidator(new CodeValidator(CodeValidator::Code::kMcn, mcn_));
   discForm->addRow(QStringLiteral("MCN:"), mcn_);
-  const int editWidth = fontMetrics().averageCharWidth() * 40;
-  for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->setMinimumWidth(editWidth);
-
   const int trackTab = tabs_->addTab(trackPage, QString());
   const int discTab = tabs_->addTab(discPage, QString());
+  const int editWidth = fontMetrics().averageCharWidth() * 40;
+  for (QLineEdit* edit : tabs_->findChildren<QLineEdit*>()) edit->setMinimumWidth(editWidth);
   refusal_ = new QLabel(this);
   refusal_->setWordWrap(true);
   refusal_->setStyleSheet(QStringLiteral("color: #d02020;"));

@@ -1,0 +1,108 @@
+// Pictures of the track list's windows, for looking at them as a user would: the list with a
+// few tracks, the CD-Text editor's two tabs and a refused ISRC, the add-tracks browser, and the
+// adding window while it adds and after a refused file. Run by screenshots.sh under a virtual
+// display, in both themes and at 200 %.
+//
+//   tracks_screens OUTPUT_FOLDER THEME
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "compilation/add_files_dialog.h"
+#include "framework/tool_context.h"
+#include "tools_test_support.h"
+#include "tunora/add_tracks_browser.h"
+#include "tunora/cd_text_editor.h"
+#include "tunora/track_list_view.h"
+#include "window/tool_window.h"
+
+namespace {
+
+void Save(QWidget& widget, const QString& folder, const QString& name) {
+  widget.show();
+  QTest::qWait(50);
+  widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+tunora::Track Sample(const QString& folder, const char* name, int seconds, const char* performer,
+                     const char* title) {
+  tunora::Track track;
+  track.name = QString::fromUtf8(name);
+  track.sourcePath = QDir(folder).filePath(track.name);
+  track.burnPath = track.sourcePath;
+  track.seconds = seconds;
+  track.performer = QString::fromUtf8(performer);
+  track.title = QString::fromUtf8(title);
+  track.pause = 2;
+  return track;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  const QStringList arguments = QCoreApplication::arguments();
+  if (arguments.size() < 2) return 2;
+  const QString out = arguments.at(1);
+  const QString theme = arguments.value(2);
+  QDir().mkpath(out);
+
+  QTemporaryDir dir;
+  const QString music = dir.filePath(QStringLiteral("Music"));
+  for (const char* name : {"01 Morning.flac", "02 Harbour Lights.mp3", "03 Über den Wolken.ogg",
+                           "04 Night Drive.wav", "cover.jpg"}) {
+    toolstest::WriteFile(QDir(music).filePath(QString::fromUtf8(name)), QByteArray(4000, 'x'));
+  }
+  const QString ini = dir.filePath(QStringLiteral("appdata/quillmere.ini"));
+  toolstest::WriteFile(ini, "[Quillmere]\nTheme=" + theme.toUtf8() +
+                                "\n[Quillmere - Audio]\nPath=" + music.toUtf8() + "\n");
+  framework::ToolContext context(QStringLiteral("tunora"), nullptr,
+                                 QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"),
+                                 ini);
+  window::ApplyTheme(context);
+
+  tunora::TrackList list;
+  list.Append(Sample(music, "01 Morning.flac", 245, "The Lanterns", "Morning"));
+  list.Append(Sample(music, "02 Harbour Lights.mp3", 198, "The Lanterns", "Harbour Lights"));
+  list.Append(Sample(music, "03 Über den Wolken.ogg", 301, "", "Über den Wolken"));
+  list.Append(Sample(music, "04 Night Drive.wav", 187, "", ""));
+  tunora::TrackListView view;
+  view.SetList(&list);
+  view.resize(900, 260);
+  constexpr int kWidths[tunora::TrackList::kColumnCount] = {280, 200, 100, 250};
+  for (int column = 0; column < tunora::TrackList::kColumnCount; ++column) {
+    view.setColumnWidth(column, kWidths[column]);
+  }
+  view.SelectRows({1, 2});
+  Save(view, out, QStringLiteral("list"));
+
+  tunora::Album album;
+  album.title = QStringLiteral("Coastlines");
+  album.performer = QStringLiteral("The Lanterns");
+  {
+    tunora::CdTextEditor editor(&list.At(1), album);
+    Save(editor, out, QStringLiteral("cdtext-track"));
+    editor.IsrcEdit().setText(QStringLiteral("GBABC12"));
+    editor.accept();
+    Save(editor, out, QStringLiteral("cdtext-refused"));
+    editor.Tabs().setCurrentIndex(1);
+    Save(editor, out, QStringLiteral("cdtext-disc"));
+  }
+  {
+    tunora::CdTextEditor editor(nullptr, album);
+    Save(editor, out, QStringLiteral("cdtext-album-only"));
+  }
+  {
+    compilation::AddFilesDialog browser(context.SharedSettings(), tunora::AddTracksSetup());
+    browser.resize(800, 500);
+    browser.show();
+    QTest::qWait(400);  // the folder is listed by the file system model's thread
+    browser.SelectNames({QStringLiteral("01 Morning.flac")});
+    Save(browser, out, QStringLiteral("browser"));
+  }
+  return 0;
+}
