@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeView>
 
 #include "compilation/compilation_frame.h"
 #include "framework/desktop.h"
 #include "framework/settings.h"
+#include "options_dialog.h"
 #include "recorder/drive_panel.h"
 #include "tools_test_support.h"
 
@@ -171,6 +175,40 @@ TEST_F(TunoraWindowTest, NewAndOpenStartWithoutTheAlbumTexts) {
   window->OpenPlaylist();
   EXPECT_TRUE(window->Tracks().Empty());
   EXPECT_EQ(window->AlbumTexts(), Album{});
+}
+
+TEST_F(TunoraWindowTest, BurnWithAnEmptyListOpensNoBrowser) {
+  toolstest::WriteFile(Path("empty.m3u"), "#EXTM3U\r\n");
+  int dialogs = 0;
+  auto window = std::make_unique<TunoraWindow>(
+      *context_,
+      CommandLine::Parse({Path("empty.m3u"), QStringLiteral("D"), QStringLiteral("-B")}));
+  window->SetMessageSink([this](const QString& text) { told_ << text; });
+  window->SetDialogRunner([&](QDialog&) { return ++dialogs, int(QDialog::Rejected); });
+  bool ended = false;
+  QObject::connect(window.get(), &TunoraWindow::RunEnded, [&] { ended = true; });
+  window->show();
+  RunUntil([&] { return ended; });
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_EQ(told_, QStringList{QStringLiteral("Please add at least one file to the list.")});
+  EXPECT_EQ(window->ExitCode(), 1);
+}
+
+TEST_F(TunoraWindowTest, ANewDefaultPauseIsEveryTracksAndTheMethodReachesTheEngine) {
+  auto window = Start();
+  window->Tracks().Append(ATrack(QStringLiteral("one.flac")));
+  window->Tracks().Append(ATrack(QStringLiteral("two.flac")));
+  window->SetDialogRunner([](QDialog& dialog) {
+    auto& options = static_cast<OptionsDialog&>(dialog);
+    options.pause->setValue(3);
+    options.method->setCurrentIndex(0);
+    options.okButton->click();
+    return options.result();
+  });
+  window->ShowOptions();
+  for (const Track& track : window->Tracks().Tracks()) EXPECT_EQ(track.pause, 3);
+  EXPECT_EQ(window->Sdk().Options().WriteMethod, framework::sdk::TWriteMethod::wmTAO);
+  EXPECT_EQ(window->CurrentSettings().pause, 3);
 }
 
 }  // namespace

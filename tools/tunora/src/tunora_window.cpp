@@ -1,8 +1,11 @@
 #include "tunora_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,26 +13,34 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
-#include <QResizeEvent>
+#include <QSvgRenderer>
 #include <QToolButton>
-#include <QTransform>
-#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "audio_burn.h"
 #include "compilation/compilation_frame.h"
+#include "compilation/folder_list_model.h"
 #include "compilation/frame_icons.h"
 #include "compilation/frame_widgets.h"
+#include "compilation/properties_dialog.h"
 #include "compilation/unattended_prompts.h"
 #include "framework/language.h"
 #include "framework/process_start.h"
 #include "framework/settings.h"
 #include "framework/tool_context.h"
 #include "options_dialog.h"
+#include "playlist/cue_sheet.h"
 #include "playlist/playlist_files.h"
 #include "recorder/drive_panel.h"
 #include "recorder/progress_page.h"
+#include "tunora/add_tracks_browser.h"
+#include "tunora/cd_text_editor.h"
+#include "tunora/track_list_view.h"
+#include "tunora/track_rules.h"
 
 namespace tunora {
 namespace {
@@ -60,13 +71,32 @@ recorder::DiscToolWindow::Setup MakeSetup() {
 // A line on standard error, for a run with "-X" where nobody reads the window.
 void TellError(const QString& text) { framework::PrintToolError(text); }
 
-QIcon DownIcon() {
-  const QIcon up = compilation::FrameIcon("up");
-  QIcon down;
-  for (const int size : {16, 24, 32, 48}) {
-    down.addPixmap(up.pixmap(size, size).transformed(QTransform().scale(1, -1)));
+// The pictures of Move up and Move down: an arrow on a round badge, in the blue of the frame's
+// pictures of going somewhere.
+QIcon ArrowIcon(bool up) {
+  const QByteArray arrow = up ? "M16 24V9M9 15.5L16 8.5l7 7" : "M16 8v15M9 16.5l7 7 7-7";
+  const QByteArray svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='32' height='32' viewBox='0 0 32 32'>"
+      "<circle cx='16' cy='16' r='13.5' fill='#2f7de1' stroke='#1d4f8f' stroke-width='1.6'/>"
+      "<path d='" +
+      arrow +
+      "' fill='none' stroke='#ffffff' stroke-width='3.6' stroke-linecap='round' "
+      "stroke-linejoin='round'/></svg>";
+  QSvgRenderer drawing(svg);
+  QIcon icon;
+  for (const int size : {16, 24, 32, 48, 64, 96}) {
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    drawing.render(&painter);
+    painter.end();
+    icon.addPixmap(picture);
   }
-  return down;
+  return icon;
+}
+
+bool IsCueSheet(const QString& path) {
+  return path.endsWith(QStringLiteral(".cue"), Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -92,7 +122,7 @@ TunoraWindow::TunoraWindow(framework::ToolContext& context, CommandLine commandL
   BuildToolbar();
   BuildMenus();
   BuildTexts();
-  SetUpHooks();
+  SetUpBurn();
   LoadWindowSettings();
   SetCloseQuestion([this] { return CloseQuestion(); });
   connect(tracks_, &TrackList::Changed, this, &TunoraWindow::UpdateTotals);
@@ -106,22 +136,17 @@ void TunoraWindow::SetPrompts(std::unique_ptr<compilation::Prompts> prompts) {
 }
 
 void TunoraWindow::BuildCompilationPage() {
-  list_ = new QTreeView;
-  list_->setModel(tracks_);
-  list_->setRootIsDecorated(false);
-  list_->setUniformRowHeights(true);
-  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_ = new TrackListView;
+  list_->SetList(tracks_);
   list_->setContextMenuPolicy(Qt::ActionsContextMenu);
-  list_->header()->setSectionsClickable(true);
   list_->header()->setStretchLastSection(false);
   for (int column = 0; column < TrackList::kColumnCount; ++column) {
     list_->setColumnWidth(column, kColumnWidths[column]);
   }
-  connect(list_->header(), &QHeaderView::sectionClicked, tracks_, &TrackList::SortBy);
-  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &TunoraWindow::SelectionChanged);
+  connect(list_, &TrackListView::SelectionChanged, this, &TunoraWindow::SelectionChanged);
+  connect(list_, &compilation::FileListView::Opened, this, &TunoraWindow::TogglePreview);
+  connect(list_, &compilation::FileListView::FilesDropped, this,
+          [this](const QStringList& paths) { TakeNames(PlanDropped(paths)); });
 
   // The hint over an empty list, which opens the add-tracks browser.
   note_ = new QPushButton(list_->viewport());
@@ -129,6 +154,7 @@ void TunoraWindow::BuildCompilationPage() {
   note_->setCursor(Qt::PointingHandCursor);
   note_->setStyleSheet(
       QStringLiteral("QPushButton { color: grey; text-decoration: underline; border: none; }"));
+  list_->viewport()->installEventFilter(this);
 
   gauge_ = new compilation::SizeWheel;
   gauge_->SetFillColor(settings_.discColor);
@@ -176,8 +202,8 @@ void TunoraWindow::BuildToolbar() {
   add_ = tool(compilation::FrameIcon("add"));
   paste_ = tool(compilation::FrameIcon("paste"));
   edit_ = tool(compilation::FrameIcon("properties"));
-  up_ = tool(compilation::FrameIcon("up"));
-  down_ = tool(DownIcon());
+  up_ = tool(ArrowIcon(true));
+  down_ = tool(ArrowIcon(false));
   remove_ = tool(compilation::FrameIcon("remove"));
   info_ = new QPushButton;
   erase_ = new QPushButton;
@@ -213,21 +239,29 @@ void TunoraWindow::BuildMenus() {
   compilationMenu_->addSeparator();
 
   editMenu_ = menuBar()->addMenu(QString());
-  a.add = make(editMenu_, QKeySequence(Qt::CTRL | Qt::Key_D), [] {});
-  a.paste = make(editMenu_, QKeySequence::Paste, [] {});
+  a.add = make(editMenu_, QKeySequence(Qt::CTRL | Qt::Key_D), &TunoraWindow::BrowseTracks);
+  a.paste = make(editMenu_, QKeySequence::Paste, &TunoraWindow::Paste);
   a.selectAll = make(editMenu_, QKeySequence::SelectAll, [this] { list_->selectAll(); });
   editMenu_->addSeparator();
-  a.cdText = make(editMenu_, QKeySequence(Qt::Key_F2), [] {});
+  a.cdText = make(editMenu_, QKeySequence(Qt::Key_F2), &TunoraWindow::EditCdText);
   a.up = make(editMenu_, QKeySequence(Qt::CTRL | Qt::Key_Up), &TunoraWindow::MoveUp);
   a.down = make(editMenu_, QKeySequence(Qt::CTRL | Qt::Key_Down), &TunoraWindow::MoveDown);
-  a.properties = make(editMenu_, QKeySequence(Qt::Key_F4), [] {});
-  a.copyList = make(editMenu_, QKeySequence::Copy, [] {});
+  a.properties = make(editMenu_, QKeySequence(Qt::Key_F4), &TunoraWindow::ShowProperties);
+  a.copyList = make(editMenu_, QKeySequence::Copy, &TunoraWindow::CopyTrackList);
   editMenu_->addSeparator();
-  a.play = make(editMenu_, QKeySequence(Qt::Key_F9), [] {});
-  a.stop = make(editMenu_, QKeySequence(Qt::Key_F8), [] {});
+  a.play = make(editMenu_, QKeySequence(Qt::Key_F9), &TunoraWindow::PlayPreview);
+  a.stop = make(editMenu_, QKeySequence(Qt::Key_F8), &TunoraWindow::StopPreview);
   editMenu_->addSeparator();
   a.remove = make(editMenu_, QKeySequence::Delete, &TunoraWindow::RemoveSelected);
   connect(editMenu_, &QMenu::aboutToShow, this, &TunoraWindow::EnableEditMenu);
+  // Paste is offered while the clipboard holds file names.
+  const auto clipboardChanged = [this] {
+    actions_.paste->setEnabled(
+        !compilation::ClipboardPaths(QApplication::clipboard()->mimeData()).isEmpty());
+    paste_->setEnabled(actions_.paste->isEnabled());
+  };
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, clipboardChanged);
+  clipboardChanged();
 
   // The list's own menu: the same commands.
   const auto separator = [this] {
@@ -366,11 +400,15 @@ void TunoraWindow::BuildTexts() {
   });
 }
 
-void TunoraWindow::SetUpHooks() {
-  recorder::BurnHooks hooks;
-  hooks.compilationEmpty = [this] { return tracks_->Empty(); };
-  hooks.requiredDisc = [] { return QStringLiteral("CD-R/RW"); };
-  SetHooks(std::move(hooks));
+void TunoraWindow::SetUpBurn() {
+  AudioCompilation compilation;
+  compilation.tracks = [this]() -> const std::vector<Track>& { return tracks_->Tracks(); };
+  compilation.album = [this] { return album_; };
+  compilation.cdText = [this] { return settings_.cdText; };
+  compilation.unicode = [this] { return settings_.unicode; };
+  compilation.stopPreview = [this] { StopPreview(); };
+  // It gives the window its hooks and words.
+  audioBurn_ = new AudioBurn(*this, Context().TempFolder(), std::move(compilation));
 }
 
 void TunoraWindow::showEvent(QShowEvent* event) {
@@ -379,9 +417,9 @@ void TunoraWindow::showEvent(QShowEvent* event) {
   UpdateTotals();
 }
 
-void TunoraWindow::resizeEvent(QResizeEvent* event) {
-  BurnerWindow::resizeEvent(event);
-  CenterNote();
+bool TunoraWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport() && event->type() == QEvent::Resize) CenterNote();
+  return BurnerWindow::eventFilter(watched, event);
 }
 
 void TunoraWindow::CenterNote() {
@@ -402,6 +440,7 @@ void TunoraWindow::Started() {
   ApplyBurnSettings(Sdk(), settings_);
   Sdk().SetProjectType(framework::sdk::TProjectType::ptAudio);
   UpdateTotals();
+  for (const char* decoder : kDecoders) Sdk().LoadBassPlugin(QString::fromLatin1(decoder));
   RunCommandLine();
 }
 
@@ -427,7 +466,12 @@ void TunoraWindow::RunCommandLine() {
       return;
     }
   }
-  if (line.burn) Burn();
+  if (line.burn) {
+    Burn();
+  } else if (line.exitAfterRun) {
+    // Nothing to burn: the run is over at once, and burned nothing.
+    close();
+  }
 }
 
 void TunoraWindow::Fail(const QString& text) {
@@ -436,7 +480,57 @@ void TunoraWindow::Fail(const QString& text) {
   if (commandLine_.exitAfterRun) close();
 }
 
-void TunoraWindow::LoadPlaylistFile(const QString& path) { (void)path; }
+void TunoraWindow::LoadPlaylistFile(const QString& path) {
+  std::vector<ListedTexts> listed;
+  if (IsCueSheet(path)) {
+    const playlist::CueReadResult read = playlist::ReadCueSheet(path);
+    if (read.error != playlist::ReadResult::Error::None) return;
+    // Each file is one track, played whole, with the last title and performer of its block.
+    for (const playlist::CueFile& file : read.sheet.files) {
+      listed.push_back({file.path, file.lastTitle, file.lastPerformer});
+    }
+    if (!read.sheet.album.title.isEmpty()) album_.title = read.sheet.album.title;
+    if (!read.sheet.album.performer.isEmpty()) album_.performer = read.sheet.album.performer;
+  } else {
+    const playlist::ReadResult read = playlist::ReadPlaylist(path);
+    if (read.error != playlist::ReadResult::Error::None) return;
+    listed = TextsOf(read.entries);
+  }
+  if (listed.empty()) return;
+  QStringList paths;
+  for (const ListedTexts& entry : listed) paths << entry.path;
+  const int first = tracks_->Count();
+  AddTracks(paths);
+  ApplyListedTexts(*tracks_, first, listed);
+}
+
+void TunoraWindow::AddTracks(const QStringList& paths) { (void)paths; }
+
+void TunoraWindow::BrowseTracks() {
+  if (Busy() || ProgressShown()) return;
+  compilation::AddFilesDialog browser(Context().SharedSettings(), AddTracksSetup(), this);
+  connect(&browser, &compilation::AddFilesDialog::AddRequested, this, &TunoraWindow::AddTracks);
+  runDialog_(browser);
+}
+
+void TunoraWindow::PlayPreview() {
+  const auto rows = list_->SelectedRows();
+  if (rows.empty() || !Sdk().Active()) return;
+  // A file the engine cannot play leaves nothing playing, and says nothing.
+  Sdk().PlayAudioFile(tracks_->At(rows.front()).sourcePath);
+}
+
+void TunoraWindow::StopPreview() {
+  if (Sdk().AudioPlaying()) Sdk().AudioFileStop();
+}
+
+void TunoraWindow::TogglePreview() {
+  if (Sdk().AudioPlaying()) {
+    StopPreview();
+  } else {
+    PlayPreview();
+  }
+}
 
 void TunoraWindow::ClearCompilation() {
   tracks_->Clear();
@@ -473,7 +567,8 @@ void TunoraWindow::OpenPlaylist() {
                      "PLS Playlist (*.pls);;CUE Playlist (*.cue);;M3U8 Playlist (*.m3u8)"));
   if (path.isEmpty() || !QFileInfo(path).isFile()) return;
   ClearCompilation();
-  LoadPlaylistFile(path);
+  // Any other file leaves the list empty.
+  if (IsCueSheet(path) || playlist::FormatOf(path)) LoadPlaylistFile(path);
 }
 
 bool TunoraWindow::SavePlaylist() {
@@ -511,65 +606,78 @@ void TunoraWindow::ShowOptions() {
   UpdateTotals();
 }
 
-std::vector<int> TunoraWindow::SelectedRows() const {
-  std::vector<int> rows;
-  for (const QModelIndex& index : list_->selectionModel()->selectedRows()) {
-    rows.push_back(index.row());
-  }
-  std::sort(rows.begin(), rows.end());
-  return rows;
-}
-
-void TunoraWindow::SelectRows(const std::vector<int>& rows) {
-  QItemSelection selection;
-  for (const int row : rows) {
-    selection.select(tracks_->index(row, 0), tracks_->index(row, TrackList::kColumnCount - 1));
-  }
-  list_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-  if (!rows.empty()) {
-    list_->selectionModel()->setCurrentIndex(tracks_->index(rows.front(), 0),
-                                             QItemSelectionModel::NoUpdate);
-  }
-}
-
 void TunoraWindow::MoveUp() {
-  const auto rows = SelectedRows();
-  if (!rows.empty()) SelectRows(tracks_->MoveUp(rows));
+  const auto rows = list_->SelectedRows();
+  if (!rows.empty()) list_->SelectRows(tracks_->MoveUp(rows));
 }
 
 void TunoraWindow::MoveDown() {
-  const auto rows = SelectedRows();
-  if (!rows.empty()) SelectRows(tracks_->MoveDown(rows));
+  const auto rows = list_->SelectedRows();
+  if (!rows.empty()) list_->SelectRows(tracks_->MoveDown(rows));
 }
 
 void TunoraWindow::RemoveSelected() {
-  const auto rows = SelectedRows();
+  const auto rows = list_->SelectedRows();
   if (!rows.empty()) tracks_->Remove(rows);
 }
 
+void TunoraWindow::EditCdText() {
+  const auto rows = list_->SelectedRows();
+  const int row = rows.empty() ? -1 : rows.front();
+  CdTextEditor editor(row < 0 ? nullptr : &tracks_->At(row), album_, this);
+  if (runDialog_(editor) != QDialog::Accepted) return;
+  editor.Store(*tracks_, row, album_);
+  UpdateTotals();
+}
+
+void TunoraWindow::ShowProperties() {
+  const auto rows = list_->SelectedRows();
+  if (rows.empty()) return;
+  const Track& track = tracks_->At(rows.front());
+  const QFileInfo file(track.sourcePath);
+  // A file that is gone has nothing to show.
+  if (!file.isFile()) return;
+  const auto entry =
+      compilation::MakeFile(file.fileName(), track.sourcePath, file.size(), file.lastModified());
+  compilation::FileTypes types;
+  compilation::PropertiesDialog dialog(*entry, types.TypeName(*entry), sizeWords_, this);
+  dialog.ShowFileOnly();
+  runDialog_(dialog);
+}
+
+void TunoraWindow::CopyTrackList() { QApplication::clipboard()->setText(TrackListText(*tracks_)); }
+
+void TunoraWindow::Paste() {
+  const QStringList names = compilation::ClipboardPaths(QApplication::clipboard()->mimeData());
+  if (!names.isEmpty()) TakeNames(PlanPasted(names));
+}
+
+void TunoraWindow::TakeNames(const DropPlan& plan) {
+  switch (plan.kind) {
+    case DropPlan::Kind::kPlaylist:
+    case DropPlan::Kind::kCueSheet:
+      LoadPlaylistFile(plan.list);
+      break;
+    case DropPlan::Kind::kTracks:
+      AddTracks(plan.tracks);
+      break;
+  }
+}
+
 void TunoraWindow::SelectionChanged() {
-  const auto rows = SelectedRows();
-  const bool any = !rows.empty();
-  int seconds = 0;
-  for (const int row : rows) seconds += tracks_->At(row).seconds;
+  const auto rows = list_->SelectedRows();
   current_->setText(
-      any ? QStringLiteral("%1 %2 %3, %4 ")
-                .arg(words_.selected)
-                .arg(rows.size())
-                .arg(rows.size() == 1 ? words_.track : words_.tracks2, FormatTime(seconds))
-          : QString());
-  const bool first = any && rows.front() == 0;
-  const bool last = any && rows.back() == tracks_->Count() - 1;
-  remove_->setEnabled(any);
-  up_->setEnabled(any && !first);
-  down_->setEnabled(any && !last);
+      SelectionSummary(*tracks_, rows, {words_.selected, words_.track, words_.tracks2}));
+  const TrackCommands commands = CommandsFor(tracks_->Count(), rows);
   auto& a = actions_;
-  a.remove->setEnabled(any);
-  a.up->setEnabled(up_->isEnabled());
-  a.down->setEnabled(down_->isEnabled());
-  a.play->setEnabled(any);
-  a.properties->setEnabled(any);
-  a.cdText->setEnabled(true);
+  for (QAction* action : {a.remove, a.play, a.stop, a.properties}) {
+    action->setEnabled(commands.anySelected);
+  }
+  a.up->setEnabled(commands.up);
+  a.down->setEnabled(commands.down);
+  remove_->setEnabled(commands.anySelected);
+  up_->setEnabled(commands.up);
+  down_->setEnabled(commands.down);
 }
 
 void TunoraWindow::EnableEditMenu() {
@@ -629,6 +737,7 @@ void TunoraWindow::SaveWindowSettings() {
 }
 
 bool TunoraWindow::CloseQuestion() {
+  StopPreview();
   if (!commandLine_.exitAfterRun && settings_.confirmSave && !QuerySave()) return false;
   SaveWindowSettings();
   return true;
@@ -637,8 +746,13 @@ bool TunoraWindow::CloseQuestion() {
 std::vector<const framework::TextTable*> TunoraWindow::LanguageTables() {
   if (!textOptions_) {
     textOptions_ = std::make_unique<OptionsDialog>(settings_, Context().SharedSettings());
+    // With a track: both of its tabs.
+    const Track track;
+    textEditor_ = std::make_unique<CdTextEditor>(&track, album_);
+    textBrowser_ =
+        std::make_unique<compilation::AddFilesDialog>(Context().SharedSettings(), AddTracksSetup());
   }
-  return {&Texts(), &textOptions_->Texts()};
+  return {&Texts(), &textOptions_->Texts(), &textEditor_->Texts(), &textBrowser_->Texts()};
 }
 
 }  // namespace tunora

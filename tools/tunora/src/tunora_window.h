@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "command_line.h"
+#include "compilation/size_rules.h"
 #include "recorder/burner_window.h"
 #include "tunora/track_list.h"
+#include "tunora/track_list_view.h"
+#include "tunora/track_rules.h"
 #include "tunora_settings.h"
 
 class QAction;
@@ -21,9 +24,9 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
-class QTreeView;
 
 namespace compilation {
+class AddFilesDialog;
 class Prompts;
 class SizeWheel;
 }  // namespace compilation
@@ -40,7 +43,7 @@ class TunoraWindow : public recorder::BurnerWindow {
   TrackList& Tracks() { return *tracks_; }
   Album& AlbumTexts() { return album_; }
   const TunoraSettings& CurrentSettings() const { return settings_; }
-  QTreeView& ListView() { return *list_; }
+  TrackListView& ListView() { return *list_; }
   // The chosen disc size: an item of kDiscSeconds.
   int DiscItem() const;
   void SetDiscItem(int item);
@@ -53,12 +56,23 @@ class TunoraWindow : public recorder::BurnerWindow {
   // True once the track list is saved; false when no file was chosen or writing failed.
   bool SavePlaylist();
   void ShowOptions();
-  // The selected rows, in list order.
-  std::vector<int> SelectedRows() const;
-  void SelectRows(const std::vector<int>& rows);
   void MoveUp();
   void MoveDown();
   void RemoveSelected();
+  void EditCdText();
+  // The first selected track's file: name, folder, size, type and date.
+  void ShowProperties();
+  void CopyTrackList();
+  void Paste();
+  // The add-tracks browser, whose files are added.
+  void BrowseTracks();
+  // Adds the audio files among `paths` through the adding window.
+  void AddTracks(const QStringList& paths);
+  // The preview of the first selected track, played over and over; stopped; Enter or a
+  // double-click on a row plays it, or stops what plays.
+  void PlayPreview();
+  void StopPreview();
+  void TogglePreview();
   // Empties the list and the album's texts.
   void ClearCompilation();
   void UpdateTotals();
@@ -95,14 +109,14 @@ class TunoraWindow : public recorder::BurnerWindow {
  protected:
   void Started() override;
   void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildCompilationPage();
   void BuildToolbar();
   void BuildMenus();
   void BuildTexts();
-  void SetUpHooks();
+  void SetUpBurn();
   void LoadWindowSettings();
   void SaveWindowSettings();
   // The save question: true when the command may go on (No, or Yes and the list was saved).
@@ -110,6 +124,7 @@ class TunoraWindow : public recorder::BurnerWindow {
   bool CloseQuestion();
   void RunCommandLine();
   void LoadPlaylistFile(const QString& path);
+  void TakeNames(const DropPlan& plan);
   void SelectionChanged();
   void EnableEditMenu();
   void ChooseGaugeColor();
@@ -120,11 +135,12 @@ class TunoraWindow : public recorder::BurnerWindow {
   TunoraSettings settings_;
   Album album_;
   Words words_;
+  compilation::Words sizeWords_;
   bool commandFailed_ = false;
   std::unique_ptr<compilation::Prompts> prompts_;
   DialogRunner runDialog_;
   TrackList* tracks_;
-  QTreeView* list_;
+  TrackListView* list_;
   QPushButton* note_;
   compilation::SizeWheel* gauge_;
   QLabel *total_, *free_, *current_;
@@ -139,8 +155,11 @@ class TunoraWindow : public recorder::BurnerWindow {
     QAction *add, *paste, *selectAll, *cdText, *up, *down, *properties, *copyList, *play, *stop,
         *remove;
   } actions_{};
-  // Made only for its texts.
+  // Made only for their texts.
   std::unique_ptr<class OptionsDialog> textOptions_;
+  std::unique_ptr<class CdTextEditor> textEditor_;
+  std::unique_ptr<compilation::AddFilesDialog> textBrowser_;
+  class AudioBurn* audioBurn_ = nullptr;
 };
 
 }  // namespace tunora

@@ -1,5 +1,6 @@
 #include "tunora/cd_text_editor.h"
 
+#include <QAbstractSpinBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -94,7 +95,10 @@ CdTextEditor::CdTextEditor(const Track* track, const Album& album, QWidget* pare
   const int trackTab = tabs_->addTab(trackPage, QString());
   const int discTab = tabs_->addTab(discPage, QString());
   const int editWidth = fontMetrics().averageCharWidth() * 40;
-  for (QLineEdit* edit : tabs_->findChildren<QLineEdit*>()) edit->setMinimumWidth(editWidth);
+  // The text fields, not the pause box's own editor, which its box sizes.
+  for (QLineEdit* edit : tabs_->findChildren<QLineEdit*>()) {
+    if (!qobject_cast<QAbstractSpinBox*>(edit->parentWidget())) edit->setMinimumWidth(editWidth);
+  }
   refusal_ = new QLabel(this);
   refusal_->setWordWrap(true);
   refusal_->setStyleSheet(QStringLiteral("color: #d02020;"));
