@@ -25,13 +25,12 @@ constexpr double kMonoToBoth[2] = {1.0, 1.0};
 
 }  // namespace
 
-std::unique_ptr<FileDecoder> FileDecoder::Open(const char* path, int32_t* status) {
+InputPtr OpenAudioInput(const char* path, int32_t* status) {
   QuietLibraries();
   if (!IsRegularFile(path)) {
     *status = kNotAFile;
     return nullptr;
   }
-  std::unique_ptr<FileDecoder> decoder(new FileDecoder);
   AVFormatContext* context = avformat_alloc_context();
   if (!context) {
     *status = kDecodeError;
@@ -48,7 +47,15 @@ std::unique_ptr<FileDecoder> FileDecoder::Open(const char* path, int32_t* status
     *status = kInvalidFormat;
     return nullptr;
   }
-  decoder->input_.reset(context);
+  *status = kOk;
+  return InputPtr(context);
+}
+
+std::unique_ptr<FileDecoder> FileDecoder::Open(const char* path, int32_t* status) {
+  InputPtr input = OpenAudioInput(path, status);
+  if (!input) return nullptr;
+  std::unique_ptr<FileDecoder> decoder(new FileDecoder);
+  decoder->input_ = std::move(input);
   if (!decoder->Configure(status)) return nullptr;
   return decoder;
 }

@@ -8,6 +8,11 @@
 
 namespace quillmere_audio {
 
+// The named regular file opened for reading, as the decoder opens every file: through the file
+// protocol alone and with the demuxers of the suite's audio containers only. Null with *status
+// (kNotAFile, kInvalidFormat or kDecodeError) when it cannot be.
+InputPtr OpenAudioInput(const char* path, int32_t* status);
+
 class FileDecoder {
  public:
   // Null with *status set when the file cannot be decoded.

@@ -5,6 +5,7 @@
 #include "decoder.h"
 #include "encoder.h"
 #include "player.h"
+#include "tags.h"
 
 using namespace platform::audio;
 
@@ -68,6 +69,11 @@ __attribute__((visibility("default"))) int32_t QuillmereAudioHasPart(const char*
   // Resampling and tags are part of the module itself.
   if (part == "resampler" || part == "tags") return 1;
   return avcodec_find_decoder_by_name(part.c_str()) != nullptr ? 1 : 0;
+}
+
+__attribute__((visibility("default"))) int32_t QuillmereAudioReadTags(
+    const char* path, char* artist, size_t artistSize, char* title, size_t titleSize) {
+  return quillmere_audio::ReadTags(path, artist, artistSize, title, titleSize);
 }
 
 __attribute__((visibility("default"))) Encoder* QuillmereAudioEncoderOpen(
@@ -137,6 +143,7 @@ QUILLMERE_AUDIO_ENTRY(QuillmereAudioDecoderRead, DecoderReadFn);
 QUILLMERE_AUDIO_ENTRY(QuillmereAudioDecoderClose, DecoderCloseFn);
 QUILLMERE_AUDIO_ENTRY(QuillmereAudioMeasure, MeasureFn);
 QUILLMERE_AUDIO_ENTRY(QuillmereAudioHasPart, HasPartFn);
+QUILLMERE_AUDIO_ENTRY(QuillmereAudioReadTags, ReadTagsFn);
 QUILLMERE_AUDIO_ENTRY(QuillmereAudioEncoderOpen, EncoderOpenFn);
 QUILLMERE_AUDIO_ENTRY(QuillmereAudioEncoderWrite, EncoderWriteFn);
 QUILLMERE_AUDIO_ENTRY(QuillmereAudioEncoderFinish, EncoderFinishFn);

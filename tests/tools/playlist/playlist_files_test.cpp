@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <fstream>
 #include <string>
@@ -165,6 +166,24 @@ TEST_F(PlaylistTest, TitlesAndPerformersComeWithTheirEntries) {
   }
 }
 
+// A PLS as Python's INI reader sees it: per entry its file, title and length, one a line.
+QStringList ReadByConfigParser(const QString& path) {
+  QProcess python;
+  python.start(QStringLiteral("python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import configparser, sys\n"
+                               "p = configparser.ConfigParser(interpolation=None)\n"
+                               "p.read(sys.argv[1], encoding='utf-8')\n"
+                               "s = p['playlist']\n"
+                               "for i in range(1, int(s['NumberOfEntries']) + 1):\n"
+                               "  for k in ('File', 'Title', 'Length'):\n"
+                               "    sys.stdout.buffer.write((s[k + str(i)] + '\\n').encode())\n"),
+                path});
+  python.waitForFinished(-1);
+  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
 TEST_F(PlaylistTest, WhatIsWrittenReadsBack) {
   const QString music = scratch_.filePath(QStringLiteral("music"));
   const std::vector<Track> tracks = {
@@ -184,6 +203,14 @@ TEST_F(PlaylistTest, WhatIsWrittenReadsBack) {
     EXPECT_TRUE(bytes.ends_with("\r\n")) << name;
     const ReadResult back = ReadPlaylist(path);
     ASSERT_EQ(back.entries.size(), tracks.size()) << name;
+    if (pls) {
+      QStringList expected;
+      for (const Track& track : tracks) {
+        expected << track.path << QString(track.title).replace(u'\r', u' ').replace(u'\n', u' ')
+                 << QString::number(track.seconds);
+      }
+      EXPECT_EQ(ReadByConfigParser(path), expected) << name;
+    }
     for (size_t i = 0; i < tracks.size(); ++i) {
       EXPECT_EQ(back.entries[i].path, tracks[i].path) << name;
       EXPECT_EQ(back.entries[i].title,

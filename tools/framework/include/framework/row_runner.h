@@ -6,9 +6,9 @@
 //
 // Cancel stops after the row in progress: its result is still handed over, no later probe
 // starts, and the end reports the cancel. Destroying the runner cancels as well and waits for
-// the probe in progress, but hands nothing more over. The probe must not touch widgets.
+// the probe in progress, but hands nothing more over. The context outlives the runner (the
+// runner is a member of the window it serves). The probe must neither touch widgets nor throw.
 #include <QObject>
-#include <QPointer>
 #include <functional>
 #include <memory>
 #include <utility>

@@ -86,7 +86,14 @@ namespace framework::sdk {
   X(DAReadFileContents)                         \
   X(BurnISO)                                    \
   X(CopyDisk)                                   \
-  X(DAGetPossibleImageFormats)
+  X(DAGetPossibleImageFormats)                  \
+  X(OpenDiskSession)                            \
+  X(SetAudioFileProperty)                       \
+  X(SetWriteCDTextInUnicode)                    \
+  X(LoadBassPlugin)                             \
+  X(GetPlayTime)                                \
+  X(PlayAudioFile)                              \
+  X(AudioFileStop)
 
 struct EngineExports {
 #define QUILLMERE_SDK_POINTER(name) decltype(&::name) name = nullptr;

@@ -228,6 +228,11 @@ void TYarrowkinSDK::SetActive(bool active) {
       jobEnded_.wait(lock, [this] { return !jobRunning_; });
     }
     lock.unlock();
+    if (audioPlaying_) engine_->call.AudioFileStop();
+    audioPlaying_ = false;
+    if (listedSession_ != 0) engine_->call.CloseDiskSession(listedSession_);
+    listedSession_ = 0;
+    directoryContents_.clear();
     engine_->call.ResetCallbacks();
     engine_->call.DeInitialize();
     engine_.reset();
@@ -1008,6 +1013,97 @@ int TYarrowkinSDK::ReadFileContents(uint64_t session, const QString& name, int64
 bool TYarrowkinSDK::Abort() {
   RequireActive();
   return Store(engine_->call.Abort());
+}
+
+bool TYarrowkinSDK::SetAudioFileProperty(const QString& sourceFilePath, const QString& title,
+                                         const QString& performer, const QString& songWriter,
+                                         const QString& composer, const QString& arranger,
+                                         const QString& message, const QString& mcnIsrc, int pause,
+                                         const std::vector<int>& indexes) {
+  RequireActive();
+  const std::vector<int32_t> sectors(indexes.begin(), indexes.end());
+  TAudioFilePropertyData data{};
+  data.SourceFilePath = W(sourceFilePath);
+  data.Title = W(title);
+  data.Performer = W(performer);
+  data.SongWriter = W(songWriter);
+  data.Composer = W(composer);
+  data.Arranger = W(arranger);
+  data.Message = W(message);
+  data.MCN_ISRC = W(mcnIsrc);
+  data.Pause = pause;
+  data.Indexes = sectors.empty() ? nullptr : sectors.data();
+  data.IndexCount = static_cast<int32_t>(sectors.size());
+  return Store(engine_->call.SetAudioFileProperty(&data));
+}
+
+void TYarrowkinSDK::SetWriteCDTextInUnicode(bool unicode) {
+  RequireActive();
+  Store(engine_->call.SetWriteCDTextInUnicode(unicode ? 1 : 0));
+}
+
+bool TYarrowkinSDK::LoadBassPlugin(const QString& fileName) {
+  RequireActive();
+  return Store(engine_->call.LoadBassPlugin(W(fileName)));
+}
+
+int TYarrowkinSDK::GetPlayTime(const QString& fileName) {
+  RequireActive();
+  int32_t seconds = 0;
+  if (!Store(engine_->call.GetPlayTime(W(fileName), &seconds))) return 0;
+  return seconds;
+}
+
+bool TYarrowkinSDK::PlayAudioFile(const QString& fileName) {
+  RequireActive();
+  if (audioPlaying_) engine_->call.AudioFileStop();
+  audioPlaying_ = Store(engine_->call.PlayAudioFile(W(fileName)));
+  return audioPlaying_;
+}
+
+bool TYarrowkinSDK::AudioFileStop() {
+  RequireActive();
+  if (!audioPlaying_) return false;
+  audioPlaying_ = false;
+  return Store(engine_->call.AudioFileStop());
+}
+
+void TYarrowkinSDK::SetDiskSession(int session) {
+  RequireActive();
+  directoryContents_.clear();
+  if (listedSession_ != 0) engine_->call.CloseDiskSession(listedSession_);
+  listedSession_ = 0;
+  if (session == -1) {
+    Store(VX_OK);
+    return;
+  }
+  // Session 0 is the project's own tree and reads no device; a disc's session is read from the
+  // read device.
+  uint64_t handle = 0;
+  if (Store(engine_->call.OpenDiskSession(kSelectorReadDevice, session, &handle, 0))) {
+    listedSession_ = handle;
+  }
+}
+
+bool TYarrowkinSDK::LoadDirectory(const QString& directoryName) {
+  directoryContents_.clear();
+  return LoadDirectory(directoryName, directoryContents_);
+}
+
+bool TYarrowkinSDK::LoadDirectory(const QString& directoryName, std::vector<TFileEntry>& contents) {
+  RequireActive();
+  contents.clear();
+  if (listedSession_ == 0) return Store(VX_BAD_REQUEST);
+  if (ReadDirectory(listedSession_, directoryName, contents)) return true;
+  contents.clear();
+  return false;
+}
+
+const TFileEntry& TYarrowkinSDK::GetDirectoryContents(int index) const {
+  if (index < 1 || index > DirectoryCount()) {
+    throw EYarrowkinSDK("DirectoryContents index out of bounds");
+  }
+  return directoryContents_[static_cast<size_t>(index - 1)];
 }
 
 }  // namespace framework::sdk
