@@ -17,6 +17,7 @@
 #include "framework/tool_context.h"
 #include "recorder/drive_panel.h"
 #include "recorder/progress_page.h"
+#include "recorder/target_check.h"
 #include "tools_test_support.h"
 
 namespace tunora {
@@ -334,6 +335,51 @@ TEST_F(AudioBurnTest, CancelDuringPrepareAndDuringWriting) {
       EXPECT_EQ(sdk.MediumInformation().MediumStatus, TMediumStatus::mtEmptyDisk);
     }
   }
+}
+
+// The insert prompt asks for an empty CD: for no disc, a DVD, and a CD-R that holds tracks.
+TEST_F(AudioBurnTest, TheInsertPromptAsksForAnEmptyCd) {
+  QDir().mkpath(Path("src"));
+  const QString wav = Path("src/a.wav");
+  MakeAudio(wav, QStringLiteral("sine=duration=4:sample_rate=44100"));
+  const QString media = QStringLiteral(
+      "Please insert an empty disc to continue.\n\nDisc required for the compilation: empty "
+      "CD-R/RW");
+  for (const auto& [type, reason] :
+       {std::pair{"none", "There is no disc in the drive."},
+        {"dvd+r", "Your compilation cannot be written on this kind of disc."},
+        {"used cd-r", "The disc is not empty."}}) {
+    SCOPED_TRACE(type);
+    toolstest::SimulatedDrives drives;
+    const bool used = QByteArray(type).startsWith("used");
+    drives.Add(QStringLiteral("a"), used ? QStringLiteral("cd-r") : QString::fromUtf8(type));
+    if (used) {
+      auto first = Start({TrackOf(wav)}, false);
+      BurnToTheEnd(*first);
+      ASSERT_EQ(first->ExitCode(), 0) << LogText(*first).toStdString();
+    }
+    auto window = Start({TrackOf(wav)}, false);
+    QStringList shown;
+    window->SetPromptRunner([&](recorder::InsertDiscPrompt& prompt) {
+      for (const QLabel* label : prompt.findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) shown << label->text();
+      }
+      return false;
+    });
+    BurnToTheEnd(*window);
+    EXPECT_EQ(shown, (QStringList{QString::fromUtf8(reason), media}));
+    EXPECT_EQ(window->ExitCode(), 1);
+  }
+}
+
+// Without a disc the recorder offers the CD speeds, each factor 150 KB/s.
+TEST_F(AudioBurnTest, WithoutADiscTheCdSpeedsAreOffered) {
+  toolstest::SimulatedDrives drives;
+  drives.Add(QStringLiteral("a"), QStringLiteral("none"));
+  auto window = Start({}, false);
+  const recorder::SpeedList& speeds = window->Drives().Speeds();
+  EXPECT_EQ(speeds.entries, (QStringList{"52x", "32x", "24x", "16x", "8x", "4x"}));
+  EXPECT_EQ(recorder::SpeedOfChoice(speeds, 3, false), 2400);
 }
 
 // The end of a run empties this process's temporary folder, and no other.
