@@ -517,10 +517,7 @@ void BurnRoad::EndRun(bool mayShutDown) {
   if (!closing && closeAfterRun_) w.close();
 }
 
-void BurnRoad::LogError(const QString& text) {
-  window_.AddToLog(text, LogKind::Error);
-  if (window_.exitAfterRun_) window_.PrintError(text);
-}
+void BurnRoad::LogError(const QString& text) { window_.LogError(text); }
 
 // ---- The window
 
@@ -652,6 +649,11 @@ void BurnerWindow::PrintError(const QString& text) {
   std::fprintf(stderr, "%s: %s\n", Context().Application().toLocal8Bit().constData(),
                text.toLocal8Bit().constData());
   std::fflush(stderr);
+}
+
+void BurnerWindow::LogError(const QString& text) {
+  AddToLog(text, LogKind::Error);
+  PrintError(text);
 }
 
 void BurnerWindow::EnableCommands(bool on) {

@@ -174,9 +174,8 @@ recorder::HandOverResult AudioBurn::HandOver() {
     sdk.SetProjectType(framework::sdk::TProjectType::ptAudio);
   }
   return HandOverTracks(sdk, compilation_.tracks(), compilation_.album(), compilation_.cdText(),
-                        compilation_.unicode(), words_, [this](const QString& line) {
-                          window_.AddToLog(line, framework::LogKind::Error);
-                        });
+                        compilation_.unicode(), words_,
+                        [this](const QString& line) { window_.LogError(line); });
 }
 
 }  // namespace tunora

@@ -4,8 +4,10 @@
 //
 // A line is a keyword and its values. Keywords are whole words in any case ("title" is TITLE,
 // "SUBTITLE" is no TITLE); a value is a word, or a text in double quotes that may hold blanks
-// (a quoted value runs to its closing quote, else to the end of the line). Unknown keywords and
-// REM lines other than "REM key value" are passed over. Texts before the first FILE belong to
+// (a quoted value runs to its closing quote, else to the end of the line). An unquoted TITLE,
+// PERFORMER or SONGWRITER runs to the end of the line, and an unquoted FILE name up to its type,
+// the last word. Unknown keywords are passed over, and so are REM lines except the album's
+// "REM key value". Texts before the first FILE belong to
 // the album; texts after a FILE and before its first TRACK to that file; texts after a TRACK to
 // that track. Each file also carries the last TITLE and PERFORMER of its block, at any level:
 // the audio CD tool makes one track of each FILE, played whole.

@@ -35,7 +35,8 @@ inline constexpr int kMaxEntries = 100'000;
 struct Entry {
   QString path;  // host path (framework::FromHostPath) of an existing regular file
   // From "Title" + i of a PLS, or from the "#EXTINF:" line before the entry in an M3U
-  // ("performer - title"); empty where the playlist gives none.
+  // ("performer - title", split at the first " - "); empty where the playlist gives none, and
+  // then no text of the entry's: a track keeps what its tags say.
   QString title;
   QString performer;
 };

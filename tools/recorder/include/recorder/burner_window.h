@@ -282,6 +282,9 @@ class BurnerWindow : public DiscToolWindow {
   // The medium as the last read found it.
   const DiscState& Disc() const { return disc_; }
 
+  // A red line in the log, and with "-X" on standard error too.
+  void LogError(const QString& text);
+
   BurnRoad& Road() { return *road_; }
   ProgressPage& Progress() { return *page_; }
   EraseOffer& Offer() { return *offer_; }
