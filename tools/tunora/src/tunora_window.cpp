@@ -38,6 +38,7 @@
 #include "recorder/drive_panel.h"
 #include "recorder/progress_page.h"
 #include "tunora/add_tracks_browser.h"
+#include "tunora/adding_window.h"
 #include "tunora/cd_text_editor.h"
 #include "tunora/track_list_view.h"
 #include "tunora/track_rules.h"
@@ -390,6 +391,7 @@ void TunoraWindow::BuildTexts() {
   word("v9.4", "Confirm", w.confirm);
   word("Tunora", "NoDrive", w.noDrive);
   word("Tunora", "NotSaved", w.notSaved);
+  word("Strings", "Cannot", w.cannotAdd);
   // The disc sizes, after the minutes' word.
   add("Messages", "Minutes", "min", [this, S](const QString& text) {
     const int item = disc_->count() ? disc_->currentIndex() : kDefaultDiscItem;
@@ -466,7 +468,10 @@ void TunoraWindow::RunCommandLine() {
       return;
     }
   }
-  if (line.burn) {
+  if (line.burn && addingFailed_) {
+    commandFailed_ = true;
+    close();
+  } else if (line.burn) {
     Burn();
   } else if (line.exitAfterRun) {
     // Nothing to burn: the run is over at once, and burned nothing.
@@ -504,7 +509,30 @@ void TunoraWindow::LoadPlaylistFile(const QString& path) {
   ApplyListedTexts(*tracks_, first, listed);
 }
 
-void TunoraWindow::AddTracks(const QStringList& paths) { (void)paths; }
+void TunoraWindow::AddTracks(const QStringList& paths) {
+  if (paths.isEmpty() || !Sdk().Active()) return;
+  const AddingOptions options{settings_.pause, settings_.fileName};
+  auto& sdk = Sdk();
+  if (commandLine_.exitAfterRun) {
+    // Nobody reads the adding window's log: each refused file goes to standard error, and the
+    // run fails rather than burn a part of what was asked for.
+    for (const QString& path : paths) {
+      const TrackProbe probe = ProbeWithEngine(sdk, path);
+      if (probe.outcome == TrackProbe::Outcome::kAdded) {
+        tracks_->Append(TrackOf(path, probe, options));
+      } else if (probe.outcome == TrackProbe::Outcome::kRefused) {
+        TellError(RefusalLine(probe.error, words_.cannotAdd, path));
+        addingFailed_ = true;
+      }
+    }
+    return;
+  }
+  AddingWindow adding(
+      *tracks_, paths, [&sdk](const QString& path) { return ProbeWithEngine(sdk, path); }, options,
+      this);
+  runDialog_(adding);
+  UpdateTotals();
+}
 
 void TunoraWindow::BrowseTracks() {
   if (Busy() || ProgressShown()) return;
