@@ -151,8 +151,7 @@ class TunoraWindow : public recorder::BurnerWindow {
   QComboBox* disc_;
   QWidget* compilationPage_;
   QPushButton* burn_;
-  QToolButton *options_, *add_, *paste_, *edit_, *up_, *down_, *remove_;
-  QPushButton *info_, *erase_;
+  QToolButton *options_, *add_, *paste_, *edit_, *up_, *down_, *remove_, *info_, *erase_;
   QMenu *compilationMenu_, *editMenu_, *helpMenu_;
   struct Actions {
     QAction *burn, *newCompilation, *open, *save, *options;
