@@ -17,6 +17,7 @@
 #include "framework/desktop.h"
 #include "framework/settings.h"
 #include "options_dialog.h"
+#include "program_run.h"
 #include "recorder/drive_panel.h"
 #include "tools_test_support.h"
 
@@ -209,6 +210,43 @@ TEST_F(TunoraWindowTest, ANewDefaultPauseIsEveryTracksAndTheMethodReachesTheEngi
   for (const Track& track : window->Tracks().Tracks()) EXPECT_EQ(track.pause, 3);
   EXPECT_EQ(window->Sdk().Options().WriteMethod, framework::sdk::TWriteMethod::wmTAO);
   EXPECT_EQ(window->CurrentSettings().pause, 3);
+}
+
+// A cue sheet opened gives each FILE one track with its block's texts and the album its own; the
+// list saved as PLS and opened again gives the tracks the same titles.
+TEST_F(TunoraWindowTest, ACueSheetOpenedAndTheListSavedAndOpenedAgain) {
+  for (const char* name : {"one.flac", "two.wav"}) {
+    toolstest::Output(QStringLiteral("ffmpeg"),
+                      {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                       QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("sine=sample_rate=44100:duration=2"),
+                       QStringLiteral("-metadata"), QStringLiteral("title=Tag Title"), Path(name)});
+  }
+  toolstest::WriteFile(Path("album.cue"),
+                       "PERFORMER \"The Band\"\nTITLE \"The Album\"\n"
+                       "FILE \"one.flac\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"First\"\n"
+                       "    PERFORMER \"Jay-Z\"\n    INDEX 01 00:00:00\n"
+                       "FILE two.wav WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
+  auto window = Start();
+  prompts_->openName = Path("album.cue");
+  window->OpenPlaylist();
+  ASSERT_EQ(window->Tracks().Count(), 2);
+  EXPECT_EQ(window->Tracks().At(0).title, QStringLiteral("First"));
+  EXPECT_EQ(window->Tracks().At(0).performer, QStringLiteral("Jay-Z"));
+  EXPECT_EQ(window->Tracks().At(0).seconds, 2);
+  // A block without a title keeps the tag's.
+  EXPECT_EQ(window->Tracks().At(1).title, QStringLiteral("Tag Title"));
+  EXPECT_EQ(window->AlbumTexts().title, QStringLiteral("The Album"));
+  EXPECT_EQ(window->AlbumTexts().performer, QStringLiteral("The Band"));
+
+  prompts_->saveAs = Path("saved.pls");
+  ASSERT_TRUE(window->SavePlaylist());
+  prompts_->openName = prompts_->saveAs;
+  window->OpenPlaylist();
+  ASSERT_EQ(window->Tracks().Count(), 2);
+  EXPECT_EQ(window->Tracks().At(0).title, QStringLiteral("First"));
+  EXPECT_EQ(window->Tracks().At(1).title, QStringLiteral("Tag Title"));
+  EXPECT_EQ(window->AlbumTexts(), Album{});
 }
 
 }  // namespace

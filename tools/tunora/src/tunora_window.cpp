@@ -38,6 +38,7 @@
 #include "recorder/drive_panel.h"
 #include "recorder/progress_page.h"
 #include "tunora/add_tracks_browser.h"
+#include "tunora/adding_window.h"
 #include "tunora/cd_text_editor.h"
 #include "tunora/track_list_view.h"
 #include "tunora/track_rules.h"
@@ -71,17 +72,12 @@ recorder::DiscToolWindow::Setup MakeSetup() {
 // A line on standard error, for a run with "-X" where nobody reads the window.
 void TellError(const QString& text) { framework::PrintToolError(text); }
 
-// The pictures of Move up and Move down: an arrow on a round badge, in the blue of the frame's
-// pictures of going somewhere.
-QIcon ArrowIcon(bool up) {
-  const QByteArray arrow = up ? "M16 24V9M9 15.5L16 8.5l7 7" : "M16 8v15M9 16.5l7 7 7-7";
+// The toolbar's own pictures, drawn on the 32 x 32 grid of the frame's pictures: round badges in
+// the frame's colours (blue for going and telling, grey for settings, red for taking away).
+QIcon Picture(const QByteArray& shapes) {
   const QByteArray svg =
-      "<svg xmlns='http://www.w3.org/2000/svg' width='32' height='32' viewBox='0 0 32 32'>"
-      "<circle cx='16' cy='16' r='13.5' fill='#2f7de1' stroke='#1d4f8f' stroke-width='1.6'/>"
-      "<path d='" +
-      arrow +
-      "' fill='none' stroke='#ffffff' stroke-width='3.6' stroke-linecap='round' "
-      "stroke-linejoin='round'/></svg>";
+      "<svg xmlns='http://www.w3.org/2000/svg' width='32' height='32' viewBox='0 0 32 32'>" +
+      shapes + "</svg>";
   QSvgRenderer drawing(svg);
   QIcon icon;
   for (const int size : {16, 24, 32, 48, 64, 96}) {
@@ -93,6 +89,42 @@ QIcon ArrowIcon(bool up) {
     icon.addPixmap(picture);
   }
   return icon;
+}
+
+QByteArray Badge(const char* fill, const char* edge) {
+  return QByteArray("<circle cx='16' cy='16' r='13.5' fill='") + fill + "' stroke='" + edge +
+         "' stroke-width='1.6'/>";
+}
+
+constexpr const char* kWhiteLine =
+    "fill='none' stroke='#ffffff' stroke-width='3.6' stroke-linecap='round' "
+    "stroke-linejoin='round'";
+
+QIcon ArrowIcon(bool up) {
+  const char* arrow = up ? "M16 24V9M9 15.5L16 8.5l7 7" : "M16 8v15M9 16.5l7 7 7-7";
+  return Picture(Badge("#2f7de1", "#1d4f8f") + "<path d='" + arrow + "' " + kWhiteLine + "/>");
+}
+
+QIcon OptionsIcon() {
+  return Picture(Badge("#7a8594", "#4b535e") + "<path d='M9 11h14M9 16h14M9 21h14' " + kWhiteLine +
+                 "/><circle cx='13' cy='11' r='2.6' fill='#4b535e'/>"
+                 "<circle cx='19' cy='16' r='2.6' fill='#4b535e'/>"
+                 "<circle cx='12' cy='21' r='2.6' fill='#4b535e'/>");
+}
+
+QIcon InfoIcon() {
+  return Picture(Badge("#2f7de1", "#1d4f8f") +
+                 "<circle cx='16' cy='9.6' r='2.4' fill='#ffffff'/>"
+                 "<path d='M14 13.5h4v10h-4z' fill='#ffffff'/>");
+}
+
+QIcon EraseIcon() {
+  return Picture(
+      "<circle cx='14' cy='14' r='12' fill='#dfe4ea' stroke='#5a6270' stroke-width='1.6'/>"
+      "<circle cx='14' cy='14' r='3.2' fill='#ffffff' stroke='#5a6270' stroke-width='1.4'/>"
+      "<circle cx='23.5' cy='23.5' r='7' fill='#e2553c' stroke='#9c2f1d' stroke-width='1.4'/>"
+      "<path d='M19.8 23.5h7.4' " +
+      QByteArray(kWhiteLine) + "/>");
 }
 
 bool IsCueSheet(const QString& path) {
@@ -163,6 +195,8 @@ void TunoraWindow::BuildCompilationPage() {
   free_ = new QLabel;
   current_ = new QLabel;
   disc_ = new QComboBox;
+  // Its items come with the translation, which gives the box their width.
+  disc_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   connect(disc_, &QComboBox::currentIndexChanged, this, &TunoraWindow::UpdateTotals);
   auto* texts = new QVBoxLayout;
   texts->addWidget(total_);
@@ -197,16 +231,15 @@ void TunoraWindow::BuildToolbar() {
     button->setAutoRaise(true);
     return button;
   };
-  options_ = tool(QIcon());
-  options_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  options_ = tool(OptionsIcon());
   add_ = tool(compilation::FrameIcon("add"));
   paste_ = tool(compilation::FrameIcon("paste"));
   edit_ = tool(compilation::FrameIcon("properties"));
   up_ = tool(ArrowIcon(true));
   down_ = tool(ArrowIcon(false));
   remove_ = tool(compilation::FrameIcon("remove"));
-  info_ = new QPushButton;
-  erase_ = new QPushButton;
+  info_ = tool(InfoIcon());
+  erase_ = tool(EraseIcon());
   auto* toolbar = new QWidget;
   auto* row = new QHBoxLayout(toolbar);
   row->setContentsMargins(6, 4, 6, 4);
@@ -218,8 +251,10 @@ void TunoraWindow::BuildToolbar() {
   row->addWidget(info_);
   row->addWidget(erase_);
   SetToolbar(toolbar);
-  connect(info_, &QPushButton::clicked, this, &TunoraWindow::ShowDiscInformation);
-  connect(erase_, &QPushButton::clicked, this, &TunoraWindow::EraseDisc);
+  connect(info_, &QToolButton::clicked, this, &TunoraWindow::ShowDiscInformation);
+  connect(erase_, &QToolButton::clicked, this, &TunoraWindow::EraseDisc);
+  // Room for the toolbar on a small or highly scaled screen: the recorder's name may be cut.
+  Drives().DriveList().setMinimumContentsLength(14);
 }
 
 void TunoraWindow::BuildMenus() {
@@ -323,9 +358,7 @@ void TunoraWindow::BuildTexts() {
   add("v3.0", "SavePlayList", "Save playlist...", action(a.save));
   add("v2.3.0", "Burn", "Burn",
       both(action(a.burn), [this](const QString& text) { burn_->setText(text); }));
-  add("v2.3.3", "Options", "Options",
-      both(action(a.options), both(hint(options_, S(" (F10)")),
-                                   [this](const QString& text) { options_->setText(text); })));
+  add("v2.3.3", "Options", "Options", both(action(a.options), hint(options_, S(" (F10)"))));
   add("v3.0", "Edit", "Edit", menu(editMenu_));
   add("v3.0", "AddTracks", "Add tracks", both(action(a.add, S("...")), hint(add_, S(" (Ctrl+D)"))));
   add("Menus", "Paste", "Paste", both(action(a.paste), hint(paste_, S(" (Ctrl+V)"))));
@@ -343,14 +376,8 @@ void TunoraWindow::BuildTexts() {
   edit_->setToolTip(S("CD-Text (F2)"));
   // The toolbar.
   add("Menus", "Burn", "Burn (Ctrl+B)", [this](const QString& text) { burn_->setToolTip(text); });
-  const auto button = [](QPushButton* b, const QString& keys) {
-    return [b, keys](const QString& text) {
-      b->setText(text);
-      b->setToolTip(text + keys);
-    };
-  };
-  add("v2.3.0", "Probera", "Disc information", button(info_, S(" (F5)")));
-  add("v3.0", "Erase", "Erase disc", button(erase_, S(" (Ctrl+Del)")));
+  add("v2.3.0", "Probera", "Disc information", hint(info_, S(" (F5)")));
+  add("v3.0", "Erase", "Erase disc", hint(erase_, S(" (Ctrl+Del)")));
   // The compilation page.
   add("v3.0", "ClickTracks", "Click here to add tracks", [this](const QString& text) {
     note_->setText(text);
@@ -390,6 +417,7 @@ void TunoraWindow::BuildTexts() {
   word("v9.4", "Confirm", w.confirm);
   word("Tunora", "NoDrive", w.noDrive);
   word("Tunora", "NotSaved", w.notSaved);
+  word("Strings", "Cannot", w.cannotAdd);
   // The disc sizes, after the minutes' word.
   add("Messages", "Minutes", "min", [this, S](const QString& text) {
     const int item = disc_->count() ? disc_->currentIndex() : kDefaultDiscItem;
@@ -397,6 +425,7 @@ void TunoraWindow::BuildTexts() {
     disc_->clear();
     for (const char* size : {"CD 74 ", "CD 80 ", "CD 90 "}) disc_->addItem(S(size) + text);
     disc_->setCurrentIndex(item);
+    disc_->setMinimumContentsLength(int(disc_->itemText(0).size()) + 1);
   });
 }
 
@@ -466,7 +495,10 @@ void TunoraWindow::RunCommandLine() {
       return;
     }
   }
-  if (line.burn) {
+  if (line.burn && addingFailed_) {
+    commandFailed_ = true;
+    close();
+  } else if (line.burn) {
     Burn();
   } else if (line.exitAfterRun) {
     // Nothing to burn: the run is over at once, and burned nothing.
@@ -504,7 +536,30 @@ void TunoraWindow::LoadPlaylistFile(const QString& path) {
   ApplyListedTexts(*tracks_, first, listed);
 }
 
-void TunoraWindow::AddTracks(const QStringList& paths) { (void)paths; }
+void TunoraWindow::AddTracks(const QStringList& paths) {
+  if (paths.isEmpty() || !Sdk().Active()) return;
+  const AddingOptions options{settings_.pause, settings_.fileName};
+  auto& sdk = Sdk();
+  if (commandLine_.exitAfterRun) {
+    // Nobody reads the adding window's log: each refused file goes to standard error, and the
+    // run fails rather than burn a part of what was asked for.
+    for (const QString& path : paths) {
+      const TrackProbe probe = ProbeWithEngine(sdk, path);
+      if (probe.outcome == TrackProbe::Outcome::kAdded) {
+        tracks_->Append(TrackOf(path, probe, options));
+      } else if (probe.outcome == TrackProbe::Outcome::kRefused) {
+        TellError(RefusalLine(probe.error, words_.cannotAdd, path));
+        addingFailed_ = true;
+      }
+    }
+    return;
+  }
+  AddingWindow adding(
+      *tracks_, paths, [&sdk](const QString& path) { return ProbeWithEngine(sdk, path); }, options,
+      this);
+  runDialog_(adding);
+  UpdateTotals();
+}
 
 void TunoraWindow::BrowseTracks() {
   if (Busy() || ProgressShown()) return;

@@ -47,7 +47,8 @@ class TunoraWindow : public recorder::BurnerWindow {
   // The chosen disc size: an item of kDiscSeconds.
   int DiscItem() const;
   void SetDiscItem(int item);
-  // The command line named a recorder that is not there, with "-B": the run failed.
+  // The command line named a recorder that is not there, or with -X a file its playlist names
+  // could not be added, with "-B": the run failed.
   bool CommandLineFailed() const { return commandFailed_; }
 
   // The commands.
@@ -102,7 +103,8 @@ class TunoraWindow : public recorder::BurnerWindow {
             minRequired = QStringLiteral("min required"),
             confirm = QStringLiteral("Do you want to save your compilation?"),
             noDrive = QStringLiteral("There is no recorder with the letter"),
-            notSaved = QStringLiteral("The playlist could not be saved");
+            notSaved = QStringLiteral("The playlist could not be saved"),
+            cannotAdd = QStringLiteral("Cannot add track");
   };
   const Words& TextsOfWindow() const { return words_; }
 
@@ -137,6 +139,8 @@ class TunoraWindow : public recorder::BurnerWindow {
   Words words_;
   compilation::Words sizeWords_;
   bool commandFailed_ = false;
+  // With -X, a file named by the command line's playlist was refused.
+  bool addingFailed_ = false;
   std::unique_ptr<compilation::Prompts> prompts_;
   DialogRunner runDialog_;
   TrackList* tracks_;
@@ -147,8 +151,7 @@ class TunoraWindow : public recorder::BurnerWindow {
   QComboBox* disc_;
   QWidget* compilationPage_;
   QPushButton* burn_;
-  QToolButton *options_, *add_, *paste_, *edit_, *up_, *down_, *remove_;
-  QPushButton *info_, *erase_;
+  QToolButton *options_, *add_, *paste_, *edit_, *up_, *down_, *remove_, *info_, *erase_;
   QMenu *compilationMenu_, *editMenu_, *helpMenu_;
   struct Actions {
     QAction *burn, *newCompilation, *open, *save, *options;
