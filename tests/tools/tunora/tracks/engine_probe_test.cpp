@@ -3,6 +3,7 @@
 // measures it, cut to the second, and their tags as performer and title.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -10,7 +11,7 @@
 #include <cmath>
 
 #include "framework/sdk/yarrowkin_sdk.h"
-#include "tunora/adding_rules.h"
+#include "tunora/adding_window.h"
 
 namespace tunora {
 namespace {
@@ -62,9 +63,11 @@ TEST(EngineProbe, PlayTimeAndTagsOfEveryAudioKind) {
   };
   const Case cases[] = {
       {"a.wav", "pcm_s16le", 3.6}, {"b.flac", "flac", 2.3}, {"c.mp3", "libmp3lame", 4.2},
-      {"d.ogg", "libvorbis", 1.9}, {"e.m4a", "aac", 2.7},   {"f.wma", "wmav2", 3.1},
+      {"d.ogg", "libvorbis", 1.9}, {"e.M4A", "aac", 2.7},   {"f.wma", "wmav2", 3.1},
       {"g.ac3", "ac3", 2.5},       {"h.aac", "aac", 3.3},
   };
+  QStringList paths;
+  std::vector<int> seconds;
   for (const Case& c : cases) {
     const QString path = dir.filePath(QString::fromLatin1(c.name));
     const QString title = QStringLiteral("Title of %1 — ü").arg(QString::fromLatin1(c.name));
@@ -87,24 +90,55 @@ TEST(EngineProbe, PlayTimeAndTagsOfEveryAudioKind) {
         Output(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration", "-of",
                                            "default=noprint_wrappers=1:nokey=1", path})
             .toDouble();
-    const TrackProbe probe = ProbeWithEngine(sdk, path);
-    ASSERT_EQ(probe.outcome, TrackProbe::Outcome::kAdded) << c.name << " " << probe.error;
-    const Track track = TrackOf(path, probe, AddingOptions{});
-    EXPECT_EQ(track.seconds, static_cast<int>(std::floor(measured))) << c.name << " " << measured;
-    EXPECT_EQ(track.performer, QStringLiteral("The Band")) << c.name;
-    EXPECT_EQ(track.title, title) << c.name;
+    paths << path;
+    seconds.push_back(static_cast<int>(std::floor(measured)));
   }
-  // A file with an audio name that holds no audio is refused and leaves the project empty.
+  // A file with an audio name that holds no audio is refused; a missing one is passed over.
   const QString fake = dir.filePath(QStringLiteral("fake.mp3"));
   QFile file(fake);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("not audio at all");
   file.close();
-  const TrackProbe refused = ProbeWithEngine(sdk, fake);
-  EXPECT_EQ(refused.outcome, TrackProbe::Outcome::kRefused);
-  EXPECT_NE(refused.error, 0);
-  EXPECT_EQ(ProbeWithEngine(sdk, dir.filePath(QStringLiteral("missing.wav"))).outcome,
-            TrackProbe::Outcome::kPassedOver);
+  paths << fake << dir.filePath(QStringLiteral("missing.wav"));
+
+  // Through the adding window, whose worker makes the engine calls.
+  TrackList list;
+  AddingWindow adding(
+      list, paths, [&sdk](const QString& path) { return ProbeWithEngine(sdk, path); },
+      AddingOptions{2, false});
+  adding.show();
+  while (adding.Running() || adding.LogLines().isEmpty()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  ASSERT_EQ(list.Count(), static_cast<int>(std::size(cases)));
+  for (int row = 0; row < list.Count(); ++row) {
+    const Track& track = list.At(row);
+    EXPECT_EQ(track.sourcePath, paths[row]);
+    EXPECT_EQ(track.seconds, seconds[static_cast<size_t>(row)]) << track.name.toStdString();
+    EXPECT_EQ(track.performer, QStringLiteral("The Band")) << track.name.toStdString();
+    EXPECT_EQ(track.title, QStringLiteral("Title of %1 — ü").arg(track.name))
+        << track.name.toStdString();
+    EXPECT_EQ(track.pause, 2);
+  }
+  ASSERT_EQ(adding.LogLines().size(), 1);
+  EXPECT_TRUE(adding.LogLines().front().endsWith(QStringLiteral(" Cannot add track ") + fake));
+  EXPECT_EQ(adding.Handled(), 9);
+  // The project was only a test bench: nothing is left in it.
+  sdk.SetDiskSession(0);
+  ASSERT_TRUE(sdk.LoadDirectory(QStringLiteral("\\"))) << sdk.LastError();
+  EXPECT_EQ(sdk.DirectoryCount(), 0);
+}
+
+TEST(EngineProbe, WithoutTheEngineEveryFileIsRefused) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("a.wav"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  TYarrowkinSDK inactive;
+  const TrackProbe probe = ProbeWithEngine(inactive, path);
+  EXPECT_EQ(probe.outcome, TrackProbe::Outcome::kRefused);
+  EXPECT_EQ(probe.error, framework::sdk::kSdkNotInitialized);
 }
 
 }  // namespace

@@ -11,11 +11,14 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <condition_variable>
+#include <mutex>
 
 #include "compilation/add_files_dialog.h"
 #include "framework/tool_context.h"
 #include "tools_test_support.h"
 #include "tunora/add_tracks_browser.h"
+#include "tunora/adding_window.h"
 #include "tunora/cd_text_editor.h"
 #include "tunora/track_list_view.h"
 #include "window/tool_window.h"
@@ -103,6 +106,41 @@ int main(int argc, char** argv) {
     QTest::qWait(400);  // the folder is listed by the file system model's thread
     browser.SelectNames({QStringLiteral("01 Morning.flac")});
     Save(browser, out, QStringLiteral("browser"));
+  }
+  {
+    // While adding: the worker holds on the second file until the picture is taken.
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool released = false;
+    tunora::TrackList added;
+    QStringList paths;
+    for (const tunora::Track& track : list.Tracks()) paths << track.sourcePath;
+    tunora::AddingWindow adding(
+        added, paths,
+        [&](const QString& path) {
+          if (path.contains(QLatin1String("Harbour"))) {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return released; });
+          }
+          tunora::TrackProbe probe;
+          probe.outcome = path.endsWith(QLatin1String(".ogg"))
+                              ? tunora::TrackProbe::Outcome::kRefused
+                              : tunora::TrackProbe::Outcome::kAdded;
+          probe.error = 12;
+          probe.seconds = 200;
+          return probe;
+        },
+        tunora::AddingOptions{});
+    adding.show();
+    QTest::qWait(200);
+    Save(adding, out, QStringLiteral("adding"));
+    {
+      std::lock_guard lock(mutex);
+      released = true;
+    }
+    wake.notify_all();
+    if (!QTest::qWaitFor([&] { return !adding.Running(); }, 5000)) return 1;
+    Save(adding, out, QStringLiteral("adding-refused"));
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -73,7 +74,7 @@ AddingWindow::AddingWindow(TrackList& list, QStringList paths, Probe probe, Addi
       .Add("Buttons", "OK", "OK", [this](const QString& t) { okText_ = t; });
   texts_.Apply();
   const int charWidth = fontMetrics().averageCharWidth();
-  setMinimumWidth(charWidth * 64);
+  setMinimumWidth(charWidth * 72);
 }
 
 AddingWindow::~AddingWindow() = default;
@@ -129,7 +130,9 @@ void AddingWindow::AddLog(const QString& line) {
   }
   logView_->setTextColor(QColor(255, 0, 0));
   logView_->append(line);
-  logView_->ensureCursorVisible();
+  // The newest line in view from its start, where the error code stands.
+  logView_->verticalScrollBar()->setValue(logView_->verticalScrollBar()->maximum());
+  logView_->horizontalScrollBar()->setValue(0);
 }
 
 void AddingWindow::Ended(bool cancelled) {

@@ -10,6 +10,12 @@ namespace tunora {
 TrackProbe ProbeWithEngine(framework::sdk::TYarrowkinSDK& sdk, const QString& path) {
   TrackProbe probe;
   if (!IsAudioFile(path)) return probe;
+  // Without the engine every file is refused; the component would throw on the worker.
+  if (!sdk.Active()) {
+    probe.outcome = TrackProbe::Outcome::kRefused;
+    probe.error = framework::sdk::kSdkNotInitialized;
+    return probe;
+  }
   const QString name = QFileInfo(path).fileName();
   sdk.AddFile(path, QStringLiteral("\\"), name, false, framework::sdk::TSavePath::spDontSavePath);
   probe.error = sdk.LastError();
