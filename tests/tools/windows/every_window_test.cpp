@@ -239,8 +239,8 @@ class EveryWindow : public ::testing::Test {
     qputenv("APPDATA", QFile::encodeName(folder_.path()));
     // Each window was last closed on a larger screen, larger than this one.
     QByteArray stored;
-    for (const char* section :
-         {"Quillmere", "DataCD", "Image", "Verify", "Snapora", "Quillmere - Data"}) {
+    for (const char* section : {"Quillmere", "DataCD", "Image", "Verify", "Snapora",
+                                "Quillmere - Data", "Tunora", "Quillmere - Audio"}) {
       stored += QByteArray("[") + section + "]\nLeft=40\nTop=30\nWidth=1800\nHeight=1300\n";
     }
     toolstest::WriteFile(folder_.filePath(QStringLiteral("settings.ini")), stored);

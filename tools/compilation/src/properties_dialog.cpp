@@ -119,6 +119,14 @@ void PropertiesDialog::Apply(Entry& entry) const {
   entry.hidden = hidden_->isChecked();
 }
 
+void PropertiesDialog::ShowFileOnly() {
+  if (auto* form = findChild<QFormLayout*>()) {
+    form->setRowVisible(priority_, false);
+    form->setRowVisible(hidden_, false);
+  }
+  name_->setFocus();
+}
+
 MultiPropertiesDialog::MultiPropertiesDialog(const std::vector<Entry*>& entries, const Words& words,
                                              QWidget* parent)
     : QDialog(parent) {

@@ -13,6 +13,7 @@
 #include "replicor_window.h"
 #include "snapora_options.h"
 #include "snapora_window.h"
+#include "tunora_window.h"
 #include "vidora_window.h"
 
 namespace languages {
@@ -91,6 +92,13 @@ std::shared_ptr<void> SnaporaWindows(framework::ToolContext& context) {
   return std::make_shared<SnaporaForms>(context);
 }
 
+// The audio CD window makes its options dialog for its texts.
+std::shared_ptr<void> TunoraWindows(framework::ToolContext& context) {
+  auto window = std::make_shared<tunora::TunoraWindow>(context, tunora::CommandLine{});
+  window->LanguageTables();
+  return window;
+}
+
 std::shared_ptr<void> QuillmereWindows(framework::ToolContext& context) {
   return std::make_shared<LauncherWindows>(context);
 }
@@ -108,6 +116,7 @@ const std::vector<ProgramWindows>& Programs() {
       {QStringLiteral("replicor"), ReplicorWindows},
       {QStringLiteral("imprina"), ImprinaWindows},
       {QStringLiteral("snapora"), SnaporaWindows},
+      {QStringLiteral("tunora"), TunoraWindows},
   };
   return programs;
 }

@@ -119,6 +119,7 @@ void BurnRoad::Start() {
   if (Running() || window_.runner_->Busy() || window_.ProgressShown()) return;
   auto& sdk = window_.Sdk();
   if (window_.Drives().DriveSlot() <= 0 || !sdk.Active()) return;
+  if (window_.hooks_.stopPlaying) window_.hooks_.stopPlaying();
   copies_ = {std::max(window_.settings_.copies, 1), 0};
   good_ = 0;
   runFailed_ = false;
@@ -242,7 +243,9 @@ void BurnRoad::StartBurnJob() {
   if (w.Log().Lines().empty()) {
     w.AddToLog(page.BaseCaption(), LogKind::Information);
     w.AddToLog(w.Drives().DriveEntry(), LogKind::Information);
+    const QString note = hooks.discNote ? hooks.discNote() : QString();
     w.AddToLog(DiscTypeText(w.disc_.medium) + QStringLiteral(", ") +
+                   (note.isEmpty() ? QString() : note + QStringLiteral(", ")) +
                    QString::number(sdk.BurnSpeed()) + QLatin1Char(' ') + page.Words().kbs,
                LogKind::Information);
   }
@@ -277,6 +280,7 @@ void BurnRoad::StartBurnJob() {
   if (w.settings_.keepAwake) page.Log(t.noSleep);
   if (w.settings_.opc) page.Log(t.opcActive);
   page.Log(t.preparing);
+  if (hooks.contentsLine) page.Log(hooks.contentsLine());
   if (page.CancelButton().isEnabled()) page.CancelButton().setFocus();
   StartJob();
 }
@@ -513,10 +517,7 @@ void BurnRoad::EndRun(bool mayShutDown) {
   if (!closing && closeAfterRun_) w.close();
 }
 
-void BurnRoad::LogError(const QString& text) {
-  window_.AddToLog(text, LogKind::Error);
-  if (window_.exitAfterRun_) window_.PrintError(text);
-}
+void BurnRoad::LogError(const QString& text) { window_.LogError(text); }
 
 // ---- The window
 
@@ -650,6 +651,11 @@ void BurnerWindow::PrintError(const QString& text) {
   std::fflush(stderr);
 }
 
+void BurnerWindow::LogError(const QString& text) {
+  AddToLog(text, LogKind::Error);
+  PrintError(text);
+}
+
 void BurnerWindow::EnableCommands(bool on) {
   for (QAction* menu : menuBar()->actions()) menu->setEnabled(on);
   if (toolbar_) toolbar_->setVisible(on);
@@ -705,6 +711,7 @@ void BurnerWindow::Eject() {
 void BurnerWindow::EraseDisc() {
   const int slot = Drives().DriveSlot();
   if (slot <= 0 || !Sdk().Active() || Busy()) return;
+  if (hooks_.stopPlaying) hooks_.stopPlaying();
   Sdk().SetBurnDevice(slot);
   disc_ = ReadDisc();
   if (disc_.noDisc) return Report(words_.noDisc, true);

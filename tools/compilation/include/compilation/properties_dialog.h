@@ -35,6 +35,9 @@ class PropertiesDialog : public QDialog {
   QString SourceText() const;
   // Writes the hidden flag and the priority into `entry`.
   void Apply(Entry& entry) const;
+  // For a file of another tool's list (a track): what the file is, with no hidden flag nor
+  // priority to set.
+  void ShowFileOnly();
 
  private:
   framework::TextTable texts_;

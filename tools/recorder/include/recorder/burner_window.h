@@ -101,6 +101,14 @@ struct BurnHooks {
   // cannot be is asked to be changed ("Your compilation cannot be written on this kind of
   // disc.").
   std::function<bool(const framework::sdk::TMediumInfo&)> takesMedium;
+  // Optional: what the disc line of the log's header tells between the disc's type and the
+  // speed ("CD-Text"); empty: the type and the speed alone.
+  std::function<QString()> discNote;
+  // Optional: a line logged after "Preparing recorder...", before the job starts, that tells
+  // what is burned ("12 tracks (48:10)").
+  std::function<QString()> contentsLine;
+  // Optional: stops what the tool plays (a preview) before a burn or an erase takes the drive.
+  std::function<void()> stopPlaying;
 };
 
 // The translated words of the road and of the Recorder menu's commands.
@@ -273,6 +281,9 @@ class BurnerWindow : public DiscToolWindow {
   int ExitCode() const { return startFailed_ ? 1 : road_->ExitCode(); }
   // The medium as the last read found it.
   const DiscState& Disc() const { return disc_; }
+
+  // A red line in the log, and with "-X" on standard error too.
+  void LogError(const QString& text);
 
   BurnRoad& Road() { return *road_; }
   ProgressPage& Progress() { return *page_; }
