@@ -249,5 +249,24 @@ TEST_F(TunoraWindowTest, ACueSheetOpenedAndTheListSavedAndOpenedAgain) {
   EXPECT_EQ(window->AlbumTexts(), Album{});
 }
 
+// With -X nobody reads the adding window: a file of the playlist that the engine refuses fails the
+// run before anything is burned.
+TEST_F(TunoraWindowTest, UnattendedARefusedFileFailsTheRunBeforeTheBurn) {
+  toolstest::Output(QStringLiteral("ffmpeg"),
+                    {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                     QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("sine=sample_rate=44100:duration=1"), Path("good.wav")});
+  toolstest::WriteFile(Path("bad.mp3"), "no sound in here");
+  toolstest::WriteFile(Path("list.m3u"), "good.wav\r\nbad.mp3\r\n");
+  auto window =
+      Start({Path("list.m3u"), QStringLiteral("D"), QStringLiteral("-B"), QStringLiteral("-X")});
+  EXPECT_EQ(window->Tracks().Count(), 1);
+  EXPECT_TRUE(window->CommandLineFailed());
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->Road().GoodCopies(), 0);
+  // No burn was begun.
+  EXPECT_TRUE(window->Log().Lines().empty());
+}
+
 }  // namespace
 }  // namespace tunora
