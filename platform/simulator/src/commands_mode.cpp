@@ -46,8 +46,8 @@ void AppendCapabilities(Context& c, uint8_t control) {
     put16(12, 4096);
     put16(14, std::min(d.readSpeed, MaxReadSpeed(family)));
     put16(18, speeds[0]);
-    put16(20, std::min(d.writeSpeed, speeds[0]));
-    put16(28, std::min(d.writeSpeed, speeds[0]));
+    put16(20, WriteSpeedFor(family, d.writeSpeed));
+    put16(28, WriteSpeedFor(family, d.writeSpeed));
     put16(30, static_cast<uint16_t>(speeds.size()));
     for (size_t i = 0; i < speeds.size(); ++i) put16(32 + 4 * i + 2, speeds[i]);
   }

@@ -1,5 +1,6 @@
 // Speeds: SET CD SPEED (MMC-5 6.37), SET STREAMING (6.39) and SET READ AHEAD (6.38). The drive
-// keeps what it was asked for and reports it; it writes as fast at any speed.
+// keeps what it was asked for and reports the speed of its own that the request comes to; it
+// writes as fast at any speed.
 #include <algorithm>
 
 #include "commands.h"

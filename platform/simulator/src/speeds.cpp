@@ -1,5 +1,8 @@
 #include "speeds.h"
 
+#include <climits>
+#include <cstdlib>
+
 namespace platform::simulator {
 namespace {
 // 1x is 176.4 kB/s for CD, 1385 for DVD, 4495 for BD.
@@ -17,6 +20,19 @@ std::span<const uint16_t> WriteSpeeds(Family family) {
     default:
       return kCd;
   }
+}
+
+uint16_t WriteSpeedFor(Family family, uint16_t requested) {
+  uint16_t chosen = 0;
+  int distance = INT32_MAX;
+  for (const uint16_t speed : WriteSpeeds(family)) {  // fastest first: a tie keeps the slower
+    const int off = std::abs(int{speed} - int{requested});
+    if (off <= distance) {
+      chosen = speed;
+      distance = off;
+    }
+  }
+  return chosen;
 }
 
 uint16_t MaxReadSpeed(Family family) {

@@ -158,9 +158,9 @@ TEST_F(DeviceOperations, SpeedsAreSetAndTheMaximumIsRememberedForTheEngine) {
   ASSERT_EQ(GetReadSpeed(0, &speed), VX_OK);
   EXPECT_EQ(speed, 11080);
   for (const int32_t maximum : {0, -1}) {
-    ASSERT_EQ(SetBurnSpeed(1, 5540), VX_OK);
+    ASSERT_EQ(SetBurnSpeed(1, 8990), VX_OK);
     ASSERT_EQ(GetBurnSpeed(1, &speed), VX_OK);
-    EXPECT_EQ(speed, 5540);
+    EXPECT_EQ(speed, 8990);
     // The maximum, asked for on one device, is answered as 0 for every device.
     ASSERT_EQ(SetBurnSpeed(1, maximum), VX_OK);
     for (const int32_t index : {0, 1}) {

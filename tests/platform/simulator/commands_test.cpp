@@ -103,14 +103,14 @@ TEST(Commands, WriteParametersRoundTripAndReportWhatChanges) {
   EXPECT_EQ(std::string(page.data.begin() + 25, page.data.begin() + 38), "1234567890123");
   const auto changeable = mmc.In({0x5A, 0, 0x45, 0, 0, 0, 0, 0, 60, 0}, 60);
   EXPECT_EQ(changeable.data[10], 0x7F);
-  // The capabilities page lists the write speeds; SET CD SPEED picks one.
+  // The capabilities page lists the write speeds; SET CD SPEED picks the nearest of them.
   ASSERT_TRUE(mmc.Run({0xBB, 0, 0xFF, 0xFF, 0x10, 0x88, 0, 0, 0, 0, 0, 0}).good());
   const auto caps = mmc.In({0x5A, 0, 0x2A, 0, 0, 0, 0, 0, 255, 0}, 255);
   ASSERT_TRUE(caps.good());
   const size_t at = 8;
   EXPECT_EQ(caps.data[at], 0x2A);
   EXPECT_EQ(Be16At(caps.data, at + 30), 3);
-  EXPECT_EQ(Be16At(caps.data, at + 28), 0x1088);
+  EXPECT_EQ(Be16At(caps.data, at + 28), 4234);
   EXPECT_EQ(caps.data.size(), at + 32 + 3 * 4);
 }
 

@@ -58,7 +58,7 @@ TEST(Persistence, TheTrayAndTheSpeedsLastWhileTheDriveHasPower) {
   for (int question = 0; question < 2; ++question) {
     auto device = folder.Open();
     Mmc mmc(*device);
-    EXPECT_EQ(writeSpeed(mmc), 0x1088);
+    EXPECT_EQ(writeSpeed(mmc), 4234);  // 24x, the nearest the drive offers
     EXPECT_EQ(mmc.TestUnitReady().sense(), (SenseCode{2, 0x3A, 0x02}));
     EXPECT_EQ(mmc.In({0x51, 0, 0, 0, 0, 0, 0, 0, 34, 0}, 34).sense(), (SenseCode{2, 0x3A, 0x02}));
   }
