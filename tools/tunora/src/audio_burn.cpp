@@ -6,6 +6,7 @@
 #include "framework/language.h"
 #include "framework/sdk/yarrowkin_sdk.h"
 #include "framework/tool_log.h"
+#include "recorder/drive_scan.h"
 #include "recorder/medium_rules.h"
 #include "recorder/speed_list.h"
 #include "tunora/cd_text_rules.h"
@@ -173,9 +174,21 @@ recorder::HandOverResult AudioBurn::HandOver() {
   if (sdk.ProjectType() != framework::sdk::TProjectType::ptAudio) {
     sdk.SetProjectType(framework::sdk::TProjectType::ptAudio);
   }
-  return HandOverTracks(sdk, compilation_.tracks(), compilation_.album(), compilation_.cdText(),
-                        compilation_.unicode(), words_,
-                        [this](const QString& line) { window_.LogError(line); });
+  // The engine decodes every file it is given to measure it: on a worker, under the wait form,
+  // so that the window keeps painting through a long list. Nothing else calls the component
+  // meanwhile, and the form keeps the list as it is; the refusals are logged once it is done.
+  recorder::HandOverResult result;
+  QStringList refused;
+  const std::vector<Track> tracks = compilation_.tracks();
+  const Album album = compilation_.album();
+  const bool cdText = compilation_.cdText();
+  const bool unicode = compilation_.unicode();
+  recorder::RunWithWaitForm(&window_, window_.BurnTexts().prepare + QStringLiteral("..."), [&] {
+    result = HandOverTracks(sdk, tracks, album, cdText, unicode, words_,
+                            [&refused](const QString& line) { refused << line; });
+  });
+  for (const QString& line : refused) window_.LogError(line);
+  return result;
 }
 
 }  // namespace tunora
