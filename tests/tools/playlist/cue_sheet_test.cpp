@@ -66,6 +66,7 @@ TEST_F(CueSheetTest, EachTextBelongsToItsLevel) {
                                   "    INDEX 01 00:02:10\r\n"
                                   "  TRACK 02 AUDIO\r\n"
                                   "    TITLE \"Second \"\r\n"
+                                  "    SONGWRITER \"The \"Best\" One\"\r\n"
                                   "    INDEX 01 03:01:74\r\n"
                                   "    INDEX 02 03:60:00\r\n"
                                   "    INDEX 03 1:02:75\r\n"
@@ -110,6 +111,8 @@ TEST_F(CueSheetTest, EachTextBelongsToItsLevel) {
   EXPECT_EQ(a.tracks[0].indexes[1].number, 1);
   EXPECT_EQ(a.tracks[0].indexes[1].frames, 2 * 75 + 10);
   // Times past 59 seconds or 74 frames are no times.
+  // A quote inside a quoted value is the value's own: it runs to the line's last quote.
+  EXPECT_EQ(a.tracks[1].texts.songWriter, QStringLiteral("The \"Best\" One"));
   ASSERT_EQ(a.tracks[1].indexes.size(), 1u);
   EXPECT_EQ(a.tracks[1].indexes[0].frames, (3 * 60 + 1) * 75 + 74);
 

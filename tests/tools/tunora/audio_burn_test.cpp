@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "audio_disc_checks.h"
@@ -165,8 +167,15 @@ TEST_F(AudioBurnTest, DiscAtOnceCarriesTheTextsCodesPausesAndSamples) {
   const QString log = LogText(*window);
   ASSERT_EQ(window->ExitCode(), 0) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral(", CD-Text, "))) << log.toStdString();
+  // The copy's first line tells that the compilation is being prepared.
+  EXPECT_TRUE(log.contains(
+      QRegularExpression(QStringLiteral("Disc #1 of 1\n\\[[^\\]]+\\] Preparing compilation\n"))))
+      << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("] 3 tracks (00:21)"))) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("] Burn process completed successfully")));
+  // An audio CD holds no files to read back: the page offers no "Verify disc".
+  ASSERT_NE(window->Progress().VerifyBox(), nullptr);
+  EXPECT_TRUE(window->Progress().VerifyBox()->isHidden());
   EXPECT_EQ(window->previewStops, 1);
 
   // cueprint tells the texts and the ISRCs, cd-info the texts and the catalogue number.

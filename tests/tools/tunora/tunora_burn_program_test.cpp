@@ -75,4 +75,24 @@ TEST(TunoraBurnProgramTest, APlaylistBurnsOntoTheNamedRecorderAndReadsBackSample
   tunoratest::ExpectTrackHolds(path("copy/track02.wav"), path("music/more/two.flac"));
 }
 
+// An unattended run without "-B" burns nothing and says so, and a window without a screen keeps
+// the user's place and size of the window as they were.
+TEST(TunoraBurnProgramTest, WithoutBurnNothingIsBurnedAndTheWindowsPlaceIsKept) {
+  QTemporaryDir dir;
+  const auto path = [&dir](const char* name) { return dir.filePath(QString::fromUtf8(name)); };
+  toolstest::WriteFile(path("drives/d1/drive.ini"), "[disc]\ntype = cd-r\n");
+  const QString ini = path("appdata/Quillmere/Quillmere/quillmere.ini");
+  toolstest::WriteFile(ini, "[Tunora]\nLeft=100\nTop=100\nWidth=1200\nHeight=800\n");
+  toolstest::WriteFile(path("empty.m3u"), "#EXTM3U\r\n");
+  const toolstest::ProgramRun run = toolstest::RunProgram(
+      QStringLiteral("tunora"), {path("empty.m3u"), QString(), QString(), QStringLiteral("-X")},
+      dir.path(), 120000);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_TRUE(run.err.contains(QStringLiteral("Nothing was burned"))) << run.err.toStdString();
+  const QString kept = QString::fromUtf8(tunoratest::ReadFile(ini));
+  for (const char* key : {"Left=100", "Top=100", "Width=1200", "Height=800"}) {
+    EXPECT_TRUE(kept.contains(QString::fromUtf8(key))) << key << "\n" << kept.toStdString();
+  }
+}
+
 }  // namespace

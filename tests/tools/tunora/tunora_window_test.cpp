@@ -13,10 +13,12 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include "compilation/add_files_dialog.h"
 #include "compilation/compilation_frame.h"
 #include "framework/desktop.h"
 #include "framework/settings.h"
 #include "options_dialog.h"
+#include "playlist/playlist_files.h"
 #include "program_run.h"
 #include "recorder/drive_panel.h"
 #include "tools_test_support.h"
@@ -193,6 +195,31 @@ TEST_F(TunoraWindowTest, BurnWithAnEmptyListOpensNoBrowser) {
   EXPECT_EQ(dialogs, 0);
   EXPECT_EQ(told_, QStringList{QStringLiteral("Please add at least one file to the list.")});
   EXPECT_EQ(window->ExitCode(), 1);
+}
+
+// Burn from the window with an empty list offers the browser first; a playlist that cannot be
+// read is said to be so and leaves the list as it was.
+TEST_F(TunoraWindowTest, BurnOffersTheBrowserAndAnUnreadablePlaylistKeepsTheList) {
+  auto window = Start();
+  int browsers = 0;
+  window->SetDialogRunner([&](QDialog& dialog) {
+    if (qobject_cast<compilation::AddFilesDialog*>(&dialog)) ++browsers;
+    return int(QDialog::Rejected);
+  });
+  window->BurnCommand();
+  EXPECT_EQ(browsers, 1);
+  EXPECT_EQ(told_, QStringList{QStringLiteral("Please add at least one file to the list.")});
+
+  window->Tracks().Append(ATrack(QStringLiteral("one.flac")));
+  // Far larger than any playlist (and sparse): it is not read.
+  toolstest::WriteFile(Path("huge.m3u"), "#EXTM3U\r\none.flac\r\n");
+  ASSERT_TRUE(QFile(Path("huge.m3u")).resize(playlist::kMaxFileBytes + 1));
+  prompts_->openName = Path("huge.m3u");
+  told_.clear();
+  window->OpenPlaylist();
+  EXPECT_EQ(window->Tracks().Count(), 1);
+  ASSERT_EQ(told_.size(), 1);
+  EXPECT_TRUE(told_[0].startsWith(QStringLiteral("The playlist could not be read: ")));
 }
 
 TEST_F(TunoraWindowTest, ANewDefaultPauseIsEveryTracksAndTheMethodReachesTheEngine) {

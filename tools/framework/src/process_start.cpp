@@ -32,6 +32,7 @@ void OnSignal(int signal) {
 }
 
 QtMessageHandler previousHandler = nullptr;
+bool headless = false;
 
 // What the offscreen platform says of every window it cannot size or fade, and that no session
 // folder is named, are no news to whoever reads an unattended run's standard error.
@@ -57,13 +58,20 @@ void PrintToolError(const QString& text) {
 }
 
 void ChoosePlatform(bool unattended) {
-  if (!unattended || qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
+  if (!unattended) return;
+  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+    headless = qgetenv("QT_QPA_PLATFORM") == "offscreen";
+    return;
+  }
   if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
     return;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   previousHandler = qInstallMessageHandler(QuietOffscreen);
+  headless = true;
 }
+
+bool Headless() { return headless; }
 
 QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent) {
   int pipe[2] = {-1, -1};

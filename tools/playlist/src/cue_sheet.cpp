@@ -15,7 +15,8 @@ constexpr int kFramesPerSecond = 75;
 constexpr int kMaxIndexNumber = 99;
 
 // A line's words: the first is the keyword. A value in double quotes is one word with its
-// blanks, up to the closing quote or the end of the line.
+// blanks and any quotes inside it, up to the line's last quote (a title such as "12" Mix"),
+// or to the end of the line when no quote closes it.
 class Words {
  public:
   explicit Words(const QString& line) : line_(line) {
@@ -25,8 +26,8 @@ class Words {
       while (i < n && line[i].isSpace()) ++i;
       if (i == n) break;
       if (line[i] == u'"') {
-        const qsizetype close = line.indexOf(u'"', i + 1);
-        const qsizetype end = close < 0 ? n : close;
+        const qsizetype close = line.lastIndexOf(u'"');
+        const qsizetype end = close > i ? close : n;
         words_.push_back({line.mid(i + 1, end - i - 1), i, true});
         i = end + 1;
         continue;

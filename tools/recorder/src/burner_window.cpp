@@ -127,6 +127,8 @@ void BurnRoad::Start() {
   stopRequested_ = false;
   exitCode_ = 1;
   phase_ = Phase::Checks;
+  const BurnHooks& hooks = window_.hooks_;
+  window_.page_->OfferVerify(!hooks.verifiesFiles || hooks.verifiesFiles());
   window_.page_->Enter(window_.windowTitle());
   // The setting presets "Verify disc" for the run; what the user makes of the box then holds
   // for every later copy of it.
@@ -494,7 +496,6 @@ void BurnRoad::FinishBurnJob() {
   page.SaveLog(false);
   ++copies_.done;
   if (copies_.More() && !stopRequested_) {
-    w.AddToLog(QString(), LogKind::Information);
     w.setWindowTitle(page.BaseCaption());
     phase_ = Phase::Checks;
     QTimer::singleShot(0, this, &BurnRoad::BeforeBurn);

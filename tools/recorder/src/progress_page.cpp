@@ -254,7 +254,7 @@ void ProgressPage::Enter(const QString& caption, bool twoStages) {
   cancel_->show();
   cancel_->setEnabled(true);
   shutdown_->show();
-  if (verify_) verify_->show();
+  if (verify_) verify_->setVisible(verifyOffered_);
   remaining_->setText(words_.calculation + QStringLiteral("..."));
   // The page's buttons take letters that the menus of the window it is shown in leave free
   // ("Cancel" beside a menu "&Compilation"), unless the window has given them letters already.

@@ -140,6 +140,9 @@ AudioBurn::AudioBurn(recorder::BurnerWindow& window, QString tempFolder,
                      [&road](const QString& text) { road.insertDisc = road.insertAnother = text; });
   window.Texts().Add(QStringLiteral("Messages"), QStringLiteral("NotEmpty"), words_.notEmpty,
                      [&road](const QString& text) { road.notWritable = text; });
+  // The copy's first line after its header tells that the compilation is being prepared.
+  window.Texts().Add(QStringLiteral("Messages"), QStringLiteral("Prepare"), road.prepare,
+                     [&road](const QString& text) { road.applySettings = text; });
   window.SetHooks(MakeHooks());
   connect(&window, &recorder::BurnerWindow::RunEnded, this, [this] { EmptyFolder(tempFolder_); });
 }

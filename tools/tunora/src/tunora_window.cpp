@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -266,7 +267,7 @@ void TunoraWindow::BuildMenus() {
   };
   auto& a = actions_;
   compilationMenu_ = menuBar()->addMenu(QString());
-  a.burn = make(compilationMenu_, QKeySequence(Qt::CTRL | Qt::Key_B), [this] { Burn(); });
+  a.burn = make(compilationMenu_, QKeySequence(Qt::CTRL | Qt::Key_B), &TunoraWindow::BurnCommand);
   a.newCompilation = make(compilationMenu_, QKeySequence::New, &TunoraWindow::NewCompilation);
   a.open = make(compilationMenu_, QKeySequence::Open, &TunoraWindow::OpenPlaylist);
   a.save = make(compilationMenu_, QKeySequence::Save, [this] { SavePlaylist(); });
@@ -417,6 +418,8 @@ void TunoraWindow::BuildTexts() {
   word("v9.4", "Confirm", w.confirm);
   word("Tunora", "NoDrive", w.noDrive);
   word("Tunora", "NotSaved", w.notSaved);
+  word("Tunora", "NotRead", w.notRead);
+  word("Tunora", "NoBurn", w.noBurn);
   word("Strings", "Cannot", w.cannotAdd);
   // The disc sizes, after the minutes' word.
   add("Messages", "Minutes", "min", [this, S](const QString& text) {
@@ -502,7 +505,7 @@ void TunoraWindow::RunCommandLine() {
     Burn();
   } else if (line.exitAfterRun) {
     // Nothing to burn: the run is over at once, and burned nothing.
-    close();
+    Fail(words_.noBurn);
   }
 }
 
@@ -512,28 +515,41 @@ void TunoraWindow::Fail(const QString& text) {
   if (commandLine_.exitAfterRun) close();
 }
 
-void TunoraWindow::LoadPlaylistFile(const QString& path) {
-  std::vector<ListedTexts> listed;
+std::optional<TunoraWindow::PlaylistContents> TunoraWindow::ReadPlaylistFile(const QString& path) {
+  PlaylistContents contents;
+  playlist::ReadResult::Error error = playlist::ReadResult::Error::None;
   if (IsCueSheet(path)) {
     const playlist::CueReadResult read = playlist::ReadCueSheet(path);
-    if (read.error != playlist::ReadResult::Error::None) return;
+    error = read.error;
     // Each file is one track, played whole, with the last title and performer of its block.
     for (const playlist::CueFile& file : read.sheet.files) {
-      listed.push_back({file.path, file.lastTitle, file.lastPerformer});
+      contents.listed.push_back({file.path, file.lastTitle, file.lastPerformer});
     }
-    if (!read.sheet.album.title.isEmpty()) album_.title = read.sheet.album.title;
-    if (!read.sheet.album.performer.isEmpty()) album_.performer = read.sheet.album.performer;
+    contents.albumTitle = read.sheet.album.title;
+    contents.albumPerformer = read.sheet.album.performer;
   } else {
     const playlist::ReadResult read = playlist::ReadPlaylist(path);
-    if (read.error != playlist::ReadResult::Error::None) return;
-    listed = TextsOf(read.entries);
+    error = read.error;
+    contents.listed = TextsOf(read.entries);
   }
-  if (listed.empty()) return;
+  if (error == playlist::ReadResult::Error::None) return contents;
+  Warn(words_.notRead + QStringLiteral(": ") + QDir::toNativeSeparators(path));
+  return std::nullopt;
+}
+
+void TunoraWindow::AddPlaylistContents(const PlaylistContents& contents) {
+  if (!contents.albumTitle.isEmpty()) album_.title = contents.albumTitle;
+  if (!contents.albumPerformer.isEmpty()) album_.performer = contents.albumPerformer;
+  if (contents.listed.empty()) return;
   QStringList paths;
-  for (const ListedTexts& entry : listed) paths << entry.path;
+  for (const ListedTexts& entry : contents.listed) paths << entry.path;
   const int first = tracks_->Count();
   AddTracks(paths);
-  ApplyListedTexts(*tracks_, first, listed);
+  ApplyListedTexts(*tracks_, first, contents.listed);
+}
+
+void TunoraWindow::LoadPlaylistFile(const QString& path) {
+  if (const auto contents = ReadPlaylistFile(path)) AddPlaylistContents(*contents);
 }
 
 void TunoraWindow::AddTracks(const QStringList& paths) {
@@ -561,6 +577,12 @@ void TunoraWindow::AddTracks(const QStringList& paths) {
   UpdateTotals();
 }
 
+void TunoraWindow::BurnCommand() {
+  // An empty list first offers the browser; what is still empty then is refused.
+  if (tracks_->Empty() && !Busy() && !ProgressShown()) BrowseTracks();
+  Burn();
+}
+
 void TunoraWindow::BrowseTracks() {
   if (Busy() || ProgressShown()) return;
   compilation::AddFilesDialog browser(Context().SharedSettings(), AddTracksSetup(), this);
@@ -573,10 +595,13 @@ void TunoraWindow::PlayPreview() {
   if (rows.empty() || !Sdk().Active()) return;
   // A file the engine cannot play leaves nothing playing, and says nothing.
   Sdk().PlayAudioFile(tracks_->At(rows.front()).sourcePath);
+  SelectionChanged();
 }
 
 void TunoraWindow::StopPreview() {
-  if (Sdk().AudioPlaying()) Sdk().AudioFileStop();
+  if (!Sdk().Active() || !Sdk().AudioPlaying()) return;
+  Sdk().AudioFileStop();
+  SelectionChanged();
 }
 
 void TunoraWindow::TogglePreview() {
@@ -621,9 +646,14 @@ void TunoraWindow::OpenPlaylist() {
       QStringLiteral("All Playlists (*.m3u *.pls *.cue *.m3u8);;M3U Playlist (*.m3u);;"
                      "PLS Playlist (*.pls);;CUE Playlist (*.cue);;M3U8 Playlist (*.m3u8)"));
   if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+  // Any other file leaves the list empty; one that cannot be read leaves it as it was.
+  std::optional<PlaylistContents> contents;
+  if (IsCueSheet(path) || playlist::FormatOf(path)) {
+    contents = ReadPlaylistFile(path);
+    if (!contents) return;
+  }
   ClearCompilation();
-  // Any other file leaves the list empty.
-  if (IsCueSheet(path) || playlist::FormatOf(path)) LoadPlaylistFile(path);
+  if (contents) AddPlaylistContents(*contents);
 }
 
 bool TunoraWindow::SavePlaylist() {
@@ -725,9 +755,9 @@ void TunoraWindow::SelectionChanged() {
       SelectionSummary(*tracks_, rows, {words_.selected, words_.track, words_.tracks2}));
   const TrackCommands commands = CommandsFor(tracks_->Count(), rows);
   auto& a = actions_;
-  for (QAction* action : {a.remove, a.play, a.stop, a.properties}) {
-    action->setEnabled(commands.anySelected);
-  }
+  for (QAction* action : {a.remove, a.play, a.properties}) action->setEnabled(commands.anySelected);
+  // A preview that plays can be stopped whatever is selected.
+  if (!Sdk().Active() || !Sdk().AudioPlaying()) a.stop->setEnabled(commands.anySelected);
   a.up->setEnabled(commands.up);
   a.down->setEnabled(commands.down);
   remove_->setEnabled(commands.anySelected);

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "command_line.h"
@@ -51,7 +52,8 @@ class TunoraWindow : public recorder::BurnerWindow {
   // could not be added, with "-B": the run failed.
   bool CommandLineFailed() const { return commandFailed_; }
 
-  // The commands.
+  // The commands. Burn, with an empty list, first offers the add-tracks browser.
+  void BurnCommand();
   void NewCompilation();
   void OpenPlaylist();
   // True once the track list is saved; false when no file was chosen or writing failed.
@@ -104,6 +106,10 @@ class TunoraWindow : public recorder::BurnerWindow {
             confirm = QStringLiteral("Do you want to save your compilation?"),
             noDrive = QStringLiteral("There is no recorder with the letter"),
             notSaved = QStringLiteral("The playlist could not be saved"),
+            notRead = QStringLiteral("The playlist could not be read"),
+            noBurn = QStringLiteral(
+                "Nothing was burned: -X closes the tool after the burn that -B "
+                "starts."),
             cannotAdd = QStringLiteral("Cannot add track");
   };
   const Words& TextsOfWindow() const { return words_; }
@@ -125,6 +131,14 @@ class TunoraWindow : public recorder::BurnerWindow {
   bool QuerySave();
   bool CloseQuestion();
   void RunCommandLine();
+  // What a playlist or cue sheet names, with its texts and a cue sheet's album texts.
+  struct PlaylistContents {
+    std::vector<ListedTexts> listed;
+    QString albumTitle, albumPerformer;
+  };
+  // Nothing, after saying so, when the file cannot be read.
+  std::optional<PlaylistContents> ReadPlaylistFile(const QString& path);
+  void AddPlaylistContents(const PlaylistContents& contents);
   void LoadPlaylistFile(const QString& path);
   void TakeNames(const DropPlan& plan);
   void SelectionChanged();

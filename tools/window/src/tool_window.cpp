@@ -29,6 +29,7 @@
 
 #include "framework/desktop.h"
 #include "framework/job_runner.h"
+#include "framework/process_start.h"
 #include "framework/welcome_link.h"
 #include "framework/window_state.h"
 #include "window/about_dialog.h"
@@ -185,7 +186,8 @@ void ToolWindow::RestoreState() {
 }
 
 void ToolWindow::SaveState() {
-  if (stateSection_.isEmpty()) return;
+  // A window without a screen keeps the user's place and size as they were.
+  if (stateSection_.isEmpty() || framework::Headless()) return;
   framework::WindowState state;
   state.geometry = isMaximized() ? normalGeometry() : geometry();
   state.maximized = isMaximized();

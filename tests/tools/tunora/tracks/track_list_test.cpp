@@ -94,6 +94,12 @@ TEST(TrackSort, ByNameOrLengthAndTwiceDescending) {
   EXPECT_EQ(Names(list), QStringList({"A.wav", "b.wav", "c.wav"}));
   EXPECT_EQ(list.data(list.index(0, TrackList::kTrackColumn), Qt::DisplayRole).toString(),
             QStringLiteral("01"));
+  // The first click on any column sorts ascending, the title's too.
+  TrackList fresh;
+  fresh.Append(Make(QStringLiteral("b.wav"), 1));
+  fresh.Append(Make(QStringLiteral("a.wav"), 1));
+  fresh.SortBy(TrackList::kTitleColumn);
+  EXPECT_EQ(Names(fresh), QStringList({"a.wav", "b.wav"}));
 }
 
 }  // namespace

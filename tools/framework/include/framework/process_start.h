@@ -12,6 +12,9 @@ namespace framework {
 // starts on its offscreen platform instead of aborting for want of one. A platform that the
 // caller chose (QT_QPA_PLATFORM) is kept.
 void ChoosePlatform(bool unattended);
+// True for an unattended run on the offscreen platform (ChoosePlatform's, or the caller's): its
+// windows have no screen, so their places and sizes are nobody's and are not kept.
+bool Headless();
 
 // A line "PROGRAM: text" on standard error (the application's name), written at once: how a
 // run that nobody watches tells what went wrong.

@@ -202,6 +202,8 @@ class ProgressPage : public QWidget {
   QLabel& Elapsed() const { return *elapsed_; }
   QCheckBox& ShutdownBox() const { return *shutdown_; }
   QCheckBox* VerifyBox() const { return verify_; }
+  // Whether "Verify disc" is offered at the next job: not where nothing could be read back.
+  void OfferVerify(bool offered) { verifyOffered_ = offered; }
   QPushButton& CancelButton() const { return *cancel_; }
   QPushButton& AdvanceButton() const { return *advance_; }
 
@@ -252,6 +254,7 @@ class ProgressPage : public QWidget {
   QLabel* remaining_;
   QCheckBox* shutdown_;
   QCheckBox* verify_ = nullptr;
+  bool verifyOffered_ = true;
   QPushButton* cancel_;
   QPushButton* advance_;
 };

@@ -107,7 +107,7 @@ class TrackList : public QAbstractTableModel {
   std::vector<Track> tracks_;
   std::unique_ptr<compilation::FileTypes> types_;  // the pictures of the file names' types
   QString titles_[kColumnCount];
-  int sortColumn_ = 0;
+  int sortColumn_ = -1;  // none yet: the first click on any column sorts ascending
   bool sortDescending_ = false;
 };
 
