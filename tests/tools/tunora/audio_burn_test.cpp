@@ -286,6 +286,10 @@ TEST_F(AudioBurnTest, AnEraseIsNoBurn) {
   }
   auto window = Start({TrackOf(wav)}, false);
   ASSERT_NE(window->Disc().medium.MediumStatus, TMediumStatus::mtEmptyDisk);
+  // A burn would eject the disc at its end: the erase does not.
+  recorder::BurnSettings settings = window->CurrentBurnSettings();
+  settings.eject = true;
+  window->SetBurnSettings(settings);
   window->SetQuestion([](const QString&) { return true; });
   bool runEnded = false;
   QObject::connect(window.get(), &recorder::BurnerWindow::RunEnded, [&] { runEnded = true; });

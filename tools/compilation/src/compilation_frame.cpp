@@ -104,9 +104,14 @@ QString Prompts::OpenFile(QWidget* parent, const QString& caption, const QString
 QString Prompts::SaveFile(QWidget* parent, const QString& caption, const QString& filter) {
   QFileDialog dialog(parent, caption, QString(), filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  // A name typed without an extension takes the one of the filter's first pattern, "(*.iso)".
+  // A name typed without an extension takes the one of the chosen filter's first pattern,
+  // "(*.iso)".
   static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
   dialog.setDefaultSuffix(pattern.match(filter).captured(1));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [&dialog](const QString& chosen) {
+                     dialog.setDefaultSuffix(pattern.match(chosen).captured(1));
+                   });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first();
 }

@@ -451,6 +451,8 @@ void TunoraWindow::showEvent(QShowEvent* event) {
 
 bool TunoraWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list_->viewport() && event->type() == QEvent::Resize) CenterNote();
+  // The pop-up menu shows what the list allows now, as the Edit menu does when it opens.
+  if (watched == list_->viewport() && event->type() == QEvent::ContextMenu) EnableEditMenu();
   return BurnerWindow::eventFilter(watched, event);
 }
 
