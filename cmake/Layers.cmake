@@ -16,6 +16,9 @@ set(QUILLMERE_LAYERS
   tools_window
   tools_compilation
   tools_recorder
+  # What the tools that read a disc or an image share: the disc content browser and its
+  # extraction, verify, properties and checksum windows.
+  tools_discbrowser
   # A tool's own parts that lie beside it in a library of their own (the media tool's
   # conversion): below every program, so that only its tool builds on them.
   tools_parts
