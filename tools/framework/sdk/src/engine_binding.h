@@ -93,7 +93,9 @@ namespace framework::sdk {
   X(LoadBassPlugin)                             \
   X(GetPlayTime)                                \
   X(PlayAudioFile)                              \
-  X(AudioFileStop)
+  X(AudioFileStop)                              \
+  X(GrabAudioTrack)                             \
+  X(SaveTrackToFile)
 
 struct EngineExports {
 #define QUILLMERE_SDK_POINTER(name) decltype(&::name) name = nullptr;

@@ -748,6 +748,36 @@ bool TYarrowkinSDK::BurnISO(const QString& imagePath) {
   return StartJob([&] { return engine_->call.BurnISO(W(imagePath), &options); });
 }
 
+static_assert(static_cast<int>(TBitrateType::btConstant) == VX_BITRATE_CONSTANT);
+static_assert(static_cast<int>(TEncoderType::etFLAC) == VX_ENCODER_FLAC);
+static_assert(static_cast<int>(TTagExtraction::teNetworkCDText) == VX_TAGS_NETWORK_CD_TEXT);
+static_assert(static_cast<int>(TFileFormat::FFMPEG) == VX_FILE_MPEG);
+
+bool TYarrowkinSDK::GrabAudioTrack(int trackNumber, int bitRate, int minBitRate, int maxBitRate,
+                                   int quality, const QString& savePath, TBitrateType bitrateType,
+                                   TEncoderType encoderType, TTagExtraction tagExtraction) {
+  RequireActive();
+  TGrabAudioTrackData data{};
+  data.BitRate = bitRate;
+  data.MinBitRate = minBitRate;
+  data.MaxBitRate = maxBitRate;
+  data.Quality = quality;
+  data.BitrateType = static_cast<uint8_t>(bitrateType);
+  data.EncoderType = static_cast<uint8_t>(encoderType);
+  data.TagExtraction = static_cast<uint8_t>(tagExtraction);
+  data.NetworkTagsHandle = -1;
+  return StartJob([&] { return engine_->call.GrabAudioTrack(&data, trackNumber, W(savePath)); });
+}
+
+bool TYarrowkinSDK::SaveTrackToFile(int selector, int trackNumber, const QString& fileName,
+                                    TFileFormat format) {
+  RequireActive();
+  return StartJob([&] {
+    return engine_->call.SaveTrackToFile(selector, trackNumber, W(fileName),
+                                         static_cast<int32_t>(format));
+  });
+}
+
 bool TYarrowkinSDK::Erase(bool fast, bool ejectAfterErase) {
   return StartJob([&] { return engine_->call.Erase(fast ? 1 : 0, ejectAfterErase ? 1 : 0); });
 }

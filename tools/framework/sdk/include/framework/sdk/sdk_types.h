@@ -313,6 +313,13 @@ enum : int {
   kImageFormatCueBin = 2,  // whole 2352-byte CD sectors with a cue sheet beside the image
 };
 
+// How a grabbed track is encoded and tagged, in the engine's order of each.
+enum class TBitrateType { btVariable, btConstant, btAverage };
+enum class TEncoderType { etMP3, etAAC, etOGG, etOPUS, etFLAC };
+enum class TTagExtraction { teNone, teCDText, teNetwork, teCDTextNetwork, teNetworkCDText };
+// The files a track is saved as (SaveTrackToFile).
+enum class TFileFormat { ffWave, ffISO, ffBin, FFMPEG };
+
 // What an image job does: read the disc into the image, then compare the image with the disc.
 enum class TImageTask { itNone, itCreate, itVerify };
 using TImageTasks = EnumSet<TImageTask>;

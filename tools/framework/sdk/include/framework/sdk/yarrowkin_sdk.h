@@ -205,6 +205,14 @@ class TYarrowkinSDK : public QObject {
   // can be read into; 0 when none, with the engine's code in LastError.
   int GetPossibleImageFormats(int index);
   bool Abort();
+  // Reads audio track `trackNumber` of the read device and encodes it into `savePath`. Rates
+  // are kbit/s; quality is the encoder's own (FLAC: its compression level).
+  bool GrabAudioTrack(int trackNumber, int bitRate, int minBitRate, int maxBitRate, int quality,
+                      const QString& savePath, TBitrateType bitrateType, TEncoderType encoderType,
+                      TTagExtraction tagExtraction);
+  // Saves track `trackNumber` of a device (selector -1 the burn device, -2 the read device, n
+  // the n-th burn device) into `fileName`.
+  bool SaveTrackToFile(int selector, int trackNumber, const QString& fileName, TFileFormat format);
   // Erases the rewritable disc in the burn device, quickly or whole; OnEraseDone, OnBurnDone
   // and OnJobDone follow.
   bool Erase(bool fast, bool ejectAfterErase);

@@ -1,0 +1,218 @@
+#include "grab_run.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTime>
+
+#include "discbrowser/output_names.h"
+#include "framework/sdk/yarrowkin_sdk.h"
+#include "playlist/cue_writer.h"
+
+namespace ripola {
+namespace {
+
+using framework::sdk::TBitrateType;
+using framework::sdk::TEncoderType;
+using framework::sdk::TTagExtraction;
+
+constexpr int kReadDevice = -2;
+// Sectors compared at a time when an image is verified; the rip only copies.
+constexpr int kSectorsPerRead = 27;
+
+struct FormatSpec {
+  const char* extension;
+  const char* cueType;
+  TEncoderType encoder;  // none for WAVE, which is saved, not encoded
+};
+
+// By GrabFormat.
+constexpr FormatSpec kFormats[kFormatCount] = {
+    {".mp3", "MP3", TEncoderType::etMP3},  {".aac", "AAC", TEncoderType::etAAC},
+    {".ogg", "OGG", TEncoderType::etOGG},  {".flac", "FLAC", TEncoderType::etFLAC},
+    {".wav", "WAVE", TEncoderType::etMP3},
+};
+
+const FormatSpec& SpecOf(GrabFormat format) { return kFormats[static_cast<int>(format)]; }
+
+}  // namespace
+
+QString TrackFile(const QString& folder, const QString& caption, GrabFormat format) {
+  return discbrowser::UniqueFileName(
+      discbrowser::OutputPath(folder, caption + QString::fromLatin1(SpecOf(format).extension)));
+}
+
+QString CueSheetOf(const QString& binPath) {
+  const QFileInfo info(binPath);
+  const QString name = info.fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  const QString stem = dot > 0 ? name.left(dot) : name;
+  return info.dir().filePath(stem + QStringLiteral(".cue"));
+}
+
+GrabRun::GrabRun(framework::sdk::TYarrowkinSDK& sdk, QObject* parent) : QObject(parent), sdk_(sdk) {
+  connect(&sdk_, &framework::sdk::TYarrowkinSDK::OnBurnDone, this, [this](const QString& error) {
+    if (jobActive_) error_ = error;
+  });
+  connect(&sdk_, &framework::sdk::TYarrowkinSDK::OnJobDone, this, [this] {
+    if (!jobActive_) return;
+    jobActive_ = false;
+    JobEnded();
+  });
+}
+
+bool GrabRun::StartTracks(const QString& folder, std::vector<Item> items,
+                          const GrabSettings& settings, const DiscTracks& disc) {
+  if (running_) return false;
+  running_ = true;
+  cancelled_ = false;
+  imageMode_ = false;
+  folder_ = folder;
+  items_ = std::move(items);
+  next_ = 0;
+  settings_ = settings;
+  disc_ = disc;
+  written_.clear();
+  saved_.clear();
+  StartNext();
+  return true;
+}
+
+bool GrabRun::StartImage(const QString& binPath, const DiscTracks& disc, bool cdText) {
+  if (running_) return false;
+  running_ = true;
+  cancelled_ = false;
+  imageMode_ = true;
+  disc_ = disc;
+  cdText_ = cdText;
+  written_.clear();
+  target_ = binPath;
+  label_ = QFileInfo(binPath).fileName();
+  emit ItemStarted(0, 1, label_);
+  error_.clear();
+  jobActive_ = true;
+  if (!sdk_.CreateImage(binPath, QString(), framework::sdk::kImageFormatCueBin,
+                        {framework::sdk::TImageTask::itCreate}, kSectorsPerRead, false)) {
+    jobActive_ = false;
+    error_ = sdk_.LastErrorText();
+    JobEnded();
+  }
+  return true;
+}
+
+void GrabRun::Cancel() {
+  if (!running_) return;
+  cancelled_ = true;
+  if (jobActive_) sdk_.Abort();
+}
+
+void GrabRun::Say(const QString& text, LineKind kind) {
+  emit Line(QStringLiteral("[") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
+                QStringLiteral("] ") + text,
+            kind);
+}
+
+void GrabRun::StartNext() {
+  while (next_ < items_.size()) {
+    const Item& item = items_[next_++];
+    if (cancelled_) break;
+    if (!item.track.audio) {
+      Say(item.track.PlainName() + QLatin1Char(' ') + words_.dataTrack, LineKind::Plain);
+      continue;
+    }
+    emit ItemStarted(static_cast<int>(next_ - 1), static_cast<int>(items_.size()), item.caption);
+    if (StartJob(item)) return;
+    JobEnded();
+    return;
+  }
+  if (cancelled_) {
+    Say(words_.cancelled, LineKind::Bad);
+    Finish(false);
+    return;
+  }
+  Finish(!settings_.cueTracks || saved_.empty() || WriteTrackSheet());
+}
+
+bool GrabRun::StartJob(const Item& item) {
+  label_ = item.caption;
+  target_ = TrackFile(folder_, item.caption, settings_.Format());
+  error_.clear();
+  jobActive_ = true;
+  const int number = item.track.number;
+  bool started;
+  if (settings_.Format() == GrabFormat::Wave) {
+    started =
+        sdk_.SaveTrackToFile(kReadDevice, number, target_, framework::sdk::TFileFormat::ffWave);
+  } else {
+    const bool flac = settings_.Format() == GrabFormat::Flac;
+    const int rate = settings_.BitrateKbits();
+    started =
+        sdk_.GrabAudioTrack(number, rate, rate, rate, flac ? settings_.quality + 1 : 1, target_,
+                            TBitrateType::btConstant, SpecOf(settings_.Format()).encoder,
+                            settings_.tags ? TTagExtraction::teCDText : TTagExtraction::teNone);
+  }
+  if (!started) {
+    jobActive_ = false;
+    error_ = sdk_.LastErrorText();
+    if (error_.isEmpty()) error_ = QString::number(sdk_.LastError());
+  }
+  return started;
+}
+
+void GrabRun::JobEnded() {
+  if (error_.isEmpty() && cancelled_) error_ = words_.cancelled;
+  // The end reported as good must have left a file behind.
+  if (error_.isEmpty() && !QFileInfo(target_).isFile()) error_ = words_.noFile;
+  if (error_.isEmpty() && imageMode_ && cdText_) {
+    QString why;
+    playlist::DiscCueTexts texts{disc_.title, disc_.performer, {}};
+    for (const DiscTrack& t : disc_.tracks) {
+      if (t.audio) texts.tracks.push_back({t.number, t.title, t.performer});
+    }
+    if (!texts.Empty() && !playlist::CompleteCueFile(CueSheetOf(target_), texts, why)) {
+      error_ = words_.cueFailed + QStringLiteral(": ") + why;
+    }
+  }
+  const QString head = words_.extracting + QLatin1Char(' ') + label_ + QStringLiteral("... ");
+  if (!error_.isEmpty()) {
+    Say(head + words_.error, LineKind::Bad);
+    Say(error_, LineKind::Bad);
+    Finish(false);
+    return;
+  }
+  Say(head + words_.ok, LineKind::Good);
+  written_ << target_;
+  if (imageMode_) {
+    Finish(true);
+    return;
+  }
+  saved_.emplace_back(items_[next_ - 1].track, target_);
+  StartNext();
+}
+
+bool GrabRun::WriteTrackSheet() {
+  std::vector<playlist::CueTrackFile> files;
+  for (const auto& [track, path] : saved_) {
+    files.push_back({track.number, QFileInfo(path).fileName(),
+                     QString::fromLatin1(SpecOf(settings_.Format()).cueType), track.title,
+                     track.performer});
+  }
+  const QString stem = disc_.title.trimmed().isEmpty() ? QStringLiteral("Audio CD") : disc_.title;
+  const QString sheet =
+      discbrowser::UniqueFileName(discbrowser::OutputPath(folder_, stem + QStringLiteral(".cue")));
+  QString why;
+  if (!playlist::WriteCueFile(
+          sheet, playlist::TrackFilesCueSheet(disc_.title, disc_.performer, std::move(files)),
+          why)) {
+    Say(words_.cueFailed + QStringLiteral(": ") + why, LineKind::Bad);
+    return false;
+  }
+  written_ << sheet;
+  return true;
+}
+
+void GrabRun::Finish(bool succeeded) {
+  running_ = false;
+  emit Ended(succeeded);
+}
+
+}  // namespace ripola

@@ -1,0 +1,33 @@
+#pragma once
+// The options of the audio grabbing tool: format, bit rate, FLAC level, tags, names, cue sheets
+// and read speed. OK hands the edited settings back; Default fills the controls only.
+#include <QDialog>
+
+#include "grab_settings.h"
+
+class QCheckBox;
+class QComboBox;
+
+namespace ripola {
+
+class OptionsDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  OptionsDialog(const GrabSettings& settings, QWidget* parent = nullptr);
+  GrabSettings Edited() const;
+  void Defaults();
+
+  QComboBox& Format() const { return *format_; }
+  QComboBox& Bitrate() const { return *bitrate_; }
+  QComboBox& Quality() const { return *quality_; }
+
+ private:
+  void Show(const GrabSettings& settings);
+  void FormatChanged();
+
+  QCheckBox *tags_, *name_, *cueText_, *cueTracks_, *lowest_;
+  QComboBox *format_, *bitrate_, *quality_;
+};
+
+}  // namespace ripola
