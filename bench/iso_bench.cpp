@@ -1,7 +1,8 @@
 // Builds ISO 9660 + Joliet + Rock Ridge images of three trees through the engine's C
 // interface, side by side with genisoimage and xorriso, and a UDF 2.01 image of the tree of
 // small files beside genisoimage -udf, and prints times, peak memory and the ratios to the
-// faster peer; then extracts the small files from an image through ImportFile beside 7-Zip.
+// faster peer; then extracts the small files from an image through ImportFile and through the
+// image extraction tool (extrava IMAGE FOLDER -X) beside 7-Zip.
 //
 //   iso_bench [--work FOLDER] [--only NAME] [--keep]  (NAME: large, small, similar, small-udf,
 //                                                      extract)
@@ -179,11 +180,18 @@ int ExtractRow(const fs::path& work, const std::string& self, const Work& small)
   const Run ours = Spawn({self, "--extract", image, out});
   const bool whole = ours.status == 0 && fs::exists(out / "folder499" / "file199.dat");
   fs::remove_all(out);
+  // The image extraction tool's own road: the image opened in its window, its root selected
+  // and extracted through the extraction window's row jobs, the tool closed by "-X".
+  const fs::path tool = fs::path(self).parent_path().parent_path() / "bin" / "extrava";
+  const Run window = Spawn({tool, image, out, "-X"});
+  const bool windowWhole = window.status == 0 && fs::exists(out / "folder499" / "file199.dat");
+  fs::remove_all(out);
   fs::remove(image);
   const Work row{"extract", "", nullptr, small.files, 1.0, 0};
   PrintRow("7zz", sevenZip, 0, false, row);
   PrintRow("quillmere", ours, sevenZip.status == 0 ? sevenZip.seconds : 0, true, row);
-  return whole ? 0 : 1;
+  PrintRow("extrava", window, sevenZip.status == 0 ? sevenZip.seconds : 0, true, row);
+  return whole && windowWhole ? 0 : 1;
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+// The image extraction tool's window on the offscreen platform with the real engine: the
+// tracks of an audio BIN/CUE saved as another program cuts them, by their own numbers whatever
+// the list's order; Close leaving nothing to extract; the checksum of a cue sheet's BIN.
+#include "extrava_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QProcess>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include "disc_images.h"
+#include "discbrowser/checksum_window.h"
+#include "framework/desktop.h"
+#include "tools_test_support.h"
+
+namespace extrava {
+namespace {
+
+using toolstest::RunUntil;
+
+QByteArray Read(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  return file.readAll();
+}
+
+// The samples of a WAVE file: the body of its "data" chunk.
+QByteArray Samples(const QByteArray& wave) {
+  for (qsizetype at = 12; at + 8 <= wave.size();) {
+    const uint32_t size = qFromLittleEndian<uint32_t>(wave.constData() + at + 4);
+    if (wave.mid(at, 4) == "data") return wave.mid(at + 8, size);
+    at += 8 + size + (size & 1);
+  }
+  return {};
+}
+
+class ExtravaWindowTest : public ::testing::Test {
+ protected:
+  ExtravaWindowTest() {
+    ::setenv("APPDATA", dir_.filePath(QStringLiteral("appdata")).toLocal8Bit().constData(), 1);
+  }
+  ~ExtravaWindowTest() override { ::unsetenv("APPDATA"); }
+
+  std::unique_ptr<ExtravaWindow> Start() {
+    auto window = std::make_unique<ExtravaWindow>(context_, CommandLine{});
+    window->SetMessageSink([this](const QString& text) { messages_ << text; });
+    window->SetDialogRunner([](QDialog& dialog) { dialog.show(); });
+    bool started = false;
+    QObject::connect(window.get(), &ExtravaWindow::StartedUp, [&] { started = true; });
+    window->show();
+    RunUntil([&] { return started; });
+    return window;
+  }
+  static bool Open(ExtravaWindow& window, const QString& path) {
+    bool ended = false, ok = false;
+    const auto connection =
+        QObject::connect(&window, &ExtravaWindow::ImageLoaded, [&](bool loaded) {
+          ended = true;
+          ok = loaded;
+        });
+    window.OpenImage(path);
+    RunUntil([&] { return ended; });
+    QObject::disconnect(connection);
+    return ok;
+  }
+  static bool ExtractInto(ExtravaWindow& window, const QString& folder, bool all) {
+    window.SetFolderChooser([folder] { return folder; });
+    bool ended = false, failed = true;
+    const auto connection = QObject::connect(&window, &ExtravaWindow::RunEnded, [&](bool f) {
+      ended = true;
+      failed = f;
+    });
+    all ? window.ExtractAll() : window.ExtractSelected();
+    RunUntil([&] { return ended; });
+    QObject::disconnect(connection);
+    return !failed;
+  }
+
+  QTemporaryDir dir_;
+  framework::ToolContext context_{QStringLiteral("extrava"),
+                                  std::make_unique<framework::RecordingDesktop>(), dir_.path(),
+                                  dir_.filePath(QStringLiteral("appdata/quillmere.ini"))};
+  QStringList messages_;
+};
+
+TEST_F(ExtravaWindowTest, AudioTracksAreSavedByTheirOwnNumbersAsAnotherProgramCutsThem) {
+  const auto image = discimages::BinCueImage(dir_.path());
+  const QString cut = dir_.filePath("cut");
+  QDir().mkpath(cut);
+  QProcess bchunk;
+  bchunk.start("bchunk", {"-w", dir_.filePath("three.bin"), image.path, cut + "/track"});
+  ASSERT_TRUE(bchunk.waitForFinished(-1));
+  ASSERT_EQ(bchunk.exitCode(), 0) << bchunk.readAllStandardError().toStdString();
+
+  auto window = Start();
+  ASSERT_TRUE(Open(*window, image.path)) << messages_.join('\n').toStdString();
+  ASSERT_TRUE(window->State().audio);
+  ASSERT_EQ(window->State().rows, 3);
+
+  // Sorted by name the other way round, the first row is the last track.
+  QTableView& view = window->TrackView();
+  view.sortByColumn(0, Qt::DescendingOrder);
+  view.selectionModel()->select(view.model()->index(0, 0),
+                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  const QString one = dir_.filePath("one");
+  ASSERT_TRUE(ExtractInto(*window, one, false)) << messages_.join('\n').toStdString();
+  EXPECT_EQ(QDir(one).entryList(QDir::Files), QStringList{"Track 03.wav"});
+  EXPECT_EQ(Samples(Read(one + "/Track 03.wav")), Samples(Read(cut + "/track03.wav")));
+
+  const QString all = dir_.filePath("all");
+  ASSERT_TRUE(ExtractInto(*window, all, true)) << messages_.join('\n').toStdString();
+  for (int t = 1; t <= 3; ++t) {
+    SCOPED_TRACE(t);
+    const QByteArray samples =
+        Samples(Read(all + QStringLiteral("/Track %1.wav").arg(t, 2, 10, QChar('0'))));
+    EXPECT_EQ(samples,
+              Samples(Read(cut + QStringLiteral("/track%1.wav").arg(t, 2, 10, QChar('0')))));
+    EXPECT_EQ(samples, image.tracks[t - 1].content);
+  }
+}
+
+TEST_F(ExtravaWindowTest, CloseLeavesNothingToExtractAndTheChecksumIsTheBins) {
+  const auto image = discimages::BinCueImage(dir_.path());
+  auto window = Start();
+  ASSERT_TRUE(Open(*window, image.path)) << messages_.join('\n').toStdString();
+
+  // The checksum of a cue sheet is the one of the BIN it names.
+  QString lower;
+  window->SetDialogRunner([&](QDialog& dialog) {
+    auto* checksum = qobject_cast<discbrowser::ChecksumWindow*>(&dialog);
+    ASSERT_NE(checksum, nullptr);
+    bool computed = false;
+    QObject::connect(checksum, &discbrowser::ChecksumWindow::Computed, [&] { computed = true; });
+    dialog.show();
+    RunUntil([&] { return computed; });
+    lower = checksum->Lower();
+    dialog.close();
+  });
+  window->ShowChecksum();
+  EXPECT_EQ(lower, QString::fromLatin1(QCryptographicHash::hash(Read(dir_.filePath("three.bin")),
+                                                                QCryptographicHash::Md5)
+                                           .toHex()));
+
+  EXPECT_TRUE(window->State().open);
+  window->CloseImage();
+  bool asked = false;
+  window->SetFolderChooser([&] {
+    asked = true;
+    return dir_.filePath("out");
+  });
+  window->ExtractAll();
+  EXPECT_FALSE(asked);
+  EXPECT_FALSE(QFileInfo::exists(dir_.filePath("out")));
+}
+
+}  // namespace
+}  // namespace extrava
