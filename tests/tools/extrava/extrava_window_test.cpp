@@ -161,5 +161,43 @@ TEST_F(ExtravaWindowTest, CloseLeavesNothingToExtractAndTheChecksumIsTheBins) {
   EXPECT_FALSE(QFileInfo::exists(dir_.filePath("out")));
 }
 
+// The digest the checksum window shows is md5sum's of the image's file, for a cue sheet of the
+// BIN it names, for a file larger than 4 GiB and for an empty one.
+TEST(ExtravaChecksumTest, TheDigestIsMd5sumsOfTheImagesFile) {
+  QTemporaryDir dir;
+  const auto cue = discimages::BinCueImage(dir.path());
+  const auto iso = discimages::IsoImage(dir.path());
+  const QString sparse = dir.filePath("sparse.iso");
+  {
+    QFile file(sparse);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(int64_t{5} << 30));
+    ASSERT_TRUE(file.seek((int64_t{5} << 30) - 3));
+    file.write("end");
+  }
+  const QString empty = dir.filePath("empty.iso");
+  toolstest::WriteFile(empty, {});
+  const struct {
+    QString opened, digested;
+  } cases[] = {{iso.path, iso.path},
+               {cue.path, dir.filePath("three.bin")},
+               {sparse, sparse},
+               {empty, empty}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opened.toStdString());
+    QProcess md5sum;
+    md5sum.start("md5sum", {c.digested});
+    ASSERT_TRUE(md5sum.waitForFinished(-1));
+    const QString expected = QString::fromLatin1(md5sum.readAllStandardOutput()).section(' ', 0, 0);
+    discbrowser::ChecksumWindow window(c.opened);
+    bool computed = false;
+    QObject::connect(&window, &discbrowser::ChecksumWindow::Computed, [&] { computed = true; });
+    window.show();
+    RunUntil([&] { return computed; });
+    EXPECT_EQ(window.Lower(), expected);
+    EXPECT_EQ(window.Upper(), expected.toUpper());
+  }
+}
+
 }  // namespace
 }  // namespace extrava
