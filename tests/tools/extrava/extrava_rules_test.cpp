@@ -7,6 +7,7 @@
 
 #include "command_line.h"
 #include "command_states.h"
+#include "extract_plan.h"
 #include "extrava_settings.h"
 #include "framework/settings.h"
 #include "image_file.h"
@@ -123,6 +124,31 @@ TEST(ExtravaSettingsTest, WidthsAreUsedOnlyWhenStoredAndWrittenBack) {
   EXPECT_EQ(again.columns[0], 300);
   EXPECT_EQ(again.treeWidth, 210);
   EXPECT_TRUE(ExtravaSettings::Load(framework::Settings(dir.filePath("none.ini"))).keepAwake);
+}
+
+// The whole root, with no name taken, is one import of the root; anything else a job a row.
+TEST(ExtravaExtractPlan, TheWholeRootIsOneImportUnlessANameIsTaken) {
+  QTemporaryDir dir;
+  const QString folder = dir.path();
+  using discbrowser::ExtractRow;
+  const auto rows = [](bool secondSelected) {
+    return std::vector<ExtractRow>{{"a.txt", "\\a.txt", false, true, false, 0},
+                                   {"docs", "\\docs", true, secondSelected, false, 0}};
+  };
+  const auto one = PlanRows(folder, "\\", rows(true), false);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].discPath, QStringLiteral("\\"));
+  EXPECT_EQ(PlanRows(folder, "\\", rows(false), true).size(), 1u);
+
+  EXPECT_EQ(PlanRows(folder, "\\", rows(false), false).size(), 2u);
+  EXPECT_EQ(PlanRows(folder, "\\docs", rows(true), false).size(), 2u);
+  WriteFile(folder + "/docs", "taken");
+  EXPECT_EQ(PlanRows(folder, "\\", rows(true), false).size(), 2u);
+  // Tracks are saved one by one.
+  EXPECT_EQ(PlanRows(folder, "\\", {{"Track 01.wav", {}, false, true, false, 1}}, false).size(),
+            1u);
+  EXPECT_EQ(PlanRows(folder, "\\", {{"Track 01.wav", {}, false, true, false, 1}}, false)[0].track,
+            1);
 }
 
 }  // namespace

@@ -16,18 +16,21 @@
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "compilation/frame_icons.h"
 #include "discbrowser/browser_view.h"
 #include "discbrowser/checksum_window.h"
 #include "discbrowser/extract_window.h"
 #include "discbrowser/properties_window.h"
 #include "discbrowser/session_source.h"
 #include "discbrowser/verify_window.h"
+#include "extract_plan.h"
 #include "framework/desktop.h"
 #include "framework/language.h"
 #include "framework/process_start.h"
@@ -168,19 +171,22 @@ void ExtravaWindow::SetQuestions(std::unique_ptr<discbrowser::ExtractQuestions> 
 }
 
 void ExtravaWindow::BuildToolbar() {
-  const auto button = [this](const char* icon) {
+  const auto button = [this](const QIcon& icon) {
     auto* b = new QToolButton(this);
-    b->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
+    b->setIcon(icon);
     b->setIconSize({24, 24});
     b->setAutoRaise(true);
     return b;
   };
-  open_ = button("document-open");
-  extract_ = button("document-save");
+  const auto standard = [this](QStyle::StandardPixmap pixmap) {
+    return style()->standardIcon(pixmap, nullptr, this);
+  };
+  open_ = button(compilation::FrameIcon("disc"));
+  extract_ = button(standard(QStyle::SP_DialogSaveButton));
   extract_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  extractAll_ = button("document-save-all");
-  verify_ = button("edit-find");
-  properties_ = button("document-properties");
+  extractAll_ = button(standard(QStyle::SP_DirOpenIcon));
+  verify_ = button(standard(QStyle::SP_DialogApplyButton));
+  properties_ = button(compilation::FrameIcon("properties"));
 }
 
 void ExtravaWindow::BuildMenus() {
@@ -557,7 +563,7 @@ void ExtravaWindow::Extract(const QString& folder, bool extractAll) {
               close();
             }
           });
-  window->Begin(folder, Rows(), extractAll);
+  window->Begin(folder, PlanRows(folder, browser_.CurrentFolder(), Rows(), extractAll), extractAll);
   ShowDialog(*window);
 }
 
