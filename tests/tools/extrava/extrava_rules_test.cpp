@@ -59,7 +59,7 @@ TEST(ExtravaImageFile, ACueSheetIsReadForTheBinItsFileLineNames) {
 
   const ImageBehind lost = ImageFileOf(folder + "/lost.cue");
   EXPECT_FALSE(lost.found);
-  EXPECT_FALSE(lost.path.isEmpty());
+  EXPECT_EQ(lost.path, folder + "/gone.bin");
 
   const ImageBehind iso = ImageFileOf(folder + "/a.iso");
   EXPECT_TRUE(iso.found);

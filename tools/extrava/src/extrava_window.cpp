@@ -413,8 +413,15 @@ void ExtravaWindow::ShowTracks(const std::vector<ImageTrack>& tracks) {
     tracks_->appendRow({name, size});
   }
   browser_.Clear();
+  // The tracks take the folder list's place and width.
+  auto sizes = view_->Splitter()->sizes();
   view_->List()->hide();
   trackView_->show();
+  if (sizes.size() == 3) {
+    sizes[2] = std::max(sizes[1], sizes[2]);
+    sizes[1] = 0;
+    view_->Splitter()->setSizes(sizes);
+  }
 }
 
 void ExtravaWindow::LoadEnded(bool ok) {

@@ -1,6 +1,7 @@
 #include "image_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "playlist/cue_sheet.h"
@@ -27,6 +28,19 @@ ImageBehind ImageFileOf(const QString& path) {
   // The reader keeps only the files that are there; the first of them holds the sectors.
   for (const auto& file : read.sheet.files) {
     if (QFileInfo(file.path).isFile()) return {file.path, true};
+  }
+  // The reader leaves a missing file out: the message names the one the sheet names.
+  QFile sheet(path);
+  if (sheet.size() <= playlist::kMaxCueBytes && sheet.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& raw : sheet.readAll().split('\n')) {
+      const QString line = QString::fromUtf8(raw).trimmed();
+      if (!line.startsWith(QStringLiteral("FILE "), Qt::CaseInsensitive)) continue;
+      const QString rest = line.mid(5).trimmed();
+      const QString named = rest.startsWith(QLatin1Char('"'))
+                                ? rest.mid(1).section(QLatin1Char('"'), 0, 0)
+                                : rest.section(QLatin1Char(' '), 0, 0);
+      if (!named.isEmpty()) return {QFileInfo(path).dir().filePath(named), false};
+    }
   }
   return {WithExtension(path, QStringLiteral("bin")), false};
 }
