@@ -132,7 +132,9 @@ TEST_F(ExtravaProgramTest, ACutImageOrAMissingOneFailsWithoutWaiting) {
   QFile cut(image);
   ASSERT_TRUE(cut.resize(cut.size() - 200 * 2048));
 
-  EXPECT_EQ(Extrava({image, Path("out"), "-X"}).code, 1);
+  const auto cutRun = Extrava({image, Path("out"), "-X"});
+  EXPECT_EQ(cutRun.code, 1);
+  EXPECT_TRUE(cutRun.err.contains("block.bin")) << cutRun.err.toStdString();
   EXPECT_EQ(Extrava({Path("none.iso"), Path("out2"), "-X"}).code, 1);
   // A cue sheet whose BIN is not there.
   WriteFile(Path("lost.cue"),

@@ -20,7 +20,7 @@ std::vector<ExtractRow> PlanRows(const QString& folder, const QString& listedFol
   });
   if (!whole || rows.empty()) return rows;
   ExtractRow root;
-  root.name = QStringLiteral("\\");
+  root.name = QStringLiteral("/");  // the root as the host shows a path
   root.discPath = discbrowser::kRootPath;
   root.folder = true;
   root.selected = true;

@@ -559,6 +559,18 @@ void ExtravaWindow::Extract(const QString& folder, bool extractAll) {
   }
   const bool keepAwake = settings_.keepAwake;
   if (keepAwake) Context().Session().KeepAwake(true);
+  if (commandLine_.exitAfterRun) {
+    // Nobody sees the window's log: each row that failed is told on standard error.
+    connect(&window->Run(), &discbrowser::Extraction::RowEnded, this,
+            [this, window](int row, const discbrowser::RowResult& result) {
+              if (result.Good()) return;
+              QStringList what{window->Run().Rows()[static_cast<size_t>(row)].name};
+              if (!result.error.isEmpty()) what << result.error;
+              if (result.startCode != 0) what << QString::number(result.startCode);
+              what << result.unreadable;
+              Warn(what.join(QStringLiteral(": ")));
+            });
+  }
   connect(&window->Run(), &discbrowser::Extraction::Finished, this,
           [this, keepAwake, window](bool failed) {
             if (keepAwake) Context().Session().KeepAwake(false);
