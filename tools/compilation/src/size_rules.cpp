@@ -85,20 +85,16 @@ QString SelectionSummary(int64_t bytes, int64_t files, int64_t folders, const Wo
   return text + QLatin1Char(')');
 }
 
+QString SizeInUnits(int64_t bytes, const Words& words) {
+  if (bytes < kKiB) return QLocale().toString(qlonglong(bytes)) + QLatin1Char(' ') + words.bytes;
+  if (bytes < kMiB) return Whole(double(bytes) / kKiB) + QLatin1Char(' ') + words.kb;
+  if (bytes < kGiB) return Decimals(double(bytes) / kMiB, 2, true) + QLatin1Char(' ') + words.mb;
+  return Decimals(double(bytes) / kGiB, 2, true) + QLatin1Char(' ') + words.gb;
+}
+
 QString SizeInWords(int64_t bytes, const Words& words) {
-  const QLocale locale;
-  QString unit;
-  if (bytes < kKiB) {
-    unit = locale.toString(qlonglong(bytes)) + QLatin1Char(' ') + words.bytes;
-  } else if (bytes < kMiB) {
-    unit = Whole(double(bytes) / kKiB) + QLatin1Char(' ') + words.kb;
-  } else if (bytes < kGiB) {
-    unit = Decimals(double(bytes) / kMiB, 2, true) + QLatin1Char(' ') + words.mb;
-  } else {
-    unit = Decimals(double(bytes) / kGiB, 2, true) + QLatin1Char(' ') + words.gb;
-  }
-  return unit + QStringLiteral(" (") + locale.toString(qlonglong(bytes)) + QLatin1Char(' ') +
-         words.bytes + QLatin1Char(')');
+  return SizeInUnits(bytes, words) + QStringLiteral(" (") + QLocale().toString(qlonglong(bytes)) +
+         QLatin1Char(' ') + words.bytes + QLatin1Char(')');
 }
 
 QString ExpandDiscLabel(const QString& labelTemplate, const QDateTime& now, const QString& disc) {

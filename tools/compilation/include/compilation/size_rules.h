@@ -60,6 +60,8 @@ Fill ComputeFillOfEntries(const Totals& totals, int discIndex, int64_t entryByte
 
 // "Selected: 1.5 MB (Files: 2, Folders: 1)"; just the word when nothing counts.
 QString SelectionSummary(int64_t bytes, int64_t files, int64_t folders, const Words& words);
+// "3.52 MB": the largest fitting unit, with up to two decimals from MB on.
+QString SizeInUnits(int64_t bytes, const Words& words);
 // "3.52 MB (3,690,987 bytes)": the largest fitting unit, then the bytes.
 QString SizeInWords(int64_t bytes, const Words& words);
 

@@ -267,6 +267,8 @@ class TYarrowkinSDK : public QObject {
   int DirectoryCount() const { return static_cast<int>(directoryContents_.size()); }
   // Entry `index` (1..DirectoryCount) of the directory contents; EYarrowkinSDK for another.
   const TFileEntry& GetDirectoryContents(int index) const;
+  // The volume label of the session open for listing; empty without one.
+  QString ListedVolumeLabel() { return VolumeLabel(listedSession_); }
 
  signals:
   void OnProcess(float percent, float deviceBuffer, float cache, double bytesWritten,

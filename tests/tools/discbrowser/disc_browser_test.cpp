@@ -1,0 +1,259 @@
+// The browser's rules without a window: a session read whole with every entry bound to its
+// disc path, the folder a list shows (never another one), its sort, Backspace, opening a
+// folder row, and the totals.
+#include "discbrowser/disc_browser.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <map>
+
+namespace discbrowser {
+namespace {
+
+using framework::sdk::TFileAttribute;
+using framework::sdk::TFileEntry;
+
+// A session as the engine would list it: folder path -> its entries; a folder missing from
+// the map cannot be read.
+struct FakeSession {
+  struct Item {
+    QString name;
+    int64_t size;  // -1: a folder
+    int address = 0;
+    QDateTime modified = {};
+  };
+  std::map<QString, std::vector<Item>> folders;
+  std::vector<QString> listed = {};
+
+  DiscTree Read() {
+    return DiscTree::Read([this](const QString& path, std::vector<TFileEntry>& entries) {
+      listed.push_back(path);
+      const auto it = folders.find(path);
+      if (it == folders.end()) return false;
+      for (const Item& item : it->second) {
+        TFileEntry entry;
+        entry.FileName = item.name;
+        entry.FileSize = item.size < 0 ? 0 : item.size;
+        entry.Address = item.address;
+        entry.DateTime = item.modified;
+        if (item.size < 0) entry.Attrib.Include(TFileAttribute::ftDirectory);
+        entries.push_back(entry);
+      }
+      return true;
+    });
+  }
+};
+
+class DiscBrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+  void TearDown() override { QLocale::setDefault(QLocale::system()); }
+
+  // \lib\src and \src: two folders of the same name; \SRC differs only in case.
+  FakeSession session{{
+      {QStringLiteral("\\"),
+       {{QStringLiteral("lib"), -1, 20},
+        {QStringLiteral("src"), -1, 30},
+        {QStringLiteral("SRC"), -1, 40},
+        {QStringLiteral("b.txt"), 1000}}},
+      {QStringLiteral("\\lib"),
+       {{QStringLiteral("src"), -1, 21},
+        {QStringLiteral("z.bin"), 2000},
+        {QStringLiteral("a.bin"), 3000}}},
+      {QStringLiteral("\\lib\\src"), {{QStringLiteral("deep.c"), 500}}},
+      {QStringLiteral("\\src"), {{QStringLiteral("top.c"), 7}}},
+      {QStringLiteral("\\SRC"), {}},
+  }};
+
+  QStringList Names() {
+    QStringList names;
+    for (int i = 0; i < browser.ListModel().Count(); ++i) {
+      names << browser.ListModel().Row(i).entry.name;
+    }
+    return names;
+  }
+
+  DiscBrowser browser;
+};
+
+TEST_F(DiscBrowserTest, EntriesAreBoundToTheirPathsAndFolderSizesSumEverythingBelow) {
+  const DiscTree tree = session.Read();
+  const DiscFolder* root = tree.Folder(kRootPath);
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->entries.size(), 4u);
+  EXPECT_EQ(root->entries[0].path, QStringLiteral("\\lib"));
+  EXPECT_EQ(root->entries[0].size, 2000 + 3000 + 500);
+  EXPECT_EQ(tree.Folder(QStringLiteral("\\lib\\src"))->entries[0].path,
+            QStringLiteral("\\lib\\src\\deep.c"));
+  EXPECT_EQ(tree.Folder(QStringLiteral("\\src"))->entries[0].name, QStringLiteral("top.c"));
+  EXPECT_TRUE(tree.Folder(QStringLiteral("\\SRC"))->entries.empty());
+}
+
+TEST_F(DiscBrowserTest, ALoopInTheFileSystemIsReadOnceAndAnUnreadableFolderIsMarked) {
+  // \a\back has the disc address of \a: a damaged directory that points at its own parent.
+  FakeSession looped{{
+      {QStringLiteral("\\"), {{QStringLiteral("a"), -1, 50}, {QStringLiteral("bad"), -1, 60}}},
+      {QStringLiteral("\\a"), {{QStringLiteral("back"), -1, 50}, {QStringLiteral("f"), 10}}},
+      {QStringLiteral("\\a\\back"), {{QStringLiteral("back"), -1, 50}}},
+  }};
+  const DiscTree tree = looped.Read();
+  EXPECT_EQ(looped.listed, (std::vector<QString>{QStringLiteral("\\"), QStringLiteral("\\a"),
+                                                 QStringLiteral("\\bad")}));
+  EXPECT_EQ(tree.Folder(QStringLiteral("\\a\\back")), nullptr);
+  ASSERT_NE(tree.Folder(QStringLiteral("\\bad")), nullptr);
+  EXPECT_FALSE(tree.Folder(QStringLiteral("\\bad"))->readable);
+}
+
+TEST_F(DiscBrowserTest, OpeningAFolderRowShowsThatFolderNotTheFirstOfItsName) {
+  const DiscTree tree = session.Read();
+  browser.Load(tree, QStringLiteral("LABEL"));
+  ASSERT_TRUE(browser.ShowFolder(QStringLiteral("\\lib")));
+  const int row = browser.ListModel().RowOfPath(QStringLiteral("\\lib\\src"));
+  ASSERT_GE(row, 0);
+  const QString folder = browser.FolderOfRow(row);
+  EXPECT_EQ(folder, QStringLiteral("\\lib\\src"));
+  const QModelIndex node = browser.TreeModel().IndexOfPath(folder);
+  ASSERT_TRUE(node.isValid());
+  EXPECT_EQ(browser.TreeModel().PathOf(browser.TreeModel().parent(node)), QStringLiteral("\\lib"));
+  ASSERT_TRUE(browser.ShowFolder(folder));
+  EXPECT_EQ(Names(), QStringList{QStringLiteral("deep.c")});
+  EXPECT_EQ(browser.StatusText(), QStringLiteral("/lib/src"));
+  // A file row opens nothing.
+  browser.ShowFolder(kRootPath);
+  EXPECT_TRUE(
+      browser.FolderOfRow(browser.ListModel().RowOfPath(QStringLiteral("\\b.txt"))).isEmpty());
+}
+
+TEST_F(DiscBrowserTest, AVolumeLabelWithABackslashIsOnlyTheRootsText) {
+  const DiscTree tree = session.Read();
+  browser.Load(tree, QStringLiteral("lib\\src"));
+  FolderTreeModel& model = browser.TreeModel();
+  const QModelIndex root = model.RootIndex();
+  EXPECT_EQ(model.data(root, Qt::DisplayRole).toString(), QStringLiteral("lib\\src"));
+  EXPECT_EQ(model.PathOf(root), kRootPath);
+  EXPECT_EQ(model.rowCount(root), 3);
+  EXPECT_EQ(model.PathOf(model.IndexOfPath(QStringLiteral("\\lib\\src"))),
+            QStringLiteral("\\lib\\src"));
+  EXPECT_EQ(Names().size(), 4);
+}
+
+TEST_F(DiscBrowserTest, AnUnreadableFolderSaysSoAndTheListDoesNotShowTheRoot) {
+  session.folders.erase(QStringLiteral("\\src"));
+  const DiscTree tree = session.Read();
+  browser.Load(tree, QString());
+  EXPECT_FALSE(browser.ShowFolder(QStringLiteral("\\src")));
+  EXPECT_EQ(browser.CurrentFolder(), QStringLiteral("\\src"));
+  EXPECT_EQ(browser.ListModel().Count(), 0);
+  EXPECT_EQ(browser.StatusText(), QStringLiteral("The folder /src cannot be read."));
+  EXPECT_TRUE(browser.TotalsText().isEmpty());
+
+  browser.ShowSessionFailure(QStringLiteral("No disc"));
+  EXPECT_FALSE(browser.HasSession());
+  EXPECT_EQ(browser.TreeModel().rowCount(), 0);
+  EXPECT_EQ(browser.StatusText(), QStringLiteral("The session cannot be opened: No disc"));
+}
+
+TEST_F(DiscBrowserTest, HeaderClicksSortWithFoldersFirstAndTheParentRowOnlyAfterAClick) {
+  const DiscTree tree = session.Read();
+  browser.Load(tree, QString());
+  FileListModel& list = browser.ListModel();
+  ASSERT_TRUE(browser.ShowFolder(QStringLiteral("\\lib")));
+  // A fill sorts by Name ascending and adds no "..".
+  EXPECT_EQ(Names(), (QStringList{"src", "a.bin", "z.bin"}));
+  const struct {
+    int column;
+    bool descending;
+    QStringList names;
+  } clicks[] = {
+      // The sort starts at Name ascending: the first click on Name reverses it.
+      {0, true, {"..", "src", "z.bin", "a.bin"}},
+      {0, false, {"..", "src", "a.bin", "z.bin"}},
+      {1, false, {"..", "src", "z.bin", "a.bin"}},
+      {1, true, {"..", "src", "a.bin", "z.bin"}},
+  };
+  for (const auto& click : clicks) {
+    list.HeaderClicked(click.column);
+    EXPECT_EQ(list.SortDescending(), click.descending);
+    EXPECT_EQ(Names(), click.names) << click.column;
+  }
+  EXPECT_TRUE(list.Row(0).parentRow);
+  EXPECT_EQ(list.Row(0).entry.path, kRootPath);
+  // The sort holds for later fills, which add no "..", and the root never gets one.
+  ASSERT_TRUE(browser.ShowFolder(QStringLiteral("\\lib")));
+  EXPECT_EQ(Names(), (QStringList{"src", "a.bin", "z.bin"}));
+  browser.ShowFolder(kRootPath);
+  list.HeaderClicked(0);
+  EXPECT_FALSE(list.HasParentRow());
+  EXPECT_EQ(Names(), (QStringList{"lib", "src", "SRC", "b.txt"}));
+}
+
+TEST_F(DiscBrowserTest, SortingByDateOrdersOnlyFilesWithDates) {
+  const QDateTime early(QDate(2020, 1, 1), QTime(12, 0));
+  const QDateTime late(QDate(2024, 6, 1), QTime(12, 0));
+  FakeSession dated{{{QStringLiteral("\\"),
+                      {{QStringLiteral("late"), 1, 0, late},
+                       {QStringLiteral("f2"), -1, 2, early},
+                       {QStringLiteral("early"), 1, 0, early},
+                       {QStringLiteral("f1"), -1, 1, late}}},
+                     {QStringLiteral("\\f1"), {}},
+                     {QStringLiteral("\\f2"), {}}}};
+  const DiscTree tree = dated.Read();
+  browser.Load(tree, QString());
+  browser.ListModel().HeaderClicked(3);
+  EXPECT_EQ(Names(), (QStringList{"f1", "f2", "early", "late"}));
+  browser.ListModel().HeaderClicked(3);
+  EXPECT_EQ(Names(), (QStringList{"f1", "f2", "late", "early"}));
+}
+
+TEST_F(DiscBrowserTest, BackspaceGoesUpFromTheParentRowElseToTheTreesRoot) {
+  const DiscTree tree = session.Read();
+  browser.Load(tree, QString());
+  ASSERT_TRUE(browser.ShowFolder(QStringLiteral("\\lib\\src")));
+  // Without "..": the tree at a second-level folder gives nothing, at a first-level one its root.
+  EXPECT_EQ(browser.Backspace(QStringLiteral("\\lib\\src")).kind, DiscBrowser::BackStep::kNothing);
+  EXPECT_EQ(browser.Backspace(QStringLiteral("\\lib")).kind,
+            DiscBrowser::BackStep::kSelectTreeRoot);
+  EXPECT_EQ(browser.Backspace(kRootPath).kind, DiscBrowser::BackStep::kNothing);
+
+  browser.ListModel().HeaderClicked(1);
+  const DiscBrowser::BackStep step = browser.Backspace(QStringLiteral("\\lib\\src"));
+  EXPECT_EQ(step.kind, DiscBrowser::BackStep::kWentUp);
+  EXPECT_EQ(browser.CurrentFolder(), QStringLiteral("\\lib"));
+  ASSERT_GE(step.selectRow, 0);
+  EXPECT_EQ(browser.ListModel().Row(step.selectRow).entry.path, QStringLiteral("\\lib\\src"));
+}
+
+TEST_F(DiscBrowserTest, TotalsSayTheSizeInUnitsAndTheCounts) {
+  BrowserWords words;
+  const struct {
+    Totals totals;
+    QString folder, selection;
+  } cases[] = {
+      {{0, 0, 0}, "", "Selected: 0 bytes (Folders: 0) "},
+      {{1023, 1, 0}, "Total size: 1,023 bytes (Files: 1) ", "Selected: 1,023 bytes (Files: 1) "},
+      {{1024, 0, 2}, "Total size: 1 KB (Folders: 2) ", "Selected: 1 KB (Folders: 2) "},
+      {{1572864, 1500, 2000},
+       "Total size: 1.5 MB (Files: 1,500, Folders: 2,000) ",
+       "Selected: 1.5 MB (Files: 1500, Folders: 2000) "},
+      {{int64_t(5) << 30, 1, 1},
+       "Total size: 5 GB (Files: 1, Folders: 1) ",
+       "Selected: 5 GB (Files: 1, Folders: 1) "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FolderTotalsText(c.totals, words), c.folder);
+    EXPECT_EQ(SelectionTotalsText(c.totals, words), c.selection);
+  }
+
+  const DiscTree tree = session.Read();
+  browser.Load(tree, QString());
+  EXPECT_EQ(browser.TotalsText(), QStringLiteral("Total size: 6 KB (Files: 1, Folders: 3) "));
+  browser.SetSelection({browser.ListModel().RowOfPath(QStringLiteral("\\lib")),
+                        browser.ListModel().RowOfPath(QStringLiteral("\\b.txt"))});
+  EXPECT_EQ(browser.TotalsText(), QStringLiteral("Selected: 6 KB (Files: 1, Folders: 1) "));
+  browser.SetSelection({});
+  EXPECT_EQ(browser.TotalsText(), QStringLiteral("Total size: 6 KB (Files: 1, Folders: 3) "));
+}
+
+}  // namespace
+}  // namespace discbrowser
