@@ -86,6 +86,12 @@ class TYarrowkinSDK : public QObject {
   int BurnDevice();
   void SetReadDevice(int index);
   int ReadDevice() const { return readDevice_; }
+  // Makes the image file `imagePath` the read device, read as a disc: sessions, medium and
+  // track queries with selector -2, imports and verifies then read the image. A drive chosen
+  // later through SetReadDevice takes its place again. LastError set.
+  bool SetReadImage(const QString& imagePath);
+  // From a SetReadImage that succeeded until another read device is chosen.
+  bool ReadsImage() const { return readsImage_; }
   // The read speed of the read device in KB/s.
   void SetReadSpeed(int speed);
   bool EjectDevice(int index);
@@ -270,6 +276,17 @@ class TYarrowkinSDK : public QObject {
   // The volume label of the session open for listing; empty without one.
   QString ListedVolumeLabel() { return VolumeLabel(listedSession_); }
 
+  // Jobs on the session open for listing, read through the device that session was opened
+  // on, whichever device is the read device meanwhile. Without an open session LastError is 3
+  // and the answer false; otherwise the answer is the start's, as for every job.
+  // ImportFile copies the entry `sourcePath` ("\A\B"; a folder with all below it) into the
+  // folder `destFolderPath` under the entry's own name: OnBurnFile for each
+  // file, an OnInfoText naming each entry that could not be read, then OnBurnDone and
+  // OnJobDone. VerifyFile reads the entry back: OnStartVerify, OnVerifyFile for each file,
+  // OnVerifyError for each that does not read, OnVerifyDone, OnBurnDone and OnJobDone.
+  bool ImportFile(const QString& sourcePath, const QString& destFolderPath);
+  bool VerifyFile(const QString& sourcePath);
+
  signals:
   void OnProcess(float percent, float deviceBuffer, float cache, double bytesWritten,
                  double imageSize);
@@ -277,6 +294,16 @@ class TYarrowkinSDK : public QObject {
   void OnBurnDone(const QString& error);
   void OnEraseDone(const QString& error);
   void OnJobDone();
+  // The engine's information lines (level 0 its own texts), among them "Unrecovered read
+  // error: <path>" for each entry an import could not read whole.
+  void OnInfoText(const QString& text, int level);
+  // A file is being written (an import names the entry's path in the session).
+  void OnBurnFile(const QString& fileName);
+  void OnStartVerify();
+  // FileName: the entry's path in the session, beginning with "\".
+  void OnVerifyFile(const QString& fileName);
+  void OnVerifyError(const QString& fileName, const QString& error);
+  void OnVerifyDone(int errorCount);
 
  private:
   void RequireActive() const;
@@ -320,6 +347,9 @@ class TYarrowkinSDK : public QObject {
   bool audioPlaying_ = false;
   // The session open for listing (SetDiskSession) and the entries last listed from it.
   uint64_t listedSession_ = 0;
+  // The device the listed session was opened on, as the engine names it (">" the image).
+  QString listedDevice_;
+  bool readsImage_ = false;
   std::vector<TFileEntry> directoryContents_;
   // Whether the engine runs a job that this component started, until the engine's JobDone;
   // set on the engine's callback thread.
