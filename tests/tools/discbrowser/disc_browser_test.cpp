@@ -6,65 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
-#include <map>
+
+#include "fake_session.h"
 
 namespace discbrowser {
 namespace {
-
-using framework::sdk::TFileAttribute;
-using framework::sdk::TFileEntry;
-
-// A session as the engine would list it: folder path -> its entries; a folder missing from
-// the map cannot be read.
-struct FakeSession {
-  struct Item {
-    QString name;
-    int64_t size;  // -1: a folder
-    int address = 0;
-    QDateTime modified = {};
-  };
-  std::map<QString, std::vector<Item>> folders;
-  std::vector<QString> listed = {};
-
-  DiscTree Read() {
-    return DiscTree::Read([this](const QString& path, std::vector<TFileEntry>& entries) {
-      listed.push_back(path);
-      const auto it = folders.find(path);
-      if (it == folders.end()) return false;
-      for (const Item& item : it->second) {
-        TFileEntry entry;
-        entry.FileName = item.name;
-        entry.FileSize = item.size < 0 ? 0 : item.size;
-        entry.Address = item.address;
-        entry.DateTime = item.modified;
-        if (item.size < 0) entry.Attrib.Include(TFileAttribute::ftDirectory);
-        entries.push_back(entry);
-      }
-      return true;
-    });
-  }
-};
 
 class DiscBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
   void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
-  // \lib\src and \src: two folders of the same name; \SRC differs only in case.
-  FakeSession session{{
-      {QStringLiteral("\\"),
-       {{QStringLiteral("lib"), -1, 20},
-        {QStringLiteral("src"), -1, 30},
-        {QStringLiteral("SRC"), -1, 40},
-        {QStringLiteral("b.txt"), 1000}}},
-      {QStringLiteral("\\lib"),
-       {{QStringLiteral("src"), -1, 21},
-        {QStringLiteral("z.bin"), 2000},
-        {QStringLiteral("a.bin"), 3000}}},
-      {QStringLiteral("\\lib\\src"), {{QStringLiteral("deep.c"), 500}}},
-      {QStringLiteral("\\src"), {{QStringLiteral("top.c"), 7}}},
-      {QStringLiteral("\\SRC"), {}},
-  }};
+  FakeSession session = SampleSession();
 
   QStringList Names() {
     QStringList names;

@@ -37,6 +37,9 @@ BrowserView::BrowserView(DiscBrowser& browser, QWidget* parent)
   list_->setShowGrid(false);
   list_->setWordWrap(false);
   list_->verticalHeader()->hide();
+  // One line of text a row, as a report list has.
+  list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
   // The list sorts itself on a header click, by the browser's rules.
   list_->setSortingEnabled(false);
   QHeaderView* header = list_->horizontalHeader();
@@ -58,6 +61,7 @@ BrowserView::BrowserView(DiscBrowser& browser, QWidget* parent)
   splitter_->addWidget(list_);
   splitter_->setStretchFactor(1, 1);
   auto* labels = new QHBoxLayout;
+  labels->setContentsMargins(4, 2, 4, 2);
   labels->addWidget(status_, 1);
   labels->addWidget(totals_);
   auto* layout = new QVBoxLayout(this);

@@ -33,6 +33,8 @@ QLineEdit* Field(const QString& text, bool framed) {
   edit->setReadOnly(true);
   edit->setFrame(framed);
   edit->setCursorPosition(0);
+  // Selectable with the mouse; the keyboard starts at OK.
+  edit->setFocusPolicy(Qt::ClickFocus);
   edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 32);
   return edit;
 }
@@ -72,6 +74,10 @@ PropertiesWindow::PropertiesWindow(const EntryProperties& properties, compilatio
   for (const auto& row : rows) {
     auto* field = Field(row.value, false);
     field->setObjectName(QString::fromLatin1(row.object));
+    // Values read as part of the window, not as boxes to type into.
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    field->setPalette(palette);
     auto* label = new QLabel;
     label->setBuddy(field);
     form->addRow(label, field);

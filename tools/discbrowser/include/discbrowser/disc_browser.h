@@ -43,6 +43,8 @@ class DiscBrowser : public QObject {
   const BrowserWords& Words() const { return words_; }
   FolderTreeModel& TreeModel() { return tree_; }
   FileListModel& ListModel() { return list_; }
+  const FolderTreeModel& TreeModel() const { return tree_; }
+  const FileListModel& ListModel() const { return list_; }
 
   // Shows a session: its tree (the root node shown as `rootText`) and its root folder. The
   // tree is kept by the caller (the session source) for as long as it is shown.

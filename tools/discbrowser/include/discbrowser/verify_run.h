@@ -43,7 +43,6 @@ class VerifyRun : public QObject {
   RowJobQueue& Queue() { return queue_; }
 
   // The component's verify events, connected in the constructor (or called by a test).
-  void OnStartVerify();
   void OnVerifyFile(const QString& fileName);
   void OnVerifyError(const QString& fileName, const QString& error);
 

@@ -93,7 +93,18 @@ namespace framework::sdk {
   X(LoadBassPlugin)                             \
   X(GetPlayTime)                                \
   X(PlayAudioFile)                              \
-  X(AudioFileStop)
+  X(AudioFileStop)                              \
+  X(GetReadDevice)                              \
+  X(ImportFile)                                 \
+  X(DAImportFile)                               \
+  X(VerifyFile)                                 \
+  X(DAVerifyFile)                               \
+  X(SetInfoTextEventCallback)                   \
+  X(SetBurnFileEventCallback)                   \
+  X(SetStartVerifyEventCallback)                \
+  X(SetVerifyFileEventCallback)                 \
+  X(SetVerifyErrorEventCallback)                \
+  X(SetVerifyDoneEventCallback)
 
 struct EngineExports {
 #define QUILLMERE_SDK_POINTER(name) decltype(&::name) name = nullptr;

@@ -232,6 +232,8 @@ void TYarrowkinSDK::SetActive(bool active) {
     audioPlaying_ = false;
     if (listedSession_ != 0) engine_->call.CloseDiskSession(listedSession_);
     listedSession_ = 0;
+    listedDevice_.clear();
+    readsImage_ = false;
     directoryContents_.clear();
     engine_->call.ResetCallbacks();
     engine_->call.DeInitialize();
@@ -312,6 +314,52 @@ void TYarrowkinSDK::RegisterCallbacks() {
             sdk, [=] { emit sdk->OnJobDone(); }, Qt::QueuedConnection);
       },
       this);
+  call.SetInfoTextEventCallback(
+      [](const vx_char* text, int32_t level, void* self) {
+        auto* sdk = static_cast<TYarrowkinSDK*>(self);
+        const QString line = EngineText(text);
+        QMetaObject::invokeMethod(
+            sdk, [=] { emit sdk->OnInfoText(line, level); }, Qt::QueuedConnection);
+      },
+      0, this);
+  call.SetBurnFileEventCallback(
+      [](const vx_char* file, void* self) {
+        auto* sdk = static_cast<TYarrowkinSDK*>(self);
+        const QString name = EngineText(file);
+        QMetaObject::invokeMethod(
+            sdk, [=] { emit sdk->OnBurnFile(name); }, Qt::QueuedConnection);
+      },
+      this);
+  call.SetStartVerifyEventCallback(
+      [](void* self) {
+        auto* sdk = static_cast<TYarrowkinSDK*>(self);
+        QMetaObject::invokeMethod(
+            sdk, [=] { emit sdk->OnStartVerify(); }, Qt::QueuedConnection);
+      },
+      this);
+  call.SetVerifyFileEventCallback(
+      [](const vx_char* file, void* self) {
+        auto* sdk = static_cast<TYarrowkinSDK*>(self);
+        const QString name = EngineText(file);
+        QMetaObject::invokeMethod(
+            sdk, [=] { emit sdk->OnVerifyFile(name); }, Qt::QueuedConnection);
+      },
+      this);
+  call.SetVerifyErrorEventCallback(
+      [](const vx_char* file, const vx_char* error, void* self) {
+        auto* sdk = static_cast<TYarrowkinSDK*>(self);
+        const QString name = EngineText(file), text = EngineText(error);
+        QMetaObject::invokeMethod(
+            sdk, [=] { emit sdk->OnVerifyError(name, text); }, Qt::QueuedConnection);
+      },
+      this);
+  call.SetVerifyDoneEventCallback(
+      [](int32_t errors, void* self) {
+        auto* sdk = static_cast<TYarrowkinSDK*>(self);
+        QMetaObject::invokeMethod(
+            sdk, [=] { emit sdk->OnVerifyDone(errors); }, Qt::QueuedConnection);
+      },
+      this);
   const VxCompareFilesForArrangementEventCallback compare =
       [](const TFileEntryData* first, const TFileEntryData* second, void* self) -> uint8_t {
     auto* sdk = static_cast<TYarrowkinSDK*>(self);
@@ -383,7 +431,28 @@ void TYarrowkinSDK::SetReadDevice(int index) {
   const QString name = DeviceSlot(index, "ReadDevice");
   RequireActive();
   if (index == readDevice_) return;
-  if (Store(engine_->call.SetReadDevice(W(name)))) readDevice_ = index;
+  if (Store(engine_->call.SetReadDevice(W(name)))) {
+    readDevice_ = index;
+    readsImage_ = false;
+  }
+}
+
+bool TYarrowkinSDK::SetReadImage(const QString& imagePath) {
+  RequireActive();
+  if (!Store(engine_->call.SetImageFilePath(W(imagePath)))) return false;
+  if (!Store(engine_->call.SetReadDevice(kImageReaderName))) return false;
+  readDevice_ = 0;
+  readsImage_ = true;
+  return true;
+}
+
+// The engine's read device back to the component's own after another drive was read through.
+void TYarrowkinSDK::RestoreReadDevice() {
+  if (readsImage_) {
+    engine_->call.SetReadDevice(kImageReaderName);
+  } else if (readDevice_ > 0) {
+    engine_->call.SetReadDevice(W(devices_.value(readDevice_ - 1)));
+  }
 }
 
 // The engine's selector of the read device, never a slot of the component's list: a slot
@@ -398,7 +467,7 @@ bool TYarrowkinSDK::WithReadDevice(int index, const std::function<int()>& call) 
   RequireActive();
   if (!Store(engine_->call.SetReadDevice(W(name)))) return false;
   const int result = call();
-  if (readDevice_ > 0) engine_->call.SetReadDevice(W(devices_.value(readDevice_ - 1)));
+  RestoreReadDevice();
   return Store(result);
 }
 
@@ -1073,6 +1142,7 @@ void TYarrowkinSDK::SetDiskSession(int session) {
   directoryContents_.clear();
   if (listedSession_ != 0) engine_->call.CloseDiskSession(listedSession_);
   listedSession_ = 0;
+  listedDevice_.clear();
   if (session == -1) {
     Store(VX_OK);
     return;
@@ -1082,7 +1152,48 @@ void TYarrowkinSDK::SetDiskSession(int session) {
   uint64_t handle = 0;
   if (Store(engine_->call.OpenDiskSession(kSelectorReadDevice, session, &handle, 0))) {
     listedSession_ = handle;
+    if (session > 0) listedDevice_ = ReadDeviceName();
   }
+}
+
+QString TYarrowkinSDK::ReadDeviceName() {
+  vx_char name[VX_DEVICE_NAME_UNITS] = {};
+  int32_t length = VX_DEVICE_NAME_UNITS;
+  if (engine_->call.GetReadDevice(name, &length) != VX_OK) return {};
+  return FieldText(name);
+}
+
+// A drive is named to the engine, so that the job reads the drive the session came from. The
+// image reader has no name the engine takes in its place: it is made the read device again
+// for the start (the job keeps the device it started with).
+bool TYarrowkinSDK::SessionJob(const std::function<int(const vx_char* device)>& named,
+                               const std::function<int()>& indexed) {
+  RequireActive();
+  if (listedSession_ == 0) return Store(VX_BAD_REQUEST);
+  if (!listedDevice_.startsWith(QChar(kImageReaderName[0]))) {
+    return StartJob([&] { return named(W(listedDevice_)); });
+  }
+  engine_->call.SetReadDevice(W(listedDevice_));
+  const bool started = StartJob(indexed);
+  const int code = lastError_;
+  RestoreReadDevice();
+  return Store(code) && started;
+}
+
+bool TYarrowkinSDK::ImportFile(const QString& sourcePath, const QString& destFolderPath) {
+  return SessionJob(
+      [&](const vx_char* device) {
+        return engine_->call.DAImportFile(device, listedSession_, W(sourcePath), W(destFolderPath));
+      },
+      [&] { return engine_->call.ImportFile(listedSession_, W(sourcePath), W(destFolderPath)); });
+}
+
+bool TYarrowkinSDK::VerifyFile(const QString& sourcePath) {
+  return SessionJob(
+      [&](const vx_char* device) {
+        return engine_->call.DAVerifyFile(device, listedSession_, W(sourcePath));
+      },
+      [&] { return engine_->call.VerifyFile(listedSession_, W(sourcePath)); });
 }
 
 bool TYarrowkinSDK::LoadDirectory(const QString& directoryName) {

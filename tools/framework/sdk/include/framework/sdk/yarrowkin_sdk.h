@@ -50,6 +50,8 @@ class TYarrowkinSDK : public QObject {
   // The engine library's file name as the component loads it by default.
   static constexpr const char* kDefaultLibrary = "libvxdata_x64.so";
   static constexpr int kMaxDevices = 26;
+  // The engine's name of the image file read as a disc.
+  static constexpr char16_t kImageReaderName[] = u">";
 
   explicit TYarrowkinSDK(QObject* parent = nullptr);
   ~TYarrowkinSDK() override;
@@ -282,7 +284,7 @@ class TYarrowkinSDK : public QObject {
   // ImportFile copies the entry `sourcePath` ("\A\B"; a folder with all below it) into the
   // folder `destFolderPath` under the entry's own name: OnBurnFile for each
   // file, an OnInfoText naming each entry that could not be read, then OnBurnDone and
-  // OnJobDone. VerifyFile reads the entry back: OnStartVerify, OnVerifyFile for each file,
+  // OnJobDone. VerifyFile reads the entry back: OnVerifyFile for each file,
   // OnVerifyError for each that does not read, OnVerifyDone, OnBurnDone and OnJobDone.
   bool ImportFile(const QString& sourcePath, const QString& destFolderPath);
   bool VerifyFile(const QString& sourcePath);
@@ -299,6 +301,7 @@ class TYarrowkinSDK : public QObject {
   void OnInfoText(const QString& text, int level);
   // A file is being written (an import names the entry's path in the session).
   void OnBurnFile(const QString& fileName);
+  // A verification of what a job wrote begins.
   void OnStartVerify();
   // FileName: the entry's path in the session, beginning with "\".
   void OnVerifyFile(const QString& fileName);
@@ -321,6 +324,10 @@ class TYarrowkinSDK : public QObject {
   int RefreshDeviceInfo(int index);
   bool StartJob(const std::function<int()>& start);
   QString BurnDeviceName();
+  QString ReadDeviceName();
+  void RestoreReadDevice();
+  bool SessionJob(const std::function<int(const char16_t* device)>& named,
+                  const std::function<int()>& indexed);
 
   std::unique_ptr<BoundEngine> engine_;
   QString dllName_ = QString::fromLatin1(kDefaultLibrary);

@@ -1,0 +1,156 @@
+// The session source over the real engine and a simulated drive: a disc's session read whole
+// on a worker, a disc without one said so, a damaged folder marked, and the handle closed on
+// Close, on eject and when the disc changes.
+#include "discbrowser/session_source.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "disc_images.h"
+#include "framework/sdk/yarrowkin_sdk.h"
+#include "tools_test_support.h"
+
+namespace discbrowser {
+namespace {
+
+using framework::sdk::TYarrowkinSDK;
+
+// The disc address of the directory of the first-level folder `name`, as isoinfo lists it.
+int DirectoryAddress(const QString& iso, const QString& name) {
+  QProcess lister;
+  lister.start(QStringLiteral("isoinfo"), {QStringLiteral("-l"), QStringLiteral("-i"), iso});
+  EXPECT_TRUE(lister.waitForFinished(-1));
+  const QString listing = QString::fromUtf8(lister.readAllStandardOutput());
+  const QRegularExpression entry(QStringLiteral("\\[\\s*(\\d+) 02\\]\\s+%1\\s").arg(name));
+  const QRegularExpressionMatch match = entry.match(listing);
+  EXPECT_TRUE(match.hasMatch()) << listing.toStdString();
+  return match.captured(1).toInt();
+}
+
+class SessionSourceTest : public ::testing::Test {
+ protected:
+  // A drive holding a closed DVD-ROM of a Rock Ridge tree made by an independent tool.
+  void PutDisc(const QString& faults = {}) {
+    QTemporaryDir tree;
+    toolstest::WriteFile(tree.filePath(QStringLiteral("readme.txt")), "hello\n");
+    toolstest::WriteFile(tree.filePath(QStringLiteral("data/block.bin")),
+                         discimages::Pattern(1, 40, discimages::kUserBytes));
+    iso_ = drive_ + QStringLiteral("/disc.iso");
+    QProcess maker;
+    maker.start(QStringLiteral("genisoimage"),
+                {QStringLiteral("-quiet"), QStringLiteral("-R"), QStringLiteral("-V"),
+                 QStringLiteral("LABEL"), QStringLiteral("-o"), iso_, tree.path()});
+    ASSERT_TRUE(maker.waitForFinished(-1));
+    ASSERT_EQ(maker.exitCode(), 0);
+    QString ini = QStringLiteral("[disc]\ntype = dvd-rom\nimage = disc.iso\n");
+    if (!faults.isEmpty()) ini += QStringLiteral("[faults]\n") + faults + QLatin1Char('\n');
+    toolstest::WriteFile(drive_ + QStringLiteral("/drive.ini"), ini.toUtf8());
+  }
+
+  void Start() {
+    sdk_.SetActive(true);
+    ASSERT_TRUE(sdk_.Active());
+    ASSERT_TRUE(sdk_.GetDevices());
+    ASSERT_EQ(sdk_.DeviceCount(), 1);
+    sdk_.SetReadDevice(1);
+    ASSERT_EQ(sdk_.LastError(), 0) << sdk_.LastErrorText().toStdString();
+  }
+
+  SessionOpenResult Open(SessionSource& source) {
+    std::optional<SessionOpenResult> result;
+    QObject::connect(&source, &SessionSource::Opened,
+                     [&result](const SessionOpenResult& r) { result = r; });
+    EXPECT_TRUE(source.Open(1));
+    EXPECT_FALSE(source.Open(1));  // one reading at a time
+    toolstest::RunUntil([&result] { return result.has_value(); });
+    EXPECT_FALSE(source.Busy());
+    return *result;
+  }
+
+  // The component's own session is closed: it can list nothing.
+  bool HandleOpen() {
+    std::vector<framework::sdk::TFileEntry> entries;
+    return sdk_.LoadDirectory(kRootPath, entries);
+  }
+
+  toolstest::SimulatedDrives drives_;
+  QString drive_ = drives_.Add(QStringLiteral("a"), QStringLiteral("none"));
+  QString iso_;
+  TYarrowkinSDK sdk_;
+};
+
+TEST_F(SessionSourceTest, ReadsTheSessionWholeAndClosesItsHandleOnClose) {
+  PutDisc();
+  Start();
+  SessionSource source(sdk_);
+  bool closed = false;
+  QObject::connect(&source, &SessionSource::Closed, [&closed] { closed = true; });
+  const SessionOpenResult result = Open(source);
+  ASSERT_TRUE(result.opened) << result.errorText.toStdString();
+  EXPECT_TRUE(source.IsOpen());
+  EXPECT_EQ(source.VolumeLabel(), QStringLiteral("LABEL"));
+  const DiscFolder* root = source.Tree().Folder(kRootPath);
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->entries.size(), 2u);
+  EXPECT_EQ(root->entries[0].path, QStringLiteral("\\data"));
+  EXPECT_TRUE(root->entries[0].folder);
+  EXPECT_EQ(root->entries[0].size, 40 * discimages::kUserBytes);
+  const DiscFolder* data = source.Tree().Folder(QStringLiteral("\\data"));
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->entries.size(), 1u);
+  EXPECT_EQ(data->entries[0].path, QStringLiteral("\\data\\block.bin"));
+  EXPECT_TRUE(HandleOpen());
+
+  source.Close();
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(source.IsOpen());
+  EXPECT_TRUE(source.Tree().Empty());
+  EXPECT_FALSE(HandleOpen());
+}
+
+TEST_F(SessionSourceTest, EjectAndADiscChangeCloseTheHandle) {
+  PutDisc();
+  Start();
+  SessionSource source(sdk_);
+  ASSERT_TRUE(Open(source).opened);
+  ASSERT_TRUE(HandleOpen());
+  source.DiscChanged();
+  EXPECT_FALSE(source.IsOpen());
+  EXPECT_FALSE(HandleOpen());
+
+  ASSERT_TRUE(Open(source).opened);
+  EXPECT_TRUE(source.Eject(1));
+  EXPECT_FALSE(source.IsOpen());
+  EXPECT_FALSE(HandleOpen());
+}
+
+// No disc, a blank one, and a disc whose folder lies on unreadable sectors (the engine reads a
+// session's whole tree when it opens it): each says why, with nothing shown as if empty.
+TEST_F(SessionSourceTest, ASessionThatCannotBeOpenedSaysWhy) {
+  for (const char* disc : {"none", "blank", "damaged"}) {
+    SCOPED_TRACE(disc);
+    if (QLatin1String(disc) == QLatin1String("blank")) {
+      toolstest::WriteFile(drive_ + QStringLiteral("/drive.ini"), "[disc]\ntype = dvd+r\n");
+    } else if (QLatin1String(disc) == QLatin1String("damaged")) {
+      PutDisc();
+      PutDisc(
+          QStringLiteral("unreadable = %1").arg(DirectoryAddress(iso_, QStringLiteral("DATA"))));
+    }
+    Start();
+    {
+      SessionSource source(sdk_);
+      const SessionOpenResult result = Open(source);
+      EXPECT_FALSE(result.opened);
+      EXPECT_NE(result.code, 0);
+      EXPECT_FALSE(result.errorText.isEmpty());
+      EXPECT_FALSE(source.IsOpen());
+      EXPECT_TRUE(source.Tree().Empty());
+    }
+    sdk_.SetActive(false);
+  }
+}
+
+}  // namespace
+}  // namespace discbrowser

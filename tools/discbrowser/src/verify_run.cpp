@@ -1,0 +1,114 @@
+#include "discbrowser/verify_run.h"
+
+#include "framework/language.h"
+#include "framework/sdk/yarrowkin_sdk.h"
+
+namespace discbrowser {
+namespace {
+
+using framework::GetLangText;
+
+QString FileNamePart(const QString& path) {
+  return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
+}
+
+}  // namespace
+
+VerifyRun::VerifyRun(framework::sdk::TYarrowkinSDK& sdk, QObject* parent)
+    : QObject(parent), sdk_(sdk), queue_([&sdk] { sdk.Abort(); }) {
+  queue_.SetGoOnAfterRefusal(true);
+  queue_.Attach(sdk);
+  using framework::sdk::TYarrowkinSDK;
+  connect(&sdk, &TYarrowkinSDK::OnVerifyFile, this, &VerifyRun::OnVerifyFile);
+  connect(&sdk, &TYarrowkinSDK::OnVerifyError, this, &VerifyRun::OnVerifyError);
+  connect(&queue_, &RowJobQueue::RowFinished, this, &VerifyRun::OnRowEnded);
+  connect(&queue_, &RowJobQueue::Finished, this, &VerifyRun::OnEnd);
+}
+
+bool VerifyRun::Start(std::vector<ExtractRow> rows) {
+  if (queue_.Running()) return false;
+  rows_.clear();
+  for (ExtractRow& row : rows) {
+    if (row.selected && !row.parent) rows_.push_back(std::move(row));
+  }
+  lines_.clear();
+  folder_.clear();
+  current_.clear();
+  files_ = 0;
+  errors_ = 0;
+  emit CountsChanged();
+  return queue_.Start(static_cast<int>(rows_.size()), [this](int index) {
+    const QString path = rows_[static_cast<size_t>(index)].discPath;
+    current_ = path;
+    errorSeen_ = false;
+    // Each row's files come under headings of their own.
+    folder_.clear();
+    emit CurrentChanged(current_);
+    RowJob job;
+    job.start = [this, path] {
+      return sdk_.VerifyFile(path) ? 0 : (sdk_.LastError() != 0 ? sdk_.LastError() : -1);
+    };
+    return RowStep::Run(std::move(job));
+  });
+}
+
+void VerifyRun::Add(VerifyLine::Kind kind, const QString& text) {
+  lines_.push_back({kind, text});
+  emit LineAdded(lines_.back());
+}
+
+// Files come under a heading of their folder, a new heading after an empty line.
+void VerifyRun::OnVerifyFile(const QString& fileName) {
+  if (!queue_.Running()) return;
+  const qsizetype cut = fileName.lastIndexOf(QLatin1Char('\\'));
+  QString folder = cut > 0 ? fileName.left(cut).mid(1) : QString();
+  if (folder.isEmpty()) folder = QStringLiteral("\\");
+  if (folder != folder_) {
+    if (!lines_.empty()) Add(VerifyLine::Kind::Good, QString());
+    folder_ = folder;
+    Add(VerifyLine::Kind::Heading, folder_);
+  }
+  Add(VerifyLine::Kind::Good, FileNamePart(fileName) + QStringLiteral("... OK"));
+  ++files_;
+  emit CountsChanged();
+}
+
+void VerifyRun::OnVerifyError(const QString& fileName, const QString& error) {
+  if (!queue_.Running()) return;
+  errorSeen_ = true;
+  ++errors_;
+  Add(VerifyLine::Kind::Error, fileName.mid(1) + QStringLiteral("... ") + error);
+  emit CountsChanged();
+}
+
+// A row whose check could not start, or that failed whole without naming a file, is an error
+// of the run as much as a file that does not read.
+void VerifyRun::OnRowEnded(int row, const RowResult& result) {
+  const QString name = FileNamePart(rows_[static_cast<size_t>(row)].discPath);
+  if (result.outcome == RowOutcome::Refused) {
+    ++errors_;
+    Add(VerifyLine::Kind::Error,
+        name + QStringLiteral("... ") +
+            GetLangText(QStringLiteral("v6.4"), QStringLiteral("Error"), QStringLiteral("Error")));
+    emit CountsChanged();
+  } else if (result.outcome == RowOutcome::Failed && !errorSeen_) {
+    ++errors_;
+    Add(VerifyLine::Kind::Error, name + QStringLiteral("... ") + result.error);
+    emit CountsChanged();
+  }
+}
+
+void VerifyRun::OnEnd(bool failed) {
+  const QString end =
+      queue_.Cancelled() ? GetLangText(QStringLiteral("Strings"), QStringLiteral("VerifyCancelled"),
+                                       QStringLiteral("Cancelled"))
+                         : GetLangText(QStringLiteral("Captions4"), QStringLiteral("Done"),
+                                       QStringLiteral("Done"));
+  Add(VerifyLine::Kind::Closing, QString());
+  Add(VerifyLine::Kind::Closing, end + QLatin1Char('.'));
+  current_ = end + QLatin1Char('.');
+  emit CurrentChanged(current_);
+  emit Finished(failed || errors_ > 0);
+}
+
+}  // namespace discbrowser
