@@ -2,15 +2,19 @@
 // sessions of a disc of two, and a disc without anything to list.
 #include "salvara_window.h"
 
+#include "salvara_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
+#include "discbrowser/browser_view.h"
 
 #include "disc_fixtures.h"
 #include "framework/desktop.h"
@@ -22,25 +26,8 @@ namespace {
 
 using toolstest::RunUntil;
 
-class SalvaraWindowTest : public ::testing::Test {
+class SalvaraWindowTest : public SalvaraTest {
  protected:
-  SalvaraWindowTest() {
-    ::setenv("APPDATA", dir_.filePath(QStringLiteral("appdata")).toLocal8Bit().constData(), 1);
-  }
-  ~SalvaraWindowTest() override { ::unsetenv("APPDATA"); }
-
-  // The window, shown and started, its messages kept.
-  std::unique_ptr<SalvaraWindow> Start() {
-    auto window = std::make_unique<SalvaraWindow>(context_);
-    window->SetReportSink([this](const QString& text, bool) { messages_ << text; });
-    window->SetMessageSink([this](const QString& text) { messages_ << text; });
-    bool started = false;
-    QObject::connect(window.get(), &SalvaraWindow::StartedUp, [&] { started = true; });
-    window->show();
-    RunUntil([&] { return started; });
-    return window;
-  }
-
   static QStringList Entries(SalvaraWindow& window) {
     QStringList entries;
     for (int i = 0; i < window.SessionBox().count(); ++i) {
@@ -53,11 +40,13 @@ class SalvaraWindowTest : public ::testing::Test {
     return window.Overview().item(row, column)->text();
   }
 
-  QTemporaryDir dir_;
-  framework::ToolContext context_{QStringLiteral("salvara"),
-                                  std::make_unique<framework::RecordingDesktop>(), dir_.path(),
-                                  dir_.filePath(QStringLiteral("appdata/quillmere.ini"))};
-  QStringList messages_;
+  // The names the list shows, in its order.
+  static QStringList Listed(SalvaraWindow& window) {
+    QStringList names;
+    auto& model = window.Browser().ListModel();
+    for (int i = 0; i < model.Count(); ++i) names << model.Row(i).entry.name;
+    return names;
+  }
 };
 
 TEST_F(SalvaraWindowTest, TheDriveChosenIsTheOneRead) {
@@ -104,26 +93,29 @@ TEST_F(SalvaraWindowTest, ADiscOfTwoSessionsListsBothAndOpensTheOneChosen) {
   EXPECT_EQ(Cell(*window, 0, 0), QStringLiteral("Session 1"));
   EXPECT_EQ(Cell(*window, 1, 2), QStringLiteral("Disc session"));
   EXPECT_EQ(Cell(*window, 1, 3), QStringLiteral("-"));
-  EXPECT_FALSE(window->Tree().isVisible());
+  EXPECT_FALSE(window->View().isVisible());
   EXPECT_FALSE(window->ExtractAllButton().isEnabled());
 
   // Sorted by name descending the rows keep their sessions: the first row opens session 2.
-  window->List().header()->setSortIndicator(0, Qt::DescendingOrder);
+  window->OverviewList().header()->setSortIndicator(0, Qt::DescendingOrder);
   ASSERT_EQ(Cell(*window, 0, 0), QStringLiteral("Session 2"));
-  window->List().selectionModel()->select(
+  window->OverviewList().selectionModel()->select(
       window->Overview().index(0, 0),
       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   window->OpenSelected();
   EXPECT_EQ(window->SessionBox().currentIndex(), 2);
-  EXPECT_TRUE(window->Tree().isVisible());
+  EXPECT_TRUE(window->View().isVisible());
+  EXPECT_EQ(Listed(*window), QStringList{QStringLiteral("two.txt")});
+  EXPECT_TRUE(window->ExtractAllButton().isEnabled());
 
   // Back to the overview; Load session with no row selected opens session 1.
   window->ShowEntry(0);
-  EXPECT_FALSE(window->Tree().isVisible());
+  EXPECT_FALSE(window->View().isVisible());
   ASSERT_EQ(window->Overview().rowCount(), 2);
-  window->List().clearSelection();
+  window->OverviewList().clearSelection();
   window->LoadSession();
   EXPECT_EQ(window->SessionBox().currentIndex(), 1);
+  EXPECT_EQ(Listed(*window), QStringList{QStringLiteral("one.txt")});
   EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -91,17 +91,5 @@ TEST_F(SessionOverviewTest, AnUnreadableSessionEndsTheListingAndIsToldOnce) {
             QStringLiteral("Unable to read the information of session 2 (error 28)."));
 }
 
-TEST_F(SessionOverviewTest, SizesChangeUnitAtEachPowerOf1024) {
-  const std::pair<uint64_t, const char*> cases[] = {
-      {0, "0 bytes"},       {1023, "1,023 bytes"},
-      {1024, "1 KB"},       {1048575, "1,023 KB"},
-      {1572864, "1.5 MB"},  {1073741823, "1,024 MB"},
-      {1073741824, "1 GB"}, {5368709120 + 10737418, "5.01 GB"},
-  };
-  for (const auto& [bytes, text] : cases) {
-    EXPECT_EQ(SizeText(bytes, words_), QString::fromLatin1(text)) << bytes;
-  }
-}
-
 }  // namespace
 }  // namespace salvara

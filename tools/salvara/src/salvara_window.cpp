@@ -3,21 +3,30 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStandardItemModel>
-#include <QStatusBar>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <future>
 
+#include "discbrowser/browser_view.h"
+#include "discbrowser/extract_window.h"
+#include "discbrowser/properties_window.h"
+#include "discbrowser/verify_window.h"
+#include "framework/desktop.h"
 #include "framework/language.h"
 #include "framework/settings.h"
-#include "recorder/disc_description.h"
 #include "recorder/disc_info_form.h"
 #include "recorder/drive_panel.h"
 #include "recorder/medium_rules.h"
@@ -60,6 +69,7 @@ SalvaraWindow::SalvaraWindow(framework::ToolContext& context, QWidget* parent)
                      {QString::fromLatin1(kSettingsSection), false, false, QStringLiteral("v3.0"),
                       QStringLiteral("Salvara2"), QStringLiteral("Data Recovery")},
                      parent),
+      source_(Sdk()),
       extract_(ToolbarButton()),
       extractAll_(ToolbarButton()),
       verify_(ToolbarButton()),
@@ -67,15 +77,17 @@ SalvaraWindow::SalvaraWindow(framework::ToolContext& context, QWidget* parent)
       info_(ToolbarButton()),
       refresh_(ToolbarButton()),
       sessionBox_(new QComboBox),
-      split_(new QSplitter(Qt::Horizontal)),
-      tree_(new QTreeView),
-      list_(new QTreeView),
-      overview_(new QStandardItemModel(0, kColumns, this)),
-      status_(new QLabel),
-      selected_(new QLabel) {
+      pages_(new QStackedWidget),
+      overviewList_(new QTreeView),
+      view_(new discbrowser::BrowserView(browser_)),
+      overview_(new QStandardItemModel(0, kColumns, this)) {
   setMinimumSize(408, 320);
   info_->setEnabled(true);
   refresh_->setEnabled(true);
+  pickFolder_ = [this](const QString& start) {
+    return QFileDialog::getExistingDirectory(this, selectFolder_, start);
+  };
+  runDialog_ = [](QDialog& dialog) { dialog.exec(); };
 
   auto* toolbar = new QHBoxLayout;
   Drives().setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
@@ -89,39 +101,31 @@ SalvaraWindow::SalvaraWindow(framework::ToolContext& context, QWidget* parent)
   boxFont.setPointSizeF(boxFont.pointSizeF() + 1);
   sessionBox_->setFont(boxFont);
 
-  tree_->setHeaderHidden(true);
-  tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  tree_->setIndentation(19);
-  list_->setRootIsDecorated(false);
-  list_->setItemsExpandable(false);
-  list_->setUniformRowHeights(true);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  list_->setContextMenuPolicy(Qt::CustomContextMenu);
-  list_->header()->setSectionsClickable(true);
-  list_->header()->setSortIndicatorShown(true);
-  list_->header()->setSortIndicator(0, Qt::AscendingOrder);
+  auto* list = overviewList_;
+  list->setRootIsDecorated(false);
+  list->setItemsExpandable(false);
+  list->setUniformRowHeights(true);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setContextMenuPolicy(Qt::CustomContextMenu);
+  list->header()->setSectionsClickable(true);
+  list->header()->setSortIndicatorShown(true);
+  list->header()->setSortIndicator(0, Qt::AscendingOrder);
   overview_->setSortRole(kSortRole);
-  list_->setModel(overview_);
-  for (int i = 0; i < kColumns; ++i) list_->setColumnWidth(i, kColumnWidths[i]);
-  split_->addWidget(tree_);
-  split_->addWidget(list_);
-  split_->setStretchFactor(1, 1);
-  split_->setChildrenCollapsible(false);
-  split_->setSizes({kTreeWidth, kColumnWidths[0] + kColumnWidths[1] + kColumnWidths[2]});
-  tree_->hide();
+  list->setModel(overview_);
+  for (int i = 0; i < kColumns; ++i) list->setColumnWidth(i, kColumnWidths[i]);
+  view_->List()->setContextMenuPolicy(Qt::CustomContextMenu);
+  view_->Splitter()->setSizes({kTreeWidth, kColumnWidths[0] + kColumnWidths[1]});
+  pages_->addWidget(overviewList_);
+  pages_->addWidget(view_);
 
   auto* central = new QWidget;
   auto* layout = new QVBoxLayout(central);
   layout->addLayout(toolbar);
   layout->addWidget(sessionBox_);
-  layout->addWidget(split_, 1);
+  layout->addWidget(pages_, 1);
   setCentralWidget(central);
-  status_->setTextFormat(Qt::PlainText);
-  selected_->setTextFormat(Qt::PlainText);
-  statusBar()->addWidget(status_, 1);
-  statusBar()->addPermanentWidget(selected_);
 
   BuildMenus();
   BuildTexts();
@@ -131,23 +135,35 @@ SalvaraWindow::SalvaraWindow(framework::ToolContext& context, QWidget* parent)
   connect(sessionBox_, &QComboBox::activated, this, &SalvaraWindow::ShowEntry);
   connect(refresh_, &QToolButton::clicked, this, &SalvaraWindow::LoadDisc);
   connect(info_, &QToolButton::clicked, this, &SalvaraWindow::ShowDiscInformation);
-  connect(list_, &QTreeView::doubleClicked, this, &SalvaraWindow::OpenSelected);
-  connect(list_, &QTreeView::customContextMenuRequested, this, [this](const QPoint& at) {
-    UpdateCommands();
-    popup_->popup(list_->viewport()->mapToGlobal(at));
-  });
-  connect(list_->header(), &QHeaderView::sortIndicatorChanged, this,
-          [this](int column, Qt::SortOrder order) {
-            if (OverviewShown()) overview_->sort(column, order);
-          });
-  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+  connect(extract_, &QToolButton::clicked, this, [this] { Extract(false); });
+  connect(extractAll_, &QToolButton::clicked, this, [this] { Extract(true); });
+  connect(verify_, &QToolButton::clicked, this, &SalvaraWindow::Verify);
+  connect(properties_, &QToolButton::clicked, this, &SalvaraWindow::ShowProperties);
+  connect(overviewList_, &QTreeView::doubleClicked, this, &SalvaraWindow::OpenSelected);
+  const auto popupAt = [this](QWidget* viewport) {
+    return [this, viewport](const QPoint& at) {
+      UpdateCommands();
+      popup_->popup(viewport->mapToGlobal(at));
+    };
+  };
+  connect(overviewList_, &QTreeView::customContextMenuRequested, this,
+          popupAt(overviewList_->viewport()));
+  connect(view_->List(), &QTableView::customContextMenuRequested, this,
+          popupAt(view_->List()->viewport()));
+  connect(overviewList_->header(), &QHeaderView::sortIndicatorChanged, this,
+          [this](int column, Qt::SortOrder order) { overview_->sort(column, order); });
+  connect(overviewList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &SalvaraWindow::UpdateCommands);
+  connect(view_, &discbrowser::BrowserView::SelectionChanged, this, &SalvaraWindow::UpdateCommands);
+  connect(view_, &discbrowser::BrowserView::RowActivated, this,
+          [this](int row) { view_->OpenRow(row); });
+  connect(&browser_, &discbrowser::DiscBrowser::Changed, this, &SalvaraWindow::UpdateCommands);
 }
 
 SalvaraWindow::~SalvaraWindow() = default;
 
 void SalvaraWindow::BuildMenus() {
-  fileMenu_ = menuBar()->addMenu(QString());
+  auto* fileMenu = menuBar()->addMenu(QString());
   auto* edit = menuBar()->addMenu(QString());
   auto* drive = menuBar()->addMenu(QString());
   auto* help = menuBar()->addMenu(QString());
@@ -163,17 +179,27 @@ void SalvaraWindow::BuildMenus() {
   propertiesAction_ = new QAction(this);
   propertiesAction_->setShortcut(QKeySequence(Qt::Key_F4));
   connect(loadSession_, &QAction::triggered, this, &SalvaraWindow::LoadSession);
-  connect(selectAllAction_, &QAction::triggered, list_, &QTreeView::selectAll);
+  connect(selectAllAction_, &QAction::triggered, this, [this] {
+    if (SessionShown()) {
+      view_->SelectAll();
+    } else {
+      overviewList_->selectAll();
+    }
+  });
+  connect(extractAction_, &QAction::triggered, this, [this] { Extract(false); });
+  connect(extractAllAction_, &QAction::triggered, this, [this] { Extract(true); });
+  connect(verifyAction_, &QAction::triggered, this, &SalvaraWindow::Verify);
+  connect(propertiesAction_, &QAction::triggered, this, &SalvaraWindow::ShowProperties);
 
-  fileMenu_->addActions({loadSession_, extractAction_, extractAllAction_, verifyAction_});
-  fileMenu_->addSeparator();
+  fileMenu->addActions({loadSession_, extractAction_, extractAllAction_, verifyAction_});
+  fileMenu->addSeparator();
   edit->addActions({selectAllAction_, propertiesAction_});
   popup_->addActions(
       {loadSession_, selectAllAction_, extractAction_, extractAllAction_, verifyAction_});
   popup_->addSeparator();
   popup_->addAction(propertiesAction_);
-  AddWindowCommands(fileMenu_, help);
-  connect(fileMenu_, &QMenu::aboutToShow, this, &SalvaraWindow::UpdateCommands);
+  AddWindowCommands(fileMenu, help);
+  connect(fileMenu, &QMenu::aboutToShow, this, &SalvaraWindow::UpdateCommands);
 
   auto* infoAction = drive->addAction(QString(), this, &SalvaraWindow::ShowDiscInformation);
   infoAction->setShortcut(QKeySequence(Qt::Key_F5));
@@ -189,7 +215,7 @@ void SalvaraWindow::BuildMenus() {
     return [action, suffix](const QString& s) { action->setText(s + QLatin1String(suffix)); };
   };
   t.Add(QStringLiteral("v3.0"), QStringLiteral("File"), QStringLiteral("File"),
-        window::MenuTitleInto(fileMenu_));
+        window::MenuTitleInto(fileMenu));
   t.Add(QStringLiteral("v3.0"), QStringLiteral("Edit"), QStringLiteral("Edit"),
         window::MenuTitleInto(edit));
   t.Add(QStringLiteral("Menus"), QStringLiteral("Recorder"), QStringLiteral("Recorder"),
@@ -243,7 +269,14 @@ void SalvaraWindow::BuildMenus() {
 void SalvaraWindow::BuildTexts() {
   auto& t = Texts();
   const auto column = [this](int index) {
-    return [this, index](const QString& s) { overview_->setHeaderData(index, Qt::Horizontal, s); };
+    return [this, index](const QString& text) {
+      overview_->setHeaderData(index, Qt::Horizontal, text);
+      QStringList titles;
+      for (int i = 0; i < kColumns; ++i) {
+        titles << overview_->headerData(i, Qt::Horizontal).toString();
+      }
+      browser_.ListModel().SetColumnTitles(titles);
+    };
   };
   t.Add(QStringLiteral("Captions2"), QStringLiteral("DataColumn1"), QStringLiteral("Name"),
         column(0));
@@ -255,9 +288,13 @@ void SalvaraWindow::BuildTexts() {
         column(3));
   words_.AddTo(t);
   Word("v3.0", "LoadingContent", loading_);
+  Word("v11.1", "TotalSize", browserWords_.totalSize);
+  Word("v18.0", "SelectDir", selectFolder_);
 }
 
 void SalvaraWindow::Started() {
+  browserWords_.units = words_.units;
+  browser_.SetWords(browserWords_);
   window::AssignMnemonics(this);
   LoadDisc();
 }
@@ -265,6 +302,9 @@ void SalvaraWindow::Started() {
 void SalvaraWindow::LoadDisc() {
   const int slot = Drives().DriveSlot();
   if (slot <= 0 || !Sdk().Active()) return;
+  // What was open belongs to the disc read before.
+  source_.DiscChanged();
+  browser_.Clear();
   // Sessions, folders and files are read through the read device: it must be the drive chosen,
   // not only the burn device, or a second drive's disc would be read.
   Sdk().SetBurnDevice(slot);
@@ -272,8 +312,6 @@ void SalvaraWindow::LoadDisc() {
   disc_ = {};
   sessionBox_->clear();
   overview_->removeRows(0, overview_->rowCount());
-  status_->clear();
-  selected_->clear();
   UpdateCommands();
 
   const recorder::DiscState state = ReadDisc();
@@ -288,7 +326,6 @@ void SalvaraWindow::LoadDisc() {
     });
   });
   sessionBox_->addItems(SessionBoxEntries(disc_, discType_, words_));
-  sessionBox_->setCurrentIndex(0);
   ShowEntry(0);
   // Told once: the sessions before it stay listed, and the disc is not read again for it.
   if (const QString failure = ListingFailure(disc_, words_); !failure.isEmpty()) {
@@ -301,49 +338,64 @@ bool SalvaraWindow::OverviewShown() const {
   return disc_.kind == DiscKind::Data && sessionBox_->currentIndex() == 0;
 }
 
+bool SalvaraWindow::SessionShown() const {
+  return disc_.kind == DiscKind::Data && sessionBox_->currentIndex() > 0;
+}
+
 void SalvaraWindow::ShowEntry(int entry) {
   if (sessionBox_->currentIndex() != entry) sessionBox_->setCurrentIndex(entry);
   overview_->removeRows(0, overview_->rowCount());
-  status_->clear();
-  selected_->clear();
-  if (disc_.kind == DiscKind::Data && entry == 0) {
-    ShowOverview();
-  } else if (disc_.kind == DiscKind::Data && entry > 0 &&
-             entry <= static_cast<int>(disc_.sessions.size())) {
-    ShowSession(disc_.sessions[entry - 1].number);
+  source_.Close();
+  browser_.Clear();
+  if (disc_.kind == DiscKind::Data && entry > 0 &&
+      entry <= static_cast<int>(disc_.sessions.size())) {
+    pages_->setCurrentWidget(view_);
+    ShowSession(disc_.sessions[static_cast<size_t>(entry - 1)].number);
   } else {
-    tree_->hide();
+    pages_->setCurrentWidget(overviewList_);
+    if (OverviewShown()) ShowOverview();
   }
   UpdateCommands();
   emit EntryShown(entry);
 }
 
 void SalvaraWindow::ShowOverview() {
-  tree_->hide();
-  list_->setModel(overview_);
-  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &SalvaraWindow::UpdateCommands, Qt::UniqueConnection);
   for (const OverviewRow& row : salvara::OverviewRows(disc_, words_)) {
     auto* caption = Cell(row.caption, row.session);
     caption->setIcon(recorder::DiscIcon(recorder::DiscPicture::Session));
     caption->setData(row.session, kSessionRole);
-    const qulonglong bytes = row.bytes.toULongLong();
-    overview_->appendRow({caption, Cell(row.size, bytes, Qt::AlignRight), Cell(row.type, row.type),
-                          Cell(row.date, row.date)});
+    overview_->appendRow({caption, Cell(row.size, row.bytes.toULongLong(), Qt::AlignRight),
+                          Cell(row.type, row.type), Cell(row.date, row.date)});
   }
-  const auto* header = list_->header();
-  if (header->sortIndicatorSection() > 0 || header->sortIndicatorOrder() != Qt::AscendingOrder) {
-    overview_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
-  }
+  const auto* header = overviewList_->header();
+  overview_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
 }
 
 void SalvaraWindow::ShowSession(int session) {
-  tree_->show();
-  (void)session;
+  // The session is read whole on the source's worker; the wait form stays until it is.
+  discbrowser::SessionOpenResult result;
+  std::promise<void> opened;
+  std::future<void> read = opened.get_future();
+  const auto connection = connect(&source_, &discbrowser::SessionSource::Opened, this,
+                                  [&result, &opened](const discbrowser::SessionOpenResult& r) {
+                                    result = r;
+                                    opened.set_value();
+                                  });
+  const bool started = source_.Open(session);
+  if (started) recorder::RunWithWaitForm(this, loading_, [&read] { read.wait(); });
+  disconnect(connection);
+  if (!started) return;
+  if (!result.opened) {
+    browser_.ShowSessionFailure(result.errorText);
+    Report(OpeningFailure(session, result.code, words_), true);
+    return;
+  }
+  const QString label = source_.VolumeLabel();
+  browser_.Load(source_.Tree(), label.trimmed().isEmpty() ? discType_ : label);
 }
 
 int SalvaraWindow::SelectedOverviewSession() const {
-  const auto rows = list_->selectionModel()->selectedRows();
+  const auto rows = overviewList_->selectionModel()->selectedRows();
   if (rows.isEmpty()) return 0;
   // The first selected row in the list's order.
   int first = rows.front().row();
@@ -362,47 +414,105 @@ void SalvaraWindow::LoadSession() {
 }
 
 void SalvaraWindow::OpenSelected() {
-  if (OverviewShown()) {
-    if (SelectedOverviewSession() > 0) LoadSession();
-    return;
-  }
+  if (OverviewShown() && SelectedOverviewSession() > 0) LoadSession();
 }
 
 void SalvaraWindow::UpdateCommands() {
   const bool overview = OverviewShown();
-  const bool rows = list_->model() && list_->model()->rowCount() > 0;
-  const bool selected = list_->selectionModel() && list_->selectionModel()->hasSelection();
-  loadSession_->setEnabled(overview && rows);
-  selectAllAction_->setEnabled(rows);
-  const bool session = !overview && disc_.kind == DiscKind::Data && sessionBox_->currentIndex() > 0;
+  const bool session = SessionShown() && browser_.HasSession();
+  const int rows = session ? browser_.ListModel().Count() : overview_->rowCount();
+  const bool selected =
+      session ? !view_->SelectedRows().empty() : overviewList_->selectionModel()->hasSelection();
+  loadSession_->setEnabled(overview && rows > 0);
+  selectAllAction_->setEnabled(rows > 0);
   for (QToolButton* b : {extract_, verify_, properties_}) b->setEnabled(session && selected);
   extractAction_->setEnabled(extract_->isEnabled());
   verifyAction_->setEnabled(verify_->isEnabled());
   propertiesAction_->setEnabled(properties_->isEnabled());
-  extractAll_->setEnabled(session && rows);
+  extractAll_->setEnabled(session && rows > 0);
   extractAllAction_->setEnabled(extractAll_->isEnabled());
+}
+
+std::vector<discbrowser::ExtractRow> SalvaraWindow::ListRows() {
+  std::vector<discbrowser::ExtractRow> rows;
+  const auto& model = browser_.ListModel();
+  for (int i = 0; i < model.Count(); ++i) {
+    const discbrowser::ListRow& row = model.Row(i);
+    rows.push_back({row.parentRow ? QStringLiteral("..") : row.entry.name, row.entry.path,
+                    row.entry.folder, false, row.parentRow, 0});
+  }
+  for (int i : view_->SelectedRows()) rows[static_cast<size_t>(i)].selected = true;
+  return rows;
+}
+
+void SalvaraWindow::Extract(bool all) {
+  if (!SessionShown() || !browser_.HasSession()) return;
+  if (!all && view_->SelectedRows().empty()) return;
+  // A cancelled picker extracts nothing, not even into the folder of an earlier run.
+  const QString folder = pickFolder_(lastFolder_);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+  lastFolder_ = folder;
+  if (all) view_->SelectFolder(discbrowser::kRootPath);
+  const bool keepAwake = Context().SharedSettings().Boolean(
+      QString::fromLatin1(framework::kSharedSection), QStringLiteral("Sleep"), true);
+  if (keepAwake) Context().Session().KeepAwake(true);
+  discbrowser::ExtractWindow window(Sdk(), *questions_, this);
+  window.Begin(folder, ListRows(), all);
+  runDialog_(window);
+  if (keepAwake) Context().Session().KeepAwake(false);
+  lastExtractionFailed_ = window.Failed();
+}
+
+void SalvaraWindow::Verify() {
+  if (!SessionShown() || view_->SelectedRows().empty()) return;
+  discbrowser::VerifyWindow window(Sdk(), this);
+  std::vector<discbrowser::ExtractRow> rows;
+  for (const auto& row : ListRows()) {
+    if (row.selected && !row.parent) rows.push_back(row);
+  }
+  window.Begin(std::move(rows));
+  runDialog_(window);
+}
+
+void SalvaraWindow::ShowProperties() {
+  const auto selected = view_->SelectedRows();
+  if (!SessionShown() || selected.empty()) return;
+  auto& model = browser_.ListModel();
+  const auto& row = model.Row(selected.front());
+  discbrowser::PropertiesWindow window(discbrowser::PropertiesOf(row, model.Types(), words_.units),
+                                       model.Types(), this);
+  runDialog_(window);
 }
 
 void SalvaraWindow::Eject() {
   const int slot = Drives().DriveSlot();
   if (slot <= 0 || !Sdk().Active()) return;
+  // The session's handle never outlives the disc it was opened on.
+  source_.Close();
+  browser_.Clear();
   Sdk().UnlockDevice(slot);
-  Sdk().EjectDevice(slot);
+  source_.Eject(slot);
   LoadDisc();
 }
 
 void SalvaraWindow::LoadLayout() {
   const auto layout = RecoveryLayout::Load(Context().SharedSettings());
-  if (layout.treeWidth) split_->setSizes({*layout.treeWidth, split_->sizes().value(1)});
+  auto* splitter = view_->Splitter();
+  if (layout.treeWidth) splitter->setSizes({*layout.treeWidth, splitter->sizes().value(1)});
   for (int i = 0; i < kColumns; ++i) {
-    if (layout.columnWidths[i]) list_->setColumnWidth(i, *layout.columnWidths[i]);
+    if (!layout.columnWidths[i]) continue;
+    overviewList_->setColumnWidth(i, *layout.columnWidths[i]);
+    view_->List()->setColumnWidth(i, *layout.columnWidths[i]);
   }
 }
 
 void SalvaraWindow::SaveLayout() {
   RecoveryLayout layout;
-  if (tree_->isVisible()) layout.treeWidth = tree_->width();
-  for (int i = 0; i < kColumns; ++i) layout.columnWidths[i] = list_->columnWidth(i);
+  layout.treeWidth = view_->Splitter()->sizes().value(0);
+  for (int i = 0; i < kColumns; ++i) {
+    layout.columnWidths[i] =
+        SessionShown() ? view_->List()->columnWidth(i) : overviewList_->columnWidth(i);
+  }
   layout.Save(Context().SharedSettings());
 }
 

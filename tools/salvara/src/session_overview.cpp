@@ -10,20 +10,7 @@ namespace {
 using framework::sdk::TExtendedMediumType;
 
 constexpr uint64_t kSectorBytes = 2048;
-constexpr uint64_t kKiB = 1024, kMiB = kKiB * 1024, kGiB = kMiB * 1024;
-
 QString Grouped(uint64_t value) { return QLocale().toString(static_cast<qulonglong>(value)); }
-
-// "#,0.##": the locale's separators and at most two decimals, without trailing zeros.
-QString TwoDecimals(double value) {
-  QString text = QLocale().toString(value, 'f', 2);
-  const QChar point = QLocale().decimalPoint().front();
-  if (text.contains(point)) {
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(point)) text.chop(1);
-  }
-  return text;
-}
 
 QString WithCode(const QString& text, int session, int code) {
   return text + QLatin1Char(' ') + QString::number(session) + QStringLiteral(" (error ") +
@@ -37,10 +24,14 @@ void OverviewWords::AddTo(framework::TextTable& texts) {
   texts.Add(QStringLiteral("Captions3"), QStringLiteral("NoDisc"), noDisc, into(noDisc))
       .Add(QStringLiteral("v2.3.0"), QStringLiteral("Session"), session, into(session))
       .Add(QStringLiteral("v3.1.2"), QStringLiteral("DiscSession"), discSession, into(discSession))
-      .Add(QStringLiteral("Strings2"), QStringLiteral("Bytes"), bytes, into(bytes))
-      .Add(QStringLiteral("Strings2"), QStringLiteral("KB"), kb, into(kb))
-      .Add(QStringLiteral("Strings2"), QStringLiteral("MB"), mb, into(mb))
-      .Add(QStringLiteral("Strings2"), QStringLiteral("GB"), gb, into(gb))
+      .Add(QStringLiteral("Strings2"), QStringLiteral("Bytes"), units.bytes, into(units.bytes))
+      .Add(QStringLiteral("Strings2"), QStringLiteral("KB"), units.kb, into(units.kb))
+      .Add(QStringLiteral("Strings2"), QStringLiteral("MB"), units.mb, into(units.mb))
+      .Add(QStringLiteral("Strings2"), QStringLiteral("GB"), units.gb, into(units.gb))
+      .Add(QStringLiteral("Strings"), QStringLiteral("Selected"), units.selected,
+           into(units.selected))
+      .Add(QStringLiteral("Strings"), QStringLiteral("Files"), units.files, into(units.files))
+      .Add(QStringLiteral("Strings"), QStringLiteral("Folders"), units.folders, into(units.folders))
       .Add(QStringLiteral("Salvara"), QStringLiteral("NoSessionInfo"), noSessionInfo,
            into(noSessionInfo))
       .Add(QStringLiteral("Salvara"), QStringLiteral("NoSession"), noSession, into(noSession));
@@ -81,7 +72,9 @@ QStringList SessionBoxEntries(const DiscSessions& disc, const QString& discType,
   QStringList entries{discType};
   for (const SessionEntry& s : disc.sessions) {
     entries << QLatin1Char(' ') + words.session + QLatin1Char(' ') + QString::number(s.number) +
-                   QStringLiteral(" (") + SizeText(s.bytes, words) + QLatin1Char(')');
+                   QStringLiteral(" (") +
+                   compilation::SizeInUnits(static_cast<int64_t>(s.bytes), words.units) +
+                   QLatin1Char(')');
   }
   return entries;
 }
@@ -104,16 +97,6 @@ QString ListingFailure(const DiscSessions& disc, const OverviewWords& words) {
 
 QString OpeningFailure(int session, int code, const OverviewWords& words) {
   return WithCode(words.noSession, session, code);
-}
-
-QString SizeText(uint64_t bytes, const OverviewWords& words) {
-  const auto with = [](const QString& number, const QString& unit) {
-    return number + QLatin1Char(' ') + unit;
-  };
-  if (bytes < kKiB) return with(Grouped(bytes), words.bytes);
-  if (bytes < kMiB) return with(Grouped(bytes / kKiB), words.kb);
-  if (bytes < kGiB) return with(TwoDecimals(static_cast<double>(bytes) / kMiB), words.mb);
-  return with(TwoDecimals(static_cast<double>(bytes) / kGiB), words.gb);
 }
 
 }  // namespace salvara

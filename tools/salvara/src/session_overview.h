@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "compilation/size_rules.h"
 #include "framework/sdk/sdk_types.h"
 
 namespace framework {
@@ -22,10 +23,7 @@ struct OverviewWords {
   QString noDisc = QStringLiteral("No disc");
   QString session = QStringLiteral("Session");
   QString discSession = QStringLiteral("Disc session");
-  QString bytes = QStringLiteral("bytes");
-  QString kb = QStringLiteral("KB");
-  QString mb = QStringLiteral("MB");
-  QString gb = QStringLiteral("GB");
+  compilation::Words units;  // the sizes' unit words
   QString noSessionInfo = QStringLiteral("Unable to read the information of session");
   QString noSession = QStringLiteral("Unable to open session");
 
@@ -75,9 +73,5 @@ std::vector<OverviewRow> OverviewRows(const DiscSessions& disc, const OverviewWo
 QString ListingFailure(const DiscSessions& disc, const OverviewWords& words);
 // The message of a session that could not be opened.
 QString OpeningFailure(int session, int code, const OverviewWords& words);
-
-// A byte count as the tool shows sizes: bytes below 1 KB, whole KB below 1 MB, then MB and GB
-// with up to two decimals.
-QString SizeText(uint64_t bytes, const OverviewWords& words);
 
 }  // namespace salvara
