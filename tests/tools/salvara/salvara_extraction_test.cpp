@@ -14,6 +14,7 @@
 #include "disc_images.h"
 #include "discbrowser/browser_view.h"
 #include "discbrowser/extract_window.h"
+#include "discbrowser/verify_window.h"
 #include "salvara_fixture.h"
 
 namespace salvara {
@@ -49,6 +50,19 @@ class SalvaraExtractionTest : public SalvaraTest {
     window->SetFolderPicker([this](const QString&) { return picked_; });
     window->SetExtractQuestions(questions_);
     window->SetDialogRunner([this](QDialog& dialog) {
+      if (auto* verify = dynamic_cast<discbrowser::VerifyWindow*>(&dialog)) {
+        bool ended = false;
+        QObject::connect(&verify->Run(), &discbrowser::VerifyRun::Finished,
+                         [this, &ended](bool failed) {
+                           verifyFailed_ = failed;
+                           ended = true;
+                         });
+        dialog.show();
+        RunUntil([&] { return ended; });
+        verifyErrors_ = verify->Run().Errors();
+        dialog.close();
+        return;
+      }
       auto* extraction = dynamic_cast<discbrowser::ExtractWindow*>(&dialog);
       ASSERT_NE(extraction, nullptr);
       bool finished = false;
@@ -83,6 +97,8 @@ class SalvaraExtractionTest : public SalvaraTest {
   QString picked_ = QString();
   KeptQuestions questions_;
   QSet<QString> unreadable_;
+  std::optional<bool> verifyFailed_;
+  int verifyErrors_ = -1;
 };
 
 // A tree with folders inside folders, an empty folder, names of several scripts and a file of
@@ -153,6 +169,12 @@ TEST_F(SalvaraExtractionTest, AFileWithUnreadableSectorsIsNamedAloneAndTheRunFai
     EXPECT_EQ(copy.mid(sector * kSector, kSector) == big.mid(sector * kSector, kSector), !hole)
         << "sector " << sector;
   }
+
+  // Verify on the root's rows reads the same file as the one that fails.
+  window->View().SelectAll();
+  window->Verify();
+  EXPECT_EQ(verifyFailed_, true);
+  EXPECT_EQ(verifyErrors_, 1);
 }
 
 TEST_F(SalvaraExtractionTest, ASessionThatCannotBeOpenedIsToldOnce) {

@@ -18,6 +18,7 @@
 
 #include "disc_fixtures.h"
 #include "framework/desktop.h"
+#include "framework/language.h"
 #include "recorder/drive_panel.h"
 #include "tools_test_support.h"
 
@@ -130,6 +131,34 @@ TEST_F(SalvaraWindowTest, AnEmptyDriveShowsNoDiscAndNothingToDo) {
     EXPECT_FALSE(button->isEnabled());
   }
   EXPECT_TRUE(messages_.isEmpty());
+}
+
+TEST_F(SalvaraWindowTest, TranslatedHintsKeepTheirKeys) {
+  toolstest::SimulatedDrives drives;
+  drives.Add(QStringLiteral("a"), QStringLiteral("none"));
+  framework::Language::SetCurrent(framework::Language::FromText(
+      "[v2.3.0]\nProbera=Info\n[v2.1.2]\nProperties2=Eigenschaften\n[v3.0]\nSalvara2=Rettung\n"));
+  auto window = Start();
+  framework::Language::SetCurrent({});
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Rettung - Quillmere Stratelle"));
+  EXPECT_EQ(window->PropertiesButton().toolTip(), QStringLiteral("Eigenschaften (F4)"));
+  EXPECT_EQ(window->ExtractButton().toolTip(), QStringLiteral("Extract selected (Ctrl+B)"));
+  EXPECT_EQ(window->ExtractButton().text(), QStringLiteral("Extract"));
+  EXPECT_EQ(window->ExtractAllButton().text(), QStringLiteral("Extract all"));
+}
+
+TEST_F(SalvaraWindowTest, EjectClosesTheSessionAndShowsTheEmptyDrive) {
+  toolstest::SimulatedDrives drives;
+  discfixtures::PutIsoDisc(drives.Add(QStringLiteral("a"), QStringLiteral("none")),
+                           discfixtures::SampleFiles());
+  auto window = Start();
+  window->ShowEntry(1);
+  ASSERT_TRUE(window->Browser().HasSession());
+  window->Eject();
+  EXPECT_FALSE(window->Browser().HasSession());
+  EXPECT_EQ(Entries(*window), QStringList{QStringLiteral("No disc")});
+  EXPECT_FALSE(window->ExtractAllButton().isEnabled());
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

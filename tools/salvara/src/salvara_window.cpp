@@ -139,7 +139,8 @@ SalvaraWindow::SalvaraWindow(framework::ToolContext& context, QWidget* parent)
   connect(extractAll_, &QToolButton::clicked, this, [this] { Extract(true); });
   connect(verify_, &QToolButton::clicked, this, &SalvaraWindow::Verify);
   connect(properties_, &QToolButton::clicked, this, &SalvaraWindow::ShowProperties);
-  connect(overviewList_, &QTreeView::doubleClicked, this, &SalvaraWindow::OpenSelected);
+  // A double click, and Enter, on a row.
+  connect(overviewList_, &QTreeView::activated, this, &SalvaraWindow::OpenSelected);
   const auto popupAt = [this](QWidget* viewport) {
     return [this, viewport](const QPoint& at) {
       UpdateCommands();
