@@ -124,6 +124,10 @@ TEST_F(SalvaraExtractionTest, ExtractAllTakesTheWholeTree) {
   window->Extract(true);
   EXPECT_FALSE(window->LastExtractionFailed());
   EXPECT_TRUE(unreadable_.isEmpty());
+  // Kept awake while it ran, as the shared setting "Sleep" asks by default.
+  const auto& desktop = static_cast<framework::RecordingDesktop&>(context_.Session());
+  EXPECT_TRUE(desktop.Calls().contains(QStringLiteral("KeepAwake 1")));
+  EXPECT_FALSE(desktop.Awake());
   QProcess diff;
   diff.start(QStringLiteral("diff"), {QStringLiteral("-r"), source, out_});
   ASSERT_TRUE(diff.waitForFinished(-1));
