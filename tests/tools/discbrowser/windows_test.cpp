@@ -48,9 +48,6 @@ TEST(ExtractWindowTest, AFailedRunStaysWithTheFileInRedAndAGoodOneCloses) {
     EXPECT_TRUE(log.contains(QStringLiteral("\\data\\b.bin"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("readme.txt")));
     EXPECT_EQ(ButtonText(window), QStringLiteral("Close"));
-    if (!qEnvironmentVariableIsEmpty("DISCBROWSER_PICTURES")) {
-      window.grab().save(qEnvironmentVariable("DISCBROWSER_PICTURES") + "/extract_failed.png");
-    }
     window.reject();
     EXPECT_FALSE(window.isVisible());
   }
@@ -76,9 +73,6 @@ TEST(VerifyWindowTest, EscapeCancelsTheCheckAndClosesOnlyOnceItEnded) {
   EXPECT_TRUE(labels.contains(QStringLiteral("Errors: 1"))) << labels.join(u'|').toStdString();
   EXPECT_TRUE(labels.contains(QStringLiteral("Done.")));
   EXPECT_EQ(ButtonText(window), QStringLiteral("OK"));
-  if (!qEnvironmentVariableIsEmpty("DISCBROWSER_PICTURES")) {
-    window.grab().save(qEnvironmentVariable("DISCBROWSER_PICTURES") + "/verify_done.png");
-  }
   window.reject();
   EXPECT_FALSE(window.isVisible());
 
