@@ -86,7 +86,9 @@ TEST(VerifyRunTest, ACancelledRunDoesNotEndDone) {
   EXPECT_TRUE(RunToEnd(run, Rows()));
   EXPECT_TRUE(run.Cancelled());
   EXPECT_EQ(run.Current(), QStringLiteral("Cancelled."));
-  EXPECT_EQ(run.Queue().Results()[2].outcome, RowOutcome::Pending);
+  // The selected rows but "..": the second is never begun.
+  ASSERT_EQ(run.Queue().Results().size(), 2u);
+  EXPECT_EQ(run.Queue().Results()[1].outcome, RowOutcome::Pending);
 }
 
 }  // namespace
