@@ -81,6 +81,13 @@ TEST_F(BrowserViewTest, EnterAndADoubleClickActivateTheRow) {
   EXPECT_FALSE(view.OpenRow(row));  // a file opens no folder
   view.SelectAll();
   EXPECT_EQ(view.TotalsLabel()->text(), QStringLiteral("Selected: 6 KB (Files: 1, Folders: 3) "));
+
+  // Another folder drops the selection, and says so to the commands that need one.
+  QSignalSpy selection(&view, &BrowserView::SelectionChanged);
+  ASSERT_TRUE(view.OpenRow(browser.ListModel().RowOfPath(QStringLiteral("\\lib"))));
+  EXPECT_GE(selection.size(), 1);
+  EXPECT_TRUE(view.SelectedRows().empty());
+  EXPECT_EQ(view.TotalsLabel()->text(), QStringLiteral("Total size: 5 KB (Files: 2, Folders: 1) "));
 }
 
 QImage IconImage(const QPixmap& pixmap) {

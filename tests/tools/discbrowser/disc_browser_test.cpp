@@ -208,5 +208,24 @@ TEST_F(DiscBrowserTest, TotalsSayTheSizeInUnitsAndTheCounts) {
   EXPECT_EQ(browser.TotalsText(), QStringLiteral("Total size: 6 KB (Files: 1, Folders: 3) "));
 }
 
+TEST_F(DiscBrowserTest, TheLanguageFileGivesTheBrowsersWords) {
+  framework::TextTable texts;
+  AddBrowserTexts(texts, browser);
+  texts.Apply(
+      framework::Language::FromText("[Captions2]\nDataColumn2=Taille\n"
+                                    "[Strings2]\nKB=Ko\n[v11.1]\nTotalSize=Total :\n"
+                                    "[Browser]\nUnreadableFolder=Illisible : %1\n"));
+  EXPECT_EQ(browser.ListModel().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+            QStringLiteral("Taille"));
+  EXPECT_EQ(browser.ListModel().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+            QStringLiteral("Name"));
+  session.folders.erase(QStringLiteral("\\src"));
+  const DiscTree tree = session.Read();
+  browser.Load(tree, QString());
+  EXPECT_EQ(browser.TotalsText(), QStringLiteral("Total : 6 Ko (Files: 1, Folders: 3) "));
+  browser.ShowFolder(QStringLiteral("\\src"));
+  EXPECT_EQ(browser.StatusText(), QStringLiteral("Illisible : /src"));
+}
+
 }  // namespace
 }  // namespace discbrowser

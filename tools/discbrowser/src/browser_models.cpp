@@ -163,9 +163,10 @@ int FileListModel::RowOfPath(const QString& path) const {
   return -1;
 }
 
-void FileListModel::SetColumnTitles(const QStringList& titles) {
-  titles_ = titles;
-  emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+void FileListModel::SetColumnTitle(int column, const QString& title) {
+  if (column < 0 || column >= titles_.size()) return;
+  titles_[column] = title;
+  emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 QString FileListModel::SizeColumnText(const ListRow& row) {

@@ -88,6 +88,10 @@ BrowserView::BrowserView(DiscBrowser& browser, QWidget* parent)
     browser_.SetSelection(SelectedRows());
     emit SelectionChanged();
   });
+  // A new folder in the list drops the selection without a selection signal; the commands
+  // that need a selection hear of it all the same.
+  connect(&browser_.ListModel(), &QAbstractItemModel::modelReset, this,
+          &BrowserView::SelectionChanged);
   connect(list_, &QAbstractItemView::doubleClicked, this,
           [this](const QModelIndex& index) { emit RowActivated(index.row()); });
   connect(&browser_, &DiscBrowser::Changed, this, &BrowserView::Refresh);

@@ -32,6 +32,33 @@ QString SelectionTotalsText(const Totals& totals, const BrowserWords& words) {
          CountsText(totals, words.units, [](int64_t n) { return QString::number(n); });
 }
 
+void AddBrowserTexts(framework::TextTable& texts, DiscBrowser& browser) {
+  compilation::AddColumnTitles(texts, [&browser](int column, const QString& title) {
+    browser.ListModel().SetColumnTitle(column, title);
+  });
+  BrowserWords& words = browser.EditWords();
+  const struct {
+    const char *section, *key;
+    QString* word;
+  } entries[] = {
+      {"Strings2", "Bytes", &words.units.bytes},
+      {"Strings2", "KB", &words.units.kb},
+      {"Strings2", "MB", &words.units.mb},
+      {"Strings2", "GB", &words.units.gb},
+      {"Strings", "Selected", &words.units.selected},
+      {"Strings", "Files", &words.units.files},
+      {"Strings", "Folders", &words.units.folders},
+      {"v11.1", "TotalSize", &words.totalSize},
+      {"Browser", "UnreadableFolder", &words.unreadableFolder},
+      {"Browser", "UnopenableSession", &words.unopenableSession},
+  };
+  for (const auto& entry : entries) {
+    QString* word = entry.word;
+    texts.Add(QString::fromLatin1(entry.section), QString::fromLatin1(entry.key), *word,
+              [word](const QString& text) { *word = text; });
+  }
+}
+
 DiscBrowser::DiscBrowser(QObject* parent) : QObject(parent) {}
 
 void DiscBrowser::Load(const DiscTree& tree, const QString& rootText) {

@@ -78,7 +78,7 @@ class FileListModel : public QAbstractTableModel {
   // The row of the entry at `path`; -1 when the list has none.
   int RowOfPath(const QString& path) const;
 
-  void SetColumnTitles(const QStringList& titles);
+  void SetColumnTitle(int column, const QString& title);
   // The type names and icons, shared with the properties window.
   compilation::FileTypes& Types() { return types_; }
   // "#,0" of the row's size; empty for "..".

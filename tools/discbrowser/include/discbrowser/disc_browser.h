@@ -10,6 +10,7 @@
 #include "compilation/size_rules.h"
 #include "discbrowser/browser_models.h"
 #include "discbrowser/disc_tree.h"
+#include "framework/language.h"
 
 namespace discbrowser {
 
@@ -33,6 +34,12 @@ QString FolderTotalsText(const Totals& totals, const BrowserWords& words);
 // "Selected: 3 KB (Files: 2, Folders: 1) ": plain decimal counts.
 QString SelectionTotalsText(const Totals& totals, const BrowserWords& words);
 
+class DiscBrowser;
+// The browser's texts in a window's table, alike in every tool that shows it: the column
+// titles, the unit and total words, and what an unreadable folder and a session that cannot
+// be opened say.
+void AddBrowserTexts(framework::TextTable& texts, DiscBrowser& browser);
+
 class DiscBrowser : public QObject {
   Q_OBJECT
 
@@ -40,6 +47,7 @@ class DiscBrowser : public QObject {
   explicit DiscBrowser(QObject* parent = nullptr);
 
   void SetWords(const BrowserWords& words) { words_ = words; }
+  BrowserWords& EditWords() { return words_; }
   const BrowserWords& Words() const { return words_; }
   FolderTreeModel& TreeModel() { return tree_; }
   FileListModel& ListModel() { return list_; }
