@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <future>
 
+#include "compilation/folder_list_model.h"
 #include "discbrowser/browser_view.h"
 #include "discbrowser/extract_window.h"
 #include "discbrowser/properties_window.h"
@@ -269,33 +270,19 @@ void SalvaraWindow::BuildMenus() {
 
 void SalvaraWindow::BuildTexts() {
   auto& t = Texts();
-  const auto column = [this](int index) {
-    return [this, index](const QString& text) {
-      overview_->setHeaderData(index, Qt::Horizontal, text);
-      QStringList titles;
-      for (int i = 0; i < kColumns; ++i) {
-        titles << overview_->headerData(i, Qt::Horizontal).toString();
-      }
-      browser_.ListModel().SetColumnTitles(titles);
-    };
-  };
-  t.Add(QStringLiteral("Captions2"), QStringLiteral("DataColumn1"), QStringLiteral("Name"),
-        column(0));
-  t.Add(QStringLiteral("Captions2"), QStringLiteral("DataColumn2"), QStringLiteral("Size"),
-        column(1));
-  t.Add(QStringLiteral("Captions2"), QStringLiteral("DataColumn3"), QStringLiteral("Type"),
-        column(2));
-  t.Add(QStringLiteral("Captions2"), QStringLiteral("DataColumn4"), QStringLiteral("Modified"),
-        column(3));
+  // The overview's columns are the browser's: the same titles.
+  compilation::AddColumnTitles(t, [this](int column, const QString& title) {
+    overview_->setHeaderData(column, Qt::Horizontal, title);
+  });
+  discbrowser::AddBrowserTexts(t, browser_);
   words_.AddTo(t);
   Word("v3.0", "LoadingContent", loading_);
-  Word("v11.1", "TotalSize", browserWords_.totalSize);
   Word("v18.0", "SelectDir", selectFolder_);
 }
 
 void SalvaraWindow::Started() {
-  browserWords_.units = words_.units;
-  browser_.SetWords(browserWords_);
+  // The unit words, as the texts gave them to the browser.
+  words_.units = browser_.Words().units;
   window::AssignMnemonics(this);
   LoadDisc();
 }

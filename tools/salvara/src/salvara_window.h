@@ -93,7 +93,6 @@ class SalvaraWindow : public recorder::DiscToolWindow {
   void SaveLayout();
 
   OverviewWords words_;
-  discbrowser::BrowserWords browserWords_;
   QString loading_ = QStringLiteral("Loading content, please wait...");
   QString selectFolder_ = QStringLiteral("Select directory");
   DiscSessions disc_;

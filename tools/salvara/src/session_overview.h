@@ -23,10 +23,11 @@ struct OverviewWords {
   QString noDisc = QStringLiteral("No disc");
   QString session = QStringLiteral("Session");
   QString discSession = QStringLiteral("Disc session");
-  compilation::Words units;  // the sizes' unit words
+  compilation::Words units;  // the sizes' unit words, as the browser's texts give them
   QString noSessionInfo = QStringLiteral("Unable to read the information of session");
   QString noSession = QStringLiteral("Unable to open session");
 
+  // The words above but the units in a window's table.
   void AddTo(framework::TextTable& texts);
 };
 
