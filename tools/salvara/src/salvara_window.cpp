@@ -440,7 +440,13 @@ void SalvaraWindow::Extract(bool all) {
   const QString folder = pickFolder_(lastFolder_);
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
   lastFolder_ = folder;
-  if (all) view_->SelectFolder(discbrowser::kRootPath);
+  // Extract all takes the root's rows, whichever folder the list shows.
+  if (all) {
+    view_->SelectFolder(discbrowser::kRootPath);
+    if (browser_.CurrentFolder() != discbrowser::kRootPath) {
+      browser_.ShowFolder(discbrowser::kRootPath);
+    }
+  }
   const bool keepAwake = Context().SharedSettings().Boolean(
       QString::fromLatin1(framework::kSharedSection), QStringLiteral("Sleep"), true);
   if (keepAwake) Context().Session().KeepAwake(true);
