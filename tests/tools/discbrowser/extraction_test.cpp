@@ -135,6 +135,22 @@ TEST(ExtractionTest, ATakenNameIsAskedAboutBeforeItIsReplaced) {
   }
 }
 
+// A folder that cannot be made where a file stands: the engine's failure is the row's.
+TEST(ExtractionTest, ATargetThatCannotBeWrittenFailsTheRow) {
+  DiscTree disc;
+  QTemporaryDir out;
+  const QString blocked = QDir(out.path()).filePath(QStringLiteral("file"));
+  toolstest::WriteFile(blocked, "In the way.\n");
+  Answers answers(ExtractQuestions::Answer::Yes);
+  Extraction extraction(disc.sdk, answers);
+  EXPECT_TRUE(RunToEnd(extraction, blocked + QStringLiteral("/below"),
+                       {DiscTree::Row(QStringLiteral("\\readme.txt"))}, true));
+  const RowResult& result = extraction.Queue().Results()[0];
+  EXPECT_EQ(result.outcome, RowOutcome::Failed);
+  EXPECT_FALSE(result.error.isEmpty());
+  EXPECT_EQ(Contents(blocked), "In the way.\n");
+}
+
 TEST(ExtractionTest, ARefusedStartIsShownAndEndsTheRun) {
   DiscTree disc;
   disc.sdk.SetDiskSession(-1);
