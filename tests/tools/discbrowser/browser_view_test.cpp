@@ -117,13 +117,13 @@ TEST(PropertiesWindowTest, ShowsTheRowWithTheIconOfItsKindAndClosesOnEnterOrEsca
     PropertiesWindow window(shown, types);
     window.show();
     // A folder whose name ends in ".txt" shows the folder's icon: its kind decides.
-    const auto* icon = window.findChild<QLabel*>(QStringLiteral("Image1"));
+    const auto* icon = window.findChild<QLabel*>(QStringLiteral("icon"));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(IconImage(icon->pixmap()), IconImage(types.Icon(QString(), true).pixmap(32, 32)));
     EXPECT_NE(IconImage(icon->pixmap()),
               IconImage(types.Icon(QStringLiteral("notes.txt"), false).pixmap(32, 32)));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Properties"));
-    EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("txt_Size"))->text(), shown.size);
+    EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("size"))->text(), shown.size);
     QStringList captions;
     for (const QLabel* label : window.findChildren<QLabel*>()) {
       if (label->buddy()) captions << label->text();

@@ -126,6 +126,14 @@ TEST_F(SessionSourceTest, EjectAndADiscChangeCloseTheHandle) {
   EXPECT_TRUE(source.Eject(1));
   EXPECT_FALSE(source.IsOpen());
   EXPECT_FALSE(HandleOpen());
+
+  // A source that goes while its reading is still to be handed over closes what it opened.
+  ASSERT_TRUE(sdk_.CloseDevice(1));
+  {
+    SessionSource leaving(sdk_);
+    ASSERT_TRUE(leaving.Open(1));
+  }
+  EXPECT_FALSE(HandleOpen());
 }
 
 // A disc of two sessions, each burned with a file of its own: each session shows its own tree.

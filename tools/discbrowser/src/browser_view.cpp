@@ -21,7 +21,7 @@ BrowserView::BrowserView(DiscBrowser& browser, QWidget* parent)
       splitter_(new QSplitter(Qt::Horizontal)),
       status_(new QLabel),
       totals_(new QLabel) {
-  tree_->setObjectName(QStringLiteral("tv_Content"));
+  tree_->setObjectName(QStringLiteral("folderTree"));
   tree_->setModel(&browser_.TreeModel());
   tree_->setHeaderHidden(true);
   tree_->setIndentation(19);
@@ -29,7 +29,7 @@ BrowserView::BrowserView(DiscBrowser& browser, QWidget* parent)
   tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tree_->installEventFilter(this);
 
-  list_->setObjectName(QStringLiteral("lw_Files"));
+  list_->setObjectName(QStringLiteral("fileList"));
   list_->setModel(&browser_.ListModel());
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -53,8 +53,8 @@ BrowserView::BrowserView(DiscBrowser& browser, QWidget* parent)
   }
   list_->installEventFilter(this);
 
-  status_->setObjectName(QStringLiteral("lbl_Status"));
-  totals_->setObjectName(QStringLiteral("lbl_Selected"));
+  status_->setObjectName(QStringLiteral("statusLabel"));
+  totals_->setObjectName(QStringLiteral("totalsLabel"));
   totals_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   splitter_->addWidget(tree_);
