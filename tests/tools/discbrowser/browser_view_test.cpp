@@ -81,6 +81,13 @@ TEST_F(BrowserViewTest, EnterAndADoubleClickActivateTheRow) {
   EXPECT_FALSE(view.OpenRow(row));  // a file opens no folder
   view.SelectAll();
   EXPECT_EQ(view.TotalsLabel()->text(), QStringLiteral("Selected: 6 KB (Files: 1, Folders: 3) "));
+
+  // Another folder drops the selection, and says so to the commands that need one.
+  QSignalSpy selection(&view, &BrowserView::SelectionChanged);
+  ASSERT_TRUE(view.OpenRow(browser.ListModel().RowOfPath(QStringLiteral("\\lib"))));
+  EXPECT_GE(selection.size(), 1);
+  EXPECT_TRUE(view.SelectedRows().empty());
+  EXPECT_EQ(view.TotalsLabel()->text(), QStringLiteral("Total size: 5 KB (Files: 2, Folders: 1) "));
 }
 
 QImage IconImage(const QPixmap& pixmap) {
@@ -110,13 +117,13 @@ TEST(PropertiesWindowTest, ShowsTheRowWithTheIconOfItsKindAndClosesOnEnterOrEsca
     PropertiesWindow window(shown, types);
     window.show();
     // A folder whose name ends in ".txt" shows the folder's icon: its kind decides.
-    const auto* icon = window.findChild<QLabel*>(QStringLiteral("Image1"));
+    const auto* icon = window.findChild<QLabel*>(QStringLiteral("icon"));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(IconImage(icon->pixmap()), IconImage(types.Icon(QString(), true).pixmap(32, 32)));
     EXPECT_NE(IconImage(icon->pixmap()),
               IconImage(types.Icon(QStringLiteral("notes.txt"), false).pixmap(32, 32)));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Properties"));
-    EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("txt_Size"))->text(), shown.size);
+    EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("size"))->text(), shown.size);
     QStringList captions;
     for (const QLabel* label : window.findChildren<QLabel*>()) {
       if (label->buddy()) captions << label->text();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMetaObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -134,6 +135,22 @@ TEST(ExtractionTest, ATakenNameIsAskedAboutBeforeItIsReplaced) {
   }
 }
 
+// A folder that cannot be made where a file stands: the engine's failure is the row's.
+TEST(ExtractionTest, ATargetThatCannotBeWrittenFailsTheRow) {
+  DiscTree disc;
+  QTemporaryDir out;
+  const QString blocked = QDir(out.path()).filePath(QStringLiteral("file"));
+  toolstest::WriteFile(blocked, "In the way.\n");
+  Answers answers(ExtractQuestions::Answer::Yes);
+  Extraction extraction(disc.sdk, answers);
+  EXPECT_TRUE(RunToEnd(extraction, blocked + QStringLiteral("/below"),
+                       {DiscTree::Row(QStringLiteral("\\readme.txt"))}, true));
+  const RowResult& result = extraction.Queue().Results()[0];
+  EXPECT_EQ(result.outcome, RowOutcome::Failed);
+  EXPECT_FALSE(result.error.isEmpty());
+  EXPECT_EQ(Contents(blocked), "In the way.\n");
+}
+
 TEST(ExtractionTest, ARefusedStartIsShownAndEndsTheRun) {
   DiscTree disc;
   disc.sdk.SetDiskSession(-1);
@@ -147,6 +164,44 @@ TEST(ExtractionTest, ARefusedStartIsShownAndEndsTheRun) {
   EXPECT_EQ(answers.errors, QStringList{QStringLiteral("Unable to save data (error 3).")});
   EXPECT_EQ(extraction.Queue().Results()[0].outcome, RowOutcome::Refused);
   EXPECT_EQ(extraction.Queue().Results()[1].outcome, RowOutcome::Pending);
+}
+
+// Track rows of an audio image, sorted so that the list's order is not the disc's: each is
+// saved by its own number under a name inside the folder, a taken one numbered apart.
+TEST(ExtractionTest, TracksAreSavedByTheirNumberUnderFreeNamesInsideTheFolder) {
+  framework::sdk::TYarrowkinSDK sdk;
+  QTemporaryDir out;
+  const QDir folder(out.path());
+  toolstest::WriteFile(folder.filePath(QStringLiteral("Track 01.wav")), "Mine.\n");
+  Answers answers(ExtractQuestions::Answer::Yes);
+  Extraction extraction(sdk, answers);
+  std::vector<std::pair<int, QString>> saved;
+  extraction.SetTrackSaver([&](int track, const QString& target) {
+    saved.emplace_back(track, target);
+    toolstest::WriteFile(target, "RIFF");
+    // The engine's JobDone, as it comes: after the start has returned.
+    QMetaObject::invokeMethod(
+        &extraction, [&] { extraction.Queue().OnJobDone(); }, Qt::QueuedConnection);
+    return track == 2 ? 27 : 0;
+  });
+  const auto track = [](const char* name, int number) {
+    ExtractRow row;
+    row.name = QString::fromUtf8(name);
+    row.track = number;
+    row.selected = true;
+    return row;
+  };
+  EXPECT_TRUE(RunToEnd(extraction, out.path(),
+                       {track("../x.wav", 3), track("Track 01.wav", 1), track("Track 02.wav", 2),
+                        track("Track 04.wav", 4)},
+                       true));
+  EXPECT_EQ(saved, (std::vector<std::pair<int, QString>>{
+                       {3, folder.filePath(QStringLiteral("_._x.wav"))},
+                       {1, folder.filePath(QStringLiteral("Track 01(1).wav"))},
+                       {2, folder.filePath(QStringLiteral("Track 02.wav"))}}));
+  EXPECT_EQ(Contents(folder.filePath(QStringLiteral("Track 01.wav"))), "Mine.\n");
+  EXPECT_TRUE(answers.asked.isEmpty());
+  EXPECT_EQ(answers.errors, QStringList{QStringLiteral("Unable to save track (error 27).")});
 }
 
 TEST(ExtractionTest, ImportedNamesAreTheEnginesOwn) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -34,6 +35,20 @@ TEST(FileDigestTest, EqualsMd5sumOfTheWholeFile) {
     EXPECT_EQ(Md5Hex(digest.md5), Md5sum(path).toUpper()) << name;
     EXPECT_EQ(digest.bytes, bytes.size());
   }
+  // Past 4 GiB, with bytes at its end: a sparse file, read to its last byte.
+  const QString sparse = dir.filePath(QStringLiteral("sparse.img"));
+  constexpr qint64 kSparseBytes = (qint64{4} << 30) + 4096 + 3;
+  {
+    QFile file(sparse);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kSparseBytes - 3));
+    ASSERT_TRUE(file.seek(kSparseBytes - 3));
+    file.write("end");
+  }
+  const FileDigest digest = Md5OfFile(sparse);
+  ASSERT_TRUE(digest.ok);
+  EXPECT_EQ(digest.bytes, kSparseBytes);
+  EXPECT_EQ(Md5Hex(digest.md5), Md5sum(sparse).toUpper());
 }
 
 // A sysfs file tells a size of a page and gives a few bytes: the digest of those is not the

@@ -10,6 +10,7 @@
 
 #include "disc_images.h"
 #include "framework/sdk/yarrowkin_sdk.h"
+#include "tools/recorder/disc_fixtures.h"
 #include "tools_test_support.h"
 
 namespace discbrowser {
@@ -58,13 +59,14 @@ class SessionSourceTest : public ::testing::Test {
     ASSERT_EQ(sdk_.LastError(), 0) << sdk_.LastErrorText().toStdString();
   }
 
-  SessionOpenResult Open(SessionSource& source) {
+  SessionOpenResult Open(SessionSource& source, int session = 1) {
     std::optional<SessionOpenResult> result;
-    QObject::connect(&source, &SessionSource::Opened,
-                     [&result](const SessionOpenResult& r) { result = r; });
-    EXPECT_TRUE(source.Open(1));
-    EXPECT_FALSE(source.Open(1));  // one reading at a time
+    const auto opened = QObject::connect(&source, &SessionSource::Opened,
+                                         [&result](const SessionOpenResult& r) { result = r; });
+    EXPECT_TRUE(source.Open(session));
+    EXPECT_FALSE(source.Open(session));  // one reading at a time
     toolstest::RunUntil([&result] { return result.has_value(); });
+    QObject::disconnect(opened);
     EXPECT_FALSE(source.Busy());
     return *result;
   }
@@ -124,6 +126,38 @@ TEST_F(SessionSourceTest, EjectAndADiscChangeCloseTheHandle) {
   EXPECT_TRUE(source.Eject(1));
   EXPECT_FALSE(source.IsOpen());
   EXPECT_FALSE(HandleOpen());
+
+  // A source that goes while its reading is still to be handed over closes what it opened.
+  ASSERT_TRUE(sdk_.CloseDevice(1));
+  {
+    SessionSource leaving(sdk_);
+    ASSERT_TRUE(leaving.Open(1));
+  }
+  EXPECT_FALSE(HandleOpen());
+}
+
+// A disc of two sessions, each burned with a file of its own: each session shows its own tree.
+TEST_F(SessionSourceTest, EachSessionOfTheDiscShowsItsOwnTree) {
+  toolstest::WriteFile(drive_ + QStringLiteral("/drive.ini"), "[disc]\ntype = dvd+r\n");
+  QTemporaryDir files;
+  toolstest::WriteFile(files.filePath(QStringLiteral("one.txt")), "one\n");
+  toolstest::WriteFile(files.filePath(QStringLiteral("two.txt")), "two\n");
+  Start();
+  sdk_.SetBurnDevice(1);
+  discfixtures::BurnSession(sdk_, files.filePath(QStringLiteral("one.txt")));
+  discfixtures::BurnSession(sdk_, files.filePath(QStringLiteral("two.txt")));
+  SessionSource source(sdk_);
+  for (int session : {1, 2}) {
+    SCOPED_TRACE(session);
+    const SessionOpenResult result = Open(source, session);
+    ASSERT_TRUE(result.opened) << result.errorText.toStdString();
+    EXPECT_EQ(source.Session(), session);
+    QStringList names;
+    for (const DiscEntry& entry : source.Tree().Folder(kRootPath)->entries) names << entry.name;
+    // The second session was burned from a project of its own file alone.
+    EXPECT_EQ(names,
+              QStringList{session == 1 ? QStringLiteral("one.txt") : QStringLiteral("two.txt")});
+  }
 }
 
 // No disc, a blank one, and a disc whose folder lies on unreadable sectors (the engine reads a

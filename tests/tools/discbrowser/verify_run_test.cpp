@@ -46,6 +46,12 @@ TEST(VerifyRunTest, FilesComeUnderTheirFoldersAndUnreadableOnesAreErrors) {
   const auto errors = Texts(run, VerifyLine::Kind::Error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(errors[0].startsWith(QStringLiteral("data\\b.bin... "))) << errors[0].toStdString();
+  // Each file is good or an error, never both.
+  EXPECT_EQ(Texts(run, VerifyLine::Kind::Good),
+            (std::vector<QString>{QStringLiteral("readme.txt... OK"), QString(),
+                                  QStringLiteral("a.bin... OK"), QString(),
+                                  QStringLiteral("c.txt... OK")}));
+  EXPECT_EQ(run.Files(), 4);
   EXPECT_EQ(run.Lines().back().text, QStringLiteral("Done."));
   EXPECT_EQ(run.Current(), QStringLiteral("Done."));
 }
@@ -80,7 +86,9 @@ TEST(VerifyRunTest, ACancelledRunDoesNotEndDone) {
   EXPECT_TRUE(RunToEnd(run, Rows()));
   EXPECT_TRUE(run.Cancelled());
   EXPECT_EQ(run.Current(), QStringLiteral("Cancelled."));
-  EXPECT_EQ(run.Queue().Results()[2].outcome, RowOutcome::Pending);
+  // The selected rows but "..": the second is never begun.
+  ASSERT_EQ(run.Queue().Results().size(), 2u);
+  EXPECT_EQ(run.Queue().Results()[1].outcome, RowOutcome::Pending);
 }
 
 }  // namespace

@@ -274,17 +274,6 @@ void CheckoraWindow::Eject() {
   Sdk().EjectDevice(slot);
 }
 
-void CheckoraWindow::ShowDiscInformation() {
-  const int slot = Drives().DriveSlot();
-  if (slot <= 0 || !Sdk().Active()) return;
-  Sdk().SetBurnDevice(slot);
-  const recorder::DiscState disc = ReadDisc();
-  recorder::SdkDiscSource source(Sdk());
-  recorder::DiscInfoForm form(recorder::DescribeDisc(disc.medium, disc.noDisc, source),
-                              Words().close, this);
-  form.exec();
-}
-
 void CheckoraWindow::SortByHeader(int column) {
   descending_ = column == sortColumn_ ? !descending_ : false;
   sortColumn_ = column;

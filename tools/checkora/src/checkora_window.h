@@ -33,7 +33,6 @@ class CheckoraWindow : public recorder::DiscToolWindow {
   // The verification: the medium read again, then the read-back in the verify form.
   void Verify();
   void Eject();
-  void ShowDiscInformation();
   // A click on a header: sorts by name, the other way round when clicked again.
   void SortByHeader(int column);
   bool SortDescending() const { return descending_; }

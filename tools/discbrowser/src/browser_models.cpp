@@ -123,18 +123,16 @@ void FileListModel::HeaderClicked(int column) {
 
 namespace {
 
-// The column pass: <0, 0, >0 as `a` sorts before, with or after `b` in ascending order.
-int CompareColumn(int column, const DiscEntry& a, const DiscEntry& b,
-                  compilation::FileTypes& types) {
+// The column pass over two rows: <0, 0, >0 as `a` sorts before, with or after `b` in
+// ascending order. Names and types compare by `keys`, made once per row.
+int CompareColumn(int column, const DiscEntry& a, const DiscEntry& b, const QString& keyA,
+                  const QString& keyB) {
   switch (column) {
     case Columns::kName:
-      return QString::compare(QLocale().toUpper(a.name), QLocale().toUpper(b.name),
-                              Qt::CaseInsensitive);
+    case Columns::kType:
+      return QString::compare(keyA, keyB, Qt::CaseInsensitive);
     case Columns::kSize:
       return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
-    case Columns::kType:
-      return QString::compare(types.TypeName(a.name, a.folder), types.TypeName(b.name, b.folder),
-                              Qt::CaseInsensitive);
     case Columns::kModified:
       // Only two files with dates are put in order; folders stay as they are.
       if (a.folder || b.folder || !a.modified.isValid() || !b.modified.isValid()) return 0;
@@ -147,13 +145,28 @@ int CompareColumn(int column, const DiscEntry& a, const DiscEntry& b,
 }  // namespace
 
 void FileListModel::Sort() {
-  std::stable_sort(rows_.begin(), rows_.end(), [this](const ListRow& a, const ListRow& b) {
-    const int order = CompareColumn(sortColumn_, a.entry, b.entry, types_);
-    return sortDescending_ ? order > 0 : order < 0;
+  // Names compare upper-cased in the user's locale, types by the names the desktop gives.
+  std::vector<QString> keys(rows_.size());
+  const QLocale locale;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const DiscEntry& entry = rows_[i].entry;
+    if (sortColumn_ == Columns::kName) keys[i] = locale.toUpper(entry.name);
+    if (sortColumn_ == Columns::kType) keys[i] = types_.TypeName(entry.name, entry.folder);
+  }
+  std::vector<size_t> order(rows_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const int sign = CompareColumn(sortColumn_, rows_[a].entry, rows_[b].entry, keys[a], keys[b]);
+    return sortDescending_ ? sign > 0 : sign < 0;
   });
-  std::stable_sort(rows_.begin(), rows_.end(), [](const ListRow& a, const ListRow& b) {
-    return a.entry.folder && !b.entry.folder;
+  // The kind pass keeps the column's order within folders and within files.
+  std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+    return rows_[a].entry.folder && !rows_[b].entry.folder;
   });
+  std::vector<ListRow> sorted;
+  sorted.reserve(rows_.size());
+  for (size_t i : order) sorted.push_back(std::move(rows_[i]));
+  rows_ = std::move(sorted);
 }
 
 int FileListModel::RowOfPath(const QString& path) const {

@@ -21,7 +21,7 @@ BrowserView::BrowserView(DiscBrowser& browser, QWidget* parent)
       splitter_(new QSplitter(Qt::Horizontal)),
       status_(new QLabel),
       totals_(new QLabel) {
-  tree_->setObjectName(QStringLiteral("tv_Content"));
+  tree_->setObjectName(QStringLiteral("folderTree"));
   tree_->setModel(&browser_.TreeModel());
   tree_->setHeaderHidden(true);
   tree_->setIndentation(19);
@@ -29,7 +29,7 @@ BrowserView::BrowserView(DiscBrowser& browser, QWidget* parent)
   tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tree_->installEventFilter(this);
 
-  list_->setObjectName(QStringLiteral("lw_Files"));
+  list_->setObjectName(QStringLiteral("fileList"));
   list_->setModel(&browser_.ListModel());
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -53,8 +53,8 @@ BrowserView::BrowserView(DiscBrowser& browser, QWidget* parent)
   }
   list_->installEventFilter(this);
 
-  status_->setObjectName(QStringLiteral("lbl_Status"));
-  totals_->setObjectName(QStringLiteral("lbl_Selected"));
+  status_->setObjectName(QStringLiteral("statusLabel"));
+  totals_->setObjectName(QStringLiteral("totalsLabel"));
   totals_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   splitter_->addWidget(tree_);
@@ -88,6 +88,10 @@ BrowserView::BrowserView(DiscBrowser& browser, QWidget* parent)
     browser_.SetSelection(SelectedRows());
     emit SelectionChanged();
   });
+  // A new folder in the list drops the selection without a selection signal; the commands
+  // that need a selection hear of it all the same.
+  connect(&browser_.ListModel(), &QAbstractItemModel::modelReset, this,
+          &BrowserView::SelectionChanged);
   connect(list_, &QAbstractItemView::doubleClicked, this,
           [this](const QModelIndex& index) { emit RowActivated(index.row()); });
   connect(&browser_, &DiscBrowser::Changed, this, &BrowserView::Refresh);

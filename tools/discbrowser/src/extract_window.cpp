@@ -163,8 +163,10 @@ void ExtractWindow::OnFinished(bool failed) {
     accept();
     return;
   }
-  // A run that did not end well stays on screen with what went wrong.
+  // A run that did not end well stays on screen with what went wrong, and claims no
+  // percentage of the row it stopped at.
   log_->setVisible(true);
+  percent_->clear();
   name_->setText(extraction_.Queue().Cancelled()
                      ? GetLangText(QStringLiteral("Strings"), QStringLiteral("ExtractCancelled"),
                                    QStringLiteral("Cancelled: not everything was extracted."))

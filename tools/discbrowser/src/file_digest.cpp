@@ -24,7 +24,8 @@ FileDigest Failure(const QString& error, int64_t bytes = 0) {
 FileDigest Md5OfFile(const QString& path, const std::atomic<bool>* stop) {
   QFile file(path);
   if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-    return Failure(path.isEmpty() ? QStringLiteral("No file to read.") : file.errorString());
+    return Failure(path.isEmpty() ? QStringLiteral("No file to read.")
+                                  : path + QStringLiteral(": ") + file.errorString());
   }
   // The size is taken once: a file that gives fewer bytes than that is not read whole.
   const qint64 size = file.size();

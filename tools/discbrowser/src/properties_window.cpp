@@ -44,15 +44,15 @@ QLineEdit* Field(const QString& text, bool framed) {
 PropertiesWindow::PropertiesWindow(const EntryProperties& properties, compilation::FileTypes& types,
                                    QWidget* parent)
     : QDialog(parent) {
-  setObjectName(QStringLiteral("frm_Properties"));
+  setObjectName(QStringLiteral("propertiesWindow"));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
   auto* icon = new QLabel;
-  icon->setObjectName(QStringLiteral("Image1"));
+  icon->setObjectName(QStringLiteral("icon"));
   // Only the name and the kind count: the entry inside the disc is never opened.
   icon->setPixmap(types.Icon(properties.name, properties.folder).pixmap(32, 32));
   auto* name = Field(properties.name, false);
-  name->setObjectName(QStringLiteral("txt_Name"));
+  name->setObjectName(QStringLiteral("name"));
   auto* heading = new QHBoxLayout;
   heading->addWidget(icon);
   heading->addWidget(name, 1);
@@ -66,10 +66,10 @@ PropertiesWindow::PropertiesWindow(const EntryProperties& properties, compilatio
     const QString& value;
     const char *section, *key, *english, *appended;
   } rows[] = {
-      {"txt_Type", properties.type, "Captions2", "DataColumn3", "Type", ":"},
-      {"txt_Source", properties.source, "Strings2", "Source", "Source:", ""},
-      {"txt_Size", properties.size, "Captions2", "DataColumn2", "Size", ":"},
-      {"txt_Modified", properties.modified, "v5.2", "Modified", "Modified:", ""},
+      {"type", properties.type, "Captions2", "DataColumn3", "Type", ":"},
+      {"source", properties.source, "Strings2", "Source", "Source:", ""},
+      {"size", properties.size, "Captions2", "DataColumn2", "Size", ":"},
+      {"modified", properties.modified, "v5.2", "Modified", "Modified:", ""},
   };
   for (const auto& row : rows) {
     auto* field = Field(row.value, false);
@@ -89,7 +89,7 @@ PropertiesWindow::PropertiesWindow(const EntryProperties& properties, compilatio
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
   QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-  ok->setObjectName(QStringLiteral("btn_OK"));
+  ok->setObjectName(QStringLiteral("ok"));
   ok->setDefault(true);
   texts.Add(QStringLiteral("Buttons"), QStringLiteral("OK"), QStringLiteral("OK"),
             [ok](const QString& t) { ok->setText(t); });

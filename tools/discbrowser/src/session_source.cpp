@@ -14,7 +14,8 @@ SessionSource::SessionSource(framework::sdk::TYarrowkinSDK& sdk, QObject* parent
 SessionSource::~SessionSource() {
   stop_ = true;
   Join();
-  if (open_ && sdk_.Active()) sdk_.SetDiskSession(-1);
+  // Also a session whose reading had ended but not yet been handed over.
+  if (sdk_.Active()) sdk_.SetDiskSession(-1);
 }
 
 void SessionSource::Join() {

@@ -58,23 +58,41 @@ void VerifyRun::Add(VerifyLine::Kind kind, const QString& text) {
 }
 
 // Files come under a heading of their folder, a new heading after an empty line.
-void VerifyRun::OnVerifyFile(const QString& fileName) {
-  if (!queue_.Running()) return;
+void VerifyRun::Heading(const QString& fileName) {
   const qsizetype cut = fileName.lastIndexOf(QLatin1Char('\\'));
   QString folder = cut > 0 ? fileName.left(cut).mid(1) : QString();
   if (folder.isEmpty()) folder = QStringLiteral("\\");
-  if (folder != folder_) {
-    if (!lines_.empty()) Add(VerifyLine::Kind::Good, QString());
-    folder_ = folder;
-    Add(VerifyLine::Kind::Heading, folder_);
-  }
-  Add(VerifyLine::Kind::Good, FileNamePart(fileName) + QStringLiteral("... OK"));
+  if (folder == folder_) return;
+  if (!lines_.empty()) Add(VerifyLine::Kind::Good, QString());
+  folder_ = folder;
+  Add(VerifyLine::Kind::Heading, folder_);
+}
+
+// The engine names a file as it begins to read it: the file is told good only once it has
+// been read without an error, when the next file begins or the row ends.
+void VerifyRun::OnVerifyFile(const QString& fileName) {
+  if (!queue_.Running()) return;
+  Flush();
+  reading_ = fileName;
   ++files_;
   emit CountsChanged();
 }
 
+void VerifyRun::Flush() {
+  if (reading_.isEmpty()) return;
+  Heading(reading_);
+  Add(VerifyLine::Kind::Good, FileNamePart(reading_) + QStringLiteral("... OK"));
+  reading_.clear();
+}
+
 void VerifyRun::OnVerifyError(const QString& fileName, const QString& error) {
   if (!queue_.Running()) return;
+  if (fileName == reading_) {
+    reading_.clear();
+    Heading(fileName);
+  } else {
+    Flush();
+  }
   errorSeen_ = true;
   ++errors_;
   Add(VerifyLine::Kind::Error, fileName.mid(1) + QStringLiteral("... ") + error);
@@ -84,6 +102,7 @@ void VerifyRun::OnVerifyError(const QString& fileName, const QString& error) {
 // A row whose check could not start, or that failed whole without naming a file, is an error
 // of the run as much as a file that does not read.
 void VerifyRun::OnRowEnded(int row, const RowResult& result) {
+  Flush();
   const QString name = FileNamePart(rows_[static_cast<size_t>(row)].discPath);
   if (result.outcome == RowOutcome::Refused) {
     ++errors_;

@@ -11,6 +11,7 @@
 #include "main_window.h"
 #include "probera_window.h"
 #include "replicor_window.h"
+#include "salvara_window.h"
 #include "snapora_options.h"
 #include "snapora_window.h"
 #include "tunora_window.h"
@@ -117,6 +118,7 @@ const std::vector<ProgramWindows>& Programs() {
       {QStringLiteral("imprina"), ImprinaWindows},
       {QStringLiteral("snapora"), SnaporaWindows},
       {QStringLiteral("tunora"), TunoraWindows},
+      {QStringLiteral("salvara"), DiscToolWindow<salvara::SalvaraWindow>},
   };
   return programs;
 }

@@ -7,6 +7,7 @@
 
 #include "framework/language.h"
 #include "framework/settings.h"
+#include "recorder/disc_info_form.h"
 #include "recorder/drive_panel.h"
 
 namespace recorder {
@@ -68,6 +69,16 @@ void DiscToolWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   ToolWindow::closeEvent(event);
+}
+
+void DiscToolWindow::ShowDiscInformation() {
+  const int slot = drives_->DriveSlot();
+  if (slot <= 0 || !sdk_.Active()) return;
+  sdk_.SetBurnDevice(slot);
+  const DiscState disc = ReadDisc();
+  SdkDiscSource source(sdk_);
+  DiscInfoForm form(DescribeDisc(disc.medium, disc.noDisc, source), startWords_.close, this);
+  form.exec();
 }
 
 DiscState DiscToolWindow::ReadDisc() { return ReadDiscWaiting(this, sdk_, startWords_); }

@@ -30,10 +30,11 @@ class ExtractWindow : public QDialog {
   void Begin(const QString& folder, std::vector<ExtractRow> rows, bool extractAll);
   // Whether the last run failed (a failed or refused row, a cancel).
   bool Failed() const { return failed_; }
+  // Escape and Cancel: a cancel while the run goes on, a close after it.
+  void reject() override;
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void reject() override;
 
  private:
   void OnRowBegun(int row, int number, const QString& name);

@@ -1,7 +1,8 @@
 #pragma once
 // Reading back the selected entries of the open session, one verify job a row through the
 // row-job queue, and what the verify window's log and counts say of it. Files reported as read
-// are counted under a heading for each folder; each verify error is an error, and so is a row
+// are counted under a heading for each folder, a file told good only once it has read without
+// an error; each verify error is an error, and so is a row
 // whose job the engine refused or that failed whole, so that no run that failed reads
 // "Errors: 0". A cancelled run ends with "Cancelled.", not "Done.".
 #include <QObject>
@@ -54,6 +55,8 @@ class VerifyRun : public QObject {
 
  private:
   void Add(VerifyLine::Kind kind, const QString& text);
+  void Heading(const QString& fileName);
+  void Flush();
   void OnRowEnded(int row, const RowResult& result);
   void OnEnd(bool failed);
 
@@ -63,6 +66,7 @@ class VerifyRun : public QObject {
   std::vector<VerifyLine> lines_;
   QString folder_;
   QString current_;
+  QString reading_;  // the file the engine reads, not yet told good
   int files_ = 0;
   int errors_ = 0;
   bool errorSeen_ = false;  // the row in progress had a verify error

@@ -21,10 +21,11 @@ class VerifyWindow : public QDialog {
   VerifyRun& Run() { return run_; }
   // Starts the check once the window is shown.
   void Begin(std::vector<ExtractRow> rows);
+  // Escape and Cancel: a cancel while the run goes on, a close after it.
+  void reject() override;
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void reject() override;
 
  private:
   void OnLine(const VerifyLine& line);

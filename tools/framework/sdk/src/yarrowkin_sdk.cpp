@@ -1200,14 +1200,16 @@ bool TYarrowkinSDK::SessionJob(const std::function<int(const vx_char* device)>& 
                                const std::function<int()>& indexed) {
   RequireActive();
   if (listedSession_ == 0) return Store(VX_BAD_REQUEST);
-  if (!listedDevice_.startsWith(QChar(kImageReaderName[0]))) {
+  const bool image = listedDevice_.startsWith(QChar(kImageReaderName[0]));
+  if (!image && !listedDevice_.isEmpty()) {
     return StartJob([&] { return named(W(listedDevice_)); });
   }
+  // The project's own tree reads no device.
+  if (!image) return StartJob(indexed);
   engine_->call.SetReadDevice(W(listedDevice_));
   const bool started = StartJob(indexed);
-  const int code = lastError_;
   RestoreReadDevice();
-  return Store(code) && started;
+  return started;
 }
 
 bool TYarrowkinSDK::ImportFile(const QString& sourcePath, const QString& destFolderPath) {

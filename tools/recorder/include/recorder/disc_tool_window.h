@@ -37,6 +37,8 @@ class DiscToolWindow : public window::ToolWindow {
   // What shows a failed start; the failure form unless a test replaces it.
   using FailureSink = std::function<void(const StartupFailureView&)>;
   void SetFailureSink(FailureSink sink) { failureSink_ = std::move(sink); }
+  // The disc information form for the chosen drive's medium, read afresh (Disc Info, F5).
+  void ShowDiscInformation();
 
  signals:
   // The start has run: the drives are listed and the tool's first step done, or the start

@@ -90,7 +90,9 @@ class TYarrowkinSDK : public QObject {
   int ReadDevice() const { return readDevice_; }
   // Makes the image file `imagePath` the read device, read as a disc: sessions, medium and
   // track queries with selector -2, imports and verifies then read the image. A drive chosen
-  // later through SetReadDevice takes its place again. LastError set.
+  // later through SetReadDevice takes its place again. LastError set. An import or verify read
+  // from the image, as any other, needs the engine's one burn device: on a machine without a
+  // drive that is the image recorder (SetImageDevice).
   bool SetReadImage(const QString& imagePath);
   // From a SetReadImage that succeeded until another read device is chosen.
   bool ReadsImage() const { return readsImage_; }
