@@ -58,8 +58,12 @@ class GrabWindow : public QDialog {
       log_->appendHtml(QStringLiteral("<span style=\"color:%1\">%2</span>")
                            .arg(QString::fromLatin1(colour), text.toHtmlEscaped()));
     });
-    connect(&run_, &GrabRun::Ended, this,
-            [button, close] { button->setText(recorder::WithMnemonic(close)); });
+    // A rip that succeeded closes the window; one that failed stays, with its red lines, until
+    // it is closed.
+    connect(&run_, &GrabRun::Ended, this, [this, button, close](bool succeeded) {
+      button->setText(recorder::WithMnemonic(close));
+      if (succeeded) accept();
+    });
   }
 
  protected:
@@ -202,8 +206,7 @@ void RipolaWindow::Started() { LoadDisc(); }
 void RipolaWindow::UseChosenDrive() {
   const int slot = Drives().DriveSlot();
   if (slot <= 0 || !Sdk().Active()) return;
-  Sdk().SetBurnDevice(slot);
-  Sdk().SetReadDevice(slot);
+  UseDrive(Sdk(), slot);
 }
 
 void RipolaWindow::LoadDisc() {

@@ -1,0 +1,121 @@
+// The audio grabbing tool's window as a user drives it on the offscreen platform, with the
+// real engine and the simulated drives of the rip tests: the drive chosen is the one read, a
+// folder picker that was cancelled extracts nothing, and the stored settings are checked.
+#include "ripola_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+
+#include "framework/desktop.h"
+#include "framework/settings.h"
+#include "framework/tool_context.h"
+#include "recorder/drive_panel.h"
+#include "rip_discs.h"
+#include "tools_test_support.h"
+
+namespace ripola {
+namespace {
+
+using toolstest::RunUntil;
+
+class RipolaWindowTest : public ::testing::Test {
+ protected:
+  RipolaWindowTest() {
+    ripolatest::Discs();
+    ::setenv("APPDATA", Path("appdata").toLocal8Bit().constData(), 1);
+    toolstest::WriteFile(Path("appdata/quillmere.ini"), "[Quillmere]\nGrabFormat=4\n");
+    context_ = std::make_unique<framework::ToolContext>(
+        QStringLiteral("ripola"), std::make_unique<framework::RecordingDesktop>(), dir_.path(),
+        Path("appdata/quillmere.ini"));
+    window_ = std::make_unique<RipolaWindow>(*context_);
+    window_->SetReportSink([](const QString&, bool) {});
+    bool started = false;
+    QObject::connect(window_.get(), &recorder::DiscToolWindow::StartedUp, [&] { started = true; });
+    window_->show();
+    RunUntil([&] { return started; });
+  }
+  ~RipolaWindowTest() override {
+    window_.reset();
+    ::unsetenv("APPDATA");
+  }
+
+  QString Path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+
+  // The user picks the drive of `slot` in the drive list.
+  void ChooseDrive(int slot) {
+    window_->Drives().DriveList().setCurrentIndex(slot - 1);
+    emit window_->Drives().DriveList().activated(slot - 1);
+  }
+
+  // Extract all into what the picker answers; whether a run ended, and how.
+  std::optional<bool> ExtractAllInto(const QString& answer) {
+    window_->SetFolderPicker([answer](const QString&) { return answer; });
+    std::optional<bool> ended;
+    const auto c = QObject::connect(window_.get(), &RipolaWindow::RunEnded,
+                                    [&](bool succeeded) { ended = succeeded; });
+    window_->ExtractAll();
+    QObject::disconnect(c);
+    return ended;
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<framework::ToolContext> context_;
+  std::unique_ptr<RipolaWindow> window_;
+};
+
+// D: holds no disc, E: the audio CD: the tracks listed and ripped are E:'s, so the engine reads
+// the drive chosen, not only writes to it.
+TEST_F(RipolaWindowTest, TheChosenDriveIsListedAndRead) {
+  EXPECT_EQ(window_->Tracks().rowCount(), 0);
+  ChooseDrive(2);
+  ASSERT_EQ(window_->Tracks().rowCount(), 4);
+  EXPECT_EQ(window_->Tracks().item(0)->text(), QStringLiteral("AC/DC"));
+  EXPECT_EQ(window_->Tracks().item(3)->text(), QStringLiteral("one\ntwo"));
+  QTemporaryDir out;
+  const auto ended = ExtractAllInto(out.path());
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_TRUE(*ended) << window_->LastRunLines().join('\n').toStdString();
+  EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name),
+            QStringList({QStringLiteral("AC_DC.wav"), QStringLiteral("_._x.wav"),
+                         QStringLiteral("a\"b.wav"), QStringLiteral("one_two.wav")}));
+  tunoratest::ExpectTrackHolds(out.filePath(QStringLiteral("AC_DC.wav")),
+                               ripolatest::Discs().Wave(0));
+}
+
+// After a rip into one folder, a picker that is cancelled starts nothing there.
+TEST_F(RipolaWindowTest, ACancelledFolderPickerExtractsNothing) {
+  ChooseDrive(2);
+  QTemporaryDir out;
+  ASSERT_TRUE(ExtractAllInto(out.path()).value_or(false));
+  const QStringList first = QDir(out.path()).entryList(QDir::Files);
+  EXPECT_FALSE(ExtractAllInto(QString()).has_value());
+  EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), first);
+}
+
+// A stored number outside its list is read as the default; the others as stored.
+TEST(GrabSettingsTest, NumbersOutsideTheirListsAreReadAsTheDefault) {
+  struct Case {
+    const char* ini;
+    int format, bitrate, quality;
+  };
+  QTemporaryDir dir;
+  for (const Case& c : {Case{"GrabFormat=7\nGrabBitrate=6\nQuality=9\n", 0, 5, 0},
+                        Case{"GrabFormat=-1\nGrabBitrate=-3\nQuality=99999999999\n", 0, 5, 0},
+                        Case{"GrabFormat=3\nGrabBitrate=0\nQuality=8\n", 3, 0, 8},
+                        Case{"GrabFormat=x\n", 0, 5, 0}}) {
+    SCOPED_TRACE(c.ini);
+    const QString path = dir.filePath(QStringLiteral("q.ini"));
+    toolstest::WriteFile(path, QByteArray("[Quillmere]\n") + c.ini);
+    const GrabSettings s = GrabSettings::Load(framework::Settings(path));
+    EXPECT_EQ(s.format, c.format);
+    EXPECT_EQ(s.bitrate, c.bitrate);
+    EXPECT_EQ(s.quality, c.quality);
+  }
+}
+
+}  // namespace
+}  // namespace ripola
