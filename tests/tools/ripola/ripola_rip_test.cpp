@@ -211,5 +211,33 @@ TEST_F(RipTest, WaveRipsAgainBesideTheFirstFiles) {
   tunoratest::ExpectTrackHolds(folder.filePath(QStringLiteral("AC_DC.wav")), Wave(0));
 }
 
+// A track whose file cannot be made ends the run as failed with the engine's text in red, and
+// no later track is started.
+TEST_F(RipTest, AFailedTrackEndsTheRunAsFailed) {
+  QTemporaryDir root;
+  const QString missing = root.filePath(QStringLiteral("gone"));
+  const DiscTracks disc = Choose(2);
+  GrabSettings settings;
+  settings.format = static_cast<int>(GrabFormat::Wave);
+  std::vector<GrabRun::Item> items;
+  for (const DiscTrack& t : disc.tracks) items.push_back({t, t.Caption(true)});
+  GrabRun run(*sdk_);
+  int started = 0;
+  QStringList bad;
+  QObject::connect(&run, &GrabRun::ItemStarted, [&] { ++started; });
+  QObject::connect(&run, &GrabRun::Line, [&](const QString& line, LineKind kind) {
+    if (kind == LineKind::Bad) bad << line;
+  });
+  QStringList lines;
+  EXPECT_FALSE(RunToEnd(
+      run, [&] { return run.StartTracks(missing, items, settings, disc); }, lines))
+      << lines.join('\n').toStdString();
+  EXPECT_EQ(started, 1);
+  ASSERT_EQ(bad.size(), 2) << lines.join('\n').toStdString();
+  EXPECT_TRUE(bad[0].endsWith(QStringLiteral("Extracting AC/DC... Error"))) << bad[0].toStdString();
+  EXPECT_TRUE(run.Written().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
 }  // namespace
 }  // namespace ripola

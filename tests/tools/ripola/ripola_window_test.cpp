@@ -16,6 +16,7 @@
 #include "recorder/drive_panel.h"
 #include "rip_discs.h"
 #include "tools_test_support.h"
+#include "track_list.h"
 
 namespace ripola {
 namespace {
@@ -115,6 +116,35 @@ TEST(GrabSettingsTest, NumbersOutsideTheirListsAreReadAsTheDefault) {
     EXPECT_EQ(s.bitrate, c.bitrate);
     EXPECT_EQ(s.quality, c.quality);
   }
+}
+
+TEST(TrackListTest, SelectionSizesReadInTheirUnit) {
+  const QLocale english(QLocale::English);
+  const struct {
+    int64_t bytes;
+    const char* text;
+  } cases[] = {{0, "0 bytes"},        {1023, "1,023 bytes"},  {1024, "1 KB"},
+               {1048575, "1,024 KB"}, {44217216, "42.17 MB"}, {1048576, "1 MB"},
+               {1572864, "1.5 MB"},   {int64_t{1} << 30, ""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(SizeText(c.bytes, {}, english).toStdString(), c.text) << c.bytes;
+  }
+}
+
+// The Name column counts as sorted ascending from the start: its first click sorts descending.
+// Another column starts ascending, a second click on it turns it round.
+TEST(TrackListTest, HeaderClicksSortAsTheListKeepsThem) {
+  TrackSort sort;
+  sort.Click(kNameColumn);
+  EXPECT_TRUE(sort.descending);
+  EXPECT_GT(sort.Compare(QStringLiteral("a"), 0, QStringLiteral("B"), 0), 0);
+  sort.Click(kSizeColumn);
+  EXPECT_FALSE(sort.descending);
+  EXPECT_LT(sort.Compare(QStringLiteral("z"), 9, QStringLiteral("a"), 10), 0);
+  sort.Click(kSizeColumn);
+  EXPECT_GT(sort.Compare(QStringLiteral("z"), 9, QStringLiteral("a"), 10), 0);
+  sort.Click(kTypeColumn);
+  EXPECT_EQ(sort.Compare(QStringLiteral("z"), 9, QStringLiteral("a"), 10), 0);
 }
 
 }  // namespace

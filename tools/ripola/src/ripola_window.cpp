@@ -14,11 +14,13 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/language.h"
 #include "framework/settings.h"
 #include "options_dialog.h"
 #include "recorder/drive_panel.h"
+#include "track_list.h"
 
 namespace ripola {
 namespace {
@@ -144,6 +146,10 @@ RipolaWindow::RipolaWindow(framework::ToolContext& context, QWidget* parent)
   connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &RipolaWindow::ShowSelection);
   connect(&Drives(), &recorder::DrivePanel::DriveChosen, this, [this] { LoadDisc(); });
+  view_->header()->setSectionsClickable(true);
+  view_->header()->setSortIndicatorShown(true);
+  view_->header()->setSortIndicator(kNameColumn, Qt::AscendingOrder);
+  connect(view_->header(), &QHeaderView::sectionClicked, this, &RipolaWindow::SortByHeader);
 
   BuildTexts();
   const auto& s = context.SharedSettings();
@@ -192,6 +198,9 @@ void RipolaWindow::BuildTexts() {
   Word("v3.0", "LoadingContent", loading_);
   cancel_ = QStringLiteral("Cancel");
   Word("Buttons", "Cancel", cancel_);
+  Word("Strings2", "Bytes", sizeWords_.bytes);
+  Word("Strings2", "KB", sizeWords_.kb);
+  Word("Strings2", "MB", sizeWords_.mb);
   Word("v6.4", "Error", words_.error);
   Word("Buttons", "OK", words_.ok);
 }
@@ -265,9 +274,24 @@ void RipolaWindow::ShowSelection() {
     if (index < disc_.tracks.size()) bytes += disc_.tracks[index].Bytes();
   }
   status_->setText(QLatin1Char(' ') + selectedWord_ + QLatin1Char(' ') +
-                   QLocale().formattedDataSize(bytes, 2, QLocale::DataSizeTraditionalFormat) +
-                   QStringLiteral(" (") + tracksWord_ + QLatin1Char(' ') +
-                   QString::number(rows.size()) + QLatin1Char(')'));
+                   SizeText(bytes, sizeWords_) + QStringLiteral(" (") + tracksWord_ +
+                   QLatin1Char(' ') + QString::number(rows.size()) + QLatin1Char(')'));
+}
+
+void RipolaWindow::SortByHeader(int column) {
+  sort_.Click(column);
+  view_->header()->setSortIndicator(column,
+                                    sort_.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  const auto bytes = [this](const QList<QStandardItem*>& row) {
+    const auto index = static_cast<size_t>(row.first()->data(kTrackRole).toInt());
+    return index < disc_.tracks.size() ? disc_.tracks[index].Bytes() : 0;
+  };
+  std::vector<QList<QStandardItem*>> rows;
+  while (tracks_->rowCount() > 0) rows.push_back(tracks_->takeRow(0));
+  std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+    return sort_.Compare(a.first()->text(), bytes(a), b.first()->text(), bytes(b)) < 0;
+  });
+  for (auto& row : rows) tracks_->appendRow(row);
 }
 
 void RipolaWindow::ExtractSelected() {

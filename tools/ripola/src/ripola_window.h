@@ -10,6 +10,7 @@
 #include "grab_run.h"
 #include "grab_settings.h"
 #include "recorder/disc_tool_window.h"
+#include "track_list.h"
 
 class QLabel;
 class QPushButton;
@@ -47,6 +48,9 @@ class RipolaWindow : public recorder::DiscToolWindow {
   void SaveImage();
   void ShowOptions();
   void Eject();
+  // A click on a column header.
+  void SortByHeader(int column);
+  const TrackSort& Sort() const { return sort_; }
   // How the last rip ended; the lines it logged.
   bool LastRunSucceeded() const { return lastSucceeded_; }
   const QStringList& LastRunLines() const { return lastLines_; }
@@ -69,6 +73,8 @@ class RipolaWindow : public recorder::DiscToolWindow {
 
   GrabSettings settings_;
   GrabWords words_;
+  SizeWords sizeWords_;
+  TrackSort sort_;
   DiscTracks disc_;
   bool audioLoaded_ = false;
   QString lastFolder_;
