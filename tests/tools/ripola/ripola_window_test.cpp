@@ -13,6 +13,7 @@
 #include "framework/desktop.h"
 #include "framework/settings.h"
 #include "framework/tool_context.h"
+#include "options_dialog.h"
 #include "recorder/drive_panel.h"
 #include "rip_discs.h"
 #include "tools_test_support.h"
@@ -116,6 +117,27 @@ TEST(GrabSettingsTest, NumbersOutsideTheirListsAreReadAsTheDefault) {
     EXPECT_EQ(s.bitrate, c.bitrate);
     EXPECT_EQ(s.quality, c.quality);
   }
+}
+
+// FLAC takes a level and no rate, WAVE neither; Default fills the controls and Cancel keeps
+// the settings as they were.
+TEST(OptionsDialogTest, TheListsFollowTheFormatAndDefaultStoresNothing) {
+  GrabSettings flac;
+  flac.format = static_cast<int>(GrabFormat::Flac);
+  flac.quality = 6;
+  flac.tagsAsName = false;
+  OptionsDialog dialog(flac);
+  EXPECT_EQ(dialog.Quality().currentText(), QStringLiteral("7"));
+  EXPECT_TRUE(dialog.Quality().isEnabled());
+  EXPECT_FALSE(dialog.Bitrate().isEnabled());
+  dialog.Format().setCurrentIndex(static_cast<int>(GrabFormat::Wave));
+  EXPECT_FALSE(dialog.Quality().isEnabled());
+  EXPECT_FALSE(dialog.Bitrate().isEnabled());
+  dialog.Defaults();
+  EXPECT_EQ(dialog.Edited().format, 0);
+  EXPECT_EQ(dialog.Edited().BitrateKbits(), 320);
+  EXPECT_TRUE(dialog.Edited().tagsAsName);
+  EXPECT_TRUE(dialog.Bitrate().isEnabled());
 }
 
 TEST(TrackListTest, SelectionSizesReadInTheirUnit) {

@@ -28,6 +28,7 @@ namespace {
 const QString kSection = QStringLiteral("Grabber");
 constexpr int kColumnWidths[] = {360, 140, 200, 140};
 constexpr int kColumns = 4;
+constexpr int64_t kCacheBytes = int64_t{80} << 20;
 // The row's track, by its place in the disc's list, under the caption's item.
 constexpr int kTrackRole = Qt::UserRole + 1;
 
@@ -210,7 +211,12 @@ void RipolaWindow::SetSettings(const GrabSettings& settings) {
   Recaption();
 }
 
-void RipolaWindow::Started() { LoadDisc(); }
+void RipolaWindow::Started() {
+  auto options = Sdk().Options();
+  options.CacheSize = kCacheBytes;
+  Sdk().SetOptions(options);
+  LoadDisc();
+}
 
 void RipolaWindow::UseChosenDrive() {
   const int slot = Drives().DriveSlot();
