@@ -60,9 +60,11 @@ class RipTest : public ::testing::Test {
     return succeeded;
   }
 
-  bool RipAll(const QString& folder, GrabFormat format, QStringList& lines, int slot = 2) {
+  bool RipAll(const QString& folder, GrabFormat format, QStringList& lines, int slot = 2,
+              bool cueTracks = false) {
     const DiscTracks disc = Choose(slot);
     GrabSettings settings;
+    settings.cueTracks = cueTracks;
     settings.format = static_cast<int>(format);
     settings.bitrate = 2;  // 128 kbit/s
     std::vector<GrabRun::Item> items;
@@ -201,14 +203,22 @@ TEST_F(RipTest, TheDiscAsBinAndCueGivesTheSourcesBack) {
   }
 }
 
-// The rip names what it wrote; a second rip into the same folder keeps the first files.
-TEST_F(RipTest, WaveRipsAgainBesideTheFirstFiles) {
+// A second rip into the same folder keeps the first files; the sheet of the saved tracks lists
+// them in the disc's order, as a cue reader reads it.
+TEST_F(RipTest, WaveRipsAgainBesideTheFirstFilesWithTheirSheet) {
   QTemporaryDir folder;
   QStringList lines;
   ASSERT_TRUE(RipAll(folder.path(), GrabFormat::Wave, lines)) << lines.join('\n').toStdString();
-  ASSERT_TRUE(RipAll(folder.path(), GrabFormat::Wave, lines)) << lines.join('\n').toStdString();
+  ASSERT_TRUE(RipAll(folder.path(), GrabFormat::Wave, lines, 2, true))
+      << lines.join('\n').toStdString();
   EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("AC_DC(1).wav"))));
   tunoratest::ExpectTrackHolds(folder.filePath(QStringLiteral("AC_DC.wav")), Wave(0));
+  const QString sheet = folder.filePath(QStringLiteral("Album.cue"));
+  const QString printed = QString::fromUtf8(Printed(
+      QStringLiteral("cueprint"),
+      {QStringLiteral("-d"), QString(), QStringLiteral("-t"), QStringLiteral("%n %t\n"), sheet}));
+  EXPECT_EQ(printed.toStdString(), "1 AC/DC\n2 ../x\n3 a''b\n4 one two\n");
+  EXPECT_TRUE(ReadFile(sheet).contains("FILE \"AC_DC(1).wav\" WAVE"));
 }
 
 // A track whose file cannot be made ends the run as failed with the engine's text in red, and

@@ -96,6 +96,7 @@ RipolaWindow::RipolaWindow(framework::ToolContext& context, QWidget* parent)
       extractAll_(new QPushButton),
       image_(new QPushButton),
       options_(new QPushButton),
+      refresh_(new QPushButton),
       tracks_(new QStandardItemModel(0, kColumns, this)),
       view_(new QTreeView),
       status_(new QLabel) {
@@ -112,7 +113,7 @@ RipolaWindow::RipolaWindow(framework::ToolContext& context, QWidget* parent)
   auto* top = new QHBoxLayout;
   Drives().setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   top->addWidget(&Drives());
-  for (QPushButton* button : {extract_, extractAll_, image_, options_}) {
+  for (QPushButton* button : {extract_, extractAll_, image_, options_, refresh_}) {
     top->addWidget(button, 0, Qt::AlignBottom);
   }
   top->addStretch();
@@ -140,10 +141,25 @@ RipolaWindow::RipolaWindow(framework::ToolContext& context, QWidget* parent)
   commands->addAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_E), this, &RipolaWindow::Eject);
   addActions(commands->actions());
 
+  // The list's pop-up menu, its items enabled as the buttons are when it opens.
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu(this);
+    menu.addAction(extract_->text() + QStringLiteral("..."), this, &RipolaWindow::ExtractSelected)
+        ->setEnabled(extract_->isEnabled());
+    menu.addAction(extractAll_->text(), this, &RipolaWindow::ExtractAll)->setEnabled(audioLoaded_);
+    menu.addAction(image_->text() + QStringLiteral("..."), this, &RipolaWindow::SaveImage)
+        ->setEnabled(audioLoaded_);
+    menu.addSeparator();
+    menu.addAction(selectAll_, view_, &QTreeView::selectAll)->setEnabled(tracks_->rowCount() > 0);
+    menu.exec(view_->viewport()->mapToGlobal(at));
+  });
+
   connect(extract_, &QPushButton::clicked, this, &RipolaWindow::ExtractSelected);
   connect(extractAll_, &QPushButton::clicked, this, &RipolaWindow::ExtractAll);
   connect(image_, &QPushButton::clicked, this, &RipolaWindow::SaveImage);
   connect(options_, &QPushButton::clicked, this, &RipolaWindow::ShowOptions);
+  connect(refresh_, &QPushButton::clicked, this, &RipolaWindow::LoadDisc);
   connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &RipolaWindow::ShowSelection);
   connect(&Drives(), &recorder::DrivePanel::DriveChosen, this, [this] { LoadDisc(); });
@@ -188,6 +204,10 @@ void RipolaWindow::BuildTexts() {
         });
   t.Add(QStringLiteral("v2.3.3"), QStringLiteral("Options"), QStringLiteral("Options"),
         [this](const QString& text) { options_->setText(recorder::WithMnemonic(text)); });
+  t.Add(QStringLiteral("Captions3"), QStringLiteral("Refresh"), QStringLiteral("Refresh"),
+        [this](const QString& text) { refresh_->setText(recorder::WithMnemonic(text)); });
+  selectAll_ = QStringLiteral("Select all");
+  Word("Menus", "SelectAll", selectAll_);
   selectDir_ = QStringLiteral("Select directory");
   tracksWord_ = QStringLiteral("Tracks:");
   selectedWord_ = QStringLiteral("Selected:");

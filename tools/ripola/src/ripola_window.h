@@ -82,12 +82,13 @@ class RipolaWindow : public recorder::DiscToolWindow {
   RunHook runHook_;
   bool lastSucceeded_ = false;
   QStringList lastLines_;
-  QString cancel_, selectDir_, tracksWord_, selectedWord_, loading_, imageFilter_;
+  QString cancel_, selectAll_, selectDir_, tracksWord_, selectedWord_, loading_, imageFilter_;
 
   QPushButton* extract_;
   QPushButton* extractAll_;
   QPushButton* image_;
   QPushButton* options_;
+  QPushButton* refresh_;
   QStandardItemModel* tracks_;
   QTreeView* view_;
   QLabel* status_;
