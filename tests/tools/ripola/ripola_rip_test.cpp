@@ -249,5 +249,37 @@ TEST_F(RipTest, AFailedTrackEndsTheRunAsFailed) {
   EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
+// A rip cancelled while its first track is read, or before it starts, ends as failed and
+// starts no later track.
+TEST_F(RipTest, ACancelledRipEndsAsFailed) {
+  QTemporaryDir folder;
+  const DiscTracks disc = Choose(2);
+  GrabSettings settings;
+  settings.format = static_cast<int>(GrabFormat::Flac);
+  std::vector<GrabRun::Item> items;
+  for (const DiscTrack& t : disc.tracks) items.push_back({t, t.Caption(true)});
+  for (const bool whileReading : {true, false}) {
+    SCOPED_TRACE(whileReading ? "while reading" : "before");
+    GrabRun run(*sdk_);
+    int started = 0;
+    QObject::connect(&run, &GrabRun::ItemStarted, [&] {
+      ++started;
+      if (whileReading) {
+        QMetaObject::invokeMethod(
+            &run, [&run] { run.Cancel(); }, Qt::QueuedConnection);
+      } else {
+        run.Cancel();
+      }
+    });
+    QStringList lines;
+    EXPECT_FALSE(RunToEnd(
+        run, [&] { return run.StartTracks(folder.path(), items, settings, disc); }, lines));
+    EXPECT_TRUE(run.Cancelled());
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(run.Written().isEmpty()) << lines.join('\n').toStdString();
+  }
+  EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).size() <= 1);
+}
+
 }  // namespace
 }  // namespace ripola

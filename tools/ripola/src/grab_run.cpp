@@ -120,6 +120,7 @@ void GrabRun::StartNext() {
       continue;
     }
     emit ItemStarted(static_cast<int>(next_ - 1), static_cast<int>(items_.size()), item.caption);
+    if (cancelled_) break;
     if (StartJob(item)) return;
     JobEnded();
     return;
