@@ -125,6 +125,19 @@ TEST_F(RipTest, MixedModeAndEnhancedCdsRipEveryAudioTrack) {
       EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("Track 01 is a data track: skipped")))
           << lines.join('\n').toStdString();
     }
+    if (!c.audio.front()) {
+      // The data track alone gives nothing, and that is no rip.
+      GrabRun run(*sdk_);
+      QStringList only;
+      EXPECT_FALSE(RunToEnd(
+          run,
+          [&] {
+            return run.StartTracks(folder.path(), {{disc.tracks.front(), QStringLiteral("data")}},
+                                   {}, disc);
+          },
+          only));
+      EXPECT_TRUE(only.join('\n').contains(QStringLiteral("No audio track was extracted")));
+    }
     const QStringList files = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), static_cast<qsizetype>(c.sources.size()))
         << files.join(' ').toStdString();

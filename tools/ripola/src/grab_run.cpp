@@ -130,7 +130,13 @@ void GrabRun::StartNext() {
     Finish(false);
     return;
   }
-  Finish(!settings_.cueTracks || saved_.empty() || WriteTrackSheet());
+  // A rip that saved no track did not do what was asked of it.
+  if (saved_.empty()) {
+    Say(words_.nothing, LineKind::Bad);
+    Finish(false);
+    return;
+  }
+  Finish(!settings_.cueTracks || WriteTrackSheet());
 }
 
 bool GrabRun::StartJob(const Item& item) {

@@ -376,7 +376,8 @@ void RipolaWindow::Run(const std::function<bool(GrabRun&)>& start, const QString
   lastSucceeded_ = false;
   if (!start(run)) return;
   if (runHook_) runHook_(run);
-  if (!ended) window.exec();
+  // A rip that ended at once shows its window only when it failed, with the lines that say why.
+  if (!ended || !lastSucceeded_) window.exec();
 }
 
 void RipolaWindow::ShowOptions() {
