@@ -27,6 +27,7 @@ class SimulatedDrives {
     ::setenv("QUILLMERE_DRIVES", folder_.path().toLocal8Bit().constData(), 1);
   }
   ~SimulatedDrives() { ::setenv("QUILLMERE_DRIVES", previous_.toLocal8Bit().constData(), 1); }
+  QString Folder() const { return folder_.path(); }
   SimulatedDrives(const SimulatedDrives&) = delete;
   SimulatedDrives& operator=(const SimulatedDrives&) = delete;
 

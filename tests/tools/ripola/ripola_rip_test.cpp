@@ -7,104 +7,48 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "audio_disc_checks.h"
 #include "disc_tracks.h"
 #include "framework/sdk/yarrowkin_sdk.h"
 #include "grab_run.h"
+#include "rip_discs.h"
 #include "tools_test_support.h"
 
 namespace ripola {
 namespace {
 
+using framework::sdk::TExtendedMediumType;
 using framework::sdk::TProjectType;
 using framework::sdk::TSavePath;
+using ripolatest::Discs;
+using ripolatest::kTitles;
 using toolstest::RunUntil;
 using tunoratest::CdSamples;
 using tunoratest::MakeAudio;
 using tunoratest::Printed;
 using tunoratest::ReadFile;
 
-const QStringList kTitles = {QStringLiteral("AC/DC"), QStringLiteral("../x"),
-                             QStringLiteral("a\"b"), QStringLiteral("one\ntwo")};
-
-// Four seconds each, a track's least (300 whole sectors), never starting on silence, which a
-// grab drops.
-QString Source(int i) {
-  return QStringLiteral("aevalsrc=0.3+0.2*sin(2*PI*%1*t)|0.25-0.2*sin(2*PI*%2*t):d=4:s=44100")
-      .arg(300 + 110 * i)
-      .arg(500 + 70 * i);
-}
-
 class RipTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new QTemporaryDir;
-    drives_ = new toolstest::SimulatedDrives;
-    drives_->Add(QStringLiteral("d1"), QStringLiteral("none"));
-    drives_->Add(QStringLiteral("d2"), QStringLiteral("cd-r"));
-    sdk_ = new framework::sdk::TYarrowkinSDK;
-    sdk_->SetTempPath(dir_->path());
+  RipTest() {
+    Discs();
+    sdk_->SetTempPath(tmp_.path());
     sdk_->SetActive(true);
-    ASSERT_TRUE(sdk_->Active()) << sdk_->LastError();
-    ASSERT_TRUE(sdk_->GetDevices());
-    ASSERT_EQ(sdk_->DeviceCount(), 2);
-    for (int i = 0; i < kTitles.size(); ++i) {
-      MakeAudio(Wave(i), Source(i),
-                {QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:a"),
-                 QStringLiteral("pcm_s16le")});
-    }
-    BurnDisc();
-  }
-  static void TearDownTestSuite() {
-    delete sdk_;
-    delete drives_;
-    delete dir_;
+    EXPECT_TRUE(sdk_->Active() && sdk_->GetDevices()) << sdk_->LastError();
   }
 
-  static QString Wave(int i) { return dir_->filePath(QStringLiteral("src%1.wav").arg(i + 1)); }
+  static QString Wave(int i) { return Discs().Wave(i); }
 
-  // The four sources in disc-at-once with their titles and no pauses, onto E:.
-  static void BurnDisc() {
-    auto& sdk = *sdk_;
-    sdk.SetBurnDevice(2);
-    sdk.SetProjectType(TProjectType::ptAudio);
-    auto options = sdk.Options();
-    options.WriteMethod = framework::sdk::TWriteMethod::wmDAO;
-    sdk.SetOptions(options);
-    sdk.SetDiskSession(0);
-    ASSERT_TRUE(sdk.SetAudioFileProperty(QStringLiteral("\\"), QStringLiteral("Album"),
-                                         QStringLiteral("Band"), {}, {}, {}, {}, {}, 0));
-    for (int i = 0; i < kTitles.size(); ++i) {
-      ASSERT_TRUE(sdk.AddFile(Wave(i), QStringLiteral("\\"), {}, false, TSavePath::spDontSavePath))
-          << sdk.LastError();
-      ASSERT_TRUE(sdk.SetAudioFileProperty(QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')),
-                                           kTitles[i], {}, {}, {}, {}, {}, {}, 0))
-          << sdk.LastErrorText().toStdString();
-    }
-    sdk.SetDiskSession(-1);
-    ASSERT_TRUE(sdk.Prepare()) << sdk.LastErrorText().toStdString();
-    QString error = QStringLiteral("none");
-    bool done = false;
-    QObject listener;
-    QObject::connect(&sdk, &framework::sdk::TYarrowkinSDK::OnBurnDone, &listener,
-                     [&](const QString& e) { error = e; });
-    QObject::connect(&sdk, &framework::sdk::TYarrowkinSDK::OnJobDone, &listener,
-                     [&] { done = true; });
-    ASSERT_TRUE(sdk.Burn()) << sdk.LastErrorText().toStdString();
-    RunUntil([&] { return done; });
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-  }
-
-  // The window's choice of a drive: burn and read device both.
-  static DiscTracks Choose(int slot) {
-    sdk_->SetBurnDevice(slot);
-    sdk_->SetReadDevice(slot);
+  // The drive chosen as the window chooses it.
+  DiscTracks Choose(int slot) {
+    UseDrive(*sdk_, slot);
     return ReadDiscTracks(*sdk_);
   }
 
   // Runs `start` to its end; whether it succeeded and its lines.
-  static bool RunToEnd(GrabRun& run, const std::function<bool()>& start, QStringList& lines) {
+  bool RunToEnd(GrabRun& run, const std::function<bool()>& start, QStringList& lines) {
     bool ended = false, succeeded = false;
     QObject::connect(&run, &GrabRun::Line, [&](const QString& l, LineKind) { lines << l; });
     QObject::connect(&run, &GrabRun::Ended, [&](bool s) {
@@ -116,9 +60,11 @@ class RipTest : public ::testing::Test {
     return succeeded;
   }
 
-  static bool RipAll(const QString& folder, GrabFormat format, QStringList& lines) {
-    const DiscTracks disc = Choose(2);
+  bool RipAll(const QString& folder, GrabFormat format, QStringList& lines, int slot = 2,
+              bool cueTracks = false) {
+    const DiscTracks disc = Choose(slot);
     GrabSettings settings;
+    settings.cueTracks = cueTracks;
     settings.format = static_cast<int>(format);
     settings.bitrate = 2;  // 128 kbit/s
     std::vector<GrabRun::Item> items;
@@ -137,14 +83,10 @@ class RipTest : public ::testing::Test {
     return files;
   }
 
-  static QTemporaryDir* dir_;
-  static toolstest::SimulatedDrives* drives_;
-  static framework::sdk::TYarrowkinSDK* sdk_;
+  QTemporaryDir tmp_;
+  std::unique_ptr<framework::sdk::TYarrowkinSDK> sdk_ =
+      std::make_unique<framework::sdk::TYarrowkinSDK>();
 };
-
-QTemporaryDir* RipTest::dir_ = nullptr;
-toolstest::SimulatedDrives* RipTest::drives_ = nullptr;
-framework::sdk::TYarrowkinSDK* RipTest::sdk_ = nullptr;
 
 TEST_F(RipTest, TheChosenDriveIsRead) {
   EXPECT_TRUE(Choose(1).tracks.empty()) << "D: holds no disc";
@@ -153,6 +95,57 @@ TEST_F(RipTest, TheChosenDriveIsRead) {
   EXPECT_EQ(disc.title, QStringLiteral("Album"));
   EXPECT_EQ(disc.tracks[0].title, QStringLiteral("AC/DC"));
   EXPECT_EQ(disc.tracks[0].sectors, 300);
+}
+
+// A mixed-mode CD lists its data track, which the rip passes over with a line that says so; an
+// Enhanced CD lists the audio of its first session. Every audio track comes back whole.
+TEST_F(RipTest, MixedModeAndEnhancedCdsRipEveryAudioTrack) {
+  struct Case {
+    const char* what;
+    int slot;
+    framework::sdk::TExtendedMediumType type;
+    std::vector<bool> audio;
+    std::vector<int> sources;  // of the audio tracks, in order
+  };
+  for (const Case& c :
+       {Case{"mixed mode", 3, TExtendedMediumType::emtCD_MixedMode, {false, true, true}, {0, 1}},
+        Case{"enhanced", 4, TExtendedMediumType::emtCD_Enhanced, {true, true}, {2, 3}}}) {
+    SCOPED_TRACE(c.what);
+    const DiscTracks disc = Choose(c.slot);
+    EXPECT_EQ(sdk_->MediumInformation().ExtendedMediumType, c.type);
+    EXPECT_TRUE(HoldsAudio(c.type));
+    std::vector<bool> audio;
+    for (const DiscTrack& t : disc.tracks) audio.push_back(t.audio);
+    EXPECT_EQ(audio, c.audio);
+    QTemporaryDir folder;
+    QStringList lines;
+    ASSERT_TRUE(RipAll(folder.path(), GrabFormat::Wave, lines, c.slot))
+        << lines.join('\n').toStdString();
+    if (!c.audio.front()) {
+      EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("Track 01 is a data track: skipped")))
+          << lines.join('\n').toStdString();
+    }
+    if (!c.audio.front()) {
+      // The data track alone gives nothing, and that is no rip.
+      GrabRun run(*sdk_);
+      QStringList only;
+      EXPECT_FALSE(RunToEnd(
+          run,
+          [&] {
+            return run.StartTracks(folder.path(), {{disc.tracks.front(), QStringLiteral("data")}},
+                                   {}, disc);
+          },
+          only));
+      EXPECT_TRUE(only.join('\n').contains(QStringLiteral("No audio track was extracted")));
+    }
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), static_cast<qsizetype>(c.sources.size()))
+        << files.join(' ').toStdString();
+    for (size_t i = 0; i < c.sources.size(); ++i) {
+      tunoratest::ExpectTrackHolds(folder.filePath(files[static_cast<qsizetype>(i)]),
+                                   Wave(c.sources[i]));
+    }
+  }
 }
 
 TEST_F(RipTest, FlacHoldsTheSourceSamplesAndTitlesUnderSafeNames) {
@@ -223,14 +216,82 @@ TEST_F(RipTest, TheDiscAsBinAndCueGivesTheSourcesBack) {
   }
 }
 
-// The rip names what it wrote; a second rip into the same folder keeps the first files.
-TEST_F(RipTest, WaveRipsAgainBesideTheFirstFiles) {
+// A second rip into the same folder keeps the first files; the sheet of the saved tracks lists
+// them in the disc's order, as a cue reader reads it.
+TEST_F(RipTest, WaveRipsAgainBesideTheFirstFilesWithTheirSheet) {
   QTemporaryDir folder;
   QStringList lines;
   ASSERT_TRUE(RipAll(folder.path(), GrabFormat::Wave, lines)) << lines.join('\n').toStdString();
-  ASSERT_TRUE(RipAll(folder.path(), GrabFormat::Wave, lines)) << lines.join('\n').toStdString();
+  ASSERT_TRUE(RipAll(folder.path(), GrabFormat::Wave, lines, 2, true))
+      << lines.join('\n').toStdString();
   EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("AC_DC(1).wav"))));
   tunoratest::ExpectTrackHolds(folder.filePath(QStringLiteral("AC_DC.wav")), Wave(0));
+  const QString sheet = folder.filePath(QStringLiteral("Album.cue"));
+  const QString printed = QString::fromUtf8(Printed(
+      QStringLiteral("cueprint"),
+      {QStringLiteral("-d"), QString(), QStringLiteral("-t"), QStringLiteral("%n %t\n"), sheet}));
+  EXPECT_EQ(printed.toStdString(), "1 AC/DC\n2 ../x\n3 a''b\n4 one two\n");
+  EXPECT_TRUE(ReadFile(sheet).contains("FILE \"AC_DC(1).wav\" WAVE"));
+}
+
+// A track whose file cannot be made ends the run as failed with the engine's text in red, and
+// no later track is started.
+TEST_F(RipTest, AFailedTrackEndsTheRunAsFailed) {
+  QTemporaryDir root;
+  const QString missing = root.filePath(QStringLiteral("gone"));
+  const DiscTracks disc = Choose(2);
+  GrabSettings settings;
+  settings.format = static_cast<int>(GrabFormat::Wave);
+  std::vector<GrabRun::Item> items;
+  for (const DiscTrack& t : disc.tracks) items.push_back({t, t.Caption(true)});
+  GrabRun run(*sdk_);
+  int started = 0;
+  QStringList bad;
+  QObject::connect(&run, &GrabRun::ItemStarted, [&] { ++started; });
+  QObject::connect(&run, &GrabRun::Line, [&](const QString& line, LineKind kind) {
+    if (kind == LineKind::Bad) bad << line;
+  });
+  QStringList lines;
+  EXPECT_FALSE(RunToEnd(
+      run, [&] { return run.StartTracks(missing, items, settings, disc); }, lines))
+      << lines.join('\n').toStdString();
+  EXPECT_EQ(started, 1);
+  ASSERT_EQ(bad.size(), 2) << lines.join('\n').toStdString();
+  EXPECT_TRUE(bad[0].endsWith(QStringLiteral("Extracting AC/DC... Error"))) << bad[0].toStdString();
+  EXPECT_TRUE(run.Written().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// A rip cancelled while its first track is read, or before it starts, ends as failed and
+// starts no later track.
+TEST_F(RipTest, ACancelledRipEndsAsFailed) {
+  QTemporaryDir folder;
+  const DiscTracks disc = Choose(2);
+  GrabSettings settings;
+  settings.format = static_cast<int>(GrabFormat::Flac);
+  std::vector<GrabRun::Item> items;
+  for (const DiscTrack& t : disc.tracks) items.push_back({t, t.Caption(true)});
+  for (const bool whileReading : {true, false}) {
+    SCOPED_TRACE(whileReading ? "while reading" : "before");
+    GrabRun run(*sdk_);
+    int started = 0;
+    QObject::connect(&run, &GrabRun::ItemStarted, [&] {
+      ++started;
+      if (whileReading) {
+        QMetaObject::invokeMethod(
+            &run, [&run] { run.Cancel(); }, Qt::QueuedConnection);
+      } else {
+        run.Cancel();
+      }
+    });
+    QStringList lines;
+    EXPECT_FALSE(RunToEnd(
+        run, [&] { return run.StartTracks(folder.path(), items, settings, disc); }, lines));
+    EXPECT_TRUE(run.Cancelled());
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(run.Written().isEmpty()) << lines.join('\n').toStdString();
+  }
+  EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).size() <= 1);
 }
 
 }  // namespace

@@ -24,6 +24,11 @@ QString DiscTrack::TagName() const {
   return Blank(name) ? Numbered("Track", number) : name;
 }
 
+void UseDrive(framework::sdk::TYarrowkinSDK& sdk, int slot) {
+  sdk.SetBurnDevice(slot);
+  sdk.SetReadDevice(slot);
+}
+
 bool HoldsAudio(TExtendedMediumType type) {
   return type == TExtendedMediumType::emtCD_Audio || type == TExtendedMediumType::emtCD_MixedMode ||
          type == TExtendedMediumType::emtCD_Enhanced;

@@ -36,6 +36,10 @@ struct DiscTracks {
   std::vector<DiscTrack> tracks;
 };
 
+// Makes the drive of `slot` both the burn device and the read device: the disc is asked about
+// through the one, its tracks are read through the other.
+void UseDrive(framework::sdk::TYarrowkinSDK& sdk, int slot);
+
 // The discs whose audio tracks are listed.
 bool HoldsAudio(framework::sdk::TExtendedMediumType type);
 

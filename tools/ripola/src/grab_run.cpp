@@ -19,26 +19,26 @@ constexpr int kReadDevice = -2;
 // Sectors compared at a time when an image is verified; the rip only copies.
 constexpr int kSectorsPerRead = 27;
 
-struct FormatSpec {
+struct FormatTraits {
   const char* extension;
   const char* cueType;
   TEncoderType encoder;  // none for WAVE, which is saved, not encoded
 };
 
 // By GrabFormat.
-constexpr FormatSpec kFormats[kFormatCount] = {
+constexpr FormatTraits kFormats[kFormatCount] = {
     {".mp3", "MP3", TEncoderType::etMP3},  {".aac", "AAC", TEncoderType::etAAC},
     {".ogg", "OGG", TEncoderType::etOGG},  {".flac", "FLAC", TEncoderType::etFLAC},
     {".wav", "WAVE", TEncoderType::etMP3},
 };
 
-const FormatSpec& SpecOf(GrabFormat format) { return kFormats[static_cast<int>(format)]; }
+const FormatTraits& TraitsOf(GrabFormat format) { return kFormats[static_cast<int>(format)]; }
 
 }  // namespace
 
 QString TrackFile(const QString& folder, const QString& caption, GrabFormat format) {
   return discbrowser::UniqueFileName(
-      discbrowser::OutputPath(folder, caption + QString::fromLatin1(SpecOf(format).extension)));
+      discbrowser::OutputPath(folder, caption + QString::fromLatin1(TraitsOf(format).extension)));
 }
 
 QString CueSheetOf(const QString& binPath) {
@@ -120,6 +120,7 @@ void GrabRun::StartNext() {
       continue;
     }
     emit ItemStarted(static_cast<int>(next_ - 1), static_cast<int>(items_.size()), item.caption);
+    if (cancelled_) break;
     if (StartJob(item)) return;
     JobEnded();
     return;
@@ -129,7 +130,13 @@ void GrabRun::StartNext() {
     Finish(false);
     return;
   }
-  Finish(!settings_.cueTracks || saved_.empty() || WriteTrackSheet());
+  // A rip that saved no track did not do what was asked of it.
+  if (saved_.empty()) {
+    Say(words_.nothing, LineKind::Bad);
+    Finish(false);
+    return;
+  }
+  Finish(!settings_.cueTracks || WriteTrackSheet());
 }
 
 bool GrabRun::StartJob(const Item& item) {
@@ -147,7 +154,7 @@ bool GrabRun::StartJob(const Item& item) {
     const int rate = settings_.BitrateKbits();
     started =
         sdk_.GrabAudioTrack(number, rate, rate, rate, flac ? settings_.quality + 1 : 1, target_,
-                            TBitrateType::btConstant, SpecOf(settings_.Format()).encoder,
+                            TBitrateType::btConstant, TraitsOf(settings_.Format()).encoder,
                             settings_.tags ? TTagExtraction::teCDText : TTagExtraction::teNone);
   }
   if (!started) {
@@ -193,7 +200,7 @@ bool GrabRun::WriteTrackSheet() {
   std::vector<playlist::CueTrackFile> files;
   for (const auto& [track, path] : saved_) {
     files.push_back({track.number, QFileInfo(path).fileName(),
-                     QString::fromLatin1(SpecOf(settings_.Format()).cueType), track.title,
+                     QString::fromLatin1(TraitsOf(settings_.Format()).cueType), track.title,
                      track.performer});
   }
   const QString stem = disc_.title.trimmed().isEmpty() ? QStringLiteral("Audio CD") : disc_.title;

@@ -27,6 +27,7 @@ struct GrabWords {
   QString noFile = QStringLiteral("The engine wrote no file");
   QString cueFailed = QStringLiteral("Unable to write the cue sheet");
   QString cancelled = QStringLiteral("Cancelled");
+  QString nothing = QStringLiteral("No audio track was extracted");
 };
 
 // The file a track is saved as: the caption made one safe name inside `folder`, with the

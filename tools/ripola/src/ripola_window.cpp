@@ -14,11 +14,13 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/language.h"
 #include "framework/settings.h"
 #include "options_dialog.h"
 #include "recorder/drive_panel.h"
+#include "track_list.h"
 
 namespace ripola {
 namespace {
@@ -26,6 +28,7 @@ namespace {
 const QString kSection = QStringLiteral("Grabber");
 constexpr int kColumnWidths[] = {360, 140, 200, 140};
 constexpr int kColumns = 4;
+constexpr int64_t kCacheBytes = int64_t{80} << 20;
 // The row's track, by its place in the disc's list, under the caption's item.
 constexpr int kTrackRole = Qt::UserRole + 1;
 
@@ -58,8 +61,12 @@ class GrabWindow : public QDialog {
       log_->appendHtml(QStringLiteral("<span style=\"color:%1\">%2</span>")
                            .arg(QString::fromLatin1(colour), text.toHtmlEscaped()));
     });
-    connect(&run_, &GrabRun::Ended, this,
-            [button, close] { button->setText(recorder::WithMnemonic(close)); });
+    // A rip that succeeded closes the window; one that failed stays, with its red lines, until
+    // it is closed.
+    connect(&run_, &GrabRun::Ended, this, [this, button, close](bool succeeded) {
+      button->setText(recorder::WithMnemonic(close));
+      if (succeeded) accept();
+    });
   }
 
  protected:
@@ -89,6 +96,7 @@ RipolaWindow::RipolaWindow(framework::ToolContext& context, QWidget* parent)
       extractAll_(new QPushButton),
       image_(new QPushButton),
       options_(new QPushButton),
+      refresh_(new QPushButton),
       tracks_(new QStandardItemModel(0, kColumns, this)),
       view_(new QTreeView),
       status_(new QLabel) {
@@ -105,7 +113,7 @@ RipolaWindow::RipolaWindow(framework::ToolContext& context, QWidget* parent)
   auto* top = new QHBoxLayout;
   Drives().setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   top->addWidget(&Drives());
-  for (QPushButton* button : {extract_, extractAll_, image_, options_}) {
+  for (QPushButton* button : {extract_, extractAll_, image_, options_, refresh_}) {
     top->addWidget(button, 0, Qt::AlignBottom);
   }
   top->addStretch();
@@ -133,13 +141,32 @@ RipolaWindow::RipolaWindow(framework::ToolContext& context, QWidget* parent)
   commands->addAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_E), this, &RipolaWindow::Eject);
   addActions(commands->actions());
 
+  // The list's pop-up menu, its items enabled as the buttons are when it opens.
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu(this);
+    menu.addAction(extract_->text() + QStringLiteral("..."), this, &RipolaWindow::ExtractSelected)
+        ->setEnabled(extract_->isEnabled());
+    menu.addAction(extractAll_->text(), this, &RipolaWindow::ExtractAll)->setEnabled(audioLoaded_);
+    menu.addAction(image_->text() + QStringLiteral("..."), this, &RipolaWindow::SaveImage)
+        ->setEnabled(audioLoaded_);
+    menu.addSeparator();
+    menu.addAction(selectAll_, view_, &QTreeView::selectAll)->setEnabled(tracks_->rowCount() > 0);
+    menu.exec(view_->viewport()->mapToGlobal(at));
+  });
+
   connect(extract_, &QPushButton::clicked, this, &RipolaWindow::ExtractSelected);
   connect(extractAll_, &QPushButton::clicked, this, &RipolaWindow::ExtractAll);
   connect(image_, &QPushButton::clicked, this, &RipolaWindow::SaveImage);
   connect(options_, &QPushButton::clicked, this, &RipolaWindow::ShowOptions);
+  connect(refresh_, &QPushButton::clicked, this, &RipolaWindow::LoadDisc);
   connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &RipolaWindow::ShowSelection);
   connect(&Drives(), &recorder::DrivePanel::DriveChosen, this, [this] { LoadDisc(); });
+  view_->header()->setSectionsClickable(true);
+  view_->header()->setSortIndicatorShown(true);
+  view_->header()->setSortIndicator(kNameColumn, Qt::AscendingOrder);
+  connect(view_->header(), &QHeaderView::sectionClicked, this, &RipolaWindow::SortByHeader);
 
   BuildTexts();
   const auto& s = context.SharedSettings();
@@ -177,6 +204,10 @@ void RipolaWindow::BuildTexts() {
         });
   t.Add(QStringLiteral("v2.3.3"), QStringLiteral("Options"), QStringLiteral("Options"),
         [this](const QString& text) { options_->setText(recorder::WithMnemonic(text)); });
+  t.Add(QStringLiteral("Captions3"), QStringLiteral("Refresh"), QStringLiteral("Refresh"),
+        [this](const QString& text) { refresh_->setText(recorder::WithMnemonic(text)); });
+  selectAll_ = QStringLiteral("Select all");
+  Word("Menus", "SelectAll", selectAll_);
   selectDir_ = QStringLiteral("Select directory");
   tracksWord_ = QStringLiteral("Tracks:");
   selectedWord_ = QStringLiteral("Selected:");
@@ -188,6 +219,9 @@ void RipolaWindow::BuildTexts() {
   Word("v3.0", "LoadingContent", loading_);
   cancel_ = QStringLiteral("Cancel");
   Word("Buttons", "Cancel", cancel_);
+  Word("Strings2", "Bytes", sizeWords_.bytes);
+  Word("Strings2", "KB", sizeWords_.kb);
+  Word("Strings2", "MB", sizeWords_.mb);
   Word("v6.4", "Error", words_.error);
   Word("Buttons", "OK", words_.ok);
 }
@@ -197,13 +231,17 @@ void RipolaWindow::SetSettings(const GrabSettings& settings) {
   Recaption();
 }
 
-void RipolaWindow::Started() { LoadDisc(); }
+void RipolaWindow::Started() {
+  auto options = Sdk().Options();
+  options.CacheSize = kCacheBytes;
+  Sdk().SetOptions(options);
+  LoadDisc();
+}
 
 void RipolaWindow::UseChosenDrive() {
   const int slot = Drives().DriveSlot();
   if (slot <= 0 || !Sdk().Active()) return;
-  Sdk().SetBurnDevice(slot);
-  Sdk().SetReadDevice(slot);
+  UseDrive(Sdk(), slot);
 }
 
 void RipolaWindow::LoadDisc() {
@@ -262,9 +300,24 @@ void RipolaWindow::ShowSelection() {
     if (index < disc_.tracks.size()) bytes += disc_.tracks[index].Bytes();
   }
   status_->setText(QLatin1Char(' ') + selectedWord_ + QLatin1Char(' ') +
-                   QLocale().formattedDataSize(bytes, 2, QLocale::DataSizeTraditionalFormat) +
-                   QStringLiteral(" (") + tracksWord_ + QLatin1Char(' ') +
-                   QString::number(rows.size()) + QLatin1Char(')'));
+                   SizeText(bytes, sizeWords_) + QStringLiteral(" (") + tracksWord_ +
+                   QLatin1Char(' ') + QString::number(rows.size()) + QLatin1Char(')'));
+}
+
+void RipolaWindow::SortByHeader(int column) {
+  sort_.Click(column);
+  view_->header()->setSortIndicator(column,
+                                    sort_.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  const auto bytes = [this](const QList<QStandardItem*>& row) {
+    const auto index = static_cast<size_t>(row.first()->data(kTrackRole).toInt());
+    return index < disc_.tracks.size() ? disc_.tracks[index].Bytes() : 0;
+  };
+  std::vector<QList<QStandardItem*>> rows;
+  while (tracks_->rowCount() > 0) rows.push_back(tracks_->takeRow(0));
+  std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+    return sort_.Compare(a.first()->text(), bytes(a), b.first()->text(), bytes(b)) < 0;
+  });
+  for (auto& row : rows) tracks_->appendRow(row);
 }
 
 void RipolaWindow::ExtractSelected() {
@@ -323,7 +376,8 @@ void RipolaWindow::Run(const std::function<bool(GrabRun&)>& start, const QString
   lastSucceeded_ = false;
   if (!start(run)) return;
   if (runHook_) runHook_(run);
-  if (!ended) window.exec();
+  // A rip that ended at once shows its window only when it failed, with the lines that say why.
+  if (!ended || !lastSucceeded_) window.exec();
 }
 
 void RipolaWindow::ShowOptions() {

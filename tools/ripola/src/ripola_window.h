@@ -10,6 +10,7 @@
 #include "grab_run.h"
 #include "grab_settings.h"
 #include "recorder/disc_tool_window.h"
+#include "track_list.h"
 
 class QLabel;
 class QPushButton;
@@ -47,6 +48,9 @@ class RipolaWindow : public recorder::DiscToolWindow {
   void SaveImage();
   void ShowOptions();
   void Eject();
+  // A click on a column header.
+  void SortByHeader(int column);
+  const TrackSort& Sort() const { return sort_; }
   // How the last rip ended; the lines it logged.
   bool LastRunSucceeded() const { return lastSucceeded_; }
   const QStringList& LastRunLines() const { return lastLines_; }
@@ -69,6 +73,8 @@ class RipolaWindow : public recorder::DiscToolWindow {
 
   GrabSettings settings_;
   GrabWords words_;
+  SizeWords sizeWords_;
+  TrackSort sort_;
   DiscTracks disc_;
   bool audioLoaded_ = false;
   QString lastFolder_;
@@ -76,12 +82,13 @@ class RipolaWindow : public recorder::DiscToolWindow {
   RunHook runHook_;
   bool lastSucceeded_ = false;
   QStringList lastLines_;
-  QString cancel_, selectDir_, tracksWord_, selectedWord_, loading_, imageFilter_;
+  QString cancel_, selectAll_, selectDir_, tracksWord_, selectedWord_, loading_, imageFilter_;
 
   QPushButton* extract_;
   QPushButton* extractAll_;
   QPushButton* image_;
   QPushButton* options_;
+  QPushButton* refresh_;
   QStandardItemModel* tracks_;
   QTreeView* view_;
   QLabel* status_;

@@ -1,0 +1,173 @@
+// The audio grabbing tool's window as a user drives it on the offscreen platform, with the
+// real engine and the simulated drives of the rip tests: the drive chosen is the one read, a
+// folder picker that was cancelled extracts nothing, and the stored settings are checked.
+#include "ripola_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+
+#include "framework/desktop.h"
+#include "framework/settings.h"
+#include "framework/tool_context.h"
+#include "options_dialog.h"
+#include "recorder/drive_panel.h"
+#include "rip_discs.h"
+#include "tools_test_support.h"
+#include "track_list.h"
+
+namespace ripola {
+namespace {
+
+using toolstest::RunUntil;
+
+class RipolaWindowTest : public ::testing::Test {
+ protected:
+  RipolaWindowTest() {
+    ripolatest::Discs();
+    ::setenv("APPDATA", Path("appdata").toLocal8Bit().constData(), 1);
+    toolstest::WriteFile(Path("appdata/quillmere.ini"), "[Quillmere]\nGrabFormat=4\n");
+    context_ = std::make_unique<framework::ToolContext>(
+        QStringLiteral("ripola"), std::make_unique<framework::RecordingDesktop>(), dir_.path(),
+        Path("appdata/quillmere.ini"));
+    window_ = std::make_unique<RipolaWindow>(*context_);
+    window_->SetReportSink([](const QString&, bool) {});
+    bool started = false;
+    QObject::connect(window_.get(), &recorder::DiscToolWindow::StartedUp, [&] { started = true; });
+    window_->show();
+    RunUntil([&] { return started; });
+  }
+  ~RipolaWindowTest() override {
+    window_.reset();
+    ::unsetenv("APPDATA");
+  }
+
+  QString Path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+
+  // The user picks the drive of `slot` in the drive list.
+  void ChooseDrive(int slot) {
+    window_->Drives().DriveList().setCurrentIndex(slot - 1);
+    emit window_->Drives().DriveList().activated(slot - 1);
+  }
+
+  // Extract all into what the picker answers; whether a run ended, and how.
+  std::optional<bool> ExtractAllInto(const QString& answer) {
+    window_->SetFolderPicker([answer](const QString&) { return answer; });
+    std::optional<bool> ended;
+    const auto c = QObject::connect(window_.get(), &RipolaWindow::RunEnded,
+                                    [&](bool succeeded) { ended = succeeded; });
+    window_->ExtractAll();
+    QObject::disconnect(c);
+    return ended;
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<framework::ToolContext> context_;
+  std::unique_ptr<RipolaWindow> window_;
+};
+
+// D: holds no disc, E: the audio CD: the tracks listed and ripped are E:'s, so the engine reads
+// the drive chosen, not only writes to it.
+TEST_F(RipolaWindowTest, TheChosenDriveIsListedAndRead) {
+  EXPECT_EQ(window_->Tracks().rowCount(), 0);
+  ChooseDrive(2);
+  ASSERT_EQ(window_->Tracks().rowCount(), 4);
+  EXPECT_EQ(window_->Tracks().item(0)->text(), QStringLiteral("AC/DC"));
+  EXPECT_EQ(window_->Tracks().item(3)->text(), QStringLiteral("one\ntwo"));
+  QTemporaryDir out;
+  const auto ended = ExtractAllInto(out.path());
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_TRUE(*ended) << window_->LastRunLines().join('\n').toStdString();
+  EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name),
+            QStringList({QStringLiteral("AC_DC.wav"), QStringLiteral("_._x.wav"),
+                         QStringLiteral("a\"b.wav"), QStringLiteral("one_two.wav")}));
+  tunoratest::ExpectTrackHolds(out.filePath(QStringLiteral("AC_DC.wav")),
+                               ripolatest::Discs().Wave(0));
+}
+
+// After a rip into one folder, a picker that is cancelled starts nothing there.
+TEST_F(RipolaWindowTest, ACancelledFolderPickerExtractsNothing) {
+  ChooseDrive(2);
+  QTemporaryDir out;
+  ASSERT_TRUE(ExtractAllInto(out.path()).value_or(false));
+  const QStringList first = QDir(out.path()).entryList(QDir::Files);
+  EXPECT_FALSE(ExtractAllInto(QString()).has_value());
+  EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), first);
+}
+
+// A stored number outside its list is read as the default; the others as stored.
+TEST(GrabSettingsTest, NumbersOutsideTheirListsAreReadAsTheDefault) {
+  struct Case {
+    const char* ini;
+    int format, bitrate, quality;
+  };
+  QTemporaryDir dir;
+  for (const Case& c : {Case{"GrabFormat=7\nGrabBitrate=6\nQuality=9\n", 0, 5, 0},
+                        Case{"GrabFormat=-1\nGrabBitrate=-3\nQuality=99999999999\n", 0, 5, 0},
+                        Case{"GrabFormat=3\nGrabBitrate=0\nQuality=8\n", 3, 0, 8},
+                        Case{"GrabFormat=x\n", 0, 5, 0}}) {
+    SCOPED_TRACE(c.ini);
+    const QString path = dir.filePath(QStringLiteral("q.ini"));
+    toolstest::WriteFile(path, QByteArray("[Quillmere]\n") + c.ini);
+    const GrabSettings s = GrabSettings::Load(framework::Settings(path));
+    EXPECT_EQ(s.format, c.format);
+    EXPECT_EQ(s.bitrate, c.bitrate);
+    EXPECT_EQ(s.quality, c.quality);
+  }
+}
+
+// FLAC takes a level and no rate, WAVE neither; Default fills the controls and Cancel keeps
+// the settings as they were.
+TEST(OptionsDialogTest, TheListsFollowTheFormatAndDefaultStoresNothing) {
+  GrabSettings flac;
+  flac.format = static_cast<int>(GrabFormat::Flac);
+  flac.quality = 6;
+  flac.tagsAsName = false;
+  OptionsDialog dialog(flac);
+  EXPECT_EQ(dialog.Quality().currentText(), QStringLiteral("7"));
+  EXPECT_TRUE(dialog.Quality().isEnabled());
+  EXPECT_FALSE(dialog.Bitrate().isEnabled());
+  dialog.Format().setCurrentIndex(static_cast<int>(GrabFormat::Wave));
+  EXPECT_FALSE(dialog.Quality().isEnabled());
+  EXPECT_FALSE(dialog.Bitrate().isEnabled());
+  dialog.Defaults();
+  EXPECT_EQ(dialog.Edited().format, 0);
+  EXPECT_EQ(dialog.Edited().BitrateKbits(), 320);
+  EXPECT_TRUE(dialog.Edited().tagsAsName);
+  EXPECT_TRUE(dialog.Bitrate().isEnabled());
+}
+
+TEST(TrackListTest, SelectionSizesReadInTheirUnit) {
+  const QLocale english(QLocale::English);
+  const struct {
+    int64_t bytes;
+    const char* text;
+  } cases[] = {{0, "0 bytes"},        {1023, "1,023 bytes"},  {1024, "1 KB"},
+               {1048575, "1,024 KB"}, {44217216, "42.17 MB"}, {1048576, "1 MB"},
+               {1572864, "1.5 MB"},   {int64_t{1} << 30, ""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(SizeText(c.bytes, {}, english).toStdString(), c.text) << c.bytes;
+  }
+}
+
+// The Name column counts as sorted ascending from the start: its first click sorts descending.
+// Another column starts ascending, a second click on it turns it round.
+TEST(TrackListTest, HeaderClicksSortAsTheListKeepsThem) {
+  TrackSort sort;
+  sort.Click(kNameColumn);
+  EXPECT_TRUE(sort.descending);
+  EXPECT_GT(sort.Compare(QStringLiteral("a"), 0, QStringLiteral("B"), 0), 0);
+  sort.Click(kSizeColumn);
+  EXPECT_FALSE(sort.descending);
+  EXPECT_LT(sort.Compare(QStringLiteral("z"), 9, QStringLiteral("a"), 10), 0);
+  sort.Click(kSizeColumn);
+  EXPECT_GT(sort.Compare(QStringLiteral("z"), 9, QStringLiteral("a"), 10), 0);
+  sort.Click(kTypeColumn);
+  EXPECT_EQ(sort.Compare(QStringLiteral("z"), 9, QStringLiteral("a"), 10), 0);
+}
+
+}  // namespace
+}  // namespace ripola
