@@ -43,5 +43,30 @@ TEST(CueWriterTest, TrackFilesStandInTheDiscsOrder) {
   EXPECT_EQ(read.sheet.files[1].tracks.at(0).texts.title, QStringLiteral("a''b"));
 }
 
+// Cue readers know no escape: a FILE line names its file as it is, and a name that holds a
+// double quote or a control character cannot be named at all.
+TEST(CueWriterTest, FileLinesNameTheFileAsItIs) {
+  const struct {
+    const char* name;
+    bool nameable;
+  } cases[] = {{"a.wav", true},     {"it's ''x''.wav", true}, {"a\"b.wav", false},
+               {"a\nb.wav", false}, {"a\tb.wav", false},      {"", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(CueCanNameFile(QString::fromUtf8(c.name)), c.nameable) << c.name;
+  }
+  QTemporaryDir dir;
+  const QString name = QStringLiteral("it's ''x'' \u00e9.wav");
+  QFile file(dir.filePath(name));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  const QStringList sheet = TrackFilesCueSheet({}, {}, {{1, name, QStringLiteral("WAVE"), {}, {}}});
+  EXPECT_EQ(sheet.first(), QStringLiteral("FILE \"") + name + QStringLiteral("\" WAVE"));
+  QString error;
+  const QString path = dir.filePath(QStringLiteral("disc.cue"));
+  ASSERT_TRUE(WriteCueFile(path, sheet, error)) << error.toStdString();
+  const CueReadResult read = ReadCueSheet(path);
+  ASSERT_EQ(read.sheet.files.size(), 1u);
+  EXPECT_EQ(read.sheet.files[0].path, dir.filePath(name));
+}
+
 }  // namespace
 }  // namespace playlist

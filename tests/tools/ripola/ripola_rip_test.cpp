@@ -13,6 +13,7 @@
 #include "disc_tracks.h"
 #include "framework/sdk/yarrowkin_sdk.h"
 #include "grab_run.h"
+#include "playlist/cue_sheet.h"
 #include "rip_discs.h"
 #include "tools_test_support.h"
 
@@ -60,15 +61,25 @@ class RipTest : public ::testing::Test {
     return succeeded;
   }
 
+  // Every track of the disc, named by its tags.
+  static std::vector<GrabRun::Item> AllItems(const DiscTracks& disc) {
+    std::vector<GrabRun::Item> items;
+    for (const DiscTrack& t : disc.tracks) items.push_back({t, t.Caption(true)});
+    return items;
+  }
+  static GrabSettings SettingsFor(GrabFormat format) {
+    GrabSettings settings;
+    settings.format = static_cast<int>(format);
+    return settings;
+  }
+
   bool RipAll(const QString& folder, GrabFormat format, QStringList& lines, int slot = 2,
               bool cueTracks = false) {
     const DiscTracks disc = Choose(slot);
-    GrabSettings settings;
+    GrabSettings settings = SettingsFor(format);
     settings.cueTracks = cueTracks;
-    settings.format = static_cast<int>(format);
     settings.bitrate = 2;  // 128 kbit/s
-    std::vector<GrabRun::Item> items;
-    for (const DiscTrack& t : disc.tracks) items.push_back({t, t.Caption(true)});
+    const std::vector<GrabRun::Item> items = AllItems(disc);
     GrabRun run(*sdk_);
     return RunToEnd(
         run, [&] { return run.StartTracks(folder, items, settings, disc); }, lines);
@@ -156,7 +167,7 @@ TEST_F(RipTest, FlacHoldsTheSourceSamplesAndTitlesUnderSafeNames) {
   ASSERT_TRUE(RipAll(folder, GrabFormat::Flac, lines)) << lines.join('\n').toStdString();
   const QStringList files = FilesBelow(root.path());
   const QStringList expected = {QStringLiteral("rips/AC_DC.flac"), QStringLiteral("rips/_._x.flac"),
-                                QStringLiteral("rips/a\"b.flac"),
+                                QStringLiteral("rips/a_b.flac"),
                                 QStringLiteral("rips/one_two.flac")};
   QStringList sorted = expected;
   sorted.sort();
@@ -232,6 +243,79 @@ TEST_F(RipTest, WaveRipsAgainBesideTheFirstFilesWithTheirSheet) {
       {QStringLiteral("-d"), QString(), QStringLiteral("-t"), QStringLiteral("%n %t\n"), sheet}));
   EXPECT_EQ(printed.toStdString(), "1 AC/DC\n2 ../x\n3 a''b\n4 one two\n");
   EXPECT_TRUE(ReadFile(sheet).contains("FILE \"AC_DC(1).wav\" WAVE"));
+  // Each FILE names a file of the second rip as it is, a title's quote among them, as our reader
+  // and another one read the sheet.
+  const QStringList second = {QStringLiteral("AC_DC(1).wav"), QStringLiteral("_._x(1).wav"),
+                              QStringLiteral("a_b(1).wav"), QStringLiteral("one_two(1).wav")};
+  const playlist::CueReadResult read = playlist::ReadCueSheet(sheet);
+  QStringList ours;
+  for (const playlist::CueFile& file : read.sheet.files) ours << QFileInfo(file.path).fileName();
+  EXPECT_EQ(ours, second);
+  const QString toc = QString::fromUtf8(
+      Printed(QStringLiteral("cueconvert"), {QStringLiteral("-i"), QStringLiteral("cue"),
+                                             QStringLiteral("-o"), QStringLiteral("toc"), sheet}));
+  QStringList theirs;
+  const QRegularExpression fileLine(QStringLiteral("FILE \"([^\\n]*)\" \\d"));
+  for (auto it = fileLine.globalMatch(toc); it.hasNext();) theirs << it.next().captured(1);
+  EXPECT_EQ(theirs, second) << toc.toStdString();
+  for (const QString& name : theirs) EXPECT_TRUE(QFileInfo::exists(folder.filePath(name)));
+}
+
+// BurnDone only tells a job's result; the engine holds the drive until its JobDone, which alone
+// starts the next track. Meanwhile the bars climb: the whole run's by a hundred a track.
+TEST_F(RipTest, OnlyJobDoneStartsTheNextTrack) {
+  QTemporaryDir folder;
+  const DiscTracks disc = Choose(2);
+  const GrabSettings settings = SettingsFor(GrabFormat::Wave);
+  const std::vector<GrabRun::Item> items = AllItems(disc);
+  GrabRun run(*sdk_);
+  int started = 0;
+  std::vector<RipProgress> progress;
+  QObject::connect(&run, &GrabRun::ItemStarted, [&] { ++started; });
+  QObject::connect(&run, &GrabRun::Progress, [&](const RipProgress& p) { progress.push_back(p); });
+  bool ended = false, succeeded = false;
+  QObject::connect(&run, &GrabRun::Ended, [&](bool s) {
+    ended = true;
+    succeeded = s;
+  });
+  ASSERT_TRUE(run.StartTracks(folder.path(), items, settings, disc));
+  ASSERT_EQ(started, 1);
+  // The first track's job runs: a BurnDone now, before the engine's own events, is no end.
+  emit sdk_->OnBurnDone(QString());
+  EXPECT_EQ(started, 1);
+  EXPECT_TRUE(run.Running());
+  RunUntil([&] { return ended; });
+  EXPECT_TRUE(succeeded);
+  EXPECT_EQ(started, 4);
+  EXPECT_EQ(run.Written().size(), 4);
+  ASSERT_FALSE(progress.empty());
+  for (size_t i = 0; i < progress.size(); ++i) {
+    EXPECT_EQ(progress[i].totalMax, 400);
+    EXPECT_EQ(progress[i].total % 100, progress[i].item % 100);
+    if (i > 0) {
+      EXPECT_GE(progress[i].total, progress[i - 1].total);
+    }
+  }
+  EXPECT_GE(progress.back().total, 300) << "the last track's progress counts the three before it";
+}
+
+TEST(RipProgressTest, TheWholeRunsBarCountsTheItemsBefore) {
+  const struct {
+    int position, count;
+    double percent;
+    int item, total, max, shown;
+  } cases[] = {{0, 4, 0, 0, 0, 400, 0},         {0, 4, 50.7, 50, 50, 400, 12},
+               {3, 4, 100, 100, 400, 400, 100}, {2, 3, 10, 10, 210, 300, 70},
+               {0, 1, 33, 33, 33, 100, 33},     {5, 2, 120, 100, 200, 200, 100},
+               {0, 0, -4, 0, 0, 100, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.position << "/" << c.count << " " << c.percent);
+    const RipProgress p = RipProgress::At(c.position, c.count, c.percent);
+    EXPECT_EQ(p.item, c.item);
+    EXPECT_EQ(p.total, c.total);
+    EXPECT_EQ(p.totalMax, c.max);
+    EXPECT_EQ(p.Percent(), c.shown);
+  }
 }
 
 // A track whose file cannot be made ends the run as failed with the engine's text in red, and
@@ -240,10 +324,8 @@ TEST_F(RipTest, AFailedTrackEndsTheRunAsFailed) {
   QTemporaryDir root;
   const QString missing = root.filePath(QStringLiteral("gone"));
   const DiscTracks disc = Choose(2);
-  GrabSettings settings;
-  settings.format = static_cast<int>(GrabFormat::Wave);
-  std::vector<GrabRun::Item> items;
-  for (const DiscTrack& t : disc.tracks) items.push_back({t, t.Caption(true)});
+  const GrabSettings settings = SettingsFor(GrabFormat::Wave);
+  const std::vector<GrabRun::Item> items = AllItems(disc);
   GrabRun run(*sdk_);
   int started = 0;
   QStringList bad;
@@ -267,10 +349,8 @@ TEST_F(RipTest, AFailedTrackEndsTheRunAsFailed) {
 TEST_F(RipTest, ACancelledRipEndsAsFailed) {
   QTemporaryDir folder;
   const DiscTracks disc = Choose(2);
-  GrabSettings settings;
-  settings.format = static_cast<int>(GrabFormat::Flac);
-  std::vector<GrabRun::Item> items;
-  for (const DiscTrack& t : disc.tracks) items.push_back({t, t.Caption(true)});
+  const GrabSettings settings = SettingsFor(GrabFormat::Flac);
+  const std::vector<GrabRun::Item> items = AllItems(disc);
   for (const bool whileReading : {true, false}) {
     SCOPED_TRACE(whileReading ? "while reading" : "before");
     GrabRun run(*sdk_);

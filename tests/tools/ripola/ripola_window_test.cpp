@@ -83,7 +83,7 @@ TEST_F(RipolaWindowTest, TheChosenDriveIsListedAndRead) {
   EXPECT_TRUE(*ended) << window_->LastRunLines().join('\n').toStdString();
   EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name),
             QStringList({QStringLiteral("AC_DC.wav"), QStringLiteral("_._x.wav"),
-                         QStringLiteral("a\"b.wav"), QStringLiteral("one_two.wav")}));
+                         QStringLiteral("a_b.wav"), QStringLiteral("one_two.wav")}));
   tunoratest::ExpectTrackHolds(out.filePath(QStringLiteral("AC_DC.wav")),
                                ripolatest::Discs().Wave(0));
 }

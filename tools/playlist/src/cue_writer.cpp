@@ -111,6 +111,13 @@ bool CompleteCueFile(const QString& path, const DiscCueTexts& texts, QString& er
   return true;
 }
 
+bool CueCanNameFile(const QString& fileName) {
+  if (fileName.isEmpty()) return false;
+  return std::none_of(fileName.begin(), fileName.end(), [](QChar c) {
+    return c == QLatin1Char('"') || c.category() == QChar::Other_Control;
+  });
+}
+
 QStringList TrackFilesCueSheet(const QString& title, const QString& performer,
                                std::vector<CueTrackFile> tracks) {
   std::stable_sort(tracks.begin(), tracks.end(), [](const CueTrackFile& a, const CueTrackFile& b) {
@@ -120,8 +127,7 @@ QStringList TrackFilesCueSheet(const QString& title, const QString& performer,
   if (!title.isEmpty()) lines << TextLine({}, "TITLE", title);
   if (!performer.isEmpty()) lines << TextLine({}, "PERFORMER", performer);
   for (const CueTrackFile& track : tracks) {
-    lines << QStringLiteral("FILE ") + QuotedValue(track.fileName) + QLatin1Char(' ') +
-                 track.fileType;
+    lines << QStringLiteral("FILE \"") + track.fileName + QStringLiteral("\" ") + track.fileType;
     lines << kTrackIndent + TrackLine(track.number);
     if (!track.title.isEmpty()) lines << TextLine(kTextIndent, "TITLE", track.title);
     if (!track.performer.isEmpty()) lines << TextLine(kTextIndent, "PERFORMER", track.performer);

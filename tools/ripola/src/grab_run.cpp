@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTime>
+#include <algorithm>
 
 #include "discbrowser/output_names.h"
 #include "framework/sdk/yarrowkin_sdk.h"
@@ -37,8 +38,19 @@ const FormatTraits& TraitsOf(GrabFormat format) { return kFormats[static_cast<in
 }  // namespace
 
 QString TrackFile(const QString& folder, const QString& caption, GrabFormat format) {
+  const QString stem = QString(caption).replace(QLatin1Char('"'), QLatin1Char('_'));
   return discbrowser::UniqueFileName(
-      discbrowser::OutputPath(folder, caption + QString::fromLatin1(TraitsOf(format).extension)));
+      discbrowser::OutputPath(folder, stem + QString::fromLatin1(TraitsOf(format).extension)));
+}
+
+RipProgress RipProgress::At(int position, int count, double percent) {
+  RipProgress p;
+  const int items = std::max(count, 1);
+  const int done = std::clamp(position, 0, items - 1);
+  p.item = std::clamp(static_cast<int>(percent), 0, 100);
+  p.totalMax = 100 * items;
+  p.total = 100 * done + p.item;
+  return p;
 }
 
 QString CueSheetOf(const QString& binPath) {
@@ -53,6 +65,8 @@ GrabRun::GrabRun(framework::sdk::TYarrowkinSDK& sdk, QObject* parent) : QObject(
   connect(&sdk_, &framework::sdk::TYarrowkinSDK::OnBurnDone, this, [this](const QString& error) {
     if (jobActive_) error_ = error;
   });
+  connect(&sdk_, &framework::sdk::TYarrowkinSDK::OnProcess, this,
+          [this](float percent, float, float, double, double) { OnProcess(percent); });
   connect(&sdk_, &framework::sdk::TYarrowkinSDK::OnJobDone, this, [this] {
     if (!jobActive_) return;
     jobActive_ = false;
@@ -103,6 +117,16 @@ void GrabRun::Cancel() {
   if (!running_) return;
   cancelled_ = true;
   if (jobActive_) sdk_.Abort();
+}
+
+void GrabRun::OnProcess(double percent) {
+  if (!jobActive_) return;
+  if (imageMode_) {
+    emit Progress(RipProgress::At(0, 1, percent));
+    return;
+  }
+  emit Progress(
+      RipProgress::At(static_cast<int>(next_) - 1, static_cast<int>(items_.size()), percent));
 }
 
 void GrabRun::Say(const QString& text, LineKind kind) {

@@ -31,12 +31,26 @@ struct GrabWords {
 };
 
 // The file a track is saved as: the caption made one safe name inside `folder`, with the
-// format's extension, numbered apart from what is there.
+// format's extension, numbered apart from what is there. A double quote becomes "_" as well,
+// so that the sheet of the saved tracks can always name the file (cue readers know no escape).
 QString TrackFile(const QString& folder, const QString& caption, GrabFormat format);
 // The cue sheet a BIN image's job writes beside it.
 QString CueSheetOf(const QString& binPath);
 
 enum class LineKind { Plain, Good, Bad };
+
+// Where a rip stands while a job runs: the bar of the item in progress (0 to 100) and the bar
+// of the whole run (0 to 100 for each item, the items before the one in progress full), whose
+// share of the whole is the percentage the taskbar shows.
+struct RipProgress {
+  int item = 0;
+  int total = 0;
+  int totalMax = 100;
+
+  // The item at `position` (0-based) of `count`, `percent` of it done as the engine tells it.
+  static RipProgress At(int position, int count, double percent);
+  int Percent() const { return totalMax > 0 ? total * 100 / totalMax : 0; }
+};
 
 class GrabRun : public QObject {
   Q_OBJECT
@@ -64,6 +78,8 @@ class GrabRun : public QObject {
  signals:
   void Line(const QString& text, ripola::LineKind kind);
   void ItemStarted(int position, int count, const QString& label);
+  // The engine's progress of the job that runs.
+  void Progress(const ripola::RipProgress& progress);
   void Ended(bool succeeded);
 
  private:
@@ -72,6 +88,7 @@ class GrabRun : public QObject {
   void JobEnded();
   void Finish(bool succeeded);
   void Say(const QString& text, LineKind kind);
+  void OnProcess(double percent);
   bool WriteTrackSheet();
 
   framework::sdk::TYarrowkinSDK& sdk_;

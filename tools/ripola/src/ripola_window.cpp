@@ -1,6 +1,7 @@
 #include "ripola_window.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -9,18 +10,26 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "compilation/frame_icons.h"
+#include "framework/desktop.h"
 #include "framework/language.h"
 #include "framework/settings.h"
 #include "options_dialog.h"
+#include "recorder/disc_info_form.h"
 #include "recorder/drive_panel.h"
 #include "track_list.h"
+#include "window/tool_window.h"
 
 namespace ripola {
 namespace {
@@ -32,20 +41,37 @@ constexpr int64_t kCacheBytes = int64_t{80} << 20;
 // The row's track, by its place in the disc's list, under the caption's item.
 constexpr int kTrackRole = Qt::UserRole + 1;
 
-// The rip's window: its lines in their colours, the item in progress and Cancel, which turns
-// into Close once the run has ended.
+// The rip's window: the item in progress with its bar and percentage, the whole run's bar, the
+// lines in their colours, and Cancel, which turns into Close once the run has ended.
 class GrabWindow : public QDialog {
  public:
   GrabWindow(GrabRun& run, const QString& title, const QString& cancel, const QString& close,
              QWidget* parent)
-      : QDialog(parent), run_(run), item_(new QLabel), log_(new QPlainTextEdit) {
+      : QDialog(parent),
+        run_(run),
+        item_(new QLabel),
+        percent_(new QLabel(QStringLiteral("0%"))),
+        itemBar_(new QProgressBar),
+        totalBar_(new QProgressBar),
+        log_(new QPlainTextEdit) {
     setWindowTitle(title);
     setMinimumSize(520, 300);
     item_->setTextFormat(Qt::PlainText);
+    percent_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QProgressBar* bar : {itemBar_, totalBar_}) {
+      bar->setRange(0, 100);
+      bar->setValue(0);
+      bar->setTextVisible(false);
+    }
     log_->setReadOnly(true);
     auto* button = new QPushButton(recorder::WithMnemonic(cancel));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(item_);
+    auto* itemLine = new QHBoxLayout;
+    itemLine->addWidget(item_, 1);
+    itemLine->addWidget(percent_);
+    layout->addLayout(itemLine);
+    layout->addWidget(itemBar_);
+    layout->addWidget(totalBar_);
     layout->addWidget(log_, 1);
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -55,17 +81,23 @@ class GrabWindow : public QDialog {
     connect(&run_, &GrabRun::ItemStarted, this,
             [this](int position, int count, const QString& label) {
               item_->setText(QStringLiteral("%1/%2  ").arg(position + 1).arg(count) + label);
+              Show(RipProgress::At(position, count, 0));
             });
+    connect(&run_, &GrabRun::Progress, this, &GrabWindow::Show);
     connect(&run_, &GrabRun::Line, this, [this](const QString& text, LineKind kind) {
       const char* colour = kind == LineKind::Good ? "green" : kind == LineKind::Bad ? "red" : "";
       log_->appendHtml(QStringLiteral("<span style=\"color:%1\">%2</span>")
                            .arg(QString::fromLatin1(colour), text.toHtmlEscaped()));
     });
     // A rip that succeeded closes the window; one that failed stays, with its red lines, until
-    // it is closed.
+    // it is closed, and claims no percentage of the item it stopped at.
     connect(&run_, &GrabRun::Ended, this, [this, button, close](bool succeeded) {
       button->setText(recorder::WithMnemonic(close));
-      if (succeeded) accept();
+      if (succeeded) {
+        accept();
+        return;
+      }
+      percent_->clear();
     });
   }
 
@@ -79,10 +111,29 @@ class GrabWindow : public QDialog {
   }
 
  private:
+  void Show(const RipProgress& progress) {
+    itemBar_->setValue(progress.item);
+    percent_->setText(QString::number(progress.item) + QLatin1Char('%'));
+    totalBar_->setRange(0, progress.totalMax);
+    totalBar_->setValue(progress.total);
+  }
+
   GrabRun& run_;
   QLabel* item_;
+  QLabel* percent_;
+  QProgressBar* itemBar_;
+  QProgressBar* totalBar_;
   QPlainTextEdit* log_;
 };
+
+// A toolbar button that shows its picture only; its text is its hint.
+QToolButton* PictureButton(const QIcon& icon) {
+  auto* button = new QToolButton;
+  button->setIcon(icon);
+  button->setIconSize(QSize(24, 24));
+  button->setAutoRaise(true);
+  return button;
+}
 
 }  // namespace
 
@@ -93,10 +144,6 @@ RipolaWindow::RipolaWindow(framework::ToolContext& context, QWidget* parent)
                      parent),
       settings_(GrabSettings::Load(context.SharedSettings())),
       extract_(new QPushButton),
-      extractAll_(new QPushButton),
-      image_(new QPushButton),
-      options_(new QPushButton),
-      refresh_(new QPushButton),
       tracks_(new QStandardItemModel(0, kColumns, this)),
       view_(new QTreeView),
       status_(new QLabel) {
@@ -105,18 +152,13 @@ RipolaWindow::RipolaWindow(framework::ToolContext& context, QWidget* parent)
     return QFileDialog::getExistingDirectory(this, selectDir_, start);
   };
   imagePicker_ = [this](const QString& start) {
-    QString path = QFileDialog::getSaveFileName(this, image_->toolTip(), start, imageFilter_);
+    QString path = QFileDialog::getSaveFileName(this, imageTitle_, start, imageFilter_);
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".bin");
     return path;
   };
 
   auto* top = new QHBoxLayout;
-  Drives().setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-  top->addWidget(&Drives());
-  for (QPushButton* button : {extract_, extractAll_, image_, options_, refresh_}) {
-    top->addWidget(button, 0, Qt::AlignBottom);
-  }
-  top->addStretch();
+  BuildToolbar(top);
   view_->setModel(tracks_);
   view_->setRootIsDecorated(false);
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -130,36 +172,8 @@ RipolaWindow::RipolaWindow(framework::ToolContext& context, QWidget* parent)
   layout->addWidget(view_, 1);
   layout->addWidget(status_);
   setCentralWidget(central);
+  BuildMenus();
 
-  auto* commands = new QMenu(this);
-  AddWindowCommands(commands, commands);
-  commands->addAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_B), this,
-                      &RipolaWindow::ExtractSelected);
-  commands->addAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_S), this,
-                      &RipolaWindow::SaveImage);
-  commands->addAction(QString(), QKeySequence(Qt::Key_F10), this, &RipolaWindow::ShowOptions);
-  commands->addAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_E), this, &RipolaWindow::Eject);
-  addActions(commands->actions());
-
-  // The list's pop-up menu, its items enabled as the buttons are when it opens.
-  view_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    QMenu menu(this);
-    menu.addAction(extract_->text() + QStringLiteral("..."), this, &RipolaWindow::ExtractSelected)
-        ->setEnabled(extract_->isEnabled());
-    menu.addAction(extractAll_->text(), this, &RipolaWindow::ExtractAll)->setEnabled(audioLoaded_);
-    menu.addAction(image_->text() + QStringLiteral("..."), this, &RipolaWindow::SaveImage)
-        ->setEnabled(audioLoaded_);
-    menu.addSeparator();
-    menu.addAction(selectAll_, view_, &QTreeView::selectAll)->setEnabled(tracks_->rowCount() > 0);
-    menu.exec(view_->viewport()->mapToGlobal(at));
-  });
-
-  connect(extract_, &QPushButton::clicked, this, &RipolaWindow::ExtractSelected);
-  connect(extractAll_, &QPushButton::clicked, this, &RipolaWindow::ExtractAll);
-  connect(image_, &QPushButton::clicked, this, &RipolaWindow::SaveImage);
-  connect(options_, &QPushButton::clicked, this, &RipolaWindow::ShowOptions);
-  connect(refresh_, &QPushButton::clicked, this, &RipolaWindow::LoadDisc);
   connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &RipolaWindow::ShowSelection);
   connect(&Drives(), &recorder::DrivePanel::DriveChosen, this, [this] { LoadDisc(); });
@@ -174,10 +188,92 @@ RipolaWindow::RipolaWindow(framework::ToolContext& context, QWidget* parent)
     const int width = s.Integer(kSection, QStringLiteral("Column%1").arg(i + 1), 0);
     if (width > 0) view_->setColumnWidth(i, width);
   }
-  for (QPushButton* button : {extract_, extractAll_, image_}) button->setEnabled(false);
+  extract_->setEnabled(false);
+  for (QToolButton* button : {extractAll_, image_}) button->setEnabled(false);
+  for (QAction* action : {actions_.extractAll, actions_.image}) action->setEnabled(false);
 }
 
 RipolaWindow::~RipolaWindow() = default;
+
+void RipolaWindow::BuildToolbar(QHBoxLayout* top) {
+  const auto standard = [this](QStyle::StandardPixmap pixmap) {
+    return style()->standardIcon(pixmap, nullptr, this);
+  };
+  // Extract shows its picture and its caption, the others their pictures only.
+  QFont bold = extract_->font();
+  bold.setBold(true);
+  extract_->setFont(bold);
+  extract_->setIcon(standard(QStyle::SP_DialogSaveButton));
+  extract_->setIconSize(QSize(24, 24));
+  extractAll_ = PictureButton(standard(QStyle::SP_DirOpenIcon));
+  image_ = PictureButton(compilation::FrameIcon("disc"));
+  options_ = PictureButton(standard(QStyle::SP_FileDialogDetailedView));
+  info_ = PictureButton(recorder::DiscIcon(recorder::DiscPicture::Session));
+  refresh_ = PictureButton(standard(QStyle::SP_BrowserReload));
+  Drives().setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+  top->addWidget(&Drives());
+  top->addWidget(extract_, 0, Qt::AlignBottom);
+  for (QToolButton* button : {extractAll_, image_, options_, info_, refresh_}) {
+    top->addWidget(button, 0, Qt::AlignBottom);
+  }
+  top->addStretch();
+  // Room for the toolbar on a small or highly scaled screen: the drive's name may be cut.
+  Drives().DriveList().setMinimumContentsLength(14);
+  connect(extract_, &QPushButton::clicked, this, &RipolaWindow::ExtractSelected);
+  connect(extractAll_, &QToolButton::clicked, this, &RipolaWindow::ExtractAll);
+  connect(image_, &QToolButton::clicked, this, &RipolaWindow::SaveImage);
+  connect(options_, &QToolButton::clicked, this, &RipolaWindow::ShowOptions);
+  connect(info_, &QToolButton::clicked, this, &RipolaWindow::ShowDiscInformation);
+  connect(refresh_, &QToolButton::clicked, this, &RipolaWindow::LoadDisc);
+}
+
+void RipolaWindow::BuildMenus() {
+  const auto make = [this](QKeySequence keys, auto slot) {
+    auto* action = new QAction(this);
+    if (!keys.isEmpty()) action->setShortcut(keys);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+  };
+  auto& a = actions_;
+  a.extract = make(QKeySequence(Qt::CTRL | Qt::Key_B), &RipolaWindow::ExtractSelected);
+  a.extractAll = make({}, &RipolaWindow::ExtractAll);
+  a.image = make(QKeySequence(Qt::CTRL | Qt::Key_S), &RipolaWindow::SaveImage);
+  a.options = make(QKeySequence(Qt::Key_F10), &RipolaWindow::ShowOptions);
+  a.selectAll = make(QKeySequence::SelectAll, [this] { view_->selectAll(); });
+  a.info = make(QKeySequence(Qt::Key_F5), &RipolaWindow::ShowDiscInformation);
+  a.eject = make(QKeySequence(Qt::CTRL | Qt::Key_E), &RipolaWindow::Eject);
+  a.refresh = make({}, &RipolaWindow::LoadDisc);
+  // Select all has no entry in the menu bar; its keys work wherever the focus is.
+  addAction(a.selectAll);
+
+  fileMenu_ = menuBar()->addMenu(QString());
+  fileMenu_->addActions({a.extract, a.extractAll, a.image, a.options});
+  fileMenu_->addSeparator();
+  recorderMenu_ = menuBar()->addMenu(QString());
+  recorderMenu_->addActions({a.info, a.eject, a.refresh});
+  helpMenu_ = menuBar()->addMenu(QString());
+  AddWindowCommands(fileMenu_, helpMenu_);
+  connect(fileMenu_, &QMenu::aboutToShow, this, &RipolaWindow::UpdateCommands);
+
+  // The list's pop-up menu: the same commands.
+  popup_ = new QMenu(this);
+  popup_->addActions({a.extract, a.extractAll, a.image});
+  popup_->addSeparator();
+  popup_->addAction(a.selectAll);
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    UpdateCommands();
+    popup_->popup(view_->viewport()->mapToGlobal(at));
+  });
+}
+
+void RipolaWindow::UpdateCommands() {
+  actions_.extract->setEnabled(extract_->isEnabled());
+  actions_.extractAll->setEnabled(audioLoaded_);
+  actions_.image->setEnabled(audioLoaded_);
+  actions_.selectAll->setEnabled(tracks_->rowCount() > 0);
+  extractAll_->setEnabled(actions_.extractAll->isEnabled());
+}
 
 void RipolaWindow::BuildTexts() {
   auto& t = Texts();
@@ -193,21 +289,42 @@ void RipolaWindow::BuildTexts() {
         column(2));
   t.Add(QStringLiteral("Captions2"), QStringLiteral("DataColumn4"), QStringLiteral("Modified"),
         column(3));
-  t.Add(QStringLiteral("v7.0"), QStringLiteral("Extract"), QStringLiteral("Extract"),
-        [this](const QString& text) { extract_->setText(recorder::WithMnemonic(text)); });
-  t.Add(QStringLiteral("v14.0"), QStringLiteral("ExtractAll"), QStringLiteral("Extract all"),
-        [this](const QString& text) { extractAll_->setText(recorder::WithMnemonic(text)); });
-  t.Add(QStringLiteral("v18.0"), QStringLiteral("SaveAs"), QStringLiteral("Save as disc image"),
-        [this](const QString& text) {
-          image_->setText(recorder::WithMnemonic(text));
-          image_->setToolTip(text + QStringLiteral(" (Ctrl+S)"));
-        });
-  t.Add(QStringLiteral("v2.3.3"), QStringLiteral("Options"), QStringLiteral("Options"),
-        [this](const QString& text) { options_->setText(recorder::WithMnemonic(text)); });
-  t.Add(QStringLiteral("Captions3"), QStringLiteral("Refresh"), QStringLiteral("Refresh"),
-        [this](const QString& text) { refresh_->setText(recorder::WithMnemonic(text)); });
-  selectAll_ = QStringLiteral("Select all");
-  Word("Menus", "SelectAll", selectAll_);
+  const auto S = [](const char* text) { return QString::fromLatin1(text); };
+  const auto add = [&t, S](const char* section, const char* key, const char* english,
+                           std::function<void(const QString&)> apply) {
+    t.Add(S(section), S(key), S(english), std::move(apply));
+  };
+  const auto action = [](QAction* item, const QString& append = {}) {
+    return [item, append](const QString& text) { item->setText(text + append); };
+  };
+  const auto hint = [](QWidget* control, const QString& keys = {}) {
+    return [control, keys](const QString& text) { control->setToolTip(text + keys); };
+  };
+  const auto both = [](auto first, auto second) {
+    return [first, second](const QString& text) {
+      first(text);
+      second(text);
+    };
+  };
+  auto& a = actions_;
+  add("v14.0", "ExtractAll", "Extract all", both(action(a.extractAll), hint(extractAll_)));
+  add("v2.3.0", "Probera", "Disc information", both(action(a.info), hint(info_, S(" (F5)"))));
+  add("Captions3", "Refresh", "Refresh", both(action(a.refresh), hint(refresh_)));
+  add("Menus", "SelectAll", "Select all", action(a.selectAll));
+  // The caption's letter is given with the other controls' once every text is known.
+  add("v7.0", "Extract", "Extract",
+      both(action(a.extract, S("...")), [this](const QString& text) { extract_->setText(text); }));
+  add("v3.1.2", "Extract", "Extract selected", hint(extract_, S(" (Ctrl+B)")));
+  add("v18.0", "SaveAs", "Save as disc image",
+      both(action(a.image, S("...")), [this](const QString& text) {
+        image_->setToolTip(text + QStringLiteral(" (Ctrl+S)"));
+        imageTitle_ = text;
+      }));
+  add("v3.0", "File", "File", window::MenuTitleInto(fileMenu_));
+  add("Menus", "Eject", "Eject disc", action(a.eject));
+  add("Menus", "Recorder", "Recorder", window::MenuTitleInto(recorderMenu_));
+  add("Menus", "Help", "Help", window::MenuTitleInto(helpMenu_));
+  add("v2.3.3", "Options", "Options", both(action(a.options), hint(options_, S(" (F10)"))));
   selectDir_ = QStringLiteral("Select directory");
   tracksWord_ = QStringLiteral("Tracks:");
   selectedWord_ = QStringLiteral("Selected:");
@@ -232,6 +349,9 @@ void RipolaWindow::SetSettings(const GrabSettings& settings) {
 }
 
 void RipolaWindow::Started() {
+  // The texts are in place once the window is shown: each control gets a letter of its own,
+  // apart from the menus'.
+  window::AssignMnemonics(this);
   auto options = Sdk().Options();
   options.CacheSize = kCacheBytes;
   Sdk().SetOptions(options);
@@ -249,7 +369,9 @@ void RipolaWindow::LoadDisc() {
   disc_ = {};
   tracks_->removeRows(0, tracks_->rowCount());
   status_->clear();
-  for (QPushButton* button : {extract_, extractAll_, image_}) button->setEnabled(false);
+  extract_->setEnabled(false);
+  for (QToolButton* button : {extractAll_, image_}) button->setEnabled(false);
+  for (QAction* action : {actions_.extractAll, actions_.image}) action->setEnabled(false);
   UseChosenDrive();
   if (Drives().DriveSlot() > 0 && Sdk().Active()) {
     const recorder::DiscState state = ReadDisc();
@@ -270,7 +392,9 @@ void RipolaWindow::LoadDisc() {
                         new QStandardItem(QStringLiteral("-"))});
   }
   image_->setEnabled(audioLoaded_);
-  extractAll_->setEnabled(audioLoaded_ && tracks_->rowCount() > 0);
+  actions_.image->setEnabled(audioLoaded_);
+  actions_.extractAll->setEnabled(audioLoaded_ && tracks_->rowCount() > 0);
+  extractAll_->setEnabled(actions_.extractAll->isEnabled());
   ShowSelection();
   emit DiscLoaded();
 }
@@ -345,15 +469,14 @@ void RipolaWindow::Extract(bool all) {
       items.push_back({disc_.tracks[track], index.data().toString()});
   }
   Run([&](GrabRun& run) { return run.StartTracks(folder, items, settings_, disc_); },
-      extract_->text());
+      QString(extract_->text()).remove(QLatin1Char('&')));
 }
 
 void RipolaWindow::SaveImage() {
   if (!audioLoaded_) return;
   const QString path = imagePicker_(lastFolder_);
   if (path.isEmpty()) return;
-  Run([&](GrabRun& run) { return run.StartImage(path, disc_, settings_.cueCdText); },
-      image_->text());
+  Run([&](GrabRun& run) { return run.StartImage(path, disc_, settings_.cueCdText); }, imageTitle_);
 }
 
 void RipolaWindow::Run(const std::function<bool(GrabRun&)>& start, const QString& title) {
@@ -363,14 +486,28 @@ void RipolaWindow::Run(const std::function<bool(GrabRun&)>& start, const QString
   lastLines_.clear();
   connect(&run, &GrabRun::Line, this,
           [this](const QString& text, LineKind) { lastLines_ << text; });
-  GrabWindow window(run, QString(title).remove(QLatin1Char('&')), cancel_, Words().close, this);
+  GrabWindow window(run, title, cancel_, Words().close, this);
   bool ended = false;
-  connect(&run, &GrabRun::Ended, this, [this, &ended](bool succeeded) {
+  // The taskbar button shows the whole run's share done; a failed run leaves it in the error
+  // state where it stopped.
+  auto& desktop = Context().Session();
+  int percent = 0;
+  connect(&run, &GrabRun::ItemStarted, this, [&desktop, &percent](int position, int count) {
+    percent = RipProgress::At(position, count, 0).Percent();
+    desktop.SetTaskbarProgress(framework::TaskbarStyle::Normal, percent);
+  });
+  connect(&run, &GrabRun::Progress, this, [&desktop, &percent](const RipProgress& progress) {
+    percent = progress.Percent();
+    desktop.SetTaskbarProgress(framework::TaskbarStyle::Normal, percent);
+  });
+  connect(&run, &GrabRun::Ended, this, [this, &ended, &desktop, &percent](bool succeeded) {
     ended = true;
     lastSucceeded_ = succeeded;
-    auto& desktop = Context().Session();
-    desktop.SetTaskbarProgress(
-        succeeded ? framework::TaskbarStyle::None : framework::TaskbarStyle::Error, 0);
+    if (succeeded) {
+      desktop.SetTaskbarProgress(framework::TaskbarStyle::None, 0);
+    } else {
+      desktop.SetTaskbarProgress(framework::TaskbarStyle::Error, percent);
+    }
     emit RunEnded(succeeded);
   });
   lastSucceeded_ = false;

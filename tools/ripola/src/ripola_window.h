@@ -12,8 +12,12 @@
 #include "recorder/disc_tool_window.h"
 #include "track_list.h"
 
+class QAction;
+class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QPushButton;
+class QToolButton;
 class QStandardItemModel;
 class QTreeView;
 
@@ -50,6 +54,14 @@ class RipolaWindow : public recorder::DiscToolWindow {
   void Eject();
   // A click on a column header.
   void SortByHeader(int column);
+  // The commands' states as the File menu and the list's pop-up show them when they open.
+  void UpdateCommands();
+  struct Commands {
+    QAction *extract, *extractAll, *image, *options, *selectAll, *info, *eject, *refresh;
+  };
+  const Commands& Actions() const { return actions_; }
+  QMenu& FileMenu() { return *fileMenu_; }
+  QMenu& Popup() { return *popup_; }
   const TrackSort& Sort() const { return sort_; }
   // How the last rip ended; the lines it logged.
   bool LastRunSucceeded() const { return lastSucceeded_; }
@@ -65,6 +77,8 @@ class RipolaWindow : public recorder::DiscToolWindow {
 
  private:
   void UseChosenDrive();
+  void BuildToolbar(QHBoxLayout* top);
+  void BuildMenus();
   void BuildTexts();
   void Recaption();
   void ShowSelection();
@@ -82,13 +96,19 @@ class RipolaWindow : public recorder::DiscToolWindow {
   RunHook runHook_;
   bool lastSucceeded_ = false;
   QStringList lastLines_;
-  QString cancel_, selectAll_, selectDir_, tracksWord_, selectedWord_, loading_, imageFilter_;
+  QString cancel_, imageTitle_, selectDir_, tracksWord_, selectedWord_, loading_, imageFilter_;
 
+  Commands actions_{};
+  QMenu* fileMenu_ = nullptr;
+  QMenu* recorderMenu_ = nullptr;
+  QMenu* helpMenu_ = nullptr;
+  QMenu* popup_ = nullptr;
   QPushButton* extract_;
-  QPushButton* extractAll_;
-  QPushButton* image_;
-  QPushButton* options_;
-  QPushButton* refresh_;
+  QToolButton* extractAll_;
+  QToolButton* image_;
+  QToolButton* options_;
+  QToolButton* info_;
+  QToolButton* refresh_;
   QStandardItemModel* tracks_;
   QTreeView* view_;
   QLabel* status_;

@@ -34,8 +34,12 @@ QStringList CompleteCueSheet(QStringList lines, const DiscCueTexts& texts);
 // line ends it had. False, with the reason in `error`, when it cannot be read or written.
 bool CompleteCueFile(const QString& path, const DiscCueTexts& texts, QString& error);
 
-// One saved track: its file's name beside the sheet and the sheet's file type ("WAVE", "MP3",
-// "FLAC", ...).
+// Whether a FILE line can name `fileName` so that cue readers read that very name back: they
+// know no escape, so a name that holds a double quote or a control character cannot be named.
+bool CueCanNameFile(const QString& fileName);
+
+// One saved track: its file's name beside the sheet (one CueCanNameFile accepts) and the sheet's
+// file type ("WAVE", "MP3", "FLAC", ...).
 struct CueTrackFile {
   int number = 0;
   QString fileName, fileType, title, performer;
@@ -43,7 +47,8 @@ struct CueTrackFile {
 
 // The sheet of tracks saved one to a file: the disc's texts, then for each file its FILE, a
 // TRACK numbered as on the disc with its texts, and INDEX 01 at the file's start. The tracks
-// stand in the disc's order, whichever order they were saved in.
+// stand in the disc's order, whichever order they were saved in. Each FILE names its file as
+// it is; the texts are quoted as QuotedValue quotes them.
 QStringList TrackFilesCueSheet(const QString& title, const QString& performer,
                                std::vector<CueTrackFile> tracks);
 
