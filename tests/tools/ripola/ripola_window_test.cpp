@@ -5,19 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "framework/desktop.h"
 #include "framework/settings.h"
 #include "framework/tool_context.h"
 #include "options_dialog.h"
+#include "recorder/disc_info_form.h"
 #include "recorder/drive_panel.h"
 #include "rip_discs.h"
 #include "tools_test_support.h"
 #include "track_list.h"
+#include "window/tool_window.h"
 
 namespace ripola {
 namespace {
@@ -86,6 +94,105 @@ TEST_F(RipolaWindowTest, TheChosenDriveIsListedAndRead) {
                          QStringLiteral("a_b.wav"), QStringLiteral("one_two.wav")}));
   tunoratest::ExpectTrackHolds(out.filePath(QStringLiteral("AC_DC.wav")),
                                ripolatest::Discs().Wave(0));
+}
+
+// The taskbar button follows the whole run while it goes and is cleared after a good one.
+TEST_F(RipolaWindowTest, TheTaskbarShowsTheRunsShare) {
+  ChooseDrive(2);
+  QTemporaryDir out;
+  ASSERT_TRUE(ExtractAllInto(out.path()).value_or(false));
+  auto& desktop = static_cast<framework::RecordingDesktop&>(context_->Session());
+  QStringList taskbar = desktop.Calls().filter(QStringLiteral("Taskbar "));
+  ASSERT_GE(taskbar.size(), 5) << desktop.Calls().join('\n').toStdString();
+  for (const char* start :
+       {"Taskbar normal 0", "Taskbar normal 25", "Taskbar normal 50", "Taskbar normal 75"}) {
+    EXPECT_TRUE(taskbar.contains(QString::fromLatin1(start))) << start;
+  }
+  EXPECT_EQ(taskbar.last(), QStringLiteral("Taskbar none 0"));
+}
+
+// With no language file: the menus and the pop-up as the tool's texts give them, each with its
+// keys, and each control and menu reached by a letter of its own.
+TEST_F(RipolaWindowTest, TheMenusHoldTheCommandsWithTheirKeys) {
+  const auto entries = [](const QMenu& menu) {
+    QStringList texts;
+    for (const QAction* a : menu.actions()) {
+      if (a->isSeparator()) continue;
+      texts << a->text() + QLatin1Char('|') + a->shortcut().toString();
+    }
+    return texts.join(QLatin1Char(',')).toStdString();
+  };
+  const auto list = [](const QStringList& texts) {
+    return texts.join(QLatin1Char(',')).toStdString();
+  };
+  QStringList titles;
+  for (const QAction* title : window_->menuBar()->actions()) titles << title->text();
+  EXPECT_EQ(titles, QStringList({QStringLiteral("&File"), QStringLiteral("&Recorder"),
+                                 QStringLiteral("&Help")}));
+  const QList<QAction*> menus = window_->menuBar()->actions();
+  EXPECT_EQ(entries(window_->FileMenu()),
+            list({QStringLiteral("Extract...|Ctrl+B"), QStringLiteral("Extract all|"),
+                  QStringLiteral("Save as disc image...|Ctrl+S"), QStringLiteral("Options|F10"),
+                  QStringLiteral("Return to Welcome Screen|Alt+Backspace"),
+                  QStringLiteral("Exit|") + QKeySequence(QKeySequence::Quit).toString()}));
+  EXPECT_EQ(entries(*menus[1]->menu()),
+            list({QStringLiteral("Disc information|F5"), QStringLiteral("Eject disc|Ctrl+E"),
+                  QStringLiteral("Refresh|")}));
+  EXPECT_EQ(entries(*menus[2]->menu()),
+            list({QStringLiteral("Help|F1"), QStringLiteral("About|")}));
+  EXPECT_EQ(
+      entries(window_->Popup()),
+      list({QStringLiteral("Extract...|Ctrl+B"), QStringLiteral("Extract all|"),
+            QStringLiteral("Save as disc image...|Ctrl+S"), QStringLiteral("Select all|Ctrl+A")}));
+
+  QString letters;
+  for (const QAction* title : menus) letters += window::MnemonicLetter(title->text());
+  for (const QPushButton* b : window_->findChildren<QPushButton*>()) {
+    if (b->isVisibleTo(window_.get())) letters += window::MnemonicLetter(b->text());
+  }
+  for (const QLabel* l : window_->findChildren<QLabel*>()) {
+    if (l->buddy() && l->isVisibleTo(window_.get())) letters += window::MnemonicLetter(l->text());
+  }
+  EXPECT_EQ(letters.size(), 5) << "File, Recorder, Help, Drive, Extract: " << letters.toStdString();
+  QString unique = letters;
+  std::sort(unique.begin(), unique.end());
+  EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end()) << letters.toStdString();
+
+  // The File menu offers what the disc allows when it opens.
+  ChooseDrive(1);
+  window_->UpdateCommands();
+  EXPECT_FALSE(window_->Actions().extractAll->isEnabled());
+  EXPECT_FALSE(window_->Actions().image->isEnabled());
+  ChooseDrive(2);
+  window_->UpdateCommands();
+  EXPECT_TRUE(window_->Actions().extractAll->isEnabled());
+  EXPECT_TRUE(window_->Actions().image->isEnabled());
+  EXPECT_FALSE(window_->Actions().extract->isEnabled()) << "no row selected";
+}
+
+// F5 shows the disc in the drive chosen: E:'s CD-R, none in D:.
+TEST_F(RipolaWindowTest, DiscInformationDescribesTheChosenDrive) {
+  for (const auto& [slot, holdsCd] : {std::pair{2, true}, {1, false}}) {
+    SCOPED_TRACE(slot);
+    ChooseDrive(slot);
+    QStringList shown;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* form = qobject_cast<recorder::DiscInfoForm*>(w);
+        if (!form || !form->isVisible()) continue;
+        for (int row = 0; row < form->Rows().rowCount(); ++row) {
+          shown << form->Rows().item(row, 1)->text();
+        }
+        form->reject();
+      }
+    });
+    watch.start();
+    window_->Actions().info->trigger();
+    watch.stop();
+    EXPECT_EQ(shown.contains(QStringLiteral("CD-R")), holdsCd) << shown.join('|').toStdString();
+  }
 }
 
 // After a rip into one folder, a picker that is cancelled starts nothing there.
