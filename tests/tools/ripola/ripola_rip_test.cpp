@@ -344,8 +344,8 @@ TEST_F(RipTest, AFailedTrackEndsTheRunAsFailed) {
   EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
-// A rip cancelled while its first track is read, or before it starts, ends as failed and
-// starts no later track.
+// A rip cancelled while its first track is read, or before it starts, ends as failed, starts
+// no later track and keeps no part of the one it stopped.
 TEST_F(RipTest, ACancelledRipEndsAsFailed) {
   QTemporaryDir folder;
   const DiscTracks disc = Choose(2);
@@ -371,7 +371,8 @@ TEST_F(RipTest, ACancelledRipEndsAsFailed) {
     EXPECT_EQ(started, 1);
     EXPECT_TRUE(run.Written().isEmpty()) << lines.join('\n').toStdString();
   }
-  EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).size() <= 1);
+  // The track stopped while it was read leaves no part of its file.
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "grab_run.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTime>
 #include <algorithm>
@@ -166,6 +167,7 @@ void GrabRun::StartNext() {
 bool GrabRun::StartJob(const Item& item) {
   label_ = item.caption;
   target_ = TrackFile(folder_, item.caption, settings_.Format());
+  targetWasFree_ = !QFileInfo::exists(target_);
   error_.clear();
   jobActive_ = true;
   const int number = item.track.number;
@@ -205,6 +207,9 @@ void GrabRun::JobEnded() {
   }
   const QString head = words_.extracting + QLatin1Char(' ') + label_ + QStringLiteral("... ");
   if (!error_.isEmpty()) {
+    // What a failed or cancelled job left under a name that was free when it started is a part
+    // of the track, never to be taken for the whole of it.
+    if (!imageMode_ && targetWasFree_) QFile::remove(target_);
     Say(head + words_.error, LineKind::Bad);
     Say(error_, LineKind::Bad);
     Finish(false);

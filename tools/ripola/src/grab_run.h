@@ -2,7 +2,8 @@
 // A rip: the tracks chosen, one engine job after the other, or the whole disc as a BIN image
 // with its cue sheet. The next track starts when the engine's JobDone of the last one has come,
 // on the main thread: only then has the engine let go of the drive. Each track ends with its
-// own result, the engine's text of its BurnDone; the first that fails ends the run as failed.
+// own result, the engine's text of its BurnDone; the first that fails ends the run as failed
+// and leaves no part of its file behind.
 // A data track of a mixed-mode CD is passed over with a line that says so.
 #include <QObject>
 #include <QString>
@@ -99,6 +100,7 @@ class GrabRun : public QObject {
   bool imageMode_ = false;
   QString error_;
   QString folder_, target_;
+  bool targetWasFree_ = false;
   QString label_;
   std::vector<Item> items_;
   size_t next_ = 0;

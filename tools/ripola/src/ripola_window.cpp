@@ -149,7 +149,13 @@ RipolaWindow::RipolaWindow(framework::ToolContext& context, QWidget* parent)
       status_(new QLabel) {
   setMinimumSize(300, 200);
   folderPicker_ = [this](const QString& start) {
-    return QFileDialog::getExistingDirectory(this, selectDir_, start);
+    QFileDialog dialog(this, selectDir_, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, select_);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().first()
+               : QString();
   };
   imagePicker_ = [this](const QString& start) {
     QString path = QFileDialog::getSaveFileName(this, imageTitle_, start, imageFilter_);
@@ -331,6 +337,8 @@ void RipolaWindow::BuildTexts() {
   loading_ = QStringLiteral("Loading content, please wait...");
   imageFilter_ = QStringLiteral("CUE/BIN Image File (*.bin)");
   Word("v18.0", "SelectDir", selectDir_);
+  select_ = QStringLiteral("Select");
+  Word("v18.0", "Select", select_);
   Word("Strings", "Tracks", tracksWord_);
   Word("Strings", "Selected", selectedWord_);
   Word("v3.0", "LoadingContent", loading_);

@@ -96,7 +96,8 @@ class RipolaWindow : public recorder::DiscToolWindow {
   RunHook runHook_;
   bool lastSucceeded_ = false;
   QStringList lastLines_;
-  QString cancel_, imageTitle_, selectDir_, tracksWord_, selectedWord_, loading_, imageFilter_;
+  QString cancel_, imageTitle_, selectDir_, select_, tracksWord_, selectedWord_, loading_,
+      imageFilter_;
 
   Commands actions_{};
   QMenu* fileMenu_ = nullptr;
