@@ -390,9 +390,10 @@ void RipolaWindow::LoadDisc() {
     }
   }
   const QLocale locale;
+  const QIcon trackIcon = recorder::DiscIcon(recorder::DiscPicture::AudioTrack);
   for (size_t i = 0; i < disc_.tracks.size(); ++i) {
     const DiscTrack& track = disc_.tracks[i];
-    auto* name = new QStandardItem(track.Caption(settings_.tagsAsName));
+    auto* name = new QStandardItem(trackIcon, track.Caption(settings_.tagsAsName));
     name->setData(static_cast<int>(i), kTrackRole);
     auto* size = new QStandardItem(locale.toString(static_cast<qlonglong>(track.Bytes())));
     size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
