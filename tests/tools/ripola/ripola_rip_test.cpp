@@ -227,6 +227,21 @@ TEST_F(RipTest, TheDiscAsBinAndCueGivesTheSourcesBack) {
   }
 }
 
+// The engine's sheet names its BIN as it is; a name no FILE line can hold is refused: the run
+// ends as failed, with neither a sheet that names another file nor a BIN without its sheet.
+TEST_F(RipTest, ABinNamedWithAQuoteIsRefused) {
+  QTemporaryDir folder;
+  const DiscTracks disc = Choose(2);
+  GrabRun run(*sdk_);
+  QStringList lines;
+  const QString bin = folder.filePath(QStringLiteral("a\"b.bin"));
+  EXPECT_FALSE(RunToEnd(
+      run, [&] { return run.StartImage(bin, disc, true); }, lines))
+      << lines.join('\n').toStdString();
+  EXPECT_TRUE(run.Written().isEmpty());
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList()) << "no sheet, no BIN";
+}
+
 // A second rip into the same folder keeps the first files; the sheet of the saved tracks lists
 // them in the disc's order, as a cue reader reads it.
 TEST_F(RipTest, WaveRipsAgainBesideTheFirstFilesWithTheirSheet) {
