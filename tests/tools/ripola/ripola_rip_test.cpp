@@ -85,6 +85,16 @@ class RipTest : public ::testing::Test {
         run, [&] { return run.StartTracks(folder, items, settings, disc); }, lines);
   }
 
+  // The disc of E: as a BIN image with its sheet.
+  bool RipImage(const QString& bin, QStringList& lines) {
+    const DiscTracks disc = Choose(2);
+    GrabRun run(*sdk_);
+    const bool succeeded = RunToEnd(
+        run, [&] { return run.StartImage(bin, disc, true); }, lines);
+    EXPECT_EQ(run.Written().isEmpty(), !succeeded);
+    return succeeded;
+  }
+
   // Every file below `root`, relative to it.
   static QStringList FilesBelow(const QString& root) {
     QStringList files;
@@ -207,13 +217,9 @@ TEST_F(RipTest, LossyFormatsReadAtTheChosenRate) {
 
 TEST_F(RipTest, TheDiscAsBinAndCueGivesTheSourcesBack) {
   QTemporaryDir folder;
-  const DiscTracks disc = Choose(2);
-  GrabRun run(*sdk_);
   QStringList lines;
   const QString bin = folder.filePath(QStringLiteral("disc.bin"));
-  ASSERT_TRUE(RunToEnd(
-      run, [&] { return run.StartImage(bin, disc, true); }, lines))
-      << lines.join('\n').toStdString();
+  ASSERT_TRUE(RipImage(bin, lines)) << lines.join('\n').toStdString();
   const QString cue = folder.filePath(QStringLiteral("disc.cue"));
   const QString printed = QString::fromUtf8(
       Printed(QStringLiteral("cueprint"), {QStringLiteral("-i"), QStringLiteral("cue"), cue}));
@@ -231,14 +237,9 @@ TEST_F(RipTest, TheDiscAsBinAndCueGivesTheSourcesBack) {
 // ends as failed, with neither a sheet that names another file nor a BIN without its sheet.
 TEST_F(RipTest, ABinNamedWithAQuoteIsRefused) {
   QTemporaryDir folder;
-  const DiscTracks disc = Choose(2);
-  GrabRun run(*sdk_);
   QStringList lines;
-  const QString bin = folder.filePath(QStringLiteral("a\"b.bin"));
-  EXPECT_FALSE(RunToEnd(
-      run, [&] { return run.StartImage(bin, disc, true); }, lines))
+  EXPECT_FALSE(RipImage(folder.filePath(QStringLiteral("a\"b.bin")), lines))
       << lines.join('\n').toStdString();
-  EXPECT_TRUE(run.Written().isEmpty());
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList()) << "no sheet, no BIN";
 }
 
