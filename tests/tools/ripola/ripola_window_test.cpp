@@ -168,6 +168,9 @@ TEST_F(RipolaWindowTest, TheMenusHoldTheCommandsWithTheirKeys) {
   EXPECT_TRUE(window_->Actions().extractAll->isEnabled());
   EXPECT_TRUE(window_->Actions().image->isEnabled());
   EXPECT_FALSE(window_->Actions().extract->isEnabled()) << "no row selected";
+  // Once the menu has closed, the keys follow the selection.
+  window_->Actions().selectAll->trigger();
+  EXPECT_TRUE(window_->Actions().extract->isEnabled());
 }
 
 // F5 shows the disc in the drive chosen: E:'s CD-R, none in D:.

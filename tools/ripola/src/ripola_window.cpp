@@ -404,6 +404,7 @@ void RipolaWindow::LoadDisc() {
   actions_.image->setEnabled(audioLoaded_);
   actions_.extractAll->setEnabled(audioLoaded_ && tracks_->rowCount() > 0);
   extractAll_->setEnabled(actions_.extractAll->isEnabled());
+  actions_.selectAll->setEnabled(tracks_->rowCount() > 0);
   ShowSelection();
   emit DiscLoaded();
 }
@@ -420,7 +421,9 @@ void RipolaWindow::Recaption() {
 
 void RipolaWindow::ShowSelection() {
   const QModelIndexList rows = view_->selectionModel()->selectedRows();
+  // The keys follow the selection as the button does, whatever a menu showed when it opened.
   extract_->setEnabled(!rows.isEmpty());
+  actions_.extract->setEnabled(!rows.isEmpty());
   if (rows.isEmpty()) {
     status_->setText(tracks_->rowCount() > 0 ? QLatin1Char(' ') + tracksWord_ + QLatin1Char(' ') +
                                                    QString::number(tracks_->rowCount())
