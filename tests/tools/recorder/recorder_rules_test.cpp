@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <map>
 
 #include "recorder/disc_description.h"
 #include "recorder/drive_scan.h"
+#include "recorder/image_files.h"
 #include "recorder/medium_rules.h"
 #include "recorder/speed_list.h"
 #include "recorder/target_check.h"
@@ -422,6 +425,37 @@ TEST(TargetCheckTest, BlankErasableOrNotWritable) {
   }
   FakeDisc none;
   EXPECT_EQ(CheckTarget(DiscState{}, none), TargetState::NoDisc);
+}
+
+// The two files of a BIN/CUE image: a chosen name never makes the sheet overwrite the BIN,
+// and the sheet is named as the engine names it.
+TEST(ImageFilesTest, TheBinAndTheSheetAreTwoFiles) {
+  struct Case {
+    const char *chosen, *bin, *cue;
+  };
+  const Case cases[] = {
+      {"/a.b/quillmere.bin", "/a.b/quillmere.bin", "/a.b/quillmere.cue"},
+      {"/a.b/disc.BIN", "/a.b/disc.BIN", "/a.b/disc.cue"},
+      {"/a.b/image", "/a.b/image.bin", "/a.b/image.cue"},
+      {"/a.b/odd.cue", "/a.b/odd.cue.bin", "/a.b/odd.cue.cue"},
+      {"/a.b/.bin", "/a.b/.bin", "/a.b/.cue"},
+  };
+  for (const Case& c : cases) {
+    const QString bin = BinImagePath(QString::fromLatin1(c.chosen));
+    EXPECT_EQ(bin, QString::fromLatin1(c.bin)) << c.chosen;
+    EXPECT_EQ(CueSheetBeside(bin), QString::fromLatin1(c.cue)) << c.chosen;
+    EXPECT_NE(CueSheetBeside(bin), bin) << c.chosen;
+  }
+
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString bin = folder.filePath(QStringLiteral("disc.bin"));
+  const QString cue = folder.filePath(QStringLiteral("disc.cue"));
+  EXPECT_TRUE(ExistingFiles({bin, cue}).isEmpty());
+  QFile file(cue);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  EXPECT_EQ(ExistingFiles({bin, QString(), cue}), QStringList{cue});
 }
 
 }  // namespace

@@ -56,8 +56,6 @@ TEST(CopyRulesTest, ImageByTheFormatsTheDiscAllows) {
     EXPECT_EQ(plan.fileName, QString::fromLatin1(c.file));
   }
   EXPECT_EQ(PlanImage({}, kImageFormatCueBin, true).refusal, Refusal::MixedTracks);
-  EXPECT_EQ(CueSheetOf(QStringLiteral("/a.b/quillmere.bin")), QStringLiteral("/a.b/quillmere.cue"));
-  EXPECT_EQ(CueSheetOf(QStringLiteral("/a.b/image")), QStringLiteral("/a.b/image.cue"));
 }
 
 TEST(CopyRulesTest, RequiredDiscByTheImageSize) {

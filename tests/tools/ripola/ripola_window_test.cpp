@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -206,6 +207,45 @@ TEST_F(RipolaWindowTest, ACancelledFolderPickerExtractsNothing) {
   const QStringList first = QDir(out.path()).entryList(QDir::Files);
   EXPECT_FALSE(ExtractAllInto(QString()).has_value());
   EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), first);
+}
+
+// Save as disc image asks about the two files the engine writes, whatever name was typed: a
+// "No" leaves an existing sheet as it was, and a name ending in ".cue" never lets the sheet
+// overwrite the image.
+TEST_F(RipolaWindowTest, SaveAsDiscImageAsksAboutTheBinAndTheSheet) {
+  ChooseDrive(2);
+  QTemporaryDir out;
+  toolstest::WriteFile(out.filePath(QStringLiteral("disc.cue")), "kept");
+  QStringList asked;
+  bool answer = false;
+  window_->SetQuestion([&](const QString& text) {
+    asked << text;
+    return answer;
+  });
+  const auto save = [&](const QString& chosen) {
+    window_->SetImagePicker([chosen](const QString&) { return chosen; });
+    std::optional<bool> ended;
+    const auto c = QObject::connect(window_.get(), &RipolaWindow::RunEnded,
+                                    [&](bool succeeded) { ended = succeeded; });
+    window_->SaveImage();
+    QObject::disconnect(c);
+    return ended;
+  };
+
+  EXPECT_FALSE(save(out.filePath(QStringLiteral("disc"))).has_value());
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked[0].contains(out.filePath(QStringLiteral("disc.cue"))))
+      << asked[0].toStdString();
+  EXPECT_FALSE(asked[0].contains(QStringLiteral("disc.bin")));
+  EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("disc.cue")});
+
+  asked.clear();
+  EXPECT_TRUE(save(out.filePath(QStringLiteral("odd.cue"))).value_or(false))
+      << window_->LastRunLines().join('\n').toStdString();
+  EXPECT_TRUE(asked.isEmpty());
+  const QFileInfo bin(out.filePath(QStringLiteral("odd.cue.bin")));
+  EXPECT_GT(bin.size(), 1000000);
+  EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("odd.cue.cue"))));
 }
 
 // A stored number outside its list is read as the default; the others as stored.

@@ -10,6 +10,7 @@
 #include "framework/sdk/yarrowkin_sdk.h"
 #include "framework/settings.h"
 #include "recorder/disc_description.h"
+#include "recorder/image_files.h"
 #include "recorder/medium_rules.h"
 #include "recorder/target_check.h"
 
@@ -158,7 +159,7 @@ QString CopyRoad::ImageFolder() {
 void CopyRoad::RemoveImage() {
   if (imagePath_.isEmpty()) return;
   QFile::remove(imagePath_);
-  if (plan_.cueSheet()) QFile::remove(CueSheetOf(imagePath_));
+  if (plan_.cueSheet()) QFile::remove(recorder::CueSheetBeside(imagePath_));
 }
 
 // Whether the source (the burn device now) holds data and audio tracks together; a track
@@ -360,7 +361,7 @@ void CopyRoad::StartBurn() {
     });
     return;
   }
-  const QString cue = CueSheetOf(imagePath_);
+  const QString cue = recorder::CueSheetBeside(imagePath_);
   bool prepared = sdk_.AddFile(cue, QStringLiteral("\\"), QFileInfo(cue).fileName(), false,
                                framework::sdk::TSavePath::spDontSavePath);
   if (prepared) host_.RunWaiting(words_.preparingImage, [&] { prepared = sdk_.Prepare(); });

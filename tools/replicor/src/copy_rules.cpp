@@ -30,13 +30,6 @@ ImagePlan PlanImage(const TMediumInfo& source, int formats, bool mixedTracks) {
   return plan;
 }
 
-QString CueSheetOf(const QString& imagePath) {
-  const qsizetype slash = imagePath.lastIndexOf(QLatin1Char('/'));
-  const qsizetype dot = imagePath.lastIndexOf(QLatin1Char('.'));
-  const QString stem = dot > slash ? imagePath.left(dot) : imagePath;
-  return stem + QStringLiteral(".cue");
-}
-
 RequiredDisc RequiredDiscFor(int64_t imageBytes) {
   return imageBytes <= kLargestCdImage ? RequiredDisc::CD : RequiredDisc::DVD;
 }

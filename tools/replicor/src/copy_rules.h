@@ -42,9 +42,6 @@ struct ImagePlan {
 // tracks (`mixedTracks`), whose pause between them the image's cue sheet does not keep.
 ImagePlan PlanImage(const TMediumInfo& source, int formats, bool mixedTracks);
 
-// The cue sheet beside a BIN image: the image's path with the extension ".cue".
-QString CueSheetOf(const QString& imagePath);
-
 // The disc the target is asked for on the image road: a CD for an image of at most 800 MiB,
 // else a DVD.
 inline constexpr int64_t kLargestCdImage = 838860800;

@@ -9,6 +9,7 @@
 #include "discbrowser/output_names.h"
 #include "framework/sdk/yarrowkin_sdk.h"
 #include "playlist/cue_writer.h"
+#include "recorder/image_files.h"
 
 namespace ripola {
 namespace {
@@ -52,14 +53,6 @@ RipProgress RipProgress::At(int position, int count, double percent) {
   p.totalMax = 100 * items;
   p.total = 100 * done + p.item;
   return p;
-}
-
-QString CueSheetOf(const QString& binPath) {
-  const QFileInfo info(binPath);
-  const QString name = info.fileName();
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  const QString stem = dot > 0 ? name.left(dot) : name;
-  return info.dir().filePath(stem + QStringLiteral(".cue"));
 }
 
 GrabRun::GrabRun(framework::sdk::TYarrowkinSDK& sdk, QObject* parent) : QObject(parent), sdk_(sdk) {
@@ -201,7 +194,8 @@ void GrabRun::JobEnded() {
     for (const DiscTrack& t : disc_.tracks) {
       if (t.audio) texts.tracks.push_back({t.number, t.title, t.performer});
     }
-    if (!texts.Empty() && !playlist::CompleteCueFile(CueSheetOf(target_), texts, why)) {
+    if (!texts.Empty() &&
+        !playlist::CompleteCueFile(recorder::CueSheetBeside(target_), texts, why)) {
       error_ = words_.cueFailed + QStringLiteral(": ") + why;
     }
   }

@@ -35,8 +35,6 @@ struct GrabWords {
 // format's extension, numbered apart from what is there. A double quote becomes "_" as well,
 // so that the sheet of the saved tracks can always name the file (cue readers know no escape).
 QString TrackFile(const QString& folder, const QString& caption, GrabFormat format);
-// The cue sheet a BIN image's job writes beside it.
-QString CueSheetOf(const QString& binPath);
 
 enum class LineKind { Plain, Good, Bad };
 

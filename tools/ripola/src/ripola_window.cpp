@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,9 +26,11 @@
 #include "framework/desktop.h"
 #include "framework/language.h"
 #include "framework/settings.h"
+#include "framework/tool_context.h"
 #include "options_dialog.h"
 #include "recorder/disc_info_form.h"
 #include "recorder/drive_panel.h"
+#include "recorder/image_files.h"
 #include "track_list.h"
 #include "window/tool_window.h"
 
@@ -158,9 +161,18 @@ RipolaWindow::RipolaWindow(framework::ToolContext& context, QWidget* parent)
                : QString();
   };
   imagePicker_ = [this](const QString& start) {
-    QString path = QFileDialog::getSaveFileName(this, imageTitle_, start, imageFilter_);
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".bin");
-    return path;
+    QFileDialog dialog(this, imageTitle_, start, imageFilter_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("bin"));
+    // The window asks about the two files the engine will write, not only the one chosen.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().first()
+               : QString();
+  };
+  question_ = [this](const QString& text) {
+    return QMessageBox::question(this, QString::fromLatin1(framework::kSuiteName), text,
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   };
 
   auto* top = new QHBoxLayout;
@@ -336,6 +348,8 @@ void RipolaWindow::BuildTexts() {
   selectedWord_ = QStringLiteral("Selected:");
   loading_ = QStringLiteral("Loading content, please wait...");
   imageFilter_ = QStringLiteral("CUE/BIN Image File (*.bin)");
+  overwrite_ = QStringLiteral("The file %1 exists already. Overwrite it?");
+  Word("Messages2", "Overwrite", overwrite_);
   Word("v18.0", "SelectDir", selectDir_);
   select_ = QStringLiteral("Select");
   Word("v18.0", "Select", select_);
@@ -486,8 +500,11 @@ void RipolaWindow::Extract(bool all) {
 
 void RipolaWindow::SaveImage() {
   if (!audioLoaded_) return;
-  const QString path = imagePicker_(lastFolder_);
-  if (path.isEmpty()) return;
+  const QString chosen = imagePicker_(lastFolder_);
+  if (chosen.isEmpty()) return;
+  const QString path = recorder::BinImagePath(chosen);
+  const QStringList taken = recorder::ExistingFiles({path, recorder::CueSheetBeside(path)});
+  if (!taken.isEmpty() && !question_(overwrite_.arg(taken.join(QStringLiteral(", "))))) return;
   Run([&](GrabRun& run) { return run.StartImage(path, disc_, settings_.cueCdText); }, imageTitle_);
 }
 

@@ -42,6 +42,9 @@ class RipolaWindow : public recorder::DiscToolWindow {
   using Picker = std::function<QString(const QString& start)>;
   void SetFolderPicker(Picker picker) { folderPicker_ = std::move(picker); }
   void SetImagePicker(Picker picker) { imagePicker_ = std::move(picker); }
+  // Asks whether files that exist already may be replaced; tests answer in place of the box.
+  using Question = std::function<bool(const QString& text)>;
+  void SetQuestion(Question question) { question_ = std::move(question); }
   // Called with the grab window's run once it has started; a test may watch or cancel it.
   using RunHook = std::function<void(GrabRun&)>;
   void SetRunHook(RunHook hook) { runHook_ = std::move(hook); }
@@ -93,11 +96,12 @@ class RipolaWindow : public recorder::DiscToolWindow {
   bool audioLoaded_ = false;
   QString lastFolder_;
   Picker folderPicker_, imagePicker_;
+  Question question_;
   RunHook runHook_;
   bool lastSucceeded_ = false;
   QStringList lastLines_;
   QString cancel_, imageTitle_, selectDir_, select_, tracksWord_, selectedWord_, loading_,
-      imageFilter_;
+      imageFilter_, overwrite_;
 
   Commands actions_{};
   QMenu* fileMenu_ = nullptr;

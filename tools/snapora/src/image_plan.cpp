@@ -6,6 +6,7 @@
 
 #include "framework/sdk/sdk_types.h"
 #include "recorder/drive_scan.h"
+#include "recorder/image_files.h"
 #include "recorder/medium_rules.h"
 
 namespace snapora {
@@ -44,7 +45,7 @@ DiscFacts FactsOf(const recorder::DiscState& disc, int possibleFormats, bool ful
 bool ImagePlan::Bin() const { return format == kImageFormatCueBin; }
 
 QString ImagePlan::CueSheetPath() const {
-  return Bin() ? WithExtension(path, QStringLiteral(".cue")) : QString();
+  return Bin() ? recorder::CueSheetBeside(path) : QString();
 }
 
 QString WithExtension(const QString& path, const QString& extension) {
