@@ -1168,12 +1168,15 @@ VX_STATIC_ASSERT(sizeof(TGrabAudioTrackData) == 119, "TGrabAudioTrackData is 119
 enum { VX_FILE_WAVE = 0, VX_FILE_ISO = 1, VX_FILE_BIN = 2, VX_FILE_MPEG = 3 };
 
 /* The track jobs read one track of the disc (only the low 16 bits of a track number count) and
- * end with BurnDone and JobDone like every job; (busy) all. GrabAudioTrack encodes an audio
- * track of the read device into `file`: VX_NOT_ALLOWED without a device or for a data track,
- * VX_NO_MEDIUM when the drive is not ready, the track information's result for a track that
- * is not there; the job ends with VX_ENCODER_LIBRARY_MISSING without the audio library. Leading
- * digital silence is not encoded. The drive is told to stop turning two seconds after a grab,
- * unless another grab starts first. */
+ * end with BurnDone and JobDone like every job; (busy) all. A sector that stays unreadable
+ * after the retries comes as zeros and the file is written to its end, but the job ends with
+ * VX_UNRECOVERED_READ_ERROR: BurnDone's text and the log tell how many sectors of the track
+ * could not be read and which. GrabAudioTrack encodes an audio track of the read device into
+ * `file`: VX_NOT_ALLOWED without a device or for a data track, VX_NO_MEDIUM when the drive is
+ * not ready, the track information's result for a track that is not there; the job ends with
+ * VX_ENCODER_LIBRARY_MISSING without the audio library. Leading digital silence is not
+ * encoded. The drive is told to stop turning two seconds after a grab, unless another grab
+ * starts first. */
 VX_API VxResult GrabAudioTrack(const TGrabAudioTrackData* data, int32_t track, const vx_char* file);
 VX_API VxResult DAGrabAudioTrack(const vx_char* name, const TGrabAudioTrackData* data,
                                  int32_t track, const vx_char* file);

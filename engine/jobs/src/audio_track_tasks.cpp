@@ -5,11 +5,13 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/callbacks.h"
 #include "core/exception.h"
 #include "core/file.h"
+#include "core/format.h"
 #include "core/threads.h"
 #include "devices/cd_text.h"
 #include "devices/cue_sheet.h"
@@ -19,6 +21,7 @@
 #include "devices/mm_device.h"
 #include "devices/network_tags.h"
 #include "devices/tracks.h"
+#include "jobs/result_text.h"
 #include "jobs/wave_file.h"
 #include "jobs/wave_out_player.h"
 #include "vxdata.h"
@@ -54,6 +57,59 @@ DrvLib::ReadErrorParams ReadErrors(uint8_t softwareRetries) {
   params.SoftwareRetryCount = softwareRetries;
   return params;
 }
+
+// The sectors of a track that stayed unreadable after the reader's retries, in runs of disc
+// sectors in the order they were met. The reader hands them on as zeros, so the file is
+// written whole; but it is not the track, and the task's end says so.
+class UnreadableSectors final : public DrvLib::IReadErrorsCallBacks {
+ public:
+  void OnReadErrors(uint32_t first, uint32_t count) override { Add(first, count); }
+  void OnReadError(uint32_t sector) override { Add(sector, 1); }
+
+  uint32_t Count() const { return count_; }
+
+  // What the task's end and the log tell: how many, of which track, and where.
+  KWideString Describe(uint16_t track) const {
+    constexpr size_t kNamedRuns = 10;  // a disc with many holes is not listed whole
+    KWideString where;
+    for (size_t i = 0; i < runs_.size() && i < kNamedRuns; ++i) {
+      const auto [first, count] = runs_[i];
+      if (i > 0) where += u", ";
+      where += count > 1 ? core::Format(u"%d - %d", first, first + count - 1)
+                         : core::Format(u"%d", first);
+    }
+    if (runs_.size() > kNamedRuns) where += u", ...";
+    return core::Format(u"%d sectors of track %d could not be read and came as zeros (%ls)", count_,
+                        track, where);
+  }
+
+  // Once the whole track is read and its file is complete: a file with holes is logged and
+  // ends the task with the read error.
+  void FailIfAny(CallBacks& callbacks, uint16_t track) const {
+    if (count_ == 0) return;
+    callbacks.GetLogger().Line(u"Error: " + Describe(track));
+    throw KException(VX_UNRECOVERED_READ_ERROR);
+  }
+
+  // The task's end for `code`: the code's text, with the sectors where they were the cause.
+  KWideString FailureText(CallBacks& callbacks, int32_t code, uint16_t track) const {
+    if (code != VX_UNRECOVERED_READ_ERROR || count_ == 0) return {};
+    return ResultText(callbacks.Texts(), code) + u": " + Describe(track);
+  }
+
+ private:
+  void Add(uint32_t first, uint32_t count) {
+    if (!runs_.empty() && runs_.back().first + runs_.back().second == first) {
+      runs_.back().second += count;
+    } else {
+      runs_.emplace_back(first, count);
+    }
+    count_ += count;
+  }
+
+  std::vector<std::pair<uint32_t, uint32_t>> runs_;  // first sector, count
+  uint32_t count_ = 0;
+};
 
 // The drive's current read speed, or its highest where it tells none.
 void SetReadSpeed(MMDevice& device) {
@@ -128,7 +184,7 @@ StopUnitThread& SpinDown() {
 
 // ---- Grabbing -----------------------------------------------------------------------------
 
-class AudioGrabbingTask final : public ITask, private DrvLib::IReadErrorsCallBacks {
+class AudioGrabbingTask final : public ITask {
  public:
   AudioGrabbingTask(const AudioGrabbingParams& params, uint16_t track, KWideString outputPath,
                     CallBacks& callbacks, ReadDeviceOpener openDevice)
@@ -145,6 +201,9 @@ class AudioGrabbingTask final : public ITask, private DrvLib::IReadErrorsCallBac
   bool HasWrittenMedium() const override { return false; }
   uint64_t GetSize() const override { return 0; }
   void Abort() override { abort_ = true; }
+  KWideString FailureText(int32_t code) const override {
+    return unreadable_.FailureText(callbacks_, code, track_);
+  }
 
  private:
   void Grab(MMDevice& device) {
@@ -160,7 +219,7 @@ class AudioGrabbingTask final : public ITask, private DrvLib::IReadErrorsCallBac
 
     const auto start = static_cast<uint32_t>(info.StartLBA);
     const auto size = static_cast<uint32_t>(info.Size);
-    DrvLib::DiscReader reader(&device, start, size, kRawSector, ReadErrors(20), this);
+    DrvLib::DiscReader reader(&device, start, size, kRawSector, ReadErrors(20), &unreadable_);
     std::vector<uint8_t> buffer(size_t{kSectorsPerGrab} * kRawSector);
     bool sound = false;  // a non-zero sample has been met
     for (uint32_t done = 0; done < size;) {
@@ -192,16 +251,17 @@ class AudioGrabbingTask final : public ITask, private DrvLib::IReadErrorsCallBac
       }
       done += n;
       callbacks_.SetProgress(static_cast<float>(done) / static_cast<float>(size),
-                             static_cast<float>(unreadable_) / 100000.0f, 0,
+                             static_cast<float>(unreadable_.Count()) / 100000.0f, 0,
                              static_cast<double>(done) * kRawSector,
                              static_cast<double>(size) * kRawSector);
     }
-    callbacks_.SetProgress(1.0f, static_cast<float>(unreadable_) / 100000.0f, 0,
+    callbacks_.SetProgress(1.0f, static_cast<float>(unreadable_.Count()) / 100000.0f, 0,
                            static_cast<double>(size) * kRawSector,
                            static_cast<double>(size) * kRawSector);
     // The file is whole only once the encoder has drained into it.
     if (!encoder_->Stop()) throw KException(VX_WRITE_ERROR);
     SpinDown().Schedule(std::move(spinDown));
+    unreadable_.FailIfAny(callbacks_, track_);
   }
 
   // The drive's current speeds, or its highest where it tells none; the write speed counts
@@ -277,9 +337,6 @@ class AudioGrabbingTask final : public ITask, private DrvLib::IReadErrorsCallBac
     }
   }
 
-  void OnReadErrors(uint32_t, uint32_t count) override { unreadable_ += count; }
-  void OnReadError(uint32_t) override { ++unreadable_; }
-
   const AudioGrabbingParams params_;
   const uint16_t track_;
   const KWideString outputPath_;
@@ -288,7 +345,7 @@ class AudioGrabbingTask final : public ITask, private DrvLib::IReadErrorsCallBac
   AudioEncoderTags tags_;
   std::unique_ptr<AudioEncoder> encoder_;
   std::atomic<bool> abort_{false};
-  uint32_t unreadable_ = 0;
+  UnreadableSectors unreadable_;
 };
 
 // ---- Saving -------------------------------------------------------------------------------
@@ -297,8 +354,12 @@ class AudioGrabbingTask final : public ITask, private DrvLib::IReadErrorsCallBac
 class SaveTrackProducer final : private KThread {
  public:
   SaveTrackProducer(MMDevice& device, const TTrackInfoData& info, uint32_t sectorSize,
-                    KCircularBuffer& ring)
-      : device_(device), info_(info), sectorSize_(sectorSize), ring_(ring) {}
+                    KCircularBuffer& ring, UnreadableSectors& unreadable)
+      : device_(device),
+        info_(info),
+        sectorSize_(sectorSize),
+        ring_(ring),
+        unreadable_(unreadable) {}
   ~SaveTrackProducer() override { Join(); }
 
   bool Start() { return KThread::Start(KThreadAttributes().SetPriority(KThreadPriority::High)); }
@@ -316,7 +377,7 @@ class SaveTrackProducer final : private KThread {
     const auto size = static_cast<uint32_t>(info_.Size);
     if (size == 0) return;
     DrvLib::DiscReader reader(&device_, static_cast<uint32_t>(info_.StartLBA), size, sectorSize_,
-                              ReadErrors(0), nullptr);
+                              ReadErrors(0), &unreadable_);
     const uint32_t chunk = kChunkBytes / sectorSize_;
     std::vector<uint8_t> buffer(size_t{chunk} * sectorSize_);
     for (uint32_t done = 0; done < size;) {
@@ -332,6 +393,7 @@ class SaveTrackProducer final : private KThread {
   const TTrackInfoData info_;
   const uint32_t sectorSize_;
   KCircularBuffer& ring_;
+  UnreadableSectors& unreadable_;  // the task's: read only after Join
   int32_t result_ = VX_OK;
 };
 
@@ -380,12 +442,15 @@ class SaveTrackTask final : public ITask {
     abort_ = true;
     ring_.Abort();
   }
+  KWideString FailureText(int32_t code) const override {
+    return unreadable_.FailureText(callbacks_, code, track_);
+  }
 
  private:
   void Save(MMDevice& device, const TTrackInfoData& info) {
     SetReadSpeed(device);
     ring_.Allocate(kSaveRingBytes);
-    SaveTrackProducer producer(device, info, sectorSize_, ring_);
+    SaveTrackProducer producer(device, info, sectorSize_, ring_, unreadable_);
     if (!producer.Start()) throw KException(VX_GENERAL_ERROR);
     struct StopProducer {
       SaveTrackProducer& producer;
@@ -418,6 +483,7 @@ class SaveTrackTask final : public ITask {
     if (received != uint64_t{size} * sectorSize_) throw KException(VX_UNRECOVERED_READ_ERROR);
     if (!output.Close()) throw KException(VX_WRITE_ERROR);
     if (format_ == SaveTrackFormat::Bin) WriteCueFile(info);
+    unreadable_.FailIfAny(callbacks_, track_);
   }
 
   // A whole chunk, or the shorter rest at the end; 0 or less when nothing more comes.
@@ -466,6 +532,7 @@ class SaveTrackTask final : public ITask {
   CallBacks& callbacks_;
   const uint32_t sectorSize_;
   KCircularBuffer ring_;
+  UnreadableSectors unreadable_;
   std::atomic<bool> abort_{false};
 };
 
