@@ -120,9 +120,6 @@ OptionsDialog::OptionsDialog(const ImagentSettings& settings, ImageMode mode,
   udfPage_ = MakeUdfPage();
   QWidget* dates = MakeDatesPage();
   QWidget* labels = MakeLabelsPage();
-  const auto tabText = [this](QWidget* page) {
-    return [this, page](const QString& t) { pages_->setTabText(pages_->indexOf(page), t); };
-  };
 
   // The pages that apply to the image: a boot image is ISO 9660 only.
   const bool boot = mode == ImageMode::Boot;
@@ -130,14 +127,14 @@ OptionsDialog::OptionsDialog(const ImagentSettings& settings, ImageMode mode,
   const bool udf = !boot && fileSystem != ImageFileSystem::ISO;
   if (boot) {
     pages_->addTab(bootPage_, QString());
-    window::AddText(texts_, "Settings", "Boot", "Boot", tabText(bootPage_));
+    window::AddText(texts_, "Settings", "Boot", "Boot", window::TabTextInto(pages_, bootPage_));
   }
   if (iso) pages_->addTab(isoPage_, QStringLiteral("ISO"));
   if (udf) pages_->addTab(udfPage_, QStringLiteral("UDF"));
   pages_->addTab(dates, QString());
   pages_->addTab(labels, QString());
-  window::AddText(texts_, "Settings", "Dates", "Dates", tabText(dates));
-  window::AddText(texts_, "Settings", "Labels", "Labels", tabText(labels));
+  window::AddText(texts_, "Settings", "Dates", "Dates", window::TabTextInto(pages_, dates));
+  window::AddText(texts_, "Settings", "Labels", "Labels", window::TabTextInto(pages_, labels));
   if (boot) {
     pages_->setCurrentWidget(bootPage_);
   } else if (!iso) {
@@ -148,17 +145,11 @@ OptionsDialog::OptionsDialog(const ImagentSettings& settings, ImageMode mode,
   }
 
   const window::OptionsButtons buttons =
-      window::MakeOptionsButtons(*this, texts_, window::DefaultPlace::First);
+      window::LayOutTabbedOptions(*this, pages_, texts_, window::DefaultPlace::First,
+                                  {bootPage_, isoPage_, udfPage_, dates, labels});
   defaultButton = buttons.defaults;
   okButton = buttons.ok;
   connect(defaultButton, &QPushButton::clicked, this, &OptionsDialog::FillDefaults);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(pages_);
-  layout->addLayout(buttons.row);
-
-  texts_.Apply();
-  window::AssignMnemonics(this, {bootPage_, isoPage_, udfPage_, dates, labels});
   Show(settings_);
   resize(sizeHint().expandedTo(QSize(516, 381)));
 }

@@ -50,22 +50,14 @@ OptionsDialog::OptionsDialog(const TunoraSettings& settings, framework::Settings
   QWidget* audio = MakeAudioPage();
   pages_->addTab(burn, QString());
   pages_->addTab(audio, QString());
-  const auto tabText = [this](QWidget* page) {
-    return [this, page](const QString& t) { pages_->setTabText(pages_->indexOf(page), t); };
-  };
-  window::AddText(texts_, "Settings", "Burn", "Burn", tabText(burn));
-  window::AddText(texts_, "v2.3.0", "Audio", "Audio", tabText(audio));
+  window::AddText(texts_, "Settings", "Burn", "Burn", window::TabTextInto(pages_, burn));
+  window::AddText(texts_, "v2.3.0", "Audio", "Audio", window::TabTextInto(pages_, audio));
 
   const window::OptionsButtons buttons =
-      window::MakeOptionsButtons(*this, texts_, window::DefaultPlace::Last);
+      window::LayOutTabbedOptions(*this, pages_, texts_, window::DefaultPlace::Last, {burn, audio});
   defaultButton = buttons.defaults;
   okButton = buttons.ok;
   connect(defaultButton, &QPushButton::clicked, this, &OptionsDialog::FillDefaults);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(pages_);
-  layout->addLayout(buttons.row);
-  texts_.Apply();
-  window::AssignMnemonics(this, {burn, audio});
   Show(settings_);
   resize(sizeHint().expandedTo(QSize(480, 340)));
 }

@@ -57,24 +57,16 @@ OptionsDialog::OptionsDialog(const VidoraSettings& settings, Mode mode, bool con
     dvdPage_->hide();
   }
   pages_->addTab(labels, QString());
-  const auto tabText = [this](QWidget* page) {
-    return [this, page](const QString& t) { pages_->setTabText(pages_->indexOf(page), t); };
-  };
-  window::AddText(texts_, "Settings", "Burn", "Burn", tabText(burn));
-  window::AddText(texts_, "Settings", "Labels", "Labels", tabText(labels));
+  window::AddText(texts_, "Settings", "Burn", "Burn", window::TabTextInto(pages_, burn));
+  window::AddText(texts_, "Settings", "Labels", "Labels", window::TabTextInto(pages_, labels));
   // The page's name is the disc's, translated as the window's caption is.
-  window::AddText(texts_, "v17.0", "VideoDVD", "DVD-Video", tabText(dvdPage_));
+  window::AddText(texts_, "v17.0", "VideoDVD", "DVD-Video", window::TabTextInto(pages_, dvdPage_));
 
-  const window::OptionsButtons buttons =
-      window::MakeOptionsButtons(*this, texts_, window::DefaultPlace::Last);
+  const window::OptionsButtons buttons = window::LayOutTabbedOptions(
+      *this, pages_, texts_, window::DefaultPlace::Last, {burn, dvdPage_, labels});
   defaultButton = buttons.defaults;
   okButton = buttons.ok;
   connect(defaultButton, &QPushButton::clicked, this, &OptionsDialog::FillDefaults);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(pages_);
-  layout->addLayout(buttons.row);
-  texts_.Apply();
-  window::AssignMnemonics(this, {burn, dvdPage_, labels});
   Show(settings_);
   resize(sizeHint().expandedTo(QSize(516, 381)));
 }

@@ -6,9 +6,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "framework/settings.h"
 #include "framework/tool_context.h"
+#include "window/tool_window.h"
 
 namespace window {
 
@@ -59,6 +62,21 @@ OptionsButtons MakeOptionsButtons(QDialog& dialog, framework::TextTable& texts, 
   AddText(texts, "v2.3.3", "Default", "Default", into(buttons.defaults));
   AddText(texts, "Buttons", "OK", "OK", into(buttons.ok));
   AddText(texts, "Buttons", "Cancel", "Cancel", into(buttons.cancel));
+  return buttons;
+}
+
+TextSink TabTextInto(QTabWidget* pages, QWidget* page) {
+  return [pages, page](const QString& t) { pages->setTabText(pages->indexOf(page), t); };
+}
+
+OptionsButtons LayOutTabbedOptions(QDialog& dialog, QTabWidget* pages, framework::TextTable& texts,
+                                   DefaultPlace place, const std::vector<QWidget*>& tabs) {
+  const OptionsButtons buttons = MakeOptionsButtons(dialog, texts, place);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(pages);
+  layout->addLayout(buttons.row);
+  texts.Apply();
+  AssignMnemonics(&dialog, tabs);
   return buttons;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "framework/language.h"
 
@@ -15,6 +16,7 @@ class QAbstractButton;
 class QDialog;
 class QHBoxLayout;
 class QLabel;
+class QTabWidget;
 class QPushButton;
 class QWidget;
 
@@ -90,6 +92,15 @@ struct OptionsButtons {
 };
 OptionsButtons MakeOptionsButtons(QDialog& dialog, framework::TextTable& texts, DefaultPlace place,
                                   const std::function<TextSink(QAbstractButton*)>& caption = {});
+
+// The text of `page`'s tab in `pages`, wherever the page stands (a page not shown keeps it).
+TextSink TabTextInto(QTabWidget* pages, QWidget* page);
+
+// Lays out a dialog of tabbed `pages` over its row of buttons (MakeOptionsButtons), applies
+// its texts and gives its controls their Alt letters, each of `tabs` a page of its own; the
+// buttons.
+OptionsButtons LayOutTabbedOptions(QDialog& dialog, QTabWidget* pages, framework::TextTable& texts,
+                                   DefaultPlace place, const std::vector<QWidget*>& tabs);
 
 // A warning box over `parent` with the suite's caption: where a dialog tells a failed save.
 TextSink WarningBox(QWidget* parent);
