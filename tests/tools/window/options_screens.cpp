@@ -3,6 +3,7 @@
 //
 //   options_screens OUTPUT_FOLDER THEME
 #include <QApplication>
+#include <QDir>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
   }
   {
     replicor::OptionsDialog dialog(replicor::ReplicorSettings{}, store,
-                                   QStringLiteral("/tmp/Quillmere"));
+                                   QDir::temp().filePath(QStringLiteral("Quillmere")));
     SavePages(dialog, dialog.findChild<QTabWidget*>(), run->out, QStringLiteral("replicor"));
   }
   return 0;
