@@ -45,6 +45,8 @@ constexpr int kSessionRole = Qt::UserRole + 1;
 constexpr int kSortRole = Qt::UserRole + 2;
 // The engine's selector of the read device.
 constexpr int kReadDevice = -2;
+// The engine's cache while this tool reads a disc.
+constexpr int64_t kCacheBytes = int64_t{1} << 20;
 
 QToolButton* ToolbarButton() {
   auto* button = new QToolButton;
@@ -283,6 +285,9 @@ void SalvaraWindow::BuildTexts() {
 void SalvaraWindow::Started() {
   // The unit words, as the texts gave them to the browser.
   words_.units = browser_.Words().units;
+  auto options = Sdk().Options();
+  options.CacheSize = kCacheBytes;
+  Sdk().SetOptions(options);
   window::AssignMnemonics(this);
   LoadDisc();
 }
@@ -304,6 +309,10 @@ void SalvaraWindow::LoadDisc() {
 
   const recorder::DiscState state = ReadDisc();
   discType_ = recorder::DiscTypeText(state.medium);
+  // A data disc is read at the drive's highest speed.
+  if (KindOf(state.medium, state.noDisc) == DiscKind::Data) {
+    Sdk().SetReadSpeed(Sdk().MaxReadSpeed());
+  }
   recorder::RunWithWaitForm(this, loading_, [this, &state] {
     disc_ = ListSessions(state.medium, state.noDisc, [this](int session) {
       SessionSize size;
