@@ -227,6 +227,8 @@ TEST_F(SalvaraExtractionTest, AFolderThatDoesNotReadSaysSoAndTheRestComesOff) {
     EXPECT_FALSE(browser.ShowFolder(QStringLiteral("\\docs\\2019")));
     EXPECT_EQ(browser.StatusText(), QStringLiteral("The folder /docs/2019 cannot be read."));
     EXPECT_EQ(browser.ListModel().Count(), 0);
+    // Extract all takes the root's rows: an empty folder shown leaves it to be had.
+    EXPECT_TRUE(window->ExtractAllButton().isEnabled());
 
     window->Extract(true);
     EXPECT_TRUE(window->LastExtractionFailed());

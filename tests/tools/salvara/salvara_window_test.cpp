@@ -129,6 +129,8 @@ TEST_F(SalvaraWindowTest, AnEmptyDriveShowsNoDiscAndNothingToDo) {
   for (QToolButton* button : {&window->ExtractButton(), &window->ExtractAllButton(),
                               &window->VerifyButton(), &window->PropertiesButton()}) {
     EXPECT_FALSE(button->isEnabled());
+    // Each command shows its picture; its hint names it.
+    EXPECT_FALSE(button->icon().isNull()) << button->toolTip().toStdString();
   }
   EXPECT_TRUE(messages_.isEmpty());
 }
