@@ -702,7 +702,10 @@ typedef struct TFileEntryData {
   TPackedDateTime CreationTime;
   TPackedDateTime AccessTime;
   int64_t UserParam; /* the caller's own value */
-  uint8_t Reserved[1060];
+  /* Entries read from a disc: 1 when the engine could not read the entry whole (a file whose
+   * entry did not read, a folder of which some or all of the contents did not), else 0. */
+  uint8_t Unreadable;
+  uint8_t Reserved[1059];
 } TFileEntryData;
 VX_STATIC_ASSERT(sizeof(TFileEntryData) == 2698, "TFileEntryData is 2698 bytes");
 

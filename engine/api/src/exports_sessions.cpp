@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "api/frame.h"
+#include "filesystems/disc_file_reader.h"
 #include "filesystems/iso/iso_session_reader.h"
 #include "filesystems/udf/udf_session_reader.h"
 #include "jobs/file_runs.h"
@@ -71,7 +72,9 @@ VX_API VxResult ReadDirectory(uint64_t directory, int32_t index, TFileEntryData*
     if (!folder) return VxResult{VX_BAD_PARAMETER};
     if (index < 0 || index >= folder->GetSize()) return VxResult{VX_INVALID_DIRECTORY_INDEX};
     const FileSys::FSObject* child = folder->ChildAt(static_cast<size_t>(index));
-    return child->FillEntry(record) ? VxResult{VX_OK} : VxResult{VX_BUFFER_TOO_SMALL};
+    if (!child->FillEntry(record)) return VxResult{VX_BUFFER_TOO_SMALL};
+    record.Unreadable = FileSys::HasUnreadableEntry(*child) ? 1 : 0;
+    return VxResult{VX_OK};
   });
 }
 

@@ -22,7 +22,8 @@ using namespace burntest;
 
 // The records of the reading exports, byte for byte as callers lay them out.
 static_assert(offsetof(TPackedDateTime, Second) == 5);
-static_assert(offsetof(TFileEntryData, Reserved) == 1638);
+static_assert(offsetof(TFileEntryData, Unreadable) == 1638);
+static_assert(offsetof(TFileEntryData, Reserved) == 1639);
 static_assert(offsetof(TISOVolumeInfoData, VolumeDescriptorAddress) == 256);
 static_assert(offsetof(TISOVolumeInfoData, VolumeSize) == 260);
 static_assert(offsetof(TISOVolumeInfoData, RootAddress) == 264);

@@ -101,6 +101,19 @@ TEST_F(DiscBrowserTest, AnUnreadableFolderSaysSoAndTheListDoesNotShowTheRoot) {
   EXPECT_EQ(browser.StatusText(), QStringLiteral("The folder /src cannot be read."));
   EXPECT_TRUE(browser.TotalsText().isEmpty());
 
+  // A folder the engine listed but could read only in part shows what did read, and says
+  // that it is not whole.
+  session.folders[kRootPath][0].unreadable = true;  // \lib
+  const DiscTree partly = session.Read();
+  browser.Load(partly, QString());
+  EXPECT_FALSE(browser.ShowFolder(QStringLiteral("\\lib")));
+  EXPECT_EQ(Names(),
+            (QStringList{QStringLiteral("src"), QStringLiteral("a.bin"), QStringLiteral("z.bin")}));
+  EXPECT_EQ(browser.StatusText(), QStringLiteral("The folder /lib cannot be read."));
+  browser.SetSelection({});
+  EXPECT_EQ(browser.StatusText(), QStringLiteral("The folder /lib cannot be read."));
+  EXPECT_TRUE(browser.ShowFolder(QStringLiteral("\\lib\\src")));
+
   browser.ShowSessionFailure(QStringLiteral("No disc"));
   EXPECT_FALSE(browser.HasSession());
   EXPECT_EQ(browser.TreeModel().rowCount(), 0);

@@ -17,6 +17,7 @@ struct FakeSession {
     int64_t size;  // -1: a folder
     int address = 0;
     QDateTime modified = {};
+    bool unreadable = false;  // the engine read the entry only in part
   };
   std::map<QString, std::vector<Item>> folders;
   std::vector<QString> listed = {};
@@ -33,6 +34,7 @@ struct FakeSession {
             entry.FileSize = item.size < 0 ? 0 : item.size;
             entry.Address = item.address;
             entry.DateTime = item.modified;
+            entry.Unreadable = item.unreadable;
             if (item.size < 0) entry.Attrib.Include(framework::sdk::TFileAttribute::ftDirectory);
             entries.push_back(entry);
           }

@@ -168,9 +168,9 @@ TEST_F(SessionSourceTest, ASessionThatCannotBeOpenedSaysWhy) {
     if (QLatin1String(disc) == QLatin1String("blank")) {
       toolstest::WriteFile(drive_ + QStringLiteral("/drive.ini"), "[disc]\ntype = dvd+r\n");
     } else if (QLatin1String(disc) == QLatin1String("damaged")) {
+      // The root's directory: nothing of the tree reads.
       PutDisc();
-      PutDisc(
-          QStringLiteral("unreadable = %1").arg(DirectoryAddress(iso_, QStringLiteral("DATA"))));
+      PutDisc(QStringLiteral("unreadable = %1").arg(DirectoryAddress(iso_, QStringLiteral("\\."))));
     }
     Start();
     {
@@ -184,6 +184,26 @@ TEST_F(SessionSourceTest, ASessionThatCannotBeOpenedSaysWhy) {
     }
     sdk_.SetActive(false);
   }
+}
+
+// A folder whose directory does not read leaves the rest of the session to read: the session
+// opens, and the folder is marked as one that cannot be read.
+TEST_F(SessionSourceTest, AFolderThatDoesNotReadIsMarkedAndTheRestReads) {
+  PutDisc();
+  PutDisc(QStringLiteral("unreadable = %1").arg(DirectoryAddress(iso_, QStringLiteral("DATA"))));
+  Start();
+  SessionSource source(sdk_);
+  const SessionOpenResult result = Open(source);
+  ASSERT_TRUE(result.opened) << result.errorText.toStdString();
+  const DiscFolder* root = source.Tree().Folder(kRootPath);
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(root->readable);
+  ASSERT_EQ(root->entries.size(), 2u);
+  EXPECT_EQ(root->entries[1].path, QStringLiteral("\\readme.txt"));
+  const DiscFolder* data = source.Tree().Folder(QStringLiteral("\\data"));
+  ASSERT_NE(data, nullptr);
+  EXPECT_FALSE(data->readable);
+  EXPECT_TRUE(data->entries.empty());
 }
 
 }  // namespace

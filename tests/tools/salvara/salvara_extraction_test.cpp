@@ -181,6 +181,66 @@ TEST_F(SalvaraExtractionTest, AFileWithUnreadableSectorsIsNamedAloneAndTheRunFai
   EXPECT_EQ(verifyErrors_, 1);
 }
 
+// A folder whose directory does not read, in the ISO 9660 tree of one disc and in the UDF tree
+// of another: the session opens with the rest, the folder says that it cannot be read, and
+// Extract all takes everything else, names the folder and fails.
+TEST_F(SalvaraExtractionTest, AFolderThatDoesNotReadSaysSoAndTheRestComesOff) {
+  struct Case {
+    const char* name;
+    QStringList maker;
+    // Bytes that stand only in the folder's directory: the identifier of the file in it.
+    QByteArray identifier;
+  };
+  const Case cases[] = {
+      {"iso9660", {}, QByteArrayLiteral("REPORT.TXT")},
+      {"udf",
+       {QStringLiteral("genisoimage"), QStringLiteral("-quiet"), QStringLiteral("-udf")},
+       QByteArrayLiteral("\x08report.txt")},
+  };
+  const QString source = MakeSource(dir_.filePath(QStringLiteral("source")));
+  QStringList whole = FilesBelow(source);
+  whole.removeAll(QStringLiteral("docs/2019/report.txt"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    toolstest::SimulatedDrives drives;
+    const QString drive = drives.Add(QStringLiteral("a"), QStringLiteral("none"));
+    const QByteArray image = PutTree(drive, source, {}, c.maker);
+    const qsizetype at = image.indexOf(c.identifier);
+    ASSERT_GT(at, 0);
+    ASSERT_EQ(image.indexOf(c.identifier, at + 1), -1);
+    PutTree(drive, source, QStringLiteral("unreadable = %1").arg(at / kSector), c.maker);
+    picked_ = out_ + QLatin1Char('/') + QLatin1String(c.name);
+    QDir().mkpath(picked_);
+    messages_.clear();
+    unreadable_.clear();
+
+    auto window = StartOnSession();
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('\n')).toStdString();
+    auto& browser = window->Browser();
+    ASSERT_TRUE(browser.ShowFolder(QStringLiteral("\\docs")));
+    bool listed = false;
+    for (int row = 0; row < browser.ListModel().Count(); ++row) {
+      const auto& entry = browser.ListModel().Row(row).entry;
+      if (entry.name == QStringLiteral("2019")) listed = entry.folder;
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_FALSE(browser.ShowFolder(QStringLiteral("\\docs\\2019")));
+    EXPECT_EQ(browser.StatusText(), QStringLiteral("The folder /docs/2019 cannot be read."));
+    EXPECT_EQ(browser.ListModel().Count(), 0);
+    // Extract all takes the root's rows: an empty folder shown leaves it to be had.
+    EXPECT_TRUE(window->ExtractAllButton().isEnabled());
+
+    window->Extract(true);
+    EXPECT_TRUE(window->LastExtractionFailed());
+    EXPECT_EQ(unreadable_, QSet<QString>{QStringLiteral("\\docs\\2019")});
+    EXPECT_EQ(FilesBelow(picked_), whole);
+    for (const QString& file : whole) {
+      EXPECT_EQ(Read(picked_ + QLatin1Char('/') + file), Read(source + QLatin1Char('/') + file))
+          << file.toStdString();
+    }
+  }
+}
+
 TEST_F(SalvaraExtractionTest, ASessionThatCannotBeOpenedIsToldOnce) {
   toolstest::SimulatedDrives drives;
   const QString source = MakeSource(dir_.filePath(QStringLiteral("source")));

@@ -38,16 +38,19 @@ class SalvaraTest : public ::testing::Test {
   }
 
   // A closed disc in `drive` holding the tree of `folder` as `xorriso -as mkisofs -R -J` makes
-  // it; the image's bytes.
-  static QByteArray PutTree(const QString& drive, const QString& folder,
-                            const QString& faults = {}) {
+  // it, or the program and options of `maker`; the image's bytes.
+  static QByteArray PutTree(const QString& drive, const QString& folder, const QString& faults = {},
+                            QStringList maker = {}) {
     const QString iso = drive + QStringLiteral("/disc.iso");
-    QProcess maker;
-    maker.start(QStringLiteral("xorriso"),
-                {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
-                 QStringLiteral("-R"), QStringLiteral("-J"), QStringLiteral("-o"), iso, folder});
-    EXPECT_TRUE(maker.waitForFinished(-1));
-    EXPECT_EQ(maker.exitCode(), 0) << maker.readAllStandardError().toStdString();
+    if (maker.isEmpty()) {
+      maker = {QStringLiteral("xorriso"), QStringLiteral("-as"), QStringLiteral("mkisofs"),
+               QStringLiteral("-quiet"),  QStringLiteral("-R"),  QStringLiteral("-J")};
+    }
+    QProcess making;
+    const QString program = maker.takeFirst();
+    making.start(program, maker + QStringList{QStringLiteral("-o"), iso, folder});
+    EXPECT_TRUE(making.waitForFinished(-1));
+    EXPECT_EQ(making.exitCode(), 0) << making.readAllStandardError().toStdString();
     QString ini = QStringLiteral("[disc]\ntype = dvd-rom\nimage = disc.iso\n");
     if (!faults.isEmpty()) ini += QStringLiteral("[faults]\n") + faults + QLatin1Char('\n');
     toolstest::WriteFile(drive + QStringLiteral("/drive.ini"), ini.toUtf8());

@@ -129,8 +129,28 @@ TEST_F(SalvaraWindowTest, AnEmptyDriveShowsNoDiscAndNothingToDo) {
   for (QToolButton* button : {&window->ExtractButton(), &window->ExtractAllButton(),
                               &window->VerifyButton(), &window->PropertiesButton()}) {
     EXPECT_FALSE(button->isEnabled());
+    // Each command shows its picture; its hint names it.
+    EXPECT_FALSE(button->icon().isNull()) << button->toolTip().toStdString();
   }
   EXPECT_TRUE(messages_.isEmpty());
+}
+
+// The engine keeps a cache of 1 MiB for this tool, and a data disc is read at the drive's
+// highest speed, whatever speed was set before.
+TEST_F(SalvaraWindowTest, ADataDiscIsReadAtTheHighestSpeedWithTheToolsCache) {
+  toolstest::SimulatedDrives drives;
+  discfixtures::PutIsoDisc(drives.Add(QStringLiteral("a"), QStringLiteral("none")),
+                           {{QStringLiteral("a.txt"), "small\n"}});
+  auto window = Start();
+  auto& sdk = window->Sdk();
+  EXPECT_EQ(sdk.Options().CacheSize, int64_t{1} << 20);
+  const int highest = sdk.MaxReadSpeed();
+  ASSERT_GT(highest, 0);
+  sdk.SetReadSpeed(1);
+  ASSERT_LT(sdk.ReadSpeed(), highest);
+  window->LoadDisc();
+  EXPECT_EQ(sdk.ReadSpeed(), highest);
+  EXPECT_EQ(window->Overview().rowCount(), 1);
 }
 
 TEST_F(SalvaraWindowTest, TranslatedHintsKeepTheirKeys) {

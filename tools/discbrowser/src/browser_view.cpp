@@ -1,15 +1,36 @@
 #include "discbrowser/browser_view.h"
 
 #include <QHeaderView>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "compilation/frame_icons.h"
+
 namespace discbrowser {
+
+QIcon CommandIcon(BrowserCommand command, const QWidget& widget) {
+  const auto standard = [&widget](QStyle::StandardPixmap pixmap) {
+    return widget.style()->standardIcon(pixmap, nullptr, &widget);
+  };
+  switch (command) {
+    case BrowserCommand::Extract:
+      return standard(QStyle::SP_DialogSaveButton);
+    case BrowserCommand::ExtractAll:
+      return standard(QStyle::SP_DirOpenIcon);
+    case BrowserCommand::Verify:
+      return standard(QStyle::SP_DialogApplyButton);
+    case BrowserCommand::Properties:
+      return compilation::FrameIcon("properties");
+  }
+  return {};
+}
 
 using Columns = compilation::FolderListModel;
 

@@ -91,17 +91,17 @@ bool DiscBrowser::ShowFolder(const QString& path) {
   selection_ = {};
   readable_ = folder && folder->readable;
   Totals totals;
-  if (readable_) {
+  if (folder) {
     for (const DiscEntry& entry : folder->entries) {
       totals.size += entry.size;
       ++(entry.folder ? totals.folders : totals.files);
     }
     list_.Show(folderPath, folder->entries);
-    status_ = framework::ShownDiscPath(folderPath);
   } else {
     list_.Show(folderPath, {});
-    status_ = words_.unreadableFolder.arg(framework::ShownDiscPath(folderPath));
   }
+  status_ = readable_ ? framework::ShownDiscPath(folderPath)
+                      : words_.unreadableFolder.arg(framework::ShownDiscPath(folderPath));
   SetFolderTotals(totals);
   return readable_;
 }

@@ -74,6 +74,8 @@ int64_t ReadFolder(Reading& reading, const QString& path, int depth) {
       const bool stopped = reading.stop && reading.stop->load();
       if (!loop && !stopped && depth < kMaxFolderDepth && !reading.folders.contains(row.path)) {
         row.size = ReadFolder(reading, row.path, depth + 1);
+        // Listed, but the engine could not read all of it: what it lists is only a part.
+        if (entries[i].Unreadable) reading.folders[row.path].readable = false;
       }
     }
     total += row.size;

@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
@@ -45,10 +46,14 @@ constexpr int kSessionRole = Qt::UserRole + 1;
 constexpr int kSortRole = Qt::UserRole + 2;
 // The engine's selector of the read device.
 constexpr int kReadDevice = -2;
+// The engine's cache while this tool reads a disc.
+constexpr int64_t kCacheBytes = int64_t{1} << 20;
 
+// A picture of 24 pixels; the button's hint names it.
 QToolButton* ToolbarButton() {
   auto* button = new QToolButton;
-  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  button->setIconSize({24, 24});
   button->setAutoRaise(true);
   button->setEnabled(false);
   return button;
@@ -85,6 +90,15 @@ SalvaraWindow::SalvaraWindow(framework::ToolContext& context, QWidget* parent)
   setMinimumSize(408, 320);
   info_->setEnabled(true);
   refresh_->setEnabled(true);
+  using discbrowser::BrowserCommand;
+  extract_->setIcon(discbrowser::CommandIcon(BrowserCommand::Extract, *this));
+  // Extract shows its caption beside its picture.
+  extract_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  extractAll_->setIcon(discbrowser::CommandIcon(BrowserCommand::ExtractAll, *this));
+  verify_->setIcon(discbrowser::CommandIcon(BrowserCommand::Verify, *this));
+  properties_->setIcon(discbrowser::CommandIcon(BrowserCommand::Properties, *this));
+  info_->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this));
+  refresh_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload, nullptr, this));
   pickFolder_ = [this](const QString& start) {
     return QFileDialog::getExistingDirectory(this, selectFolder_, start);
   };
@@ -283,6 +297,9 @@ void SalvaraWindow::BuildTexts() {
 void SalvaraWindow::Started() {
   // The unit words, as the texts gave them to the browser.
   words_.units = browser_.Words().units;
+  auto options = Sdk().Options();
+  options.CacheSize = kCacheBytes;
+  Sdk().SetOptions(options);
   window::AssignMnemonics(this);
   LoadDisc();
 }
@@ -304,6 +321,10 @@ void SalvaraWindow::LoadDisc() {
 
   const recorder::DiscState state = ReadDisc();
   discType_ = recorder::DiscTypeText(state.medium);
+  // A data disc is read at the drive's highest speed.
+  if (KindOf(state.medium, state.noDisc) == DiscKind::Data) {
+    Sdk().SetReadSpeed(Sdk().MaxReadSpeed());
+  }
   recorder::RunWithWaitForm(this, loading_, [this, &state] {
     disc_ = ListSessions(state.medium, state.noDisc, [this](int session) {
       SessionSize size;
@@ -417,7 +438,10 @@ void SalvaraWindow::UpdateCommands() {
   extractAction_->setEnabled(extract_->isEnabled());
   verifyAction_->setEnabled(verify_->isEnabled());
   propertiesAction_->setEnabled(properties_->isEnabled());
-  extractAll_->setEnabled(session && rows > 0);
+  // Extract all takes the root's rows, whichever folder the list shows.
+  const discbrowser::DiscFolder* root =
+      session ? source_.Tree().Folder(discbrowser::kRootPath) : nullptr;
+  extractAll_->setEnabled(root && !root->entries.empty());
   extractAllAction_->setEnabled(extractAll_->isEnabled());
 }
 

@@ -37,16 +37,17 @@ void OverviewWords::AddTo(framework::TextTable& texts) {
       .Add(QStringLiteral("Salvara"), QStringLiteral("NoSession"), noSession, into(noSession));
 }
 
+DiscKind KindOf(const framework::sdk::TMediumInfo& medium, bool noDisc) {
+  if (noDisc) return DiscKind::NoDisc;
+  return medium.ExtendedMediumType == TExtendedMediumType::emtCD_Audio ? DiscKind::AudioCd
+                                                                       : DiscKind::Data;
+}
+
 DiscSessions ListSessions(const framework::sdk::TMediumInfo& medium, bool noDisc,
                           const SessionSizeReader& readSize) {
   DiscSessions disc;
-  if (noDisc) return disc;
-  if (medium.ExtendedMediumType == TExtendedMediumType::emtCD_Audio) {
-    disc.kind = DiscKind::AudioCd;
-    return disc;
-  }
-  disc.kind = DiscKind::Data;
-  if (medium.LastSession <= 0) return disc;
+  disc.kind = KindOf(medium, noDisc);
+  if (disc.kind != DiscKind::Data || medium.LastSession <= 0) return disc;
   for (int i = medium.FirstSession; i <= medium.LastSession; ++i) {
     const SessionSize size = readSize(i);
     if (!size.read) {

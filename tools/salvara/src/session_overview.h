@@ -54,6 +54,9 @@ struct SessionSize {
 };
 using SessionSizeReader = std::function<SessionSize(int session)>;
 
+// What the medium `medium` is to the recovery tool (none when `noDisc`).
+DiscKind KindOf(const framework::sdk::TMediumInfo& medium, bool noDisc);
+
 // Reads the sessions of the medium `medium` (none when `noDisc`); on a worker.
 DiscSessions ListSessions(const framework::sdk::TMediumInfo& medium, bool noDisc,
                           const SessionSizeReader& readSize);

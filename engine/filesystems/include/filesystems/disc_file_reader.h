@@ -28,8 +28,8 @@ struct FileExtentsAttr final : IAttribute {
 
 // A file whose entry on the disc could not be read (its sector did not read, or what it holds
 // is no entry), or a folder whose contents could not be read. The file stands in the tree,
-// empty, so that the folder still lists it, and the folder stands there empty; their data are
-// nowhere to be had, and every reader of them reports them as unreadable.
+// empty, so that the folder still lists it, and the folder holds what of it did read; their
+// data are nowhere to be had, and every reader of them reports them as unreadable.
 struct UnreadableEntryAttr final : IAttribute {
   static constexpr AttributeKey kKey{"UnreadableEntryAttr"};
   std::unique_ptr<IAttribute> Clone() const override {

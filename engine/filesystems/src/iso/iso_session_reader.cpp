@@ -108,6 +108,12 @@ constexpr std::array<char, 2> Signature(SUSPKind kind) {
 
 bool Is(const SUSPHeader& header, SUSPKind kind) { return header.signature == Signature(kind); }
 
+void MarkUnreadable(FSObject& node) {
+  if (!HasUnreadableEntry(node)) {
+    node.AddAttribute(UnreadableEntryAttr::kKey, std::make_unique<UnreadableEntryAttr>());
+  }
+}
+
 // The bytes of an area up to its last whole entry: a record's System Use area may end in a
 // pad byte, and an area in an ST entry or in bytes that are no entry.
 size_t EntriesLength(std::span<const uint8_t> area) {
@@ -441,6 +447,14 @@ std::unique_ptr<DirectoryImpl> ISOSessionReader::ReadTree(uint8_t type,
   walk.volumeEnd = attr->volumeSpaceSize;
   sectors_.SetEnd(walk.volumeEnd);
   walk.pending.push_back({tree.get(), root.extent.le, root.dataLength.le, 0});
+  // A root of which no sector reads leaves nothing to list: the session does not open.
+  {
+    const auto first = walk.pending.front();
+    walk.pending.pop_front();
+    if (!ReadDirectory(walk, *first.directory, first.extent, first.length, first.depth)) {
+      throw KException(sectors_.FailureCode());
+    }
+  }
   while (!walk.pending.empty()) {
     const auto next = walk.pending.front();
     walk.pending.pop_front();
@@ -450,9 +464,9 @@ std::unique_ptr<DirectoryImpl> ISOSessionReader::ReadTree(uint8_t type,
   return tree;
 }
 
-void ISOSessionReader::ReadDirectory(Walk& walk, Directory& directory, uint32_t extent,
+bool ISOSessionReader::ReadDirectory(Walk& walk, Directory& directory, uint32_t extent,
                                      uint32_t length, uint32_t depth) {
-  if (!walk.visited.insert(extent).second) return;
+  if (!walk.visited.insert(extent).second) return true;
   const uint32_t count = length / kDiscSectorSize + (length % kDiscSectorSize != 0);
   // A directory must lie inside the volume that its descriptor measures.
   if (extent >= walk.volumeEnd || count > walk.volumeEnd - extent) {
@@ -470,9 +484,22 @@ void ISOSessionReader::ReadDirectory(Walk& walk, Directory& directory, uint32_t 
     }
   };
   KWideString lastName;
+  bool anyRead = count == 0;
   for (uint32_t s = 0; s < count; ++s) {
     const uint32_t sector = extent + s;
-    const DiscSector bytes = sectors_.Read(sector);
+    const auto read = sectors_.TryRead(sector);
+    if (!read) {
+      // ECMA-119 6.8.1.1: no record crosses a sector, so the other sectors still list their
+      // records. The folder is marked, so that it shows as unreadable rather than whole, and
+      // an import or a verification of it fails.
+      MarkUnreadable(directory);
+      keepExtents();
+      last = nullptr;
+      lastContinues = false;
+      continue;
+    }
+    anyRead = true;
+    const DiscSector& bytes = *read;
     const core::ByteView view(bytes);
     for (size_t at = 0; at + kRecordHead <= kDiscSectorSize;) {
       const uint8_t recordLength = view[at];
@@ -506,6 +533,7 @@ void ISOSessionReader::ReadDirectory(Walk& walk, Directory& directory, uint32_t 
       uint32_t childExtent = record.extent.le;
       uint32_t childLength = record.dataLength.le;
       bool directoryNode = isDirectory;
+      bool childUnreadable = false;
       if (walk.rockRidge) {
         // Without entries of its own a record keeps its ISO 9660 name and times.
         SystemUse su;
@@ -519,12 +547,15 @@ void ISOSessionReader::ReadDirectory(Walk& walk, Directory& directory, uint32_t 
           // The directory's own "." record tells its length; the placeholder's is its own.
           directoryNode = true;
           childExtent = *su.childLink;
-          // That record is the folder's first sector: one that does not read fails the tree
-          // as any other folder's sector does, rather than showing the folder empty.
+          // That record is the folder's first sector: one that does not read leaves the
+          // folder unreadable, as any folder whose sectors do not read.
           childLength = 0;
-          const DiscSector target = sectors_.Read(childExtent);
-          const auto dot = core::ByteView(target).read<DirectoryRecord>(0);
-          if (dot.length >= kRecordHead) childLength = dot.dataLength.le;
+          if (const auto target = sectors_.TryRead(childExtent)) {
+            const auto dot = core::ByteView(*target).read<DirectoryRecord>(0);
+            if (dot.length >= kRecordHead) childLength = dot.dataLength.le;
+          } else {
+            childUnreadable = true;
+          }
         }
       }
       name = SafeDiscName(std::move(name));
@@ -542,7 +573,9 @@ void ISOSessionReader::ReadDirectory(Walk& walk, Directory& directory, uint32_t 
             DirectoryAllocAttr::kKey,
             std::make_unique<DirectoryAllocAttr>(static_cast<int32_t>(childExtent), childLength));
         auto& added = directory.AddChild(std::move(name), std::move(node));
-        if (depth + 1 < kMaxDepth) {
+        if (childUnreadable) {
+          MarkUnreadable(added);
+        } else if (depth + 1 < kMaxDepth) {
           walk.pending.push_back({added.AsDirectory(), childExtent, childLength, depth + 1});
         }
         continue;
@@ -572,6 +605,7 @@ void ISOSessionReader::ReadDirectory(Walk& walk, Directory& directory, uint32_t 
     }
   }
   keepExtents();
+  return anyRead;
 }
 
 void ISOSessionReader::CollectSystemUse(core::ByteView area, size_t skip, SystemUse& found) {

@@ -346,17 +346,22 @@ TEST(ISOSessionReader, ReadsJolietOnlyFromItsOwnDescriptor) {
   }
 }
 
-// A relocated folder's first sector, which its child link names, is read like that of any other
-// folder: one that does not read fails the tree, instead of showing the folder empty.
-TEST(ISOSessionReader, ARelocatedFolderThatDoesNotReadFailsTheTree) {
-  const Scratch scratch("reader-relocated");
+// A folder whose sectors do not read (a plain one, or a relocated one whose child link names
+// its first sector) stays in the tree, marked as unreadable, with what of it did read; the
+// rest of the tree reads as it is. A root of which nothing reads fails the tree.
+TEST(ISOSessionReader, AFolderThatDoesNotReadIsMarkedAndTheRestReads) {
+  const Scratch scratch("reader-damaged-folder");
   // genisoimage moves the folder of the eighth level below rr_moved and links it from its
   // place.
   fs::create_directories(scratch / "tree/a/b/c/d/e/f/g/h");
   std::ofstream(scratch / "tree/a/b/c/d/e/f/g/h/deep.txt") << "deep";
+  fs::create_directories(scratch / "tree/lost");
+  std::ofstream(scratch / "tree/lost/gone.txt") << "gone";
+  std::ofstream(scratch / "tree/kept.txt") << "kept";
   const fs::path image = scratch / "image.iso";
   Shell("genisoimage -quiet -R -o '" + image.string() + "' '" + (scratch / "tree").string() + "'");
-  uint32_t folder = 0;
+  std::map<std::string, uint32_t> folderSector;
+  uint32_t rootSector = 0;
   {
     auto device = OpenImage(image);
     ISOSessionReader reader(*device, -1);
@@ -365,18 +370,46 @@ TEST(ISOSessionReader, ARelocatedFolderThatDoesNotReadFailsTheTree) {
     const auto found = ListTree(*tree);
     ASSERT_TRUE(found.contains("a/b/c/d/e/f/g/h/deep.txt"));
     ASSERT_TRUE(found.contains("rr_moved"));
-    const auto* alloc = dynamic_cast<const FileSys::DirectoryAllocAttr*>(
-        found.at("a/b/c/d/e/f/g/h").node->GetAttribute(FileSys::DirectoryAllocAttr::kKey));
-    ASSERT_TRUE(alloc);
-    folder = static_cast<uint32_t>(alloc->startSector);
+    for (const char* folder : {"a/b/c/d/e/f/g/h", "lost"}) {
+      const auto* alloc = dynamic_cast<const FileSys::DirectoryAllocAttr*>(
+          found.at(folder).node->GetAttribute(FileSys::DirectoryAllocAttr::kKey));
+      ASSERT_TRUE(alloc) << folder;
+      folderSector[folder] = static_cast<uint32_t>(alloc->startSector);
+    }
+    const auto* info =
+        dynamic_cast<const ISOSessionInfoAttr*>(tree->GetAttribute(ISOSessionInfoAttr::kKey));
+    ASSERT_TRUE(info);
+    rootSector = info->rootExtent;
   }
-  sessiontest::DamagedImage device(image, {folder});
-  ISOSessionReader reader(device, -1);
-  try {
+  for (const auto& [folder, sector] : folderSector) {
+    SCOPED_TRACE(folder);
+    sessiontest::DamagedImage device(image, {sector});
+    ISOSessionReader reader(device, -1);
     const auto tree = reader.ReadRockRidgeTree();
-    ADD_FAILURE() << "a tree of " << (tree ? ListTree(*tree).size() : 0) << " entries";
-  } catch (const KException& e) {
-    EXPECT_NE(e.Code(), VX_OK);
+    ASSERT_TRUE(tree);
+    const auto found = ListTree(*tree);
+    ASSERT_TRUE(found.contains(folder));
+    const auto& damaged = *found.at(folder).node;
+    ASSERT_TRUE(damaged.AsDirectory());
+    EXPECT_TRUE(damaged.AsDirectory()->Children().empty());
+    EXPECT_TRUE(FileSys::HasUnreadableEntry(damaged));
+    EXPECT_FALSE(FileSys::HasUnreadableEntry(*tree));
+    ASSERT_TRUE(found.contains("kept.txt"));
+    EXPECT_EQ(found.at("kept.txt").bytes(device), "kept");
+    EXPECT_FALSE(FileSys::HasUnreadableEntry(*found.at("kept.txt").node));
+    const std::string other = folder == "lost" ? "a/b/c/d/e/f/g/h/deep.txt" : "lost/gone.txt";
+    EXPECT_TRUE(found.contains(other));
+  }
+  for (const auto read :
+       {&ISOSessionReader::ReadISO9660Tree, &ISOSessionReader::ReadRockRidgeTree}) {
+    sessiontest::DamagedImage device(image, {rootSector});
+    ISOSessionReader reader(device, -1);
+    try {
+      const auto tree = (reader.*read)();
+      ADD_FAILURE() << "a tree of " << (tree ? ListTree(*tree).size() : 0) << " entries";
+    } catch (const KException& e) {
+      EXPECT_NE(e.Code(), VX_OK);
+    }
   }
 }
 

@@ -7,12 +7,18 @@
 
 #include "discbrowser/disc_browser.h"
 
+class QIcon;
 class QLabel;
 class QSplitter;
 class QTableView;
 class QTreeView;
 
 namespace discbrowser {
+
+// The pictures of the browser's commands on a tool's toolbar, the same in every tool, in the
+// style of `widget`.
+enum class BrowserCommand { Extract, ExtractAll, Verify, Properties };
+QIcon CommandIcon(BrowserCommand command, const QWidget& widget);
 
 class BrowserView : public QWidget {
   Q_OBJECT

@@ -63,8 +63,9 @@ class DiscBrowser : public QObject {
   void ShowSessionFailure(const QString& reason);
   bool HasSession() const { return treeData_ != nullptr; }
 
-  // Lists the folder at `path`. False for a folder that cannot be read: the list stays empty
-  // and the status says so; the list never falls back to another folder.
+  // Lists the folder at `path`. False for a folder that cannot be read whole: the list shows
+  // what of it did read (nothing when none) and the status says so; the list never falls back
+  // to another folder.
   bool ShowFolder(const QString& path);
   QString CurrentFolder() const { return current_; }
   bool FolderReadable() const { return readable_; }

@@ -35,7 +35,8 @@ struct DiscEntry {
 };
 
 struct DiscFolder {
-  // False when the engine could not list the folder: it is shown as unreadable, not as empty.
+  // False when the engine could not list the folder, or could read only part of it: it is
+  // shown as unreadable, with what did read, not as empty or whole.
   bool readable = true;
   std::vector<DiscEntry> entries;  // in the engine's order
 };

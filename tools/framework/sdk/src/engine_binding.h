@@ -23,6 +23,8 @@ namespace framework::sdk {
   X(SetBurnDevice)                              \
   X(SetReadDevice)                              \
   X(SetReadSpeed)                               \
+  X(GetReadSpeed)                               \
+  X(GetMaxReadSpeed)                            \
   X(EjectDevice)                                \
   X(CloseDevice)                                \
   X(LockMedium)                                 \

@@ -90,6 +90,7 @@ TFileEntry EntryOf(const TFileEntryData& data) {
   entry.AccessTime = Unpacked(data.AccessTime);
   entry.Attrib = AttributesOfMask(data.Attrib);
   entry.UserParam = data.UserParam;
+  entry.Unreadable = data.Unreadable != 0;
   return entry;
 }
 
@@ -460,6 +461,20 @@ void TYarrowkinSDK::RestoreReadDevice() {
 void TYarrowkinSDK::SetReadSpeed(int speed) {
   RequireActive();
   Store(engine_->call.SetReadSpeed(kSelectorReadDevice, speed));
+}
+
+int TYarrowkinSDK::ReadSpeed() {
+  RequireActive();
+  int32_t speed = -1;
+  if (!Store(engine_->call.GetReadSpeed(kSelectorReadDevice, &speed))) return -1;
+  // The engine answers 0 while the maximum is asked for.
+  return speed == 0 ? MaxReadSpeed() : speed;
+}
+
+int TYarrowkinSDK::MaxReadSpeed() {
+  RequireActive();
+  int32_t speed = -1;
+  return Store(engine_->call.GetMaxReadSpeed(kSelectorReadDevice, &speed)) ? speed : -1;
 }
 
 bool TYarrowkinSDK::WithReadDevice(int index, const std::function<int()>& call) {
@@ -1085,14 +1100,15 @@ bool TYarrowkinSDK::ReadDirectory(uint64_t session, const QString& path,
 QString TYarrowkinSDK::VolumeLabel(uint64_t session) {
   RequireActive();
   if (session == 0) return {};
-  auto iso = std::make_unique<TISOVolumeInfoData>();
-  if (engine_->call.GetISOVolumeInformation(session, iso.get()) == VX_OK) {
-    const QString label = FieldText(iso->VolumeLabel).trimmed();
-    if (!label.isEmpty()) return label;
-  }
+  // A session with a UDF volume is named by it, even when its label is blank; the ISO 9660
+  // label names only a session without one.
   auto udf = std::make_unique<TUDFVolumeInfoData>();
   if (engine_->call.GetUDFVolumeInformation(session, udf.get()) == VX_OK) {
     return FieldText(udf->VolumeLabel).trimmed();
+  }
+  auto iso = std::make_unique<TISOVolumeInfoData>();
+  if (engine_->call.GetISOVolumeInformation(session, iso.get()) == VX_OK) {
+    return FieldText(iso->VolumeLabel).trimmed();
   }
   return {};
 }

@@ -120,7 +120,9 @@ class ISOSessionReader {
   // The first descriptor that `wanted` takes, searched as FindVolumeDescriptor searches.
   std::optional<uint32_t> FindDescriptor(
       std::span<uint8_t, 2048> buffer, const std::function<bool(std::span<const uint8_t>)>& wanted);
-  void ReadDirectory(Walk& walk, Directory& directory, uint32_t extent, uint32_t length,
+  // Lists one folder's records into `directory`, marking it when a sector of it does not read;
+  // false when none of them reads.
+  bool ReadDirectory(Walk& walk, Directory& directory, uint32_t extent, uint32_t length,
                      uint32_t depth);
   void CollectSystemUse(core::ByteView area, size_t skip, SystemUse& found);
   bool ReadContinuationBytes(uint32_t block, uint32_t offset, uint32_t length,

@@ -211,6 +211,9 @@ struct TFileEntry {
   QDateTime AccessTime;
   TFileAttributes Attrib;
   int64_t UserParam = 0;
+  // Read from a disc: the engine could not read the entry whole (a file whose entry did not
+  // read, a folder of which some or all of the contents did not).
+  bool Unreadable = false;
 };
 
 // What a drive can do, as the engine's capability ids name it: the flags the tools show.

@@ -96,8 +96,12 @@ class TYarrowkinSDK : public QObject {
   bool SetReadImage(const QString& imagePath);
   // From a SetReadImage that succeeded until another read device is chosen.
   bool ReadsImage() const { return readsImage_; }
-  // The read speed of the read device in KB/s.
+  // The read speed of the read device in KB/s; -1 asks for the drive's maximum.
   void SetReadSpeed(int speed);
+  // The read device's read speed and its highest one, in KB/s (the maximum itself while the
+  // maximum is asked for); -1 when the drive cannot tell.
+  int ReadSpeed();
+  int MaxReadSpeed();
   bool EjectDevice(int index);
   // Closes the tray, for a disc put on it.
   bool CloseDevice(int index);
