@@ -13,15 +13,16 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "compilation/frame_icons.h"
 #include "discbrowser/browser_view.h"
@@ -178,14 +179,11 @@ void ExtravaWindow::BuildToolbar() {
     b->setAutoRaise(true);
     return b;
   };
-  const auto standard = [this](QStyle::StandardPixmap pixmap) {
-    return style()->standardIcon(pixmap, nullptr, this);
-  };
   open_ = button(compilation::FrameIcon("disc"));
-  extract_ = button(standard(QStyle::SP_DialogSaveButton));
+  extract_ = button(compilation::FrameIcon("extract"));
   extract_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  extractAll_ = button(standard(QStyle::SP_DirOpenIcon));
-  verify_ = button(standard(QStyle::SP_DialogApplyButton));
+  extractAll_ = button(compilation::FrameIcon("extract_all"));
+  verify_ = button(compilation::FrameIcon("verify"));
   properties_ = button(compilation::FrameIcon("properties"));
 }
 
@@ -345,7 +343,6 @@ void ExtravaWindow::OpenImage(const QString& path) {
   }
   openedImage_ = path;
   imageFile_ = image.path;
-  loadedOnce_ = false;
   LoadImage(image.path, false);
 }
 
@@ -358,16 +355,31 @@ void ExtravaWindow::LoadImage(const QString& imageFile, bool lastAttempt) {
     loadingPanel_->setWindowModality(Qt::WindowModal);
   }
   if (!commandLine_.exitAfterRun) loadingPanel_->show();
+  // The runner takes one run at a time: a load asked for while the last one has still to hand
+  // over its end (a load that failed, a second attempt, another image opened at once) starts
+  // when it has.
+  queuedLoad_ = imageFile;
+  if (!loader_.Running()) StartQueuedLoad();
+}
+
+void ExtravaWindow::StartQueuedLoad() {
+  if (queuedLoad_.isEmpty()) return;
+  const QString imageFile = std::exchange(queuedLoad_, QString());
+  const int run = ++loadRun_;
   auto& sdk = sdk_;
   loader_.Start(
       1, [&sdk, imageFile](int) { return ReadImage(sdk, imageFile); },
-      [this](int, ImageLoad load) { Loaded(load); }, [](bool) {});
+      [this, run](int, ImageLoad load) {
+        // What a load of an image closed since then read is dropped.
+        if (run == loadRun_) Loaded(load);
+      },
+      [this](bool) { StartQueuedLoad(); });
 }
 
 void ExtravaWindow::Loaded(const ImageLoad& load) {
   if (!load.Ok()) {
     if (loadingPanel_) loadingPanel_->hide();
-    Fail(LoadFailureText(load));
+    Warn(LoadFailureText(load));
     LoadEnded(false);
     return;
   }
@@ -391,7 +403,7 @@ void ExtravaWindow::SessionOpened(const discbrowser::SessionOpenResult& result) 
     failed.code = result.code;
     failed.codeText = result.errorText;
     browser_.ShowSessionFailure(result.errorText);
-    Fail(LoadFailureText(failed));
+    Warn(LoadFailureText(failed));
     LoadEnded(false);
     return;
   }
@@ -413,6 +425,12 @@ void ExtravaWindow::ShowTracks(const std::vector<ImageTrack>& tracks) {
     tracks_->appendRow({name, size});
   }
   browser_.Clear();
+  // One root node stands for the disc; selecting it lists nothing, the tracks stay.
+  {
+    const QSignalBlocker quiet(view_->Tree()->selectionModel());
+    browser_.TreeModel().Build(discbrowser::DiscTree{}, words_.audioCd);
+  }
+  view_->Tree()->viewport()->update();
   // The tracks take the folder list's place and width.
   auto sizes = view_->Splitter()->sizes();
   view_->List()->hide();
@@ -428,22 +446,30 @@ void ExtravaWindow::LoadEnded(bool ok) {
   if (loadingPanel_) loadingPanel_->hide();
   state_.open = ok;
   state_.rows = !ok ? 0 : state_.audio ? tracks_->rowCount() : browser_.ListModel().Count();
-  if (ok && state_.rows == 0 && !lastAttempt_) {
-    // An image whose root lists nothing is read once more with the engine started afresh.
-    source_->Close();
+  if (state_.rows == 0 && !lastAttempt_) {
+    // An image that could not be read, or whose root lists nothing, is read once more with
+    // the engine started afresh.
+    ClearShown();
     sdk_.SetActive(false);
     sdk_.SetActive(true);
     if (sdk_.Active()) {
       sdk_.GetDevices();
       if (sdk_.DeviceCount() > 0) sdk_.SetBurnDevice(1);
-      // After the loader's run has ended: the runner takes one run at a time.
-      QTimer::singleShot(0, this, [this] { LoadImage(imageFile_, true); });
+      LoadImage(imageFile_, true);
       return;
     }
   }
   if (ok) setWindowTitle(Caption(openedImage_));
+  // A load that failed twice leaves the window empty (the status saying why a session could
+  // not be opened), with nothing to close or check.
+  if (!ok) state_ = {};
   UpdateCommands();
+  if (!ok) exitCode_ = 1;
   emit ImageLoaded(ok);
+  if (!ok && commandLine_.exitAfterRun) {
+    close();
+    return;
+  }
   if (!runningCommandLine_) return;
   runningCommandLine_ = false;
   if (!ok) return;
@@ -457,16 +483,22 @@ void ExtravaWindow::LoadEnded(bool ok) {
 
 void ExtravaWindow::CloseImage() {
   setWindowTitle(Caption());
+  queuedLoad_.clear();
+  ++loadRun_;
   loader_.Cancel();
+  ClearShown();
+  openedImage_.clear();
+  imageFile_.clear();
+  UpdateCommands();
+}
+
+void ExtravaWindow::ClearShown() {
   source_->Close();
   browser_.Clear();
   tracks_->removeRows(0, tracks_->rowCount());
   trackView_->hide();
   view_->List()->show();
-  openedImage_.clear();
-  imageFile_.clear();
   state_ = {};
-  UpdateCommands();
 }
 
 void ExtravaWindow::UpdateCommands() {
@@ -598,12 +630,22 @@ void ExtravaWindow::Verify() {
 
 void ExtravaWindow::ShowProperties() {
   if (!CommandsFor(state_).properties) return;
-  if (state_.audio) return;
-  const auto selected = view_->SelectedRows();
-  if (selected.empty()) return;
   auto& list = browser_.ListModel();
-  const auto properties =
-      discbrowser::PropertiesOf(list.Row(selected.front()), list.Types(), browser_.Words().units);
+  discbrowser::ListRow row;
+  if (state_.audio) {
+    // A track as the file it is saved as: its name, the WAVE type and its audio bytes.
+    const auto selected = trackView_->selectionModel()->selectedRows();
+    if (selected.isEmpty()) return;
+    const QModelIndex index = selected.front();
+    row.entry.name = index.data().toString();
+    row.entry.path = discbrowser::ChildPath(discbrowser::kRootPath, row.entry.name);
+    row.entry.size = index.siblingAtColumn(1).data(Qt::UserRole + 2).toLongLong();
+  } else {
+    const auto selected = view_->SelectedRows();
+    if (selected.empty()) return;
+    row = list.Row(selected.front());
+  }
+  const auto properties = discbrowser::PropertiesOf(row, list.Types(), browser_.Words().units);
   auto* window = new discbrowser::PropertiesWindow(properties, list.Types(), this);
   window->setAttribute(Qt::WA_DeleteOnClose);
   ShowDialog(*window);
