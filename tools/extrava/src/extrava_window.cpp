@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -107,8 +108,14 @@ ExtravaWindow::ExtravaWindow(framework::ToolContext& context, CommandLine comman
   trackView_->setSelectionBehavior(QAbstractItemView::SelectRows);
   trackView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   trackView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Drawn as the folder list is: one line a row, no grid, the list's first two columns.
+  trackView_->setShowGrid(false);
+  trackView_->setWordWrap(false);
   trackView_->verticalHeader()->hide();
-  trackView_->horizontalHeader()->setStretchLastSection(true);
+  trackView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  trackView_->verticalHeader()->setDefaultSectionSize(
+      view_->List()->verticalHeader()->defaultSectionSize());
+  trackView_->horizontalHeader()->setHighlightSections(false);
   trackView_->setContextMenuPolicy(Qt::CustomContextMenu);
   trackView_->hide();
 
@@ -416,7 +423,8 @@ void ExtravaWindow::SessionOpened(const discbrowser::SessionOpenResult& result) 
 void ExtravaWindow::ShowTracks(const std::vector<ImageTrack>& tracks) {
   tracks_->removeRows(0, tracks_->rowCount());
   for (const ImageTrack& track : tracks) {
-    auto* name = new QStandardItem(QIcon::fromTheme(QStringLiteral("audio-x-generic")), track.name);
+    auto* name =
+        new QStandardItem(browser_.ListModel().Types().Icon(track.name, false), track.name);
     name->setData(track.number, kTrackRole);
     name->setData(track.name, Qt::UserRole + 2);
     auto* size = new QStandardItem(QLocale().toString(static_cast<qlonglong>(track.bytes)));
@@ -668,9 +676,19 @@ void ExtravaWindow::ShowDialog(QDialog& dialog) {
 }
 
 void ExtravaWindow::LoadColumns() {
+  QTableView* list = view_->List();
+  // Unless stored, the date column is as wide as a date and time of this locale are.
+  constexpr int kModified = 3;
+  discbrowser::DiscEntry dated;
+  dated.modified = QDateTime(QDate(2000, 12, 28), QTime(23, 58));
+  const int dateWidth =
+      list->fontMetrics().horizontalAdvance(discbrowser::FileListModel::ModifiedText(dated)) +
+      2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list) + 8;
+  list->setColumnWidth(kModified, std::max(list->columnWidth(kModified), dateWidth));
   for (int c = 0; c < kListColumns; ++c) {
-    if (settings_.columns[c]) view_->List()->setColumnWidth(c, *settings_.columns[c]);
+    if (settings_.columns[c]) list->setColumnWidth(c, *settings_.columns[c]);
   }
+  for (int c = 0; c < kTrackColumns; ++c) trackView_->setColumnWidth(c, list->columnWidth(c));
 }
 
 void ExtravaWindow::SaveColumns() {
