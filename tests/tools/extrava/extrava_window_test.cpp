@@ -184,6 +184,9 @@ TEST_F(ExtravaWindowTest, AnAudioImageShowsTheDiscAndATracksProperties) {
   QTableView& view = window->TrackView();
   view.selectionModel()->select(view.model()->index(1, 0),
                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  // The status line counts the chosen track as the file it is saved as.
+  EXPECT_TRUE(window->View().TotalsLabel()->text().contains("Files: 1"))
+      << window->View().TotalsLabel()->text().toStdString();
   QStringList shown;
   window->SetDialogRunner([&](QDialog& dialog) {
     for (const auto* field : dialog.findChildren<QLineEdit*>()) shown << field->text();

@@ -47,6 +47,8 @@ const QString kSection = QStringLiteral("Extrava");
 constexpr int kReadDevice = -2;
 // The tracks' list: the file name and its size, the disc's track number kept with the row.
 constexpr int kTrackRole = Qt::UserRole + 1;
+// What a track's cell sorts by: its name, its bytes.
+constexpr int kSortRole = Qt::UserRole + 2;
 constexpr int kTrackColumns = 2;
 constexpr int kTreeWidth = 185;
 
@@ -101,7 +103,7 @@ ExtravaWindow::ExtravaWindow(framework::ToolContext& context, CommandLine comman
   SetQuestions(nullptr);
 
   sortedTracks_->setSourceModel(tracks_);
-  sortedTracks_->setSortRole(Qt::UserRole + 2);
+  sortedTracks_->setSortRole(kSortRole);
   trackView_->setModel(sortedTracks_);
   trackView_->setSortingEnabled(true);
   trackView_->sortByColumn(0, Qt::AscendingOrder);
@@ -426,9 +428,9 @@ void ExtravaWindow::ShowTracks(const std::vector<ImageTrack>& tracks) {
     auto* name =
         new QStandardItem(browser_.ListModel().Types().Icon(track.name, false), track.name);
     name->setData(track.number, kTrackRole);
-    name->setData(track.name, Qt::UserRole + 2);
+    name->setData(track.name, kSortRole);
     auto* size = new QStandardItem(QLocale().toString(static_cast<qlonglong>(track.bytes)));
-    size->setData(static_cast<qlonglong>(track.bytes), Qt::UserRole + 2);
+    size->setData(static_cast<qlonglong>(track.bytes), kSortRole);
     size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tracks_->appendRow({name, size});
   }
@@ -529,7 +531,18 @@ void ExtravaWindow::UpdateCommands() {
   properties_->setEnabled(on.properties);
 }
 
-void ExtravaWindow::SelectionChanged() { UpdateCommands(); }
+void ExtravaWindow::SelectionChanged() {
+  UpdateCommands();
+  if (!state_.audio) return;
+  // The tracks chosen, counted as the files they are saved as; nothing chosen: no totals.
+  discbrowser::Totals chosen;
+  for (const QModelIndex& index : trackView_->selectionModel()->selectedRows(1)) {
+    chosen.size += index.data(kSortRole).toLongLong();
+    ++chosen.files;
+  }
+  view_->TotalsLabel()->setText(
+      chosen.files ? discbrowser::SelectionTotalsText(chosen, browser_.Words()) : QString());
+}
 
 void ExtravaWindow::SelectAll() {
   if (state_.audio) {
@@ -647,7 +660,7 @@ void ExtravaWindow::ShowProperties() {
     const QModelIndex index = selected.front();
     row.entry.name = index.data().toString();
     row.entry.path = discbrowser::ChildPath(discbrowser::kRootPath, row.entry.name);
-    row.entry.size = index.siblingAtColumn(1).data(Qt::UserRole + 2).toLongLong();
+    row.entry.size = index.siblingAtColumn(1).data(kSortRole).toLongLong();
   } else {
     const auto selected = view_->SelectedRows();
     if (selected.empty()) return;
