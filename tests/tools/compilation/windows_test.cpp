@@ -332,7 +332,8 @@ TEST(DropTest, CopiedFilesOfAFileManagerArePasted) {
 // Every command picture of the frame draws something at the toolbar's size, and the names the
 // code asks for are those the library holds.
 TEST(FrameIcons, EveryPictureDrawsAtSixteenPixels) {
-  const QStringList used = {"up", "add", "new_folder", "remove", "properties", "paste", "disc"};
+  const QStringList used = {"up",    "add",     "new_folder",  "remove", "properties",
+                            "paste", "extract", "extract_all", "verify", "disc"};
   for (const QString& name : used) {
     SCOPED_TRACE(name.toStdString());
     const QImage image = FrameIcon(name.toLatin1().constData()).pixmap(16, 16).toImage();

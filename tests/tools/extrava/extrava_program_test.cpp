@@ -136,6 +136,9 @@ TEST_F(ExtravaProgramTest, ACutImageOrAMissingOneFailsWithoutWaiting) {
   EXPECT_EQ(cutRun.code, 1);
   EXPECT_TRUE(cutRun.err.contains("block.bin")) << cutRun.err.toStdString();
   EXPECT_EQ(Extrava({Path("none.iso"), Path("out2"), "-X"}).code, 1);
+  // An image that cannot be read is tried twice, and the run ends all the same.
+  WriteFile(Path("empty.iso"), {});
+  EXPECT_EQ(Extrava({Path("empty.iso"), Path("out4"), "-X"}).code, 1);
   // A cue sheet whose BIN is not there.
   WriteFile(Path("lost.cue"),
             "FILE \"lost.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n");

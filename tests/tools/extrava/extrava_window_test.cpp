@@ -10,13 +10,18 @@
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtEndian>
 
 #include "disc_images.h"
+#include "discbrowser/browser_view.h"
 #include "discbrowser/checksum_window.h"
 #include "framework/desktop.h"
 #include "tools_test_support.h"
@@ -159,6 +164,58 @@ TEST_F(ExtravaWindowTest, CloseLeavesNothingToExtractAndTheChecksumIsTheBins) {
   window->ExtractAll();
   EXPECT_FALSE(asked);
   EXPECT_FALSE(QFileInfo::exists(dir_.filePath("out")));
+}
+
+// An audio image shows one root node for the disc beside its tracks; a track's properties are
+// those of the WAVE file it is saved as.
+TEST_F(ExtravaWindowTest, AnAudioImageShowsTheDiscAndATracksProperties) {
+  const auto image = discimages::BinCueImage(dir_.path());
+  auto window = Start();
+  ASSERT_TRUE(Open(*window, image.path)) << messages_.join('\n').toStdString();
+  auto& tree = window->Browser().TreeModel();
+  ASSERT_EQ(tree.rowCount(), 1);
+  EXPECT_EQ(tree.RootIndex().data().toString(), window->TextsOfWindow().audioCd);
+  EXPECT_EQ(tree.rowCount(tree.RootIndex()), 0);
+  // Selecting the node leaves the tracks as they are.
+  window->View().Tree()->setCurrentIndex(tree.RootIndex());
+  EXPECT_EQ(window->State().rows, 3);
+  EXPECT_TRUE(window->View().StatusLabel()->text().isEmpty());
+
+  QTableView& view = window->TrackView();
+  view.selectionModel()->select(view.model()->index(1, 0),
+                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  // The status line counts the chosen track as the file it is saved as.
+  EXPECT_TRUE(window->View().TotalsLabel()->text().contains("Files: 1"))
+      << window->View().TotalsLabel()->text().toStdString();
+  QStringList shown;
+  window->SetDialogRunner([&](QDialog& dialog) {
+    for (const auto* field : dialog.findChildren<QLineEdit*>()) shown << field->text();
+  });
+  window->ShowProperties();
+  const int64_t bytes = image.tracks[1].content.size();
+  EXPECT_TRUE(shown.contains("Track 02.wav")) << shown.join('|').toStdString();
+  EXPECT_TRUE(shown.join('|').contains(QLocale().toString(static_cast<qlonglong>(bytes))))
+      << shown.join('|').toStdString();
+}
+
+// An image that cannot be read (an empty file) is tried twice, the engine started afresh in
+// between, and the window stays empty; the next image opens as if nothing had gone before.
+TEST_F(ExtravaWindowTest, AFailedLoadIsTriedOnceMoreAndTheNextImageOpens) {
+  const QString junk = dir_.filePath("junk.iso");
+  toolstest::WriteFile(junk, {});
+  const auto iso = discimages::IsoImage(dir_.path());
+  auto window = Start();
+  EXPECT_FALSE(Open(*window, junk));
+  EXPECT_EQ(messages_.filter(QRegularExpression("^Error [1-5]")).size(), 2)
+      << messages_.join('\n').toStdString();
+  EXPECT_FALSE(window->State().open);
+  EXPECT_FALSE(window->windowTitle().contains("junk"));
+  messages_.clear();
+  ASSERT_TRUE(Open(*window, iso.path)) << messages_.join('\n').toStdString();
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
+  EXPECT_TRUE(window->State().open);
+  EXPECT_GT(window->State().rows, 0);
+  EXPECT_TRUE(window->windowTitle().contains(iso.path));
 }
 
 // The digest the checksum window shows is md5sum's of the image's file, for a cue sheet of the

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Draws the command pictures of the compilation frame and the tools built on it: go up, add
-files, new folder, remove, properties, paste, and the disc of the preparation window. They are
-drawn in the look of the launcher's default set (its outline, paper and disc fills and round
-badges, taken from the launcher's drawing script) on a 32 x 32 grid with heavier lines, so that
-they stay readable at 16 px. Run it again after a change; it rewrites the SVG files beside it
-and icons.qrc."""
+files, new folder, remove, properties, paste, extract, extract all, verify, and the disc of the
+preparation window. They are drawn in the look of the launcher's default set (its outline,
+paper and disc fills and round badges, taken from the launcher's drawing script) on a 32 x 32
+grid with heavier lines, so that they stay readable at 16 px. Run it again after a change; it
+rewrites the SVG files beside it and icons.qrc."""
 import os
 import sys
 
@@ -22,6 +22,8 @@ BADGES = {
     "plus": [("path", {"d": "M12 5v14M5 12h14", "stroke": "C", "w": 4.6})],
     "minus": [("path", {"d": "M5 12h14", "stroke": "C", "w": 4.6})],
     "up": [("path", {"d": "M12 19.5V6M6 11.5L12 5.5l6 6", "stroke": "C", "w": 4})],
+    "down": [("path", {"d": "M12 4.5V18M6 12.5l6 6 6-6", "stroke": "C", "w": 4})],
+    "check": [("path", {"d": "M5.5 12.5l4.5 4.5 8.5-9", "stroke": "C", "w": 4})],
     "info": [("circle", {"cx": 12, "cy": 5.8, "r": 2.6, "fill": "C"}),
              ("path", {"d": "M9.8 10h4.4v10H9.8z", "fill": "C"})],
 }
@@ -78,18 +80,24 @@ def svg(style, body, side=32):
             % (side, side, side, side, "".join(style.defs), "\n".join(body)))
 
 
+# Each picture with a badge: what it shows, and its badge and colour.
+BADGED = {
+    "up": (folder, "up", BLUE),
+    "add": (paper, "plus", GREEN),
+    "new_folder": (folder, "plus", GREEN),
+    "remove": (paper, "minus", RED),
+    "properties": (paper, "info", BLUE),
+    "extract": (paper, "down", GREEN),
+    "extract_all": (folder, "down", GREEN),
+    "verify": (paper, "check", GREEN),
+}
+
+
 def picture(name):
     style = launcher.Style("default")
-    if name == "up":
-        body = folder(style) + badge(style, "up", BLUE)
-    elif name == "add":
-        body = paper(style) + badge(style, "plus", GREEN)
-    elif name == "new_folder":
-        body = folder(style) + badge(style, "plus", GREEN)
-    elif name == "remove":
-        body = paper(style) + badge(style, "minus", RED)
-    elif name == "properties":
-        body = paper(style) + badge(style, "info", BLUE)
+    if name in BADGED:
+        shape, mark, colour = BADGED[name]
+        body = shape(style) + badge(style, mark, colour)
     elif name == "paste":
         body = clipboard(style)
     else:
@@ -98,7 +106,8 @@ def picture(name):
     return svg(style, body)
 
 
-NAMES = ["up", "add", "new_folder", "remove", "properties", "paste", "disc"]
+NAMES = ["up", "add", "new_folder", "remove", "properties", "paste", "extract", "extract_all",
+         "verify", "disc"]
 
 
 def main():

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -13,15 +14,16 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "compilation/frame_icons.h"
 #include "discbrowser/browser_view.h"
@@ -45,6 +47,8 @@ const QString kSection = QStringLiteral("Extrava");
 constexpr int kReadDevice = -2;
 // The tracks' list: the file name and its size, the disc's track number kept with the row.
 constexpr int kTrackRole = Qt::UserRole + 1;
+// What a track's cell sorts by: its name, its bytes.
+constexpr int kSortRole = Qt::UserRole + 2;
 constexpr int kTrackColumns = 2;
 constexpr int kTreeWidth = 185;
 
@@ -99,15 +103,21 @@ ExtravaWindow::ExtravaWindow(framework::ToolContext& context, CommandLine comman
   SetQuestions(nullptr);
 
   sortedTracks_->setSourceModel(tracks_);
-  sortedTracks_->setSortRole(Qt::UserRole + 2);
+  sortedTracks_->setSortRole(kSortRole);
   trackView_->setModel(sortedTracks_);
   trackView_->setSortingEnabled(true);
   trackView_->sortByColumn(0, Qt::AscendingOrder);
   trackView_->setSelectionBehavior(QAbstractItemView::SelectRows);
   trackView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   trackView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Drawn as the folder list is: one line a row, no grid, the list's first two columns.
+  trackView_->setShowGrid(false);
+  trackView_->setWordWrap(false);
   trackView_->verticalHeader()->hide();
-  trackView_->horizontalHeader()->setStretchLastSection(true);
+  trackView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  trackView_->verticalHeader()->setDefaultSectionSize(
+      view_->List()->verticalHeader()->defaultSectionSize());
+  trackView_->horizontalHeader()->setHighlightSections(false);
   trackView_->setContextMenuPolicy(Qt::CustomContextMenu);
   trackView_->hide();
 
@@ -178,14 +188,11 @@ void ExtravaWindow::BuildToolbar() {
     b->setAutoRaise(true);
     return b;
   };
-  const auto standard = [this](QStyle::StandardPixmap pixmap) {
-    return style()->standardIcon(pixmap, nullptr, this);
-  };
   open_ = button(compilation::FrameIcon("disc"));
-  extract_ = button(standard(QStyle::SP_DialogSaveButton));
+  extract_ = button(compilation::FrameIcon("extract"));
   extract_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  extractAll_ = button(standard(QStyle::SP_DirOpenIcon));
-  verify_ = button(standard(QStyle::SP_DialogApplyButton));
+  extractAll_ = button(compilation::FrameIcon("extract_all"));
+  verify_ = button(compilation::FrameIcon("verify"));
   properties_ = button(compilation::FrameIcon("properties"));
 }
 
@@ -345,7 +352,6 @@ void ExtravaWindow::OpenImage(const QString& path) {
   }
   openedImage_ = path;
   imageFile_ = image.path;
-  loadedOnce_ = false;
   LoadImage(image.path, false);
 }
 
@@ -358,16 +364,31 @@ void ExtravaWindow::LoadImage(const QString& imageFile, bool lastAttempt) {
     loadingPanel_->setWindowModality(Qt::WindowModal);
   }
   if (!commandLine_.exitAfterRun) loadingPanel_->show();
+  // The runner takes one run at a time: a load asked for while the last one has still to hand
+  // over its end (a load that failed, a second attempt, another image opened at once) starts
+  // when it has.
+  queuedLoad_ = imageFile;
+  if (!loader_.Running()) StartQueuedLoad();
+}
+
+void ExtravaWindow::StartQueuedLoad() {
+  if (queuedLoad_.isEmpty()) return;
+  const QString imageFile = std::exchange(queuedLoad_, QString());
+  const int run = ++loadRun_;
   auto& sdk = sdk_;
   loader_.Start(
       1, [&sdk, imageFile](int) { return ReadImage(sdk, imageFile); },
-      [this](int, ImageLoad load) { Loaded(load); }, [](bool) {});
+      [this, run](int, ImageLoad load) {
+        // What a load of an image closed since then read is dropped.
+        if (run == loadRun_) Loaded(load);
+      },
+      [this](bool) { StartQueuedLoad(); });
 }
 
 void ExtravaWindow::Loaded(const ImageLoad& load) {
   if (!load.Ok()) {
     if (loadingPanel_) loadingPanel_->hide();
-    Fail(LoadFailureText(load));
+    Warn(LoadFailureText(load));
     LoadEnded(false);
     return;
   }
@@ -391,7 +412,7 @@ void ExtravaWindow::SessionOpened(const discbrowser::SessionOpenResult& result) 
     failed.code = result.code;
     failed.codeText = result.errorText;
     browser_.ShowSessionFailure(result.errorText);
-    Fail(LoadFailureText(failed));
+    Warn(LoadFailureText(failed));
     LoadEnded(false);
     return;
   }
@@ -404,15 +425,22 @@ void ExtravaWindow::SessionOpened(const discbrowser::SessionOpenResult& result) 
 void ExtravaWindow::ShowTracks(const std::vector<ImageTrack>& tracks) {
   tracks_->removeRows(0, tracks_->rowCount());
   for (const ImageTrack& track : tracks) {
-    auto* name = new QStandardItem(QIcon::fromTheme(QStringLiteral("audio-x-generic")), track.name);
+    auto* name =
+        new QStandardItem(browser_.ListModel().Types().Icon(track.name, false), track.name);
     name->setData(track.number, kTrackRole);
-    name->setData(track.name, Qt::UserRole + 2);
+    name->setData(track.name, kSortRole);
     auto* size = new QStandardItem(QLocale().toString(static_cast<qlonglong>(track.bytes)));
-    size->setData(static_cast<qlonglong>(track.bytes), Qt::UserRole + 2);
+    size->setData(static_cast<qlonglong>(track.bytes), kSortRole);
     size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tracks_->appendRow({name, size});
   }
   browser_.Clear();
+  // One root node stands for the disc; selecting it lists nothing, the tracks stay.
+  {
+    const QSignalBlocker quiet(view_->Tree()->selectionModel());
+    browser_.TreeModel().Build(discbrowser::DiscTree{}, words_.audioCd);
+  }
+  view_->Tree()->viewport()->update();
   // The tracks take the folder list's place and width.
   auto sizes = view_->Splitter()->sizes();
   view_->List()->hide();
@@ -428,22 +456,30 @@ void ExtravaWindow::LoadEnded(bool ok) {
   if (loadingPanel_) loadingPanel_->hide();
   state_.open = ok;
   state_.rows = !ok ? 0 : state_.audio ? tracks_->rowCount() : browser_.ListModel().Count();
-  if (ok && state_.rows == 0 && !lastAttempt_) {
-    // An image whose root lists nothing is read once more with the engine started afresh.
-    source_->Close();
+  if (state_.rows == 0 && !lastAttempt_) {
+    // An image that could not be read, or whose root lists nothing, is read once more with
+    // the engine started afresh.
+    ClearShown();
     sdk_.SetActive(false);
     sdk_.SetActive(true);
     if (sdk_.Active()) {
       sdk_.GetDevices();
       if (sdk_.DeviceCount() > 0) sdk_.SetBurnDevice(1);
-      // After the loader's run has ended: the runner takes one run at a time.
-      QTimer::singleShot(0, this, [this] { LoadImage(imageFile_, true); });
+      LoadImage(imageFile_, true);
       return;
     }
   }
   if (ok) setWindowTitle(Caption(openedImage_));
+  // A load that failed twice leaves the window empty (the status saying why a session could
+  // not be opened), with nothing to close or check.
+  if (!ok) state_ = {};
   UpdateCommands();
+  if (!ok) exitCode_ = 1;
   emit ImageLoaded(ok);
+  if (!ok && commandLine_.exitAfterRun) {
+    close();
+    return;
+  }
   if (!runningCommandLine_) return;
   runningCommandLine_ = false;
   if (!ok) return;
@@ -457,16 +493,22 @@ void ExtravaWindow::LoadEnded(bool ok) {
 
 void ExtravaWindow::CloseImage() {
   setWindowTitle(Caption());
+  queuedLoad_.clear();
+  ++loadRun_;
   loader_.Cancel();
+  ClearShown();
+  openedImage_.clear();
+  imageFile_.clear();
+  UpdateCommands();
+}
+
+void ExtravaWindow::ClearShown() {
   source_->Close();
   browser_.Clear();
   tracks_->removeRows(0, tracks_->rowCount());
   trackView_->hide();
   view_->List()->show();
-  openedImage_.clear();
-  imageFile_.clear();
   state_ = {};
-  UpdateCommands();
 }
 
 void ExtravaWindow::UpdateCommands() {
@@ -489,7 +531,18 @@ void ExtravaWindow::UpdateCommands() {
   properties_->setEnabled(on.properties);
 }
 
-void ExtravaWindow::SelectionChanged() { UpdateCommands(); }
+void ExtravaWindow::SelectionChanged() {
+  UpdateCommands();
+  if (!state_.audio) return;
+  // The tracks chosen, counted as the files they are saved as; nothing chosen: no totals.
+  discbrowser::Totals chosen;
+  for (const QModelIndex& index : trackView_->selectionModel()->selectedRows(1)) {
+    chosen.size += index.data(kSortRole).toLongLong();
+    ++chosen.files;
+  }
+  view_->TotalsLabel()->setText(
+      chosen.files ? discbrowser::SelectionTotalsText(chosen, browser_.Words()) : QString());
+}
 
 void ExtravaWindow::SelectAll() {
   if (state_.audio) {
@@ -598,12 +651,22 @@ void ExtravaWindow::Verify() {
 
 void ExtravaWindow::ShowProperties() {
   if (!CommandsFor(state_).properties) return;
-  if (state_.audio) return;
-  const auto selected = view_->SelectedRows();
-  if (selected.empty()) return;
   auto& list = browser_.ListModel();
-  const auto properties =
-      discbrowser::PropertiesOf(list.Row(selected.front()), list.Types(), browser_.Words().units);
+  discbrowser::ListRow row;
+  if (state_.audio) {
+    // A track as the file it is saved as: its name, the WAVE type and its audio bytes.
+    const auto selected = trackView_->selectionModel()->selectedRows();
+    if (selected.isEmpty()) return;
+    const QModelIndex index = selected.front();
+    row.entry.name = index.data().toString();
+    row.entry.path = discbrowser::ChildPath(discbrowser::kRootPath, row.entry.name);
+    row.entry.size = index.siblingAtColumn(1).data(kSortRole).toLongLong();
+  } else {
+    const auto selected = view_->SelectedRows();
+    if (selected.empty()) return;
+    row = list.Row(selected.front());
+  }
+  const auto properties = discbrowser::PropertiesOf(row, list.Types(), browser_.Words().units);
   auto* window = new discbrowser::PropertiesWindow(properties, list.Types(), this);
   window->setAttribute(Qt::WA_DeleteOnClose);
   ShowDialog(*window);
@@ -626,9 +689,19 @@ void ExtravaWindow::ShowDialog(QDialog& dialog) {
 }
 
 void ExtravaWindow::LoadColumns() {
+  QTableView* list = view_->List();
+  // Unless stored, the date column is as wide as a date and time of this locale are.
+  constexpr int kModified = 3;
+  discbrowser::DiscEntry dated;
+  dated.modified = QDateTime(QDate(2000, 12, 28), QTime(23, 58));
+  const int dateWidth =
+      list->fontMetrics().horizontalAdvance(discbrowser::FileListModel::ModifiedText(dated)) +
+      2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list) + 8;
+  list->setColumnWidth(kModified, std::max(list->columnWidth(kModified), dateWidth));
   for (int c = 0; c < kListColumns; ++c) {
-    if (settings_.columns[c]) view_->List()->setColumnWidth(c, *settings_.columns[c]);
+    if (settings_.columns[c]) list->setColumnWidth(c, *settings_.columns[c]);
   }
+  for (int c = 0; c < kTrackColumns; ++c) trackView_->setColumnWidth(c, list->columnWidth(c));
 }
 
 void ExtravaWindow::SaveColumns() {

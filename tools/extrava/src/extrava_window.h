@@ -109,10 +109,14 @@ class ExtravaWindow : public window::ToolWindow {
   void StartUp();
   void RunCommandLine();
   void LoadImage(const QString& imageFile, bool lastAttempt);
+  // Starts the load asked for last, once the loader is free.
+  void StartQueuedLoad();
   void Loaded(const ImageLoad& load);
   void SessionOpened(const discbrowser::SessionOpenResult& result);
   void LoadEnded(bool ok);
   void ShowTracks(const std::vector<ImageTrack>& tracks);
+  // Empties the tree and the lists: no image is shown.
+  void ClearShown();
   void UpdateCommands();
   void SelectionChanged();
   std::vector<discbrowser::ExtractRow> Rows() const;
@@ -134,7 +138,10 @@ class ExtravaWindow : public window::ToolWindow {
   DialogRunner runDialog_;
   ImageState state_;
   QString openedImage_, imageFile_;
-  bool loadedOnce_ = false, lastAttempt_ = false, runningCommandLine_ = false;
+  bool lastAttempt_ = false;
+  QString queuedLoad_;  // the image file of a load still to start
+  int loadRun_ = 0;     // counts the loads started and the images closed
+  bool runningCommandLine_ = false;
   int exitCode_ = 0;
 
   discbrowser::BrowserView* view_;
