@@ -1,7 +1,7 @@
 // Pictures of the image tool's windows, for looking at them as a user would: the compilation
 // page with a few entries, each page of the options, the about box, and the progress page with
-// its log after an image was made. Run by screenshots.sh under a virtual display, in both
-// themes and at 200 %.
+// its log after an image was made. Run by tests/tools/framework/screenshots.sh under a virtual
+// display, in both themes and at 200 %, with the modes as its variants.
 //
 //   imagent_screens OUTPUT_FOLDER THEME [MODE]
 //
@@ -16,71 +16,49 @@
 #include <QTimer>
 
 #include "compilation/compilation_frame.h"
-#include "framework/desktop.h"
-#include "framework/tool_context.h"
 #include "main_window.h"
 #include "options_dialog.h"
+#include "screen_shots.h"
 #include "window/about_dialog.h"
-#include "window/tool_window.h"
-
-namespace {
-
-void Write(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  file.open(QIODevice::WriteOnly);
-  file.write(bytes);
-}
-
-void Save(QWidget& widget, const QString& folder, const QString& name) {
-  widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  const QStringList arguments = QCoreApplication::arguments();
-  if (arguments.size() < 2) return 2;
-  const QString out = arguments.at(1);
-  const QString theme = arguments.value(2);
-  QDir().mkpath(out);
+  const auto run = toolstest::ScreenArguments();
+  if (!run) return 2;
+  const QString& out = run->out;
 
   QTemporaryDir dir;
   ::setenv("APPDATA", dir.filePath(QStringLiteral("appdata")).toLocal8Bit().constData(), 1);
   ::setenv("QUILLMERE_DRIVES", dir.filePath(QStringLiteral("drives")).toLocal8Bit().constData(), 1);
   QDir().mkpath(dir.filePath(QStringLiteral("drives")));
-  const QString mode = arguments.value(3).toUpper();
+  const QString& mode = run->variant;
   const bool boot = mode == QStringLiteral("BOOT");
   // The file-system list as a user left it; the boot mode has a boot file to make its image.
   const QByteArray fileSystem = mode == QStringLiteral("UDF")   ? "0"
                                 : mode == QStringLiteral("ISO") ? "1"
                                                                 : "2";
   const QString bootFile = dir.filePath(QStringLiteral("boot/floppy.img"));
-  Write(bootFile, QByteArray(1474560, '\0'));
-  Write(dir.filePath(QStringLiteral("appdata/quillmere.ini")),
-        "[Quillmere]\nTheme=" + theme.toUtf8() + "\nFS=" + fileSystem +
-            "\nBootImage=" + bootFile.toUtf8() + "\n");
+  toolstest::WriteFile(bootFile, QByteArray(1474560, '\0'));
+  const QString ini = dir.filePath(QStringLiteral("appdata/quillmere.ini"));
+  toolstest::WriteThemeSettings(ini, run->theme,
+                                "FS=" + fileSystem + "\nBootImage=" + bootFile.toUtf8() + "\n");
   for (const char* name : {"Holiday photos/beach.jpg", "Holiday photos/harbour.jpg",
                            "Reports/annual report 2025.pdf", "notes.txt", "music.flac"}) {
-    Write(dir.filePath(QStringLiteral("data/") + QString::fromLatin1(name)),
-          QByteArray(300000, 'x'));
+    toolstest::WriteFile(dir.filePath(QStringLiteral("data/") + QString::fromLatin1(name)),
+                         QByteArray(300000, 'x'));
   }
 
-  framework::ToolContext context(QStringLiteral("imagent"),
-                                 std::make_unique<framework::RecordingDesktop>(),
-                                 QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"),
-                                 dir.filePath(QStringLiteral("appdata/quillmere.ini")));
-  window::ApplyTheme(context);
+  const auto context = toolstest::ThemedContext(QStringLiteral("imagent"), ini,
+                                                std::make_unique<framework::RecordingDesktop>());
   imagent::ImagentWindow window(
-      context,
+      *context,
       imagent::CommandLine::Parse(boot ? QStringList{QStringLiteral("BOOT")} : QStringList{}));
   window.SetDialogRunner([&](QDialog& dialog) {
     if (auto* options = qobject_cast<imagent::OptionsDialog*>(&dialog)) {
       options->show();
       for (int page = 0; page < options->Pages()->count(); ++page) {
         options->Pages()->setCurrentIndex(page);
-        Save(*options, out, QStringLiteral("options-%1").arg(page));
+        toolstest::SaveShot(*options, out, QStringLiteral("options-%1").arg(page));
       }
       return static_cast<int>(QDialog::Rejected);
     }
@@ -94,10 +72,10 @@ int main(int argc, char** argv) {
                              dir.filePath(QStringLiteral("data/notes.txt")),
                              dir.filePath(QStringLiteral("data/music.flac"))});
     QTimer::singleShot(300, [&] {
-      Save(window, out, QStringLiteral("main"));
+      toolstest::SaveShot(window, out, QStringLiteral("main"));
       window::AboutDialog about(&window);
       about.show();
-      Save(about, out, QStringLiteral("about"));
+      toolstest::SaveShot(about, out, QStringLiteral("about"));
       about.close();
       window.ShowOptions();
       // The first image is made; the second, of a large file, is cancelled as it is written.
@@ -112,7 +90,7 @@ int main(int argc, char** argv) {
       QObject::connect(&window.Job(), &imagent::ImageJob::Ended, [&](bool) {
         QTimer::singleShot(300, [&] {
           if (made++ == 0) {
-            Save(window, out, QStringLiteral("progress"));
+            toolstest::SaveShot(window, out, QStringLiteral("progress"));
             window.ShowCompilationPage();
             QFile big(dir.filePath(QStringLiteral("data/big.bin")));
             big.open(QIODevice::WriteOnly);
@@ -124,11 +102,11 @@ int main(int argc, char** argv) {
             }
             return;
           }
-          Save(window, out, QStringLiteral("cancelled"));
+          toolstest::SaveShot(window, out, QStringLiteral("cancelled"));
           window.ShowCompilationPage();
           window.Frame().NewCompilation();
           QTimer::singleShot(200, [&] {
-            Save(window, out, QStringLiteral("empty"));
+            toolstest::SaveShot(window, out, QStringLiteral("empty"));
             application.quit();
           });
         });

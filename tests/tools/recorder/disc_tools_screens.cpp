@@ -1,7 +1,7 @@
 // Pictures of the disc tools' windows, for looking at them as a user would: Probera, Blankora,
 // Checkora, Replicor, Imprina and Snapora with no drive, with no disc, during a job and after
-// a failure, over simulated drives. Run by screenshots.sh under a virtual display, in both
-// themes and at 200 %.
+// a failure, over simulated drives. Run by tests/tools/framework/screenshots.sh under a virtual
+// display, in both themes and at 200 %.
 //
 //   disc_tools_screens OUTPUT_FOLDER THEME
 //
@@ -35,6 +35,7 @@
 #include "recorder/drive_scan.h"
 #include "recorder/progress_page.h"
 #include "replicor_window.h"
+#include "screen_shots.h"
 #include "snapora_options.h"
 #include "snapora_window.h"
 #include "tools_test_support.h"
@@ -44,11 +45,7 @@ namespace {
 
 QString out;
 
-// The layouts a change of text asked for are done first, as the screen would show them.
-void Save(QWidget& widget, const QString& name) {
-  QCoreApplication::sendPostedEvents();
-  widget.grab().save(QDir(out).filePath(name + QStringLiteral(".png")));
-}
+void Save(QWidget& widget, const QString& name) { toolstest::SaveShot(widget, out, name); }
 
 // Grabs each modal form that comes up while `run` runs, as NAME-1, NAME-2, ...
 void GrabForms(const QString& name, const std::function<void()>& run) {
@@ -161,21 +158,16 @@ void SnaporaShots(framework::ToolContext& context, const QString& folder) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  const QStringList arguments = QCoreApplication::arguments();
-  if (arguments.size() < 2) return 2;
-  out = arguments.at(1);
-  const QString theme = arguments.value(2);
-  QDir().mkpath(out);
+  const auto run = toolstest::ScreenArguments();
+  if (!run) return 2;
+  out = run->out;
   QTemporaryDir dir;
   ::setenv("APPDATA", dir.filePath(QStringLiteral("appdata")).toLocal8Bit().constData(), 1);
-  toolstest::WriteFile(
-      dir.filePath(QStringLiteral("appdata/quillmere.ini")),
-      (QStringLiteral("[Quillmere]\nTheme=") + theme + QLatin1Char('\n')).toUtf8());
-  framework::ToolContext context(QStringLiteral("probera"),
-                                 std::make_unique<framework::RecordingDesktop>(),
-                                 QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"),
-                                 dir.filePath(QStringLiteral("appdata/quillmere.ini")));
-  window::ApplyTheme(context);
+  const QString ini = dir.filePath(QStringLiteral("appdata/quillmere.ini"));
+  toolstest::WriteThemeSettings(ini, run->theme);
+  const auto themed = toolstest::ThemedContext(QStringLiteral("probera"), ini,
+                                               std::make_unique<framework::RecordingDesktop>());
+  framework::ToolContext& context = *themed;
 
   {  // No drive: the failure form, as a tool's start shows it.
     toolstest::SimulatedDrives none;

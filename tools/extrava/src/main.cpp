@@ -1,13 +1,7 @@
 // extrava: shows the files of disc images, extracts and verifies them, and checks the image.
-#include <QApplication>
-
 #include "command_line.h"
 #include "extrava_window.h"
-#include "framework/desktop.h"
-#include "framework/host_paths.h"
-#include "framework/process_start.h"
-#include "framework/tool_context.h"
-#include "window/tool_window.h"
+#include "window/tool_main.h"
 
 int main(int argc, char** argv) {
   // Every entry of an image has its date made local time through the C library, which reads
@@ -18,20 +12,14 @@ int main(int argc, char** argv) {
   // and once after it has taken its own options out of the arguments.
   const auto first = extrava::CommandLine::Parse(framework::HostArguments(argc, argv));
   framework::ChoosePlatform(first.exitAfterRun);
-  QApplication application(argc, argv);
-  const auto line = extrava::CommandLine::Parse(framework::HostArguments(argc, argv));
-  framework::QuitOnSignals quit;
-  QApplication::setApplicationName(QStringLiteral("extrava"));
-  QApplication::setDesktopFileName(QStringLiteral("quillmere-extrava"));
-  framework::ToolContext context(
-      QStringLiteral("extrava"),
-      framework::MakeSessionDesktop(QStringLiteral("quillmere-extrava")));
-  window::ApplyTheme(context);
-  extrava::ExtravaWindow window(context, line);
-  window.show();
-  const int code = application.exec();
-  if (!line.exitAfterRun) return code;
-  // A run ended by a signal says so (128 plus its number), whatever it had extracted by then.
-  if (code != 0) return code;
-  return window.ExitCode();
+  return window::StartTool(argc, argv, "extrava", [&argc, argv](framework::ToolContext& context) {
+    const auto line = extrava::CommandLine::Parse(framework::HostArguments(argc, argv));
+    extrava::ExtravaWindow window(context, line);
+    window.show();
+    const int code = QApplication::exec();
+    if (!line.exitAfterRun) return code;
+    // A run ended by a signal says so (128 plus its number), whatever it had extracted by then.
+    if (code != 0) return code;
+    return window.ExitCode();
+  });
 }

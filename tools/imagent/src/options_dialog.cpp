@@ -3,14 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -23,6 +21,7 @@
 #include "compilation/labels_page.h"
 #include "framework/settings.h"
 #include "framework/tool_context.h"
+#include "window/options_parts.h"
 #include "window/tool_window.h"
 
 namespace imagent {
@@ -113,19 +112,14 @@ OptionsDialog::OptionsDialog(const ImagentSettings& settings, ImageMode mode,
                              ImageFileSystem fileSystem, framework::Settings& store,
                              QWidget* parent)
     : QDialog(parent), settings_(settings), store_(store), pages_(new QTabWidget) {
-  messageSink_ = [this](const QString& text) {
-    QMessageBox::warning(this, QString::fromLatin1(framework::kSuiteName), text);
-  };
-  AddText("v2.3.3", "Options", "Options", TextInto(this));
+  messageSink_ = window::WarningBox(this);
+  window::AddText(texts_, "v2.3.3", "Options", "Options", TextInto(this));
 
   bootPage_ = MakeBootPage();
   isoPage_ = MakeIsoPage();
   udfPage_ = MakeUdfPage();
   QWidget* dates = MakeDatesPage();
   QWidget* labels = MakeLabelsPage();
-  const auto tabText = [this](QWidget* page) {
-    return [this, page](const QString& t) { pages_->setTabText(pages_->indexOf(page), t); };
-  };
 
   // The pages that apply to the image: a boot image is ISO 9660 only.
   const bool boot = mode == ImageMode::Boot;
@@ -133,14 +127,14 @@ OptionsDialog::OptionsDialog(const ImagentSettings& settings, ImageMode mode,
   const bool udf = !boot && fileSystem != ImageFileSystem::ISO;
   if (boot) {
     pages_->addTab(bootPage_, QString());
-    AddText("Settings", "Boot", "Boot", tabText(bootPage_));
+    window::AddText(texts_, "Settings", "Boot", "Boot", window::TabTextInto(pages_, bootPage_));
   }
   if (iso) pages_->addTab(isoPage_, QStringLiteral("ISO"));
   if (udf) pages_->addTab(udfPage_, QStringLiteral("UDF"));
   pages_->addTab(dates, QString());
   pages_->addTab(labels, QString());
-  AddText("Settings", "Dates", "Dates", tabText(dates));
-  AddText("Settings", "Labels", "Labels", tabText(labels));
+  window::AddText(texts_, "Settings", "Dates", "Dates", window::TabTextInto(pages_, dates));
+  window::AddText(texts_, "Settings", "Labels", "Labels", window::TabTextInto(pages_, labels));
   if (boot) {
     pages_->setCurrentWidget(bootPage_);
   } else if (!iso) {
@@ -151,35 +145,13 @@ OptionsDialog::OptionsDialog(const ImagentSettings& settings, ImageMode mode,
   }
 
   const window::OptionsButtons buttons =
-      window::MakeOptionsButtons(*this, texts_, window::DefaultPlace::First);
+      window::LayOutTabbedOptions(*this, pages_, texts_, window::DefaultPlace::First,
+                                  {bootPage_, isoPage_, udfPage_, dates, labels});
   defaultButton = buttons.defaults;
   okButton = buttons.ok;
   connect(defaultButton, &QPushButton::clicked, this, &OptionsDialog::FillDefaults);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(pages_);
-  layout->addLayout(buttons.row);
-
-  texts_.Apply();
-  window::AssignMnemonics(this, {bootPage_, isoPage_, udfPage_, dates, labels});
   Show(settings_);
   resize(sizeHint().expandedTo(QSize(516, 381)));
-}
-
-void OptionsDialog::AddText(const char* section, const char* key, const char* english,
-                            std::function<void(const QString&)> apply) {
-  texts_.Add(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(english),
-             std::move(apply));
-}
-
-// A label for `field` in `form`, whose text comes from the texts.
-QLabel* OptionsDialog::AddRow(QFormLayout* form, QWidget* field, const char* section,
-                              const char* key, const char* english) {
-  auto* label = new QLabel;
-  label->setBuddy(field);
-  form->addRow(label, field);
-  AddText(section, key, english, TextInto(label));
-  return label;
 }
 
 QWidget* OptionsDialog::MakeBootPage() {
@@ -195,11 +167,12 @@ QWidget* OptionsDialog::MakeBootPage() {
   imageLayout->setContentsMargins(0, 0, 0, 0);
   imageLayout->addWidget(bootImage);
   imageLayout->addWidget(browse);
-  AddRow(form, imageRow, "Settings", "BootImage", "Boot image file:")->setBuddy(bootImage);
+  window::AddFormRow(*form, imageRow, texts_, "Settings", "BootImage", "Boot image file:")
+      ->setBuddy(bootImage);
 
   autoBoot = new QCheckBox;
   form->addRow(autoBoot);
-  AddText("v3.1.3", "Auto", "Use automatic settings", TextInto(autoBoot));
+  window::AddText(texts_, "v3.1.3", "Auto", "Use automatic settings", TextInto(autoBoot));
   emulation = new QComboBox;
   for (int i = 0; i < 5; ++i) emulation->addItem(QString());
   platform = new QComboBox;
@@ -220,16 +193,17 @@ QWidget* OptionsDialog::MakeBootPage() {
                {segment, "Settings", "Segment", "Load segment:"},
                {bootMessage, "v6.0", "BootMsg", "Boot message:"}};
   for (const auto& row : kRows) {
-    bootManual_.push_back(AddRow(form, row.field, row.section, row.key, row.english));
+    bootManual_.push_back(
+        window::AddFormRow(*form, row.field, texts_, row.section, row.key, row.english));
     bootManual_.push_back(row.field);
   }
   connect(autoBoot, &QCheckBox::toggled, this,
           [this](bool on) { AutomaticSwitched(Page::Boot, on); });
-  AddText("Settings", "NoEmulation", "No emulation", ItemOf(emulation, 0));
-  AddText("Settings", "Floppy1", "Floppy emulation 1.20MB", ItemOf(emulation, 1));
-  AddText("Settings", "Floppy2", "Floppy emulation 1.44MB", ItemOf(emulation, 2));
-  AddText("Settings", "Floppy3", "Floppy emulation 2.88MB", ItemOf(emulation, 3));
-  AddText("Settings", "HDDEmulation", "Hard drive emulation", ItemOf(emulation, 4));
+  window::AddText(texts_, "Settings", "NoEmulation", "No emulation", ItemOf(emulation, 0));
+  window::AddText(texts_, "Settings", "Floppy1", "Floppy emulation 1.20MB", ItemOf(emulation, 1));
+  window::AddText(texts_, "Settings", "Floppy2", "Floppy emulation 1.44MB", ItemOf(emulation, 2));
+  window::AddText(texts_, "Settings", "Floppy3", "Floppy emulation 2.88MB", ItemOf(emulation, 3));
+  window::AddText(texts_, "Settings", "HDDEmulation", "Hard drive emulation", ItemOf(emulation, 4));
   return page;
 }
 
@@ -238,7 +212,7 @@ QWidget* OptionsDialog::MakeIsoPage() {
   auto* form = new QFormLayout(page);
   autoISO = new QCheckBox;
   form->addRow(autoISO);
-  AddText("v3.1.3", "Auto", "Use automatic settings", TextInto(autoISO));
+  window::AddText(texts_, "v3.1.3", "Auto", "Use automatic settings", TextInto(autoISO));
   isoFileSystem = new QComboBox;
   isoFileSystem->addItems({QStringLiteral("ISO 9660"), QStringLiteral("ISO 9660 + Joliet")});
   fileLength = new QComboBox;
@@ -248,15 +222,17 @@ QWidget* OptionsDialog::MakeIsoPage() {
   auto* fsLabel = new QLabel;
   fsLabel->setBuddy(isoFileSystem);
   form->addRow(fsLabel, isoFileSystem);
-  AddText("Settings", "FileSystem", "File system",
-          [fsLabel](const QString& t) { fsLabel->setText(t + QLatin1Char(':')); });
-  QLabel* lengthLabel = AddRow(form, fileLength, "v3.1.3", "Length", "File name length:");
+  window::AddText(texts_, "Settings", "FileSystem", "File system",
+                  [fsLabel](const QString& t) { fsLabel->setText(t + QLatin1Char(':')); });
+  QLabel* lengthLabel =
+      window::AddFormRow(*form, fileLength, texts_, "v3.1.3", "Length", "File name length:");
   depth = new QCheckBox;
   ext = new QCheckBox;
   form->addRow(depth);
   form->addRow(ext);
-  AddText("v3.1.3", "AllowDirs", "Allow path depth of more than 8 directories", TextInto(depth));
-  AddText("v3.1.3", "Add", "Add \";1\" ISO file version extension", TextInto(ext));
+  window::AddText(texts_, "v3.1.3", "AllowDirs", "Allow path depth of more than 8 directories",
+                  TextInto(depth));
+  window::AddText(texts_, "v3.1.3", "Add", "Add \";1\" ISO file version extension", TextInto(ext));
   isoManual_ = {fsLabel, isoFileSystem, lengthLabel, fileLength, depth, ext};
   connect(autoISO, &QCheckBox::toggled, this,
           [this](bool on) { AutomaticSwitched(Page::Iso, on); });
@@ -268,20 +244,22 @@ QWidget* OptionsDialog::MakeUdfPage() {
   auto* form = new QFormLayout(page);
   autoUDF = new QCheckBox;
   form->addRow(autoUDF);
-  AddText("v3.1.3", "Auto", "Use automatic settings", TextInto(autoUDF));
+  window::AddText(texts_, "v3.1.3", "Auto", "Use automatic settings", TextInto(autoUDF));
   udfVersion = new QComboBox;
   udfVersion->addItems({QStringLiteral("1.02"), QStringLiteral("1.50"), QStringLiteral("2.00"),
                         QStringLiteral("2.01"), QStringLiteral("2.50"), QStringLiteral("2.60")});
   udfPartition = new QComboBox;
   for (int i = 0; i < 3; ++i) udfPartition->addItem(QString());
-  QLabel* versionLabel = AddRow(form, udfVersion, "v3.1.3", "FSVersion", "File system version:");
-  QLabel* partitionLabel = AddRow(form, udfPartition, "v3.1.3", "Partition", "UDF partition type:");
+  QLabel* versionLabel =
+      window::AddFormRow(*form, udfVersion, texts_, "v3.1.3", "FSVersion", "File system version:");
+  QLabel* partitionLabel =
+      window::AddFormRow(*form, udfPartition, texts_, "v3.1.3", "Partition", "UDF partition type:");
   udfManual_ = {versionLabel, udfVersion, partitionLabel, udfPartition};
   connect(autoUDF, &QCheckBox::toggled, this,
           [this](bool on) { AutomaticSwitched(Page::Udf, on); });
-  AddText("v6.4", "Physical", "Physical", ItemOf(udfPartition, 0));
-  AddText("v6.4", "Virtual", "Virtual", ItemOf(udfPartition, 1));
-  AddText("v6.4", "Sparable", "Sparable", ItemOf(udfPartition, 2));
+  window::AddText(texts_, "v6.4", "Physical", "Physical", ItemOf(udfPartition, 0));
+  window::AddText(texts_, "v6.4", "Virtual", "Virtual", ItemOf(udfPartition, 1));
+  window::AddText(texts_, "v6.4", "Sparable", "Sparable", ItemOf(udfPartition, 2));
   return page;
 }
 
@@ -294,9 +272,10 @@ QWidget* OptionsDialog::MakeDatesPage() {
   layout->addWidget(original);
   layout->addWidget(compilationDate);
   layout->addWidget(custom);
-  AddText("v5.2", "Original", "Use original file dates", TextInto(original));
-  AddText("v5.2", "Compilation", "Use compilation date as file dates", TextInto(compilationDate));
-  AddText("v5.2", "Custom", "Use custom file dates:", TextInto(custom));
+  window::AddText(texts_, "v5.2", "Original", "Use original file dates", TextInto(original));
+  window::AddText(texts_, "v5.2", "Compilation", "Use compilation date as file dates",
+                  TextInto(compilationDate));
+  window::AddText(texts_, "v5.2", "Custom", "Use custom file dates:", TextInto(custom));
   auto* grid = new QFormLayout;
   grid->setContentsMargins(24, 0, 0, 0);
   const auto row = [&](QDateEdit*& date, QTimeEdit*& time, const char* key, const char* english) {
@@ -310,7 +289,7 @@ QWidget* OptionsDialog::MakeDatesPage() {
     pairLayout->setContentsMargins(0, 0, 0, 0);
     pairLayout->addWidget(date, 1);
     pairLayout->addWidget(time);
-    QLabel* label = AddRow(grid, pair, "v5.2", key, english);
+    QLabel* label = window::AddFormRow(*grid, pair, texts_, "v5.2", key, english);
     label->setBuddy(date);
     customDates_.insert(customDates_.end(), {label, date, time});
   };

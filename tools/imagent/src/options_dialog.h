@@ -65,10 +65,6 @@ class OptionsDialog : public QDialog {
   void accept() override;
 
  private:
-  void AddText(const char* section, const char* key, const char* english,
-               std::function<void(const QString&)> apply);
-  QLabel* AddRow(QFormLayout* form, QWidget* field, const char* section, const char* key,
-                 const char* english);
   QWidget* MakeBootPage();
   QWidget* MakeIsoPage();
   QWidget* MakeUdfPage();

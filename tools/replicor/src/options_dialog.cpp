@@ -2,14 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -19,6 +17,7 @@
 #include "framework/tool_context.h"
 #include "recorder/drive_panel.h"
 #include "recorder/read_options.h"
+#include "window/options_parts.h"
 #include "window/tool_window.h"
 
 namespace replicor {
@@ -50,9 +49,7 @@ OptionsDialog::OptionsDialog(const ReplicorSettings& settings, framework::Settin
       readModeLabel_(new QLabel),
       copiesLabel_(new QLabel),
       tempLabel_(new QLabel) {
-  messageSink_ = [this](const QString& text) {
-    QMessageBox::warning(this, QString::fromLatin1(framework::kSuiteName), text);
-  };
+  messageSink_ = window::WarningBox(this);
   chooseFolder_ = [this](const QString& start) {
     return QFileDialog::getExistingDirectory(this, browseTitle_, start);
   };
@@ -88,23 +85,14 @@ OptionsDialog::OptionsDialog(const ReplicorSettings& settings, framework::Settin
   pages_->addTab(burnPage, QString());
   pages_->addTab(readPage, QString());
 
-  auto* buttons = new QDialogButtonBox;
-  auto* ok = buttons->addButton(QDialogButtonBox::Ok);
-  auto* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-  auto* defaults = buttons->addButton(QString(), QDialogButtonBox::ResetRole);
-  ok->setDefault(true);
-  connect(buttons, &QDialogButtonBox::accepted, this, &OptionsDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &OptionsDialog::reject);
-  connect(defaults, &QPushButton::clicked, this, &OptionsDialog::FillDefaults);
   connect(browse, &QPushButton::clicked, this, &OptionsDialog::ChooseFolder);
   connect(direct, &QCheckBox::toggled, this, &OptionsDialog::UpdateEnabled);
 
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetMinimumSize);
   layout->addWidget(pages_);
-  layout->addWidget(buttons);
 
-  const auto caption = [](QAbstractButton* b) {
+  const auto caption = [](QAbstractButton* b) -> window::TextSink {
     return [b](const QString& text) { b->setText(recorder::WithMnemonic(text)); };
   };
   // A caption's width is measured with room for rounding, so that a scaled font does not cut
@@ -115,36 +103,36 @@ OptionsDialog::OptionsDialog(const ReplicorSettings& settings, framework::Settin
       l->setMinimumWidth(l->fontMetrics().horizontalAdvance(text + QStringLiteral("  ")));
     };
   };
-  AddText("v2.3.3", "Options", "Options", [this](const QString& t) { setWindowTitle(t); });
-  AddText("Buttons", "OK", "OK", caption(ok));
-  AddText("Buttons", "Cancel", "Cancel", caption(cancel));
-  AddText("Settings", "Eject", "Eject disc after burn process is complete", caption(eject));
-  AddText("Settings", "Buffer", "Buffer underrun protection (BurnProof, JustLink etc.)",
-          caption(burnProof));
-  AddText("v3.0", "UseOPC", "Use optimum power calibration (OPC)", caption(opc));
-  AddText("v4.0", "Direct", "D&irect copy (on the fly copying)", caption(direct));
-  AddText("v3.1.2", "ReadMode", "Read mode:", label(readModeLabel_));
-  AddText("v3.1.2", "TempFolder", "Temporary folder:", label(tempLabel_));
-  AddText("v3.1.2", "Specify", "Specify temporary folder",
-          [this](const QString& t) { browseTitle_ = t; });
-  AddText("v3.1.2", "Copies", "Number of copies:", label(copiesLabel_));
-  AddText("v3.1.2", "Read", "Read", [this](const QString& t) { pages_->setTabText(1, t); });
-  AddText("Settings", "Burn", "Burn", [this](const QString& t) { pages_->setTabText(0, t); });
-  AddText("v2.3.3", "Default", "Default", caption(defaults));
+  window::AddText(texts_, "v2.3.3", "Options", "Options",
+                  [this](const QString& t) { setWindowTitle(t); });
+  const window::OptionsButtons buttons =
+      window::MakeOptionsButtons(*this, texts_, window::DefaultPlace::Apart, caption);
+  buttons.ok->setDefault(true);
+  connect(buttons.defaults, &QPushButton::clicked, this, &OptionsDialog::FillDefaults);
+  layout->addLayout(buttons.row);
+  window::AddText(texts_, "Settings", "Eject", "Eject disc after burn process is complete",
+                  caption(eject));
+  window::AddText(texts_, "Settings", "Buffer",
+                  "Buffer underrun protection (BurnProof, JustLink etc.)", caption(burnProof));
+  window::AddText(texts_, "v3.0", "UseOPC", "Use optimum power calibration (OPC)", caption(opc));
+  window::AddText(texts_, "v4.0", "Direct", "D&irect copy (on the fly copying)", caption(direct));
+  window::AddText(texts_, "v3.1.2", "ReadMode", "Read mode:", label(readModeLabel_));
+  window::AddText(texts_, "v3.1.2", "TempFolder", "Temporary folder:", label(tempLabel_));
+  window::AddText(texts_, "v3.1.2", "Specify", "Specify temporary folder",
+                  [this](const QString& t) { browseTitle_ = t; });
+  window::AddText(texts_, "v3.1.2", "Copies", "Number of copies:", label(copiesLabel_));
+  window::AddText(texts_, "v3.1.2", "Read", "Read",
+                  [this](const QString& t) { pages_->setTabText(1, t); });
+  window::AddText(texts_, "Settings", "Burn", "Burn",
+                  [this](const QString& t) { pages_->setTabText(0, t); });
   readPage->AddTexts(texts_);
-  AddText("Replicor", "BadCopies", "The number of copies must be from 1 to 99.",
-          [this](const QString& t) { badCopies_ = t; });
-  AddText("Replicor", "NotSaved", "The settings could not be saved.",
-          [this](const QString& t) { notSaved_ = t; });
+  window::AddText(texts_, "Replicor", "BadCopies", "The number of copies must be from 1 to 99.",
+                  [this](const QString& t) { badCopies_ = t; });
+  window::AddText(texts_, "Replicor", "NotSaved", "The settings could not be saved.",
+                  [this](const QString& t) { notSaved_ = t; });
   texts_.Apply();
   window::AssignMnemonics(this, {burnPage, readPage});
   Show(settings_);
-}
-
-void OptionsDialog::AddText(const char* section, const char* key, const char* english,
-                            std::function<void(const QString&)> apply) {
-  texts_.Add(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(english),
-             std::move(apply));
 }
 
 void OptionsDialog::Show(const ReplicorSettings& s) {

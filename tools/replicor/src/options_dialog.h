@@ -63,8 +63,6 @@ class OptionsDialog : public QDialog {
  private:
   void Show(const ReplicorSettings& s);
   void UpdateEnabled();
-  void AddText(const char* section, const char* key, const char* english,
-               std::function<void(const QString&)> apply);
 
   ReplicorSettings settings_;
   framework::Settings& store_;

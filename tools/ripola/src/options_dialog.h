@@ -4,8 +4,8 @@
 #include <QDialog>
 
 #include "grab_settings.h"
+#include "window/options_parts.h"
 
-class QCheckBox;
 class QComboBox;
 
 namespace ripola {
@@ -26,7 +26,10 @@ class OptionsDialog : public QDialog {
   void Show(const GrabSettings& settings);
   void FormatChanged();
 
-  QCheckBox *tags_, *name_, *cueText_, *cueTracks_, *lowest_;
+  // The check boxes and the settings they edit.
+  static const window::CheckRow<OptionsDialog, GrabSettings> kChecks[5];
+  QCheckBox *tags_ = nullptr, *name_ = nullptr, *cueText_ = nullptr, *cueTracks_ = nullptr,
+            *lowest_ = nullptr;
   QComboBox *format_, *bitrate_, *quality_;
 };
 

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -12,6 +11,7 @@
 
 #include "framework/settings.h"
 #include "framework/tool_context.h"
+#include "window/options_parts.h"
 #include "window/tool_window.h"
 
 namespace tunora {
@@ -20,11 +20,7 @@ namespace {
 using window::TextInto;
 
 // The check boxes and the settings they edit, page by page.
-struct CheckRow {
-  QCheckBox* OptionsDialog::*box;
-  bool TunoraSettings::*value;
-  const char *section, *key, *english;
-};
+using CheckRow = window::CheckRow<OptionsDialog, TunoraSettings>;
 constexpr CheckRow kBurnChecks[] = {
     {&OptionsDialog::burnProof, &TunoraSettings::burnProof, "Settings", "Buffer",
      "Buffer underrun protection (BurnProof, JustLink etc.)"},
@@ -48,48 +44,29 @@ constexpr CheckRow kAudioChecks[] = {
 OptionsDialog::OptionsDialog(const TunoraSettings& settings, framework::Settings& store,
                              QWidget* parent)
     : QDialog(parent), settings_(settings), store_(store), pages_(new QTabWidget) {
-  messageSink_ = [this](const QString& text) {
-    QMessageBox::warning(this, QString::fromLatin1(framework::kSuiteName), text);
-  };
-  AddText("v2.3.3", "Options", "Options", TextInto(this));
+  messageSink_ = window::WarningBox(this);
+  window::AddText(texts_, "v2.3.3", "Options", "Options", TextInto(this));
   QWidget* burn = MakeBurnPage();
   QWidget* audio = MakeAudioPage();
   pages_->addTab(burn, QString());
   pages_->addTab(audio, QString());
-  const auto tabText = [this](QWidget* page) {
-    return [this, page](const QString& t) { pages_->setTabText(pages_->indexOf(page), t); };
-  };
-  AddText("Settings", "Burn", "Burn", tabText(burn));
-  AddText("v2.3.0", "Audio", "Audio", tabText(audio));
+  window::AddText(texts_, "Settings", "Burn", "Burn", window::TabTextInto(pages_, burn));
+  window::AddText(texts_, "v2.3.0", "Audio", "Audio", window::TabTextInto(pages_, audio));
 
   const window::OptionsButtons buttons =
-      window::MakeOptionsButtons(*this, texts_, window::DefaultPlace::Last);
+      window::LayOutTabbedOptions(*this, pages_, texts_, window::DefaultPlace::Last, {burn, audio});
   defaultButton = buttons.defaults;
   okButton = buttons.ok;
   connect(defaultButton, &QPushButton::clicked, this, &OptionsDialog::FillDefaults);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(pages_);
-  layout->addLayout(buttons.row);
-  texts_.Apply();
-  window::AssignMnemonics(this, {burn, audio});
   Show(settings_);
   resize(sizeHint().expandedTo(QSize(480, 340)));
-}
-
-void OptionsDialog::AddText(const char* section, const char* key, const char* english,
-                            std::function<void(const QString&)> apply) {
-  texts_.Add(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(english),
-             std::move(apply));
 }
 
 QSpinBox* OptionsDialog::AddNumber(QFormLayout& form, int minimum, int maximum, const char* section,
                                    const char* key, const char* english) {
   auto* field = new QSpinBox;
   field->setRange(minimum, maximum);
-  auto* label = new QLabel;
-  label->setBuddy(field);
-  form.addRow(label, field);
-  AddText(section, key, english, TextInto(label));
+  window::AddFormRow(form, field, texts_, section, key, english);
   return field;
 }
 
@@ -104,14 +81,10 @@ QWidget* OptionsDialog::MakeBurnPage() {
   auto* methodLabel = new QLabel;
   methodLabel->setBuddy(method);
   form->addRow(methodLabel, method);
-  AddText("v3.0", "WriteMethod", "Write method",
-          [methodLabel](const QString& t) { methodLabel->setText(t + QLatin1Char(':')); });
+  window::AddText(texts_, "v3.0", "WriteMethod", "Write method",
+                  [methodLabel](const QString& t) { methodLabel->setText(t + QLatin1Char(':')); });
   layout->addLayout(form);
-  for (const CheckRow& row : kBurnChecks) {
-    QCheckBox* box = this->*row.box = new QCheckBox;
-    layout->addWidget(box);
-    AddText(row.section, row.key, row.english, TextInto(box));
-  }
+  window::AddChecks(kBurnChecks, *this, *layout, texts_);
   auto* numbers = new QFormLayout;
   cache = AddNumber(*numbers, 0, kMaxCacheMB, "v6.0", "CacheMB", "Cache size (MB):");
   copies = AddNumber(*numbers, 1, kMaxCopies, "v3.1.2", "Copies", "Number of copies:");
@@ -123,11 +96,7 @@ QWidget* OptionsDialog::MakeBurnPage() {
 QWidget* OptionsDialog::MakeAudioPage() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
-  for (const CheckRow& row : kAudioChecks) {
-    QCheckBox* box = this->*row.box = new QCheckBox;
-    layout->addWidget(box);
-    AddText(row.section, row.key, row.english, TextInto(box));
-  }
+  window::AddChecks(kAudioChecks, *this, *layout, texts_);
   auto* numbers = new QFormLayout;
   pause = AddNumber(*numbers, 0, kMaxPause, "v2.3.6", "Pause", "Pause (in seconds):");
   layout->addLayout(numbers);
@@ -138,8 +107,8 @@ QWidget* OptionsDialog::MakeAudioPage() {
 void OptionsDialog::Show(const TunoraSettings& given) {
   TunoraSettings s = given;
   s.Clamp();
-  for (const CheckRow& row : kBurnChecks) (this->*row.box)->setChecked(s.*row.value);
-  for (const CheckRow& row : kAudioChecks) (this->*row.box)->setChecked(s.*row.value);
+  window::ShowChecks(kBurnChecks, *this, s);
+  window::ShowChecks(kAudioChecks, *this, s);
   // A method the list does not offer shows none and stays as it is unless one is chosen.
   method->setCurrentIndex(WriteMethodOf(s.method) ? s.method : -1);
   cache->setValue(s.cacheMB);
@@ -148,8 +117,8 @@ void OptionsDialog::Show(const TunoraSettings& given) {
 }
 
 void OptionsDialog::Take(TunoraSettings& s) const {
-  for (const CheckRow& row : kBurnChecks) s.*row.value = (this->*row.box)->isChecked();
-  for (const CheckRow& row : kAudioChecks) s.*row.value = (this->*row.box)->isChecked();
+  window::TakeChecks(kBurnChecks, *this, s);
+  window::TakeChecks(kAudioChecks, *this, s);
   if (method->currentIndex() >= 0) s.method = method->currentIndex();
   s.cacheMB = cache->value();
   s.copies = copies->value();
@@ -175,12 +144,7 @@ void OptionsDialog::FillDefaults() {
 void OptionsDialog::accept() {
   Take(settings_);
   settings_.SaveOptions(store_);
-  if (!store_.Save()) {
-    messageSink_(QStringLiteral("%1: %2").arg(
-        framework::GetLangText(QStringLiteral("Messages"), QStringLiteral("NotSaved"),
-                               QStringLiteral("The settings could not be saved")),
-        store_.Path()));
-  }
+  window::SaveOrTell(store_, messageSink_);
   QDialog::accept();
 }
 

@@ -58,8 +58,6 @@ class OptionsDialog : public QDialog {
   QPushButton* defaultButton = nullptr;
 
  private:
-  void AddText(const char* section, const char* key, const char* english,
-               std::function<void(const QString&)> apply);
   QWidget* MakeBurnPage();
   QWidget* MakeAudioPage();
   QSpinBox* AddNumber(QFormLayout& form, int minimum, int maximum, const char* section,

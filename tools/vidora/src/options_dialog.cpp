@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -15,6 +14,7 @@
 #include "compilation/labels_page.h"
 #include "framework/settings.h"
 #include "framework/tool_context.h"
+#include "window/options_parts.h"
 #include "window/tool_window.h"
 
 namespace vidora {
@@ -24,11 +24,7 @@ using Apply = std::function<void(const QString&)>;
 using window::TextInto;
 
 // The check boxes of the "Burn" page and the switches they edit.
-struct CheckRow {
-  QCheckBox* OptionsDialog::*box;
-  bool VidoraSettings::*value;
-  const char *section, *key, *english;
-};
+using CheckRow = window::CheckRow<OptionsDialog, VidoraSettings>;
 constexpr CheckRow kChecks[] = {
     {&OptionsDialog::lowest, &VidoraSettings::lowSpeed, "v7.1", "LowSpeed",
      "Use lowest write speed"},
@@ -47,10 +43,8 @@ constexpr CheckRow kChecks[] = {
 OptionsDialog::OptionsDialog(const VidoraSettings& settings, Mode mode, bool convertDvd,
                              framework::Settings& store, QWidget* parent)
     : QDialog(parent), settings_(settings), mode_(mode), store_(store), pages_(new QTabWidget) {
-  messageSink_ = [this](const QString& text) {
-    QMessageBox::warning(this, QString::fromLatin1(framework::kSuiteName), text);
-  };
-  AddText("v2.3.3", "Options", "Options", TextInto(this));
+  messageSink_ = window::WarningBox(this);
+  window::AddText(texts_, "v2.3.3", "Options", "Options", TextInto(this));
   QWidget* burn = MakeBurnPage();
   dvdPage_ = MakeDvdPage();
   QWidget* labels = MakeLabelsPage();
@@ -63,56 +57,32 @@ OptionsDialog::OptionsDialog(const VidoraSettings& settings, Mode mode, bool con
     dvdPage_->hide();
   }
   pages_->addTab(labels, QString());
-  const auto tabText = [this](QWidget* page) {
-    return [this, page](const QString& t) { pages_->setTabText(pages_->indexOf(page), t); };
-  };
-  AddText("Settings", "Burn", "Burn", tabText(burn));
-  AddText("Settings", "Labels", "Labels", tabText(labels));
+  window::AddText(texts_, "Settings", "Burn", "Burn", window::TabTextInto(pages_, burn));
+  window::AddText(texts_, "Settings", "Labels", "Labels", window::TabTextInto(pages_, labels));
   // The page's name is the disc's, translated as the window's caption is.
-  AddText("v17.0", "VideoDVD", "DVD-Video", tabText(dvdPage_));
+  window::AddText(texts_, "v17.0", "VideoDVD", "DVD-Video", window::TabTextInto(pages_, dvdPage_));
 
-  const window::OptionsButtons buttons =
-      window::MakeOptionsButtons(*this, texts_, window::DefaultPlace::Last);
+  const window::OptionsButtons buttons = window::LayOutTabbedOptions(
+      *this, pages_, texts_, window::DefaultPlace::Last, {burn, dvdPage_, labels});
   defaultButton = buttons.defaults;
   okButton = buttons.ok;
   connect(defaultButton, &QPushButton::clicked, this, &OptionsDialog::FillDefaults);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(pages_);
-  layout->addLayout(buttons.row);
-  texts_.Apply();
-  window::AssignMnemonics(this, {burn, dvdPage_, labels});
   Show(settings_);
   resize(sizeHint().expandedTo(QSize(516, 381)));
-}
-
-void OptionsDialog::AddText(const char* section, const char* key, const char* english,
-                            std::function<void(const QString&)> apply) {
-  texts_.Add(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(english),
-             std::move(apply));
 }
 
 QWidget* OptionsDialog::MakeBurnPage() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
-  for (const CheckRow& row : kChecks) {
-    QCheckBox* box = this->*row.box = new QCheckBox;
-    layout->addWidget(box);
-    AddText(row.section, row.key, row.english, TextInto(box));
-  }
+  window::AddChecks(kChecks, *this, *layout, texts_);
   // Spin boxes: the number is never empty nor out of its range.
   cache = new QSpinBox;
   cache->setRange(0, 1024);
   copies = new QSpinBox;
   copies->setRange(1, 99);
   auto* form = new QFormLayout;
-  const auto row = [&](QSpinBox* field, const char* section, const char* key, const char* english) {
-    auto* label = new QLabel;
-    label->setBuddy(field);
-    form->addRow(label, field);
-    AddText(section, key, english, TextInto(label));
-  };
-  row(cache, "v6.0", "CacheMB", "Cache size (MB):");
-  row(copies, "v3.1.2", "Copies", "Number of copies:");
+  window::AddFormRow(*form, cache, texts_, "v6.0", "CacheMB", "Cache size (MB):");
+  window::AddFormRow(*form, copies, texts_, "v3.1.2", "Copies", "Number of copies:");
   layout->addLayout(form);
   layout->addStretch();
   return page;
@@ -130,8 +100,9 @@ QWidget* OptionsDialog::MakeDvdPage() {
   layout->addLayout(standardRow);
   layout->addWidget(resizeVideo);
   layout->addStretch();
-  AddText("v16.5", "DVDvideo", "Use standard DVD-Video resolution",
-          [this](const QString& t) { resizeVideo->setText(t + QStringLiteral(" (720x480)")); });
+  window::AddText(
+      texts_, "v16.5", "DVDvideo", "Use standard DVD-Video resolution",
+      [this](const QString& t) { resizeVideo->setText(t + QStringLiteral(" (720x480)")); });
   return page;
 }
 
@@ -143,7 +114,7 @@ QWidget* OptionsDialog::MakeLabelsPage() {
 }
 
 void OptionsDialog::Show(const VidoraSettings& s) {
-  for (const CheckRow& row : kChecks) (this->*row.box)->setChecked(s.*row.value);
+  window::ShowChecks(kChecks, *this, s);
   cache->setValue(int(std::clamp<int64_t>(s.cacheMiB, 0, 1024)));
   copies->setValue(s.copies);
   standard->setCurrentIndex(s.pal ? 1 : 0);
@@ -152,7 +123,7 @@ void OptionsDialog::Show(const VidoraSettings& s) {
 }
 
 void OptionsDialog::Take(VidoraSettings& s) const {
-  for (const CheckRow& row : kChecks) s.*row.value = (this->*row.box)->isChecked();
+  window::TakeChecks(kChecks, *this, s);
   s.cacheMiB = cache->value();
   s.copies = copies->value();
   s.pal = standard->currentIndex() == 1;
@@ -174,12 +145,7 @@ void OptionsDialog::accept() {
   Take(settings_);
   if (applied_) applied_(settings_);
   settings_.SaveOptions(store_, mode_);
-  if (!store_.Save()) {
-    messageSink_(QStringLiteral("%1: %2").arg(
-        framework::GetLangText(QStringLiteral("Messages"), QStringLiteral("NotSaved"),
-                               QStringLiteral("The settings could not be saved")),
-        store_.Path()));
-  }
+  window::SaveOrTell(store_, messageSink_);
   QDialog::accept();
 }
 

@@ -478,26 +478,6 @@ std::function<void(const QString&)> MenuTitleInto(QMenu* menu) {
   };
 }
 
-OptionsButtons MakeOptionsButtons(QDialog& dialog, framework::TextTable& texts,
-                                  DefaultPlace place) {
-  OptionsButtons buttons{new QPushButton, new QPushButton, new QPushButton, new QHBoxLayout};
-  buttons.ok->setDefault(true);
-  QObject::connect(buttons.ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-  QObject::connect(buttons.cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-  texts.Add(QStringLiteral("v2.3.3"), QStringLiteral("Default"), QStringLiteral("Default"),
-            TextInto(buttons.defaults));
-  texts.Add(QStringLiteral("Buttons"), QStringLiteral("OK"), QStringLiteral("OK"),
-            TextInto(buttons.ok));
-  texts.Add(QStringLiteral("Buttons"), QStringLiteral("Cancel"), QStringLiteral("Cancel"),
-            TextInto(buttons.cancel));
-  buttons.row->addStretch();
-  if (place == DefaultPlace::First) buttons.row->addWidget(buttons.defaults);
-  buttons.row->addWidget(buttons.ok);
-  buttons.row->addWidget(buttons.cancel);
-  if (place == DefaultPlace::Last) buttons.row->addWidget(buttons.defaults);
-  return buttons;
-}
-
 QWidget* SharedButtonPlace(QWidget* first, QWidget* second, QWidget* parent) {
   auto* place = new QWidget(parent);
   auto* grid = new QGridLayout(place);

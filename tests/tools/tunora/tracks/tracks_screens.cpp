@@ -1,7 +1,7 @@
 // Pictures of the track list's windows, for looking at them as a user would: the list with a
 // few tracks, the CD-Text editor's two tabs and a refused ISRC, the add-tracks browser, and the
-// adding window while it adds and after a refused file. Run by screenshots.sh under a virtual
-// display, in both themes and at 200 %.
+// adding window while it adds and after a refused file. Run by tests/tools/framework/screenshots.sh
+// under a virtual display, in both themes and at 200 %.
 //
 //   tracks_screens OUTPUT_FOLDER THEME
 #include <QApplication>
@@ -15,20 +15,18 @@
 #include <mutex>
 
 #include "compilation/add_files_dialog.h"
-#include "framework/tool_context.h"
-#include "tools_test_support.h"
+#include "screen_shots.h"
 #include "tunora/add_tracks_browser.h"
 #include "tunora/adding_window.h"
 #include "tunora/cd_text_editor.h"
 #include "tunora/track_list_view.h"
-#include "window/tool_window.h"
 
 namespace {
 
 void Save(QWidget& widget, const QString& folder, const QString& name) {
   widget.show();
   QTest::qWait(50);
-  widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+  toolstest::SaveShot(widget, folder, name);
 }
 
 tunora::Track Sample(const QString& folder, const char* name, int seconds, const char* performer,
@@ -48,11 +46,9 @@ tunora::Track Sample(const QString& folder, const char* name, int seconds, const
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  const QStringList arguments = QCoreApplication::arguments();
-  if (arguments.size() < 2) return 2;
-  const QString out = arguments.at(1);
-  const QString theme = arguments.value(2);
-  QDir().mkpath(out);
+  const auto run = toolstest::ScreenArguments();
+  if (!run) return 2;
+  const QString& out = run->out;
 
   QTemporaryDir dir;
   const QString music = dir.filePath(QStringLiteral("Music"));
@@ -61,12 +57,9 @@ int main(int argc, char** argv) {
     toolstest::WriteFile(QDir(music).filePath(QString::fromUtf8(name)), QByteArray(4000, 'x'));
   }
   const QString ini = dir.filePath(QStringLiteral("appdata/quillmere.ini"));
-  toolstest::WriteFile(ini, "[Quillmere]\nTheme=" + theme.toUtf8() +
-                                "\n[Quillmere - Audio]\nPath=" + music.toUtf8() + "\n");
-  framework::ToolContext context(QStringLiteral("tunora"), nullptr,
-                                 QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"),
-                                 ini);
-  window::ApplyTheme(context);
+  toolstest::WriteThemeSettings(ini, run->theme,
+                                "[Quillmere - Audio]\nPath=" + music.toUtf8() + "\n");
+  const auto context = toolstest::ThemedContext(QStringLiteral("tunora"), ini);
 
   tunora::TrackList list;
   list.Append(Sample(music, "01 Morning.flac", 245, "The Lanterns", "Morning"));
@@ -100,7 +93,7 @@ int main(int argc, char** argv) {
     Save(editor, out, QStringLiteral("cdtext-album-only"));
   }
   {
-    compilation::AddFilesDialog browser(context.SharedSettings(), tunora::AddTracksSetup());
+    compilation::AddFilesDialog browser(context->SharedSettings(), tunora::AddTracksSetup());
     browser.resize(800, 500);
     browser.show();
     QTest::qWait(400);  // the folder is listed by the file system model's thread

@@ -16,10 +16,7 @@
 #include "framework/tool_context.h"
 #include "framework/tool_log.h"
 
-class QDialog;
-class QHBoxLayout;
 class QLineEdit;
-class QPushButton;
 class QTextEdit;
 
 namespace framework {
@@ -131,16 +128,6 @@ QWidget* SharedButtonPlace(QWidget* first, QWidget* second, QWidget* parent = nu
 std::function<void(const QString&)> TextInto(QWidget* control);
 // A menu's title: opened with Alt and its first letter, unless the text marks one.
 std::function<void(const QString&)> MenuTitleInto(QMenu* menu);
-
-// The Default, OK and Cancel buttons of an options dialog, right-aligned in `row`, with their
-// texts in `texts`: OK is the default button and accepts, Cancel rejects, Default is the
-// dialog's to connect. Default stands first or last, as the dialog has it.
-struct OptionsButtons {
-  QPushButton *defaults, *ok, *cancel;
-  QHBoxLayout* row;
-};
-enum class DefaultPlace { First, Last };
-OptionsButtons MakeOptionsButtons(QDialog& dialog, framework::TextTable& texts, DefaultPlace place);
 
 // A file dragged from a file manager onto `field` gives the field its path: for the fields
 // that name one file, such as a boot image.
