@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -277,11 +278,28 @@ TEST(OptionsDialogTest, TheListsFollowTheFormatAndDefaultStoresNothing) {
   flac.quality = 6;
   flac.tagsAsName = false;
   OptionsDialog dialog(flac);
+  // Each list's label is enabled with it; the options stand on one page, Read.
+  const auto label = [&dialog](const QComboBox& list) {
+    for (QLabel* l : dialog.findChildren<QLabel*>()) {
+      if (l->buddy() == &list) return l;
+    }
+    return static_cast<QLabel*>(nullptr);
+  };
+  ASSERT_NE(label(dialog.Quality()), nullptr);
+  ASSERT_NE(label(dialog.Bitrate()), nullptr);
+  EXPECT_EQ(label(dialog.Quality())->text().remove(QLatin1Char('&')), QStringLiteral("Quality:"));
+  auto* pages = dialog.findChild<QTabWidget*>();
+  ASSERT_NE(pages, nullptr);
+  ASSERT_EQ(pages->count(), 1);
+  EXPECT_EQ(QString(pages->tabText(0)).remove(QLatin1Char('&')), QStringLiteral("Read"));
   EXPECT_EQ(dialog.Quality().currentText(), QStringLiteral("7"));
   EXPECT_TRUE(dialog.Quality().isEnabled());
+  EXPECT_TRUE(label(dialog.Quality())->isEnabled());
   EXPECT_FALSE(dialog.Bitrate().isEnabled());
+  EXPECT_FALSE(label(dialog.Bitrate())->isEnabled());
   dialog.Format().setCurrentIndex(static_cast<int>(GrabFormat::Wave));
   EXPECT_FALSE(dialog.Quality().isEnabled());
+  EXPECT_FALSE(label(dialog.Quality())->isEnabled());
   EXPECT_FALSE(dialog.Bitrate().isEnabled());
   dialog.Defaults();
   EXPECT_EQ(dialog.Edited().format, 0);
