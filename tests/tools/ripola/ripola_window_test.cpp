@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include "framework/desktop.h"
 #include "framework/settings.h"
@@ -173,6 +174,39 @@ TEST_F(RipolaWindowTest, TheMenusHoldTheCommandsWithTheirKeys) {
   // Once the menu has closed, the keys follow the selection.
   window_->Actions().selectAll->trigger();
   EXPECT_TRUE(window_->Actions().extract->isEnabled());
+}
+
+// The toolbar's pictures carry their hints with their keys and show no caption; the columns
+// are stored at the widths they show, the last one as wide as its default.
+TEST_F(RipolaWindowTest, TheToolbarHintsAndTheStoredColumns) {
+  for (const char* hint : {"Extract all", "Disc information (F5)", "Refresh",
+                           "Save as disc image (Ctrl+S)", "Options (F10)"}) {
+    SCOPED_TRACE(hint);
+    QToolButton* found = nullptr;
+    for (QToolButton* b : window_->findChildren<QToolButton*>()) {
+      if (b->toolTip() == QString::fromLatin1(hint)) found = b;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(found->text().isEmpty());
+    EXPECT_FALSE(found->icon().isNull());
+  }
+  const QPushButton* extract = nullptr;
+  for (const QPushButton* b : window_->findChildren<QPushButton*>()) {
+    if (QString(b->text()).remove(QLatin1Char('&')) == QStringLiteral("Extract")) extract = b;
+  }
+  ASSERT_NE(extract, nullptr);
+  EXPECT_EQ(extract->toolTip(), QStringLiteral("Extract selected (Ctrl+B)"));
+
+  window_->resize(1400, 700);
+  QApplication::processEvents();
+  window_->close();
+  const auto& s = context_->SharedSettings();
+  const int widths[] = {360, 140, 200, 140};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(s.Integer(QStringLiteral("Grabber"), QStringLiteral("Column%1").arg(i + 1), 0),
+              widths[i])
+        << i;
+  }
 }
 
 // F5 shows the disc in the drive chosen: E:'s CD-R, none in D:.

@@ -183,6 +183,8 @@ RipolaWindow::RipolaWindow(framework::ToolContext& context, QWidget* parent)
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
   view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   view_->setUniformRowHeights(true);
+  // The columns keep the widths they are given, the last one too: those are the widths stored.
+  view_->header()->setStretchLastSection(false);
   for (int i = 0; i < kColumns; ++i) view_->setColumnWidth(i, kColumnWidths[i]);
   auto* central = new QWidget;
   auto* layout = new QVBoxLayout(central);
