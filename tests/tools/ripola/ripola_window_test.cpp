@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "compilation/folder_list_model.h"
 #include "framework/desktop.h"
 #include "framework/settings.h"
 #include "framework/tool_context.h"
@@ -340,6 +342,17 @@ TEST(OptionsDialogTest, TheListsFollowTheFormatAndDefaultStoresNothing) {
   EXPECT_EQ(dialog.Edited().BitrateKbits(), 320);
   EXPECT_TRUE(dialog.Edited().tagsAsName);
   EXPECT_TRUE(dialog.Bitrate().isEnabled());
+}
+
+// The Type column names a track's file type as the desktop does, or by the tool's own text
+// where the desktop knows no such type.
+TEST(TrackListTest, TheTypeIsTheDesktopsNameOrTheToolsOwn) {
+  compilation::FileTypes types;
+  const QString plain = QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain")).comment();
+  ASSERT_FALSE(plain.isEmpty());
+  EXPECT_EQ(types.TypeNameOr(QStringLiteral("notes.txt"), QStringLiteral("fallback")), plain);
+  EXPECT_EQ(types.TypeNameOr(QStringLiteral("track.qzqzq"), QStringLiteral("fallback")),
+            QStringLiteral("fallback"));
 }
 
 TEST(TrackListTest, SelectionSizesReadInTheirUnit) {

@@ -19,7 +19,7 @@ class TYarrowkinSDK;
 
 namespace ripola {
 
-// The words of the run's lines, in English until the window gives them.
+// The words of the run's lines, in English until the window gives them from its language.
 struct GrabWords {
   QString extracting = QStringLiteral("Extracting");
   QString ok = QStringLiteral("OK");

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "compilation/folder_list_model.h"
 #include "compilation/frame_icons.h"
 #include "framework/desktop.h"
 #include "framework/language.h"
@@ -365,6 +366,14 @@ void RipolaWindow::BuildTexts() {
   Word("Strings2", "MB", sizeWords_.mb);
   Word("v6.4", "Error", words_.error);
   Word("Buttons", "OK", words_.ok);
+  Word("Ripola", "Extracting", words_.extracting);
+  Word("Ripola", "DataTrack", words_.dataTrack);
+  Word("Ripola", "NoFile", words_.noFile);
+  Word("Ripola", "CueFailed", words_.cueFailed);
+  Word("Ripola", "Cancelled", words_.cancelled);
+  Word("Ripola", "NoTrack", words_.nothing);
+  trackType_ = QStringLiteral("CD Audio Track");
+  Word("Ripola", "TrackType", trackType_);
 }
 
 void RipolaWindow::SetSettings(const GrabSettings& settings) {
@@ -407,14 +416,16 @@ void RipolaWindow::LoadDisc() {
   }
   const QLocale locale;
   const QIcon trackIcon = recorder::DiscIcon(recorder::DiscPicture::AudioTrack);
+  // The desktop's name of a track's file type, where it knows one.
+  const QString type = compilation::FileTypes().TypeNameOr(QStringLiteral("track.cda"), trackType_);
   for (size_t i = 0; i < disc_.tracks.size(); ++i) {
     const DiscTrack& track = disc_.tracks[i];
     auto* name = new QStandardItem(trackIcon, track.Caption(settings_.tagsAsName));
     name->setData(static_cast<int>(i), kTrackRole);
     auto* size = new QStandardItem(locale.toString(static_cast<qlonglong>(track.Bytes())));
     size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    tracks_->appendRow({name, size, new QStandardItem(QStringLiteral("CD Audio Track")),
-                        new QStandardItem(QStringLiteral("-"))});
+    tracks_->appendRow(
+        {name, size, new QStandardItem(type), new QStandardItem(QStringLiteral("-"))});
   }
   image_->setEnabled(audioLoaded_);
   actions_.image->setEnabled(audioLoaded_);
@@ -553,6 +564,10 @@ void RipolaWindow::ShowOptions() {
   if (dialog.exec() != QDialog::Accepted) return;
   SetSettings(dialog.Edited());
   settings_.Save(Context().SharedSettings());
+}
+
+void RipolaWindow::LanguageTables() {
+  if (!textOptions_) textOptions_ = std::make_unique<OptionsDialog>(settings_, this);
 }
 
 void RipolaWindow::Eject() {
