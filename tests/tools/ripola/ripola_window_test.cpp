@@ -356,7 +356,8 @@ TEST(TrackListTest, TheTypeIsTheDesktopsNameOrTheToolsOwn) {
 }
 
 TEST(TrackListTest, SelectionSizesReadInTheirUnit) {
-  const QLocale english(QLocale::English);
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::English));
   const struct {
     int64_t bytes;
     const char* text;
@@ -364,8 +365,9 @@ TEST(TrackListTest, SelectionSizesReadInTheirUnit) {
                {1048575, "1,024 KB"}, {44217216, "42.17 MB"}, {1048576, "1 MB"},
                {1572864, "1.5 MB"},   {int64_t{1} << 30, ""}};
   for (const auto& c : cases) {
-    EXPECT_EQ(SizeText(c.bytes, {}, english).toStdString(), c.text) << c.bytes;
+    EXPECT_EQ(SizeText(c.bytes, {}).toStdString(), c.text) << c.bytes;
   }
+  QLocale::setDefault(before);
 }
 
 // The Name column counts as sorted ascending from the start: its first click sorts descending.
