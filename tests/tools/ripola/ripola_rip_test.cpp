@@ -51,7 +51,8 @@ class RipTest : public ::testing::Test {
   // Runs `start` to its end; whether it succeeded and its lines.
   bool RunToEnd(GrabRun& run, const std::function<bool()>& start, QStringList& lines) {
     bool ended = false, succeeded = false;
-    QObject::connect(&run, &GrabRun::Line, [&](const QString& l, LineKind) { lines << l; });
+    QObject::connect(&run, &GrabRun::Line,
+                     [&](const QString& l, framework::LogKind) { lines << l; });
     QObject::connect(&run, &GrabRun::Ended, [&](bool s) {
       ended = true;
       succeeded = s;
@@ -374,8 +375,8 @@ TEST_F(RipTest, AFailedTrackEndsTheRunAsFailed) {
   int started = 0;
   QStringList bad;
   QObject::connect(&run, &GrabRun::ItemStarted, [&] { ++started; });
-  QObject::connect(&run, &GrabRun::Line, [&](const QString& line, LineKind kind) {
-    if (kind == LineKind::Bad) bad << line;
+  QObject::connect(&run, &GrabRun::Line, [&](const QString& line, framework::LogKind kind) {
+    if (kind == framework::LogKind::Error) bad << line;
   });
   QStringList lines;
   EXPECT_FALSE(RunToEnd(

@@ -1,6 +1,7 @@
 #include "ripola_window.h"
 
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -88,10 +90,14 @@ class GrabWindow : public QDialog {
               Show(RipProgress::At(position, count, 0));
             });
     connect(&run_, &GrabRun::Progress, this, &GrabWindow::Show);
-    connect(&run_, &GrabRun::Line, this, [this](const QString& text, LineKind kind) {
-      const char* colour = kind == LineKind::Good ? "green" : kind == LineKind::Bad ? "red" : "";
+    connect(&run_, &GrabRun::Line, this, [this](const QString& text, framework::LogKind kind) {
+      // In the colours of the tools' logs, readable in light and dark themes.
+      const QPalette palette = log_->palette();
+      const uint32_t colour =
+          framework::ToolLog::Colour(kind, palette.color(QPalette::Base).lightness() < 128,
+                                     palette.color(QPalette::Text).rgb() & 0xFFFFFF);
       log_->appendHtml(QStringLiteral("<span style=\"color:%1\">%2</span>")
-                           .arg(QString::fromLatin1(colour), text.toHtmlEscaped()));
+                           .arg(QColor::fromRgb(colour).name(), text.toHtmlEscaped()));
     });
     // A rip that succeeded closes the window; one that failed stays, with its red lines, until
     // it is closed, and claims no percentage of the item it stopped at.
@@ -527,7 +533,7 @@ void RipolaWindow::Run(const std::function<bool(GrabRun&)>& start, const QString
   run.SetWords(words_);
   lastLines_.clear();
   connect(&run, &GrabRun::Line, this,
-          [this](const QString& text, LineKind) { lastLines_ << text; });
+          [this](const QString& text, framework::LogKind) { lastLines_ << text; });
   GrabWindow window(run, title, cancel_, Words().close, this);
   bool ended = false;
   // The taskbar button shows the whole run's share done; a failed run leaves it in the error
