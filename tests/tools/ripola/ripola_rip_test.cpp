@@ -51,7 +51,8 @@ class RipTest : public ::testing::Test {
   // Runs `start` to its end; whether it succeeded and its lines.
   bool RunToEnd(GrabRun& run, const std::function<bool()>& start, QStringList& lines) {
     bool ended = false, succeeded = false;
-    QObject::connect(&run, &GrabRun::Line, [&](const QString& l, LineKind) { lines << l; });
+    QObject::connect(&run, &GrabRun::Line,
+                     [&](const QString& l, framework::LogKind) { lines << l; });
     QObject::connect(&run, &GrabRun::Ended, [&](bool s) {
       ended = true;
       succeeded = s;
@@ -277,6 +278,34 @@ TEST_F(RipTest, WaveRipsAgainBesideTheFirstFilesWithTheirSheet) {
   for (const QString& name : theirs) EXPECT_TRUE(QFileInfo::exists(folder.filePath(name)));
 }
 
+// The sheet of the saved tracks lists them in the disc's order, whatever order the list showed
+// them in when they were ripped.
+TEST_F(RipTest, TheTracksSheetKeepsTheDiscsOrder) {
+  QTemporaryDir folder;
+  const DiscTracks disc = Choose(2);
+  ASSERT_EQ(disc.tracks.size(), 4u);
+  const std::vector<GrabRun::Item> items = {{disc.tracks[2], disc.tracks[2].Caption(true)},
+                                            {disc.tracks[0], disc.tracks[0].Caption(true)}};
+  GrabSettings settings = SettingsFor(GrabFormat::Wave);
+  settings.cueTracks = true;
+  GrabRun run(*sdk_);
+  QStringList lines;
+  ASSERT_TRUE(RunToEnd(
+      run, [&] { return run.StartTracks(folder.path(), items, settings, disc); }, lines))
+      << lines.join('\n').toStdString();
+  const QString sheet = folder.filePath(QStringLiteral("Album.cue"));
+  const playlist::CueReadResult read = playlist::ReadCueSheet(sheet);
+  QStringList ours;
+  for (const playlist::CueFile& file : read.sheet.files) ours << QFileInfo(file.path).fileName();
+  EXPECT_EQ(ours, QStringList({QStringLiteral("AC_DC.wav"), QStringLiteral("a_b.wav")}));
+  const QString toc = QString::fromUtf8(
+      Printed(QStringLiteral("cueconvert"), {QStringLiteral("-i"), QStringLiteral("cue"),
+                                             QStringLiteral("-o"), QStringLiteral("toc"), sheet}));
+  EXPECT_LT(toc.indexOf(QStringLiteral("AC_DC.wav")), toc.indexOf(QStringLiteral("a_b.wav")))
+      << toc.toStdString();
+  EXPECT_GE(toc.indexOf(QStringLiteral("AC_DC.wav")), 0) << toc.toStdString();
+}
+
 // BurnDone only tells a job's result; the engine holds the drive until its JobDone, which alone
 // starts the next track. Meanwhile the bars climb: the whole run's by a hundred a track.
 TEST_F(RipTest, OnlyJobDoneStartsTheNextTrack) {
@@ -346,8 +375,8 @@ TEST_F(RipTest, AFailedTrackEndsTheRunAsFailed) {
   int started = 0;
   QStringList bad;
   QObject::connect(&run, &GrabRun::ItemStarted, [&] { ++started; });
-  QObject::connect(&run, &GrabRun::Line, [&](const QString& line, LineKind kind) {
-    if (kind == LineKind::Bad) bad << line;
+  QObject::connect(&run, &GrabRun::Line, [&](const QString& line, framework::LogKind kind) {
+    if (kind == framework::LogKind::Error) bad << line;
   });
   QStringList lines;
   EXPECT_FALSE(RunToEnd(

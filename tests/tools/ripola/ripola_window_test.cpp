@@ -12,11 +12,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
+#include "compilation/folder_list_model.h"
 #include "framework/desktop.h"
 #include "framework/settings.h"
 #include "framework/tool_context.h"
@@ -174,6 +178,39 @@ TEST_F(RipolaWindowTest, TheMenusHoldTheCommandsWithTheirKeys) {
   EXPECT_TRUE(window_->Actions().extract->isEnabled());
 }
 
+// The toolbar's pictures carry their hints with their keys and show no caption; the columns
+// are stored at the widths they show, the last one as wide as its default.
+TEST_F(RipolaWindowTest, TheToolbarHintsAndTheStoredColumns) {
+  for (const char* hint : {"Extract all", "Disc information (F5)", "Refresh",
+                           "Save as disc image (Ctrl+S)", "Options (F10)"}) {
+    SCOPED_TRACE(hint);
+    QToolButton* found = nullptr;
+    for (QToolButton* b : window_->findChildren<QToolButton*>()) {
+      if (b->toolTip() == QString::fromLatin1(hint)) found = b;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(found->text().isEmpty());
+    EXPECT_FALSE(found->icon().isNull());
+  }
+  const QPushButton* extract = nullptr;
+  for (const QPushButton* b : window_->findChildren<QPushButton*>()) {
+    if (QString(b->text()).remove(QLatin1Char('&')) == QStringLiteral("Extract")) extract = b;
+  }
+  ASSERT_NE(extract, nullptr);
+  EXPECT_EQ(extract->toolTip(), QStringLiteral("Extract selected (Ctrl+B)"));
+
+  window_->resize(1400, 700);
+  QApplication::processEvents();
+  window_->close();
+  const auto& s = context_->SharedSettings();
+  const int widths[] = {360, 140, 200, 140};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(s.Integer(QStringLiteral("Grabber"), QStringLiteral("Column%1").arg(i + 1), 0),
+              widths[i])
+        << i;
+  }
+}
+
 // F5 shows the disc in the drive chosen: E:'s CD-R, none in D:.
 TEST_F(RipolaWindowTest, DiscInformationDescribesTheChosenDrive) {
   for (const auto& [slot, holdsCd] : {std::pair{2, true}, {1, false}}) {
@@ -277,11 +314,28 @@ TEST(OptionsDialogTest, TheListsFollowTheFormatAndDefaultStoresNothing) {
   flac.quality = 6;
   flac.tagsAsName = false;
   OptionsDialog dialog(flac);
+  // Each list's label is enabled with it; the options stand on one page, Read.
+  const auto label = [&dialog](const QComboBox& list) {
+    for (QLabel* l : dialog.findChildren<QLabel*>()) {
+      if (l->buddy() == &list) return l;
+    }
+    return static_cast<QLabel*>(nullptr);
+  };
+  ASSERT_NE(label(dialog.Quality()), nullptr);
+  ASSERT_NE(label(dialog.Bitrate()), nullptr);
+  EXPECT_EQ(label(dialog.Quality())->text().remove(QLatin1Char('&')), QStringLiteral("Quality:"));
+  auto* pages = dialog.findChild<QTabWidget*>();
+  ASSERT_NE(pages, nullptr);
+  ASSERT_EQ(pages->count(), 1);
+  EXPECT_EQ(QString(pages->tabText(0)).remove(QLatin1Char('&')), QStringLiteral("Read"));
   EXPECT_EQ(dialog.Quality().currentText(), QStringLiteral("7"));
   EXPECT_TRUE(dialog.Quality().isEnabled());
+  EXPECT_TRUE(label(dialog.Quality())->isEnabled());
   EXPECT_FALSE(dialog.Bitrate().isEnabled());
+  EXPECT_FALSE(label(dialog.Bitrate())->isEnabled());
   dialog.Format().setCurrentIndex(static_cast<int>(GrabFormat::Wave));
   EXPECT_FALSE(dialog.Quality().isEnabled());
+  EXPECT_FALSE(label(dialog.Quality())->isEnabled());
   EXPECT_FALSE(dialog.Bitrate().isEnabled());
   dialog.Defaults();
   EXPECT_EQ(dialog.Edited().format, 0);
@@ -290,8 +344,20 @@ TEST(OptionsDialogTest, TheListsFollowTheFormatAndDefaultStoresNothing) {
   EXPECT_TRUE(dialog.Bitrate().isEnabled());
 }
 
+// The Type column names a track's file type as the desktop does, or by the tool's own text
+// where the desktop knows no such type.
+TEST(TrackListTest, TheTypeIsTheDesktopsNameOrTheToolsOwn) {
+  compilation::FileTypes types;
+  const QString plain = QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain")).comment();
+  ASSERT_FALSE(plain.isEmpty());
+  EXPECT_EQ(types.TypeNameOr(QStringLiteral("notes.txt"), QStringLiteral("fallback")), plain);
+  EXPECT_EQ(types.TypeNameOr(QStringLiteral("track.qzqzq"), QStringLiteral("fallback")),
+            QStringLiteral("fallback"));
+}
+
 TEST(TrackListTest, SelectionSizesReadInTheirUnit) {
-  const QLocale english(QLocale::English);
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::English));
   const struct {
     int64_t bytes;
     const char* text;
@@ -299,8 +365,9 @@ TEST(TrackListTest, SelectionSizesReadInTheirUnit) {
                {1048575, "1,024 KB"}, {44217216, "42.17 MB"}, {1048576, "1 MB"},
                {1572864, "1.5 MB"},   {int64_t{1} << 30, ""}};
   for (const auto& c : cases) {
-    EXPECT_EQ(SizeText(c.bytes, {}, english).toStdString(), c.text) << c.bytes;
+    EXPECT_EQ(SizeText(c.bytes, {}).toStdString(), c.text) << c.bytes;
   }
+  QLocale::setDefault(before);
 }
 
 // The Name column counts as sorted ascending from the start: its first click sorts descending.

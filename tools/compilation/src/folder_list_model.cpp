@@ -48,6 +48,7 @@ const FileTypes::Type& FileTypes::Of(const QString& name, bool folder) {
                                ? mime.mimeTypeForName(QStringLiteral("application/octet-stream"))
                                : found.first();
     type.name = kind.comment();
+    type.known = !found.isEmpty();
     type.icon = QIcon::fromTheme(
         kind.iconName(),
         QIcon::fromTheme(kind.genericIconName(), StandardIcon(QStyle::SP_FileIcon)));

@@ -11,6 +11,7 @@
 #include "main_window.h"
 #include "probera_window.h"
 #include "replicor_window.h"
+#include "ripola_window.h"
 #include "salvara_window.h"
 #include "snapora_options.h"
 #include "snapora_window.h"
@@ -100,6 +101,13 @@ std::shared_ptr<void> TunoraWindows(framework::ToolContext& context) {
   return window;
 }
 
+// The audio grabbing window makes its options dialog for its texts.
+std::shared_ptr<void> RipolaWindows(framework::ToolContext& context) {
+  auto window = std::make_shared<ripola::RipolaWindow>(context);
+  window->LanguageTables();
+  return window;
+}
+
 std::shared_ptr<void> QuillmereWindows(framework::ToolContext& context) {
   return std::make_shared<LauncherWindows>(context);
 }
@@ -119,6 +127,7 @@ const std::vector<ProgramWindows>& Programs() {
       {QStringLiteral("snapora"), SnaporaWindows},
       {QStringLiteral("tunora"), TunoraWindows},
       {QStringLiteral("salvara"), DiscToolWindow<salvara::SalvaraWindow>},
+      {QStringLiteral("ripola"), RipolaWindows},
   };
   return programs;
 }

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTime>
 #include <algorithm>
 
 #include "discbrowser/output_names.h"
@@ -123,10 +122,8 @@ void GrabRun::OnProcess(double percent) {
       RipProgress::At(static_cast<int>(next_) - 1, static_cast<int>(items_.size()), percent));
 }
 
-void GrabRun::Say(const QString& text, LineKind kind) {
-  emit Line(QStringLiteral("[") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
-                QStringLiteral("] ") + text,
-            kind);
+void GrabRun::Say(const QString& text, framework::LogKind kind) {
+  emit Line(framework::ToolLog::Stamp(text), kind);
 }
 
 void GrabRun::StartNext() {
@@ -134,7 +131,8 @@ void GrabRun::StartNext() {
     const Item& item = items_[next_++];
     if (cancelled_) break;
     if (!item.track.audio) {
-      Say(item.track.PlainName() + QLatin1Char(' ') + words_.dataTrack, LineKind::Plain);
+      Say(item.track.PlainName() + QLatin1Char(' ') + words_.dataTrack,
+          framework::LogKind::Information);
       continue;
     }
     emit ItemStarted(static_cast<int>(next_ - 1), static_cast<int>(items_.size()), item.caption);
@@ -144,13 +142,13 @@ void GrabRun::StartNext() {
     return;
   }
   if (cancelled_) {
-    Say(words_.cancelled, LineKind::Bad);
+    Say(words_.cancelled, framework::LogKind::Error);
     Finish(false);
     return;
   }
   // A rip that saved no track did not do what was asked of it.
   if (saved_.empty()) {
-    Say(words_.nothing, LineKind::Bad);
+    Say(words_.nothing, framework::LogKind::Error);
     Finish(false);
     return;
   }
@@ -204,12 +202,12 @@ void GrabRun::JobEnded() {
     // What a failed or cancelled job left under a name that was free when it started is a part
     // of the track, never to be taken for the whole of it.
     if (!imageMode_ && targetWasFree_) QFile::remove(target_);
-    Say(head + words_.error, LineKind::Bad);
-    Say(error_, LineKind::Bad);
+    Say(head + words_.error, framework::LogKind::Error);
+    Say(error_, framework::LogKind::Error);
     Finish(false);
     return;
   }
-  Say(head + words_.ok, LineKind::Good);
+  Say(head + words_.ok, framework::LogKind::Success);
   written_ << target_;
   if (imageMode_) {
     Finish(true);
@@ -233,7 +231,7 @@ bool GrabRun::WriteTrackSheet() {
   if (!playlist::WriteCueFile(
           sheet, playlist::TrackFilesCueSheet(disc_.title, disc_.performer, std::move(files)),
           why)) {
-    Say(words_.cueFailed + QStringLiteral(": ") + why, LineKind::Bad);
+    Say(words_.cueFailed + QStringLiteral(": ") + why, framework::LogKind::Error);
     return false;
   }
   written_ << sheet;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "disc_tracks.h"
+#include "framework/tool_log.h"
 #include "grab_settings.h"
 
 namespace framework::sdk {
@@ -19,7 +20,7 @@ class TYarrowkinSDK;
 
 namespace ripola {
 
-// The words of the run's lines, in English until the window gives them.
+// The words of the run's lines, in English until the window gives them from its language.
 struct GrabWords {
   QString extracting = QStringLiteral("Extracting");
   QString ok = QStringLiteral("OK");
@@ -35,8 +36,6 @@ struct GrabWords {
 // format's extension, numbered apart from what is there. A double quote becomes "_" as well,
 // so that the sheet of the saved tracks can always name the file (cue readers know no escape).
 QString TrackFile(const QString& folder, const QString& caption, GrabFormat format);
-
-enum class LineKind { Plain, Good, Bad };
 
 // Where a rip stands while a job runs: the bar of the item in progress (0 to 100) and the bar
 // of the whole run (0 to 100 for each item, the items before the one in progress full), whose
@@ -75,7 +74,7 @@ class GrabRun : public QObject {
   const QStringList& Written() const { return written_; }
 
  signals:
-  void Line(const QString& text, ripola::LineKind kind);
+  void Line(const QString& text, framework::LogKind kind);
   void ItemStarted(int position, int count, const QString& label);
   // The engine's progress of the job that runs.
   void Progress(const ripola::RipProgress& progress);
@@ -86,7 +85,7 @@ class GrabRun : public QObject {
   bool StartJob(const Item& item);
   void JobEnded();
   void Finish(bool succeeded);
-  void Say(const QString& text, LineKind kind);
+  void Say(const QString& text, framework::LogKind kind);
   void OnProcess(double percent);
   bool WriteTrackSheet();
 

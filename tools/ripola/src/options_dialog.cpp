@@ -5,7 +5,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QTabWidget>
 
 #include "framework/language.h"
 
@@ -32,7 +32,9 @@ OptionsDialog::OptionsDialog(const GrabSettings& settings, QWidget* parent)
                      QStringLiteral("FLAC"), QStringLiteral("WAV")});
   for (const int rate : kBitrates) bitrate_->addItem(QString::number(rate));
   for (int level = 1; level <= kQualityCount; ++level) quality_->addItem(QString::number(level));
-  auto* form = new QFormLayout;
+  // One page, Read, over the row of buttons.
+  auto* page = new QWidget;
+  auto* form = new QFormLayout(page);
   window::AddChecks(kChecks, *this, *form, texts);
   const auto row = [&](QComboBox* field, const char* section, const char* key,
                        const char* english) {
@@ -41,18 +43,18 @@ OptionsDialog::OptionsDialog(const GrabSettings& settings, QWidget* parent)
     form->addRow(label, field);
     window::AddText(texts, section, key, english,
                     [label](const QString& t) { label->setText(t + QLatin1Char(':')); });
+    return label;
   };
   row(format_, "v7.9", "OutputFormat", "Output format");
-  row(bitrate_, "v7.9", "Bitrate", "Bitrate (kBit/s)");
-  row(quality_, "v14.0", "Quality", "Quality");
+  bitrateLabel_ = row(bitrate_, "v7.9", "Bitrate", "Bitrate (kBit/s)");
+  qualityLabel_ = row(quality_, "v14.0", "Quality", "Quality");
+  auto* pages = new QTabWidget;
+  pages->addTab(page, QString());
+  window::AddText(texts, "v3.1.2", "Read", "Read", window::TabTextInto(pages, page));
   const window::OptionsButtons buttons =
-      window::MakeOptionsButtons(*this, texts, window::DefaultPlace::Apart);
+      window::LayOutTabbedOptions(*this, pages, texts, window::DefaultPlace::Apart, {page});
   connect(buttons.defaults, &QPushButton::clicked, this, &OptionsDialog::Defaults);
   connect(format_, &QComboBox::currentIndexChanged, this, &OptionsDialog::FormatChanged);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addLayout(buttons.row);
-  texts.Apply();
   Show(settings);
 }
 
@@ -68,8 +70,12 @@ void OptionsDialog::Defaults() { Show(GrabSettings{}); }
 
 void OptionsDialog::FormatChanged() {
   const auto format = static_cast<GrabFormat>(format_->currentIndex());
-  quality_->setEnabled(format == GrabFormat::Flac);
-  bitrate_->setEnabled(format != GrabFormat::Flac && format != GrabFormat::Wave);
+  const bool flac = format == GrabFormat::Flac;
+  const bool rated = !flac && format != GrabFormat::Wave;
+  for (QWidget* control : {static_cast<QWidget*>(quality_), static_cast<QWidget*>(qualityLabel_)})
+    control->setEnabled(flac);
+  for (QWidget* control : {static_cast<QWidget*>(bitrate_), static_cast<QWidget*>(bitrateLabel_)})
+    control->setEnabled(rated);
 }
 
 GrabSettings OptionsDialog::Edited() const {

@@ -7,6 +7,7 @@
 #include "window/options_parts.h"
 
 class QComboBox;
+class QLabel;
 
 namespace ripola {
 
@@ -31,6 +32,7 @@ class OptionsDialog : public QDialog {
   QCheckBox *tags_ = nullptr, *name_ = nullptr, *cueText_ = nullptr, *cueTracks_ = nullptr,
             *lowest_ = nullptr;
   QComboBox *format_, *bitrate_, *quality_;
+  QLabel *bitrateLabel_ = nullptr, *qualityLabel_ = nullptr;
 };
 
 }  // namespace ripola

@@ -1,6 +1,7 @@
 #include "ripola_window.h"
 
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "compilation/folder_list_model.h"
 #include "compilation/frame_icons.h"
 #include "framework/desktop.h"
 #include "framework/language.h"
@@ -87,10 +90,14 @@ class GrabWindow : public QDialog {
               Show(RipProgress::At(position, count, 0));
             });
     connect(&run_, &GrabRun::Progress, this, &GrabWindow::Show);
-    connect(&run_, &GrabRun::Line, this, [this](const QString& text, LineKind kind) {
-      const char* colour = kind == LineKind::Good ? "green" : kind == LineKind::Bad ? "red" : "";
+    connect(&run_, &GrabRun::Line, this, [this](const QString& text, framework::LogKind kind) {
+      // In the colours of the tools' logs, readable in light and dark themes.
+      const QPalette palette = log_->palette();
+      const uint32_t colour =
+          framework::ToolLog::Colour(kind, palette.color(QPalette::Base).lightness() < 128,
+                                     palette.color(QPalette::Text).rgb() & 0xFFFFFF);
       log_->appendHtml(QStringLiteral("<span style=\"color:%1\">%2</span>")
-                           .arg(QString::fromLatin1(colour), text.toHtmlEscaped()));
+                           .arg(QColor::fromRgb(colour).name(), text.toHtmlEscaped()));
     });
     // A rip that succeeded closes the window; one that failed stays, with its red lines, until
     // it is closed, and claims no percentage of the item it stopped at.
@@ -183,6 +190,8 @@ RipolaWindow::RipolaWindow(framework::ToolContext& context, QWidget* parent)
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
   view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   view_->setUniformRowHeights(true);
+  // The columns keep the widths they are given, the last one too: those are the widths stored.
+  view_->header()->setStretchLastSection(false);
   for (int i = 0; i < kColumns; ++i) view_->setColumnWidth(i, kColumnWidths[i]);
   auto* central = new QWidget;
   auto* layout = new QVBoxLayout(central);
@@ -363,6 +372,14 @@ void RipolaWindow::BuildTexts() {
   Word("Strings2", "MB", sizeWords_.mb);
   Word("v6.4", "Error", words_.error);
   Word("Buttons", "OK", words_.ok);
+  Word("Ripola", "Extracting", words_.extracting);
+  Word("Ripola", "DataTrack", words_.dataTrack);
+  Word("Ripola", "NoFile", words_.noFile);
+  Word("Ripola", "CueFailed", words_.cueFailed);
+  Word("Ripola", "Cancelled", words_.cancelled);
+  Word("Ripola", "NoTrack", words_.nothing);
+  trackType_ = QStringLiteral("CD Audio Track");
+  Word("Ripola", "TrackType", trackType_);
 }
 
 void RipolaWindow::SetSettings(const GrabSettings& settings) {
@@ -405,14 +422,16 @@ void RipolaWindow::LoadDisc() {
   }
   const QLocale locale;
   const QIcon trackIcon = recorder::DiscIcon(recorder::DiscPicture::AudioTrack);
+  // The desktop's name of a track's file type, where it knows one.
+  const QString type = compilation::FileTypes().TypeNameOr(QStringLiteral("track.cda"), trackType_);
   for (size_t i = 0; i < disc_.tracks.size(); ++i) {
     const DiscTrack& track = disc_.tracks[i];
     auto* name = new QStandardItem(trackIcon, track.Caption(settings_.tagsAsName));
     name->setData(static_cast<int>(i), kTrackRole);
     auto* size = new QStandardItem(locale.toString(static_cast<qlonglong>(track.Bytes())));
     size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    tracks_->appendRow({name, size, new QStandardItem(QStringLiteral("CD Audio Track")),
-                        new QStandardItem(QStringLiteral("-"))});
+    tracks_->appendRow(
+        {name, size, new QStandardItem(type), new QStandardItem(QStringLiteral("-"))});
   }
   image_->setEnabled(audioLoaded_);
   actions_.image->setEnabled(audioLoaded_);
@@ -514,7 +533,7 @@ void RipolaWindow::Run(const std::function<bool(GrabRun&)>& start, const QString
   run.SetWords(words_);
   lastLines_.clear();
   connect(&run, &GrabRun::Line, this,
-          [this](const QString& text, LineKind) { lastLines_ << text; });
+          [this](const QString& text, framework::LogKind) { lastLines_ << text; });
   GrabWindow window(run, title, cancel_, Words().close, this);
   bool ended = false;
   // The taskbar button shows the whole run's share done; a failed run leaves it in the error
@@ -551,6 +570,10 @@ void RipolaWindow::ShowOptions() {
   if (dialog.exec() != QDialog::Accepted) return;
   SetSettings(dialog.Edited());
   settings_.Save(Context().SharedSettings());
+}
+
+void RipolaWindow::LanguageTables() {
+  if (!textOptions_) textOptions_ = std::make_unique<OptionsDialog>(settings_, this);
 }
 
 void RipolaWindow::Eject() {

@@ -5,6 +5,7 @@
 // read device. The rip runs in the grab window, which shows its lines and ends with its result.
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "disc_tracks.h"
 #include "grab_run.h"
@@ -22,6 +23,8 @@ class QStandardItemModel;
 class QTreeView;
 
 namespace ripola {
+
+class OptionsDialog;
 
 class RipolaWindow : public recorder::DiscToolWindow {
   Q_OBJECT
@@ -66,6 +69,8 @@ class RipolaWindow : public recorder::DiscToolWindow {
   QMenu& FileMenu() { return *fileMenu_; }
   QMenu& Popup() { return *popup_; }
   const TrackSort& Sort() const { return sort_; }
+  // Makes the options dialog, which the window shows only when asked, for its texts.
+  void LanguageTables();
   // How the last rip ended; the lines it logged.
   bool LastRunSucceeded() const { return lastSucceeded_; }
   const QStringList& LastRunLines() const { return lastLines_; }
@@ -90,6 +95,7 @@ class RipolaWindow : public recorder::DiscToolWindow {
 
   GrabSettings settings_;
   GrabWords words_;
+  QString trackType_;
   SizeWords sizeWords_;
   TrackSort sort_;
   DiscTracks disc_;
@@ -117,6 +123,7 @@ class RipolaWindow : public recorder::DiscToolWindow {
   QStandardItemModel* tracks_;
   QTreeView* view_;
   QLabel* status_;
+  std::unique_ptr<OptionsDialog> textOptions_;
 };
 
 }  // namespace ripola

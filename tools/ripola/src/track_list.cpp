@@ -1,32 +1,14 @@
 #include "track_list.h"
 
-#include <cmath>
+#include "compilation/size_rules.h"
 
 namespace ripola {
 namespace {
-
-constexpr int64_t kKiB = 1024;
-constexpr int64_t kMiB = kKiB * 1024;
-constexpr int64_t kGiB = kMiB * 1024;
-
+constexpr int64_t kGiB = int64_t{1} << 30;
 }  // namespace
 
-QString SizeText(int64_t bytes, const SizeWords& words, const QLocale& locale) {
-  if (bytes < kKiB)
-    return locale.toString(static_cast<qlonglong>(bytes)) + QLatin1Char(' ') + words.bytes;
-  if (bytes < kMiB) {
-    return locale.toString(static_cast<qlonglong>(std::llround(double(bytes) / kKiB))) +
-           QLatin1Char(' ') + words.kb;
-  }
-  if (bytes >= kGiB) return {};
-  QString number = locale.toString(double(bytes) / kMiB, 'f', 2);
-  // At most two decimals: the zeros at the end go, and the point with them.
-  const QString point = locale.decimalPoint();
-  if (number.contains(point)) {
-    while (number.endsWith(QLatin1Char('0'))) number.chop(1);
-    if (number.endsWith(point)) number.chop(point.size());
-  }
-  return number + QLatin1Char(' ') + words.mb;
+QString SizeText(int64_t bytes, const SizeWords& words) {
+  return bytes >= kGiB ? QString() : compilation::SizeInUnits(bytes, words);
 }
 
 void TrackSort::Click(int clicked) {

@@ -2,21 +2,19 @@
 // How the track list reads: the size of a selection, and the order a click on a column header
 // gives. The Name column counts as sorted ascending when the list is filled, so that the first
 // click on it sorts descending.
-#include <QLocale>
 #include <QString>
 #include <cstdint>
 
+#include "compilation/size_rules.h"
+
 namespace ripola {
 
-struct SizeWords {
-  QString bytes = QStringLiteral("bytes");
-  QString kb = QStringLiteral("KB");
-  QString mb = QStringLiteral("MB");
-};
-
+// The words of the units: "bytes", "KB" and "MB" (a selection reaches no GB).
+using SizeWords = compilation::Words;
 // Below 1024 the bytes ("512 bytes"), below 1 MiB whole KB ("1,234 KB"), below 1 GiB MB with at
-// most two decimals ("42.17 MB"); a larger total gives no text.
-QString SizeText(int64_t bytes, const SizeWords& words, const QLocale& locale = QLocale());
+// most two decimals ("42.17 MB"), in the frame's units and the locale's digits; a larger total
+// gives no text.
+QString SizeText(int64_t bytes, const SizeWords& words);
 
 enum TrackColumn { kNameColumn, kSizeColumn, kTypeColumn, kModifiedColumn };
 

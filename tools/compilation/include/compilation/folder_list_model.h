@@ -27,11 +27,17 @@ class FileTypes {
   QIcon Icon(const Entry& entry) { return Of(entry.name, entry.folder).icon; }
   QString TypeName(const QString& name, bool folder) { return Of(name, folder).name; }
   QIcon Icon(const QString& name, bool folder) { return Of(name, folder).icon; }
+  // The desktop's name of the file type of `name`, or `fallback` where the desktop knows none.
+  QString TypeNameOr(const QString& name, const QString& fallback) {
+    const Type& type = Of(name, false);
+    return type.known ? type.name : fallback;
+  }
 
  private:
   struct Type {
     QString name;
     QIcon icon;
+    bool known = true;
   };
   const Type& Of(const QString& name, bool folder);
   QHash<QString, Type> types_;
