@@ -54,9 +54,9 @@ TEST(RipUnreadable, ATrackWithUnreadableSectorsFailsTheRip) {
     bool ended = false, succeeded = true;
     QStringList lines, bad;
     QObject::connect(&run, &GrabRun::ItemStarted, [&] { ++started; });
-    QObject::connect(&run, &GrabRun::Line, [&](const QString& line, LineKind kind) {
+    QObject::connect(&run, &GrabRun::Line, [&](const QString& line, framework::LogKind kind) {
       lines << line;
-      if (kind == LineKind::Bad) bad << line;
+      if (kind == framework::LogKind::Error) bad << line;
     });
     QObject::connect(&run, &GrabRun::Ended, [&](bool s) {
       ended = true;
