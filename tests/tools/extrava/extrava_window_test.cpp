@@ -77,6 +77,8 @@ class ExtravaWindowTest : public ::testing::Test {
     return ok;
   }
   static bool ExtractInto(ExtravaWindow& window, const QString& folder, bool all) {
+    // The picker chooses folders that exist.
+    QDir().mkpath(folder);
     window.SetFolderChooser([folder] { return folder; });
     bool ended = false, failed = true;
     const auto connection = QObject::connect(&window, &ExtravaWindow::RunEnded, [&](bool f) {
@@ -196,6 +198,22 @@ TEST_F(ExtravaWindowTest, AnAudioImageShowsTheDiscAndATracksProperties) {
   EXPECT_TRUE(shown.contains("Track 02.wav")) << shown.join('|').toStdString();
   EXPECT_TRUE(shown.join('|').contains(QLocale().toString(static_cast<qlonglong>(bytes))))
       << shown.join('|').toStdString();
+}
+
+// Extract all takes the whole image, whichever folder the list shows.
+TEST_F(ExtravaWindowTest, ExtractAllFromAFolderTakesTheWholeImage) {
+  const auto iso = discimages::IsoImage(dir_.path());
+  auto window = Start();
+  ASSERT_TRUE(Open(*window, iso.path)) << messages_.join('\n').toStdString();
+  ASSERT_TRUE(window->View().SelectFolder(
+      discbrowser::ChildPath(discbrowser::kRootPath, QStringLiteral("data"))));
+  ASSERT_NE(window->Browser().CurrentFolder(), discbrowser::kRootPath);
+  const QString out = dir_.filePath("whole");
+  ASSERT_TRUE(ExtractInto(*window, out, true)) << messages_.join('\n').toStdString();
+  for (const auto& [name, bytes] : discimages::TrackFiles()) {
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(Read(out + QLatin1Char('/') + name), bytes);
+  }
 }
 
 // An image that cannot be read (an empty file) is tried twice, the engine started afresh in

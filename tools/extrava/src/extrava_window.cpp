@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -129,9 +130,18 @@ ExtravaWindow::ExtravaWindow(framework::ToolContext& context, CommandLine comman
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QHBoxLayout;
-  for (QToolButton* button : {open_, extract_, extractAll_, verify_, properties_}) {
-    bar->addWidget(button);
-  }
+  // A thin line after Open and after Extract all.
+  const auto separator = [bar] {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::VLine);
+    line->setFixedWidth(1);
+    bar->addWidget(line);
+  };
+  bar->addWidget(open_);
+  separator();
+  for (QToolButton* button : {extract_, extractAll_}) bar->addWidget(button);
+  separator();
+  for (QToolButton* button : {verify_, properties_}) bar->addWidget(button);
   bar->addStretch();
   layout->addLayout(bar);
   layout->addWidget(view_, 1);
@@ -189,11 +199,13 @@ void ExtravaWindow::BuildToolbar() {
     return b;
   };
   open_ = button(compilation::FrameIcon("disc"));
-  extract_ = button(compilation::FrameIcon("extract"));
+  // The browser's commands have the pictures they have in every tool that shows it.
+  using discbrowser::BrowserCommand;
+  extract_ = button(discbrowser::CommandIcon(BrowserCommand::Extract, *this));
   extract_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  extractAll_ = button(compilation::FrameIcon("extract_all"));
-  verify_ = button(compilation::FrameIcon("verify"));
-  properties_ = button(compilation::FrameIcon("properties"));
+  extractAll_ = button(discbrowser::CommandIcon(BrowserCommand::ExtractAll, *this));
+  verify_ = button(discbrowser::CommandIcon(BrowserCommand::Verify, *this));
+  properties_ = button(discbrowser::CommandIcon(BrowserCommand::Properties, *this));
 }
 
 void ExtravaWindow::BuildMenus() {
@@ -217,13 +229,18 @@ void ExtravaWindow::BuildMenus() {
   a.properties = editMenu_->addAction(QString(), QKeySequence(Qt::Key_F4), this,
                                       &ExtravaWindow::ShowProperties);
   popup_ = new QMenu(this);
-  a.popupSelectAll = popup_->addAction(QString(), this, &ExtravaWindow::SelectAll);
+  a.popupSelectAll =
+      popup_->addAction(QString(), QKeySequence::SelectAll, this, &ExtravaWindow::SelectAll);
   popup_->addSeparator();
-  a.popupExtract = popup_->addAction(QString(), this, &ExtravaWindow::ExtractSelected);
+  a.popupExtract = popup_->addAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_B), this,
+                                     &ExtravaWindow::ExtractSelected);
   a.popupExtractAll = popup_->addAction(QString(), this, &ExtravaWindow::ExtractAll);
   a.popupVerify = popup_->addAction(QString(), this, &ExtravaWindow::Verify);
   popup_->addSeparator();
-  a.popupProperties = popup_->addAction(QString(), this, &ExtravaWindow::ShowProperties);
+  a.popupProperties =
+      popup_->addAction(QString(), QKeySequence(Qt::Key_F4), this, &ExtravaWindow::ShowProperties);
+  // The pop-up shows the keys of its items; the window's own menus answer them.
+  for (QAction* x : popup_->actions()) x->setShortcutContext(Qt::WidgetShortcut);
   connect(open_, &QToolButton::clicked, this, &ExtravaWindow::ChooseImage);
   connect(extract_, &QToolButton::clicked, this, &ExtravaWindow::ExtractSelected);
   connect(extractAll_, &QToolButton::clicked, this, &ExtravaWindow::ExtractAll);
@@ -267,12 +284,14 @@ void ExtravaWindow::BuildTexts() {
       .Add("Menus", "Help", "Help", menu(helpMenu_));
   // The columns, the units and the totals as every tool that shows the browser has them.
   discbrowser::AddBrowserTexts(t, browser_);
+  folderPicker_.AddTexts(t);
   // The messages, read where they are used as well.
   t.Add("Captions4", "ImageNotFound", words_.imageNotFound, word(words_.imageNotFound))
       .Add("v3.0", "NoSDK", words_.noSdk, word(words_.noSdk))
       .Add("Extrava", "Loading", words_.loading, word(words_.loading))
       .Add("Extrava", "AudioCD", words_.audioCd, word(words_.audioCd))
-      .Add("Extrava", "NothingToExtract", words_.nothingToExtract, word(words_.nothingToExtract));
+      .Add("Extrava", "NothingToExtract", words_.nothingToExtract, word(words_.nothingToExtract))
+      .Add("Extrava", "NoFolder", words_.noFolder, word(words_.noFolder));
 }
 
 void ExtravaWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -315,6 +334,16 @@ void ExtravaWindow::StartUp() {
 }
 
 void ExtravaWindow::RunCommandLine() {
+  // With nobody there, an image or a folder not given ends the run at once: it has nothing to
+  // extract, and nobody would ever close a window left waiting.
+  if (commandLine_.exitAfterRun && commandLine_.image.isEmpty()) {
+    Fail(words_.imageNotFound);
+    return;
+  }
+  if (commandLine_.exitAfterRun && commandLine_.folder.isEmpty()) {
+    Fail(words_.noFolder);
+    return;
+  }
   if (commandLine_.image.isEmpty()) return;
   if (!QFileInfo(commandLine_.image).isFile()) {
     // Left to the user, unless nobody is there to be.
@@ -584,21 +613,28 @@ std::vector<discbrowser::ExtractRow> ExtravaWindow::Rows() const {
 }
 
 void ExtravaWindow::ExtractSelected() {
-  if (!CommandsFor(state_).extract) return;
-  const QString folder =
-      chooseFolder_ ? chooseFolder_() : QFileDialog::getExistingDirectory(this, QString());
-  // No folder chosen: nothing is extracted.
-  if (!folder.isEmpty()) Extract(folder, false);
+  if (CommandsFor(state_).extract) PickAndExtract(false);
 }
 
 void ExtravaWindow::ExtractAll() {
-  if (!CommandsFor(state_).extractAll) return;
+  if (CommandsFor(state_).extractAll) PickAndExtract(true);
+}
+
+void ExtravaWindow::PickAndExtract(bool extractAll) {
   const QString folder =
-      chooseFolder_ ? chooseFolder_() : QFileDialog::getExistingDirectory(this, QString());
-  if (!folder.isEmpty()) Extract(folder, true);
+      chooseFolder_ ? chooseFolder_() : folderPicker_.Show(this, folderPicker_.Last());
+  // No folder chosen: nothing is extracted.
+  if (folderPicker_.Remember(folder)) Extract(folder, extractAll);
 }
 
 void ExtravaWindow::Extract(const QString& folder, bool extractAll) {
+  // Extract all takes the root's rows, whichever folder the list shows.
+  if (extractAll && !state_.audio) {
+    view_->SelectFolder(discbrowser::kRootPath);
+    if (browser_.CurrentFolder() != discbrowser::kRootPath) {
+      browser_.ShowFolder(discbrowser::kRootPath);
+    }
+  }
   // A track is saved into a folder that is there; an import makes its own.
   QDir().mkpath(folder);
   auto* window = new discbrowser::ExtractWindow(sdk_, *questions_, this);
