@@ -19,8 +19,10 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtEndian>
+#include <map>
 
 #include "disc_images.h"
+#include "discbrowser/browser_tool.h"
 #include "discbrowser/browser_view.h"
 #include "discbrowser/checksum_window.h"
 #include "framework/desktop.h"
@@ -216,6 +218,45 @@ TEST_F(ExtravaWindowTest, ExtractAllFromAFolderTakesTheWholeImage) {
   }
 }
 
+// Each entry shows the time its file was last changed as the image holds it, in local time, also
+// with the zone read once for the whole image.
+TEST_F(ExtravaWindowTest, EntriesShowTheTimesTheImageHolds) {
+  const QString source = dir_.filePath("dated");
+  const struct {
+    const char* name;
+    QDateTime modified;
+  } files[] = {{"winter.txt", QDateTime(QDate(2003, 1, 15), QTime(8, 30, 12))},
+               {"summer.txt", QDateTime(QDate(2019, 7, 4), QTime(23, 59, 58))}};
+  for (const auto& file : files) {
+    const QString path = source + QLatin1Char('/') + QLatin1String(file.name);
+    toolstest::WriteFile(path, file.name);
+    QFile stamped(path);
+    ASSERT_TRUE(stamped.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(stamped.setFileTime(file.modified, QFileDevice::FileModificationTime));
+  }
+  const QString image = dir_.filePath("dated.iso");
+  QProcess xorriso;
+  xorriso.start("xorriso", {"-as", "mkisofs", "-quiet", "-R", "-J", "-o", image, source});
+  ASSERT_TRUE(xorriso.waitForFinished(-1));
+  ASSERT_EQ(xorriso.exitCode(), 0) << xorriso.readAllStandardError().toStdString();
+
+  auto window = Start();
+  for (bool zoneReadOnce : {false, true}) {
+    SCOPED_TRACE(zoneReadOnce);
+    if (zoneReadOnce) discbrowser::ReadTimeZoneOnce();
+    ASSERT_TRUE(Open(*window, image)) << messages_.join('\n').toStdString();
+    auto& list = window->Browser().ListModel();
+    std::map<QString, QDateTime> shown;
+    for (int r = 0; r < list.Count(); ++r) {
+      shown[list.Row(r).entry.name] = list.Row(r).entry.modified;
+    }
+    for (const auto& file : files) {
+      SCOPED_TRACE(file.name);
+      EXPECT_EQ(shown[QLatin1String(file.name)], file.modified);
+    }
+  }
+}
+
 // An image that cannot be read (an empty file) is tried twice, the engine started afresh in
 // between, and the window stays empty; the next image opens as if nothing had gone before.
 TEST_F(ExtravaWindowTest, AFailedLoadIsTriedOnceMoreAndTheNextImageOpens) {
@@ -234,6 +275,11 @@ TEST_F(ExtravaWindowTest, AFailedLoadIsTriedOnceMoreAndTheNextImageOpens) {
   EXPECT_TRUE(window->State().open);
   EXPECT_GT(window->State().rows, 0);
   EXPECT_TRUE(window->windowTitle().contains(iso.path));
+  // The loading panel said so while the image was read, and is gone once it is.
+  const auto* panel = window->findChild<LoadingPanel*>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->Text(), window->TextsOfWindow().loading);
+  EXPECT_FALSE(panel->isVisible());
 }
 
 // The digest the checksum window shows is md5sum's of the image's file, for a cue sheet of the

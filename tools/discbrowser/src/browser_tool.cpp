@@ -1,5 +1,6 @@
 #include "discbrowser/browser_tool.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -46,6 +47,12 @@ bool ExtractFolderPicker::Remember(const QString& chosen) {
   if (chosen.isEmpty() || !QFileInfo(chosen).isDir()) return false;
   last_ = chosen;
   return true;
+}
+
+void ReadTimeZoneOnce() {
+  const QString zoneFile = QStringLiteral("/etc/localtime");
+  if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(zoneFile)) return;
+  qputenv("TZ", QByteArray(":") + QFile::encodeName(zoneFile));
 }
 
 BrowserLayout BrowserLayout::Load(const framework::Settings& settings, const QString& section) {

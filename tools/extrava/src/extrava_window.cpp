@@ -38,6 +38,7 @@
 #include "framework/language.h"
 #include "framework/process_start.h"
 #include "image_file.h"
+#include "loading_panel.h"
 
 namespace extrava {
 namespace {
@@ -386,12 +387,7 @@ void ExtravaWindow::OpenImage(const QString& path) {
 
 void ExtravaWindow::LoadImage(const QString& imageFile, bool lastAttempt) {
   lastAttempt_ = lastAttempt;
-  if (!loadingPanel_) {
-    loadingPanel_ = new QDialog(this, Qt::Dialog | Qt::FramelessWindowHint);
-    auto* layout = new QVBoxLayout(loadingPanel_);
-    layout->addWidget(new QLabel(words_.loading));
-    loadingPanel_->setWindowModality(Qt::WindowModal);
-  }
+  if (!loadingPanel_) loadingPanel_ = new LoadingPanel(words_.loading, this);
   if (!commandLine_.exitAfterRun) loadingPanel_->show();
   // The runner takes one run at a time: a load asked for while the last one has still to hand
   // over its end (a load that failed, a second attempt, another image opened at once) starts
@@ -709,8 +705,9 @@ void ExtravaWindow::ShowProperties() {
 }
 
 void ExtravaWindow::ShowChecksum() {
-  if (openedImage_.isEmpty() || !QFileInfo(openedImage_).isFile()) return;
-  auto* window = new discbrowser::ChecksumWindow(openedImage_, this);
+  // The digest is the one of the file the image was read from: a cue sheet's BIN.
+  if (imageFile_.isEmpty() || !QFileInfo(imageFile_).isFile()) return;
+  auto* window = new discbrowser::ChecksumWindow(imageFile_, this);
   window->setAttribute(Qt::WA_DeleteOnClose);
   ShowDialog(*window);
 }

@@ -21,6 +21,7 @@
 #include "framework/row_runner.h"
 #include "framework/sdk/yarrowkin_sdk.h"
 #include "image_loader.h"
+#include "loading_panel.h"
 #include "window/tool_window.h"
 
 class QAction;
@@ -152,7 +153,7 @@ class ExtravaWindow : public window::ToolWindow {
   QStandardItemModel* tracks_;
   QSortFilterProxyModel* sortedTracks_;
   QTableView* trackView_;
-  QPointer<QDialog> loadingPanel_;
+  QPointer<LoadingPanel> loadingPanel_;
   QToolButton *open_, *extract_, *extractAll_, *verify_, *properties_;
   QMenu *fileMenu_, *editMenu_, *helpMenu_, *popup_;
   struct Actions {

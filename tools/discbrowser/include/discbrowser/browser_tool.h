@@ -1,6 +1,7 @@
 #pragma once
 // What the tools that show the browser have alike around it: the folder an extraction writes
-// into, and the stored widths of the folder tree and of the list's columns.
+// into, the stored widths of the folder tree and of the list's columns, and how their entries'
+// dates are made local time.
 #include <QString>
 #include <array>
 #include <optional>
@@ -36,6 +37,12 @@ class ExtractFolderPicker {
   QString select_ = QStringLiteral("Select");
   QString last_;
 };
+
+// Every entry of a disc or an image has its date made local time through the C library, which
+// reads the zone file anew for each entry while TZ is unset: 100,000 entries read it 100,000
+// times. Naming the system's own zone keeps the same local time and has it read once. Called at
+// the start of a tool's main, before any other thread runs.
+void ReadTimeZoneOnce();
 
 // The widths a tool keeps of the folder tree and of the list's four columns in its own section
 // of the shared settings. Each is taken only where the file holds a usable width (a number above
