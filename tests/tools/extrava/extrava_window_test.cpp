@@ -185,7 +185,18 @@ TEST_F(ExtravaWindowTest, AnAudioImageShowsTheDiscAndATracksProperties) {
   EXPECT_EQ(window->State().rows, 3);
   EXPECT_TRUE(window->View().StatusLabel()->text().isEmpty());
 
+  // The tracks have the folder list's columns, the type that of the file each is saved as.
   QTableView& view = window->TrackView();
+  auto& list = window->Browser().ListModel();
+  ASSERT_EQ(view.model()->columnCount(), list.columnCount());
+  for (int c = 0; c < list.columnCount(); ++c) {
+    EXPECT_EQ(view.model()->headerData(c, Qt::Horizontal),
+              list.headerData(c, Qt::Horizontal, Qt::DisplayRole));
+  }
+  const int typeColumn = 2;
+  EXPECT_FALSE(view.model()->index(1, typeColumn).data().toString().isEmpty());
+  EXPECT_EQ(view.model()->index(1, typeColumn).data().toString(),
+            list.Types().TypeName(QStringLiteral("Track 02.wav"), false));
   view.selectionModel()->select(view.model()->index(1, 0),
                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   // The status line counts the chosen track as the file it is saved as.

@@ -47,11 +47,12 @@ using framework::sdk::TFileFormat;
 
 const QString kSection = QStringLiteral("Extrava");
 constexpr int kReadDevice = -2;
-// The tracks' list: the file name and its size, the disc's track number kept with the row.
+// The tracks' list has the folder list's four columns: the name a track is saved under, its size
+// and the type of that file; a track has no date. The disc's track number is kept with the row.
 constexpr int kTrackRole = Qt::UserRole + 1;
 // What a track's cell sorts by: its name, its bytes.
 constexpr int kSortRole = Qt::UserRole + 2;
-constexpr int kTrackColumns = 2;
+constexpr int kTrackColumns = kListColumns;
 constexpr int kTreeWidth = 185;
 
 // An unattended run asks nobody: a name that is taken is left as it is and the run fails.
@@ -112,7 +113,7 @@ ExtravaWindow::ExtravaWindow(framework::ToolContext& context, CommandLine comman
   trackView_->setSelectionBehavior(QAbstractItemView::SelectRows);
   trackView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   trackView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // Drawn as the folder list is: one line a row, no grid, the list's first two columns.
+  // Drawn as the folder list is: one line a row, no grid, the list's columns.
   trackView_->setShowGrid(false);
   trackView_->setWordWrap(false);
   trackView_->verticalHeader()->hide();
@@ -309,7 +310,7 @@ void ExtravaWindow::dropEvent(QDropEvent* event) {
 
 void ExtravaWindow::showEvent(QShowEvent* event) {
   ToolWindow::showEvent(event);
-  // The tracks' columns are titled as the list's first two.
+  // The tracks' columns are titled as the list's.
   for (int c = 0; c < kTrackColumns; ++c) {
     tracks_->setHeaderData(c, Qt::Horizontal,
                            browser_.ListModel().headerData(c, Qt::Horizontal, Qt::DisplayRole));
@@ -457,7 +458,10 @@ void ExtravaWindow::ShowTracks(const std::vector<ImageTrack>& tracks) {
     auto* size = new QStandardItem(QLocale().toString(static_cast<qlonglong>(track.bytes)));
     size->setData(static_cast<qlonglong>(track.bytes), kSortRole);
     size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    tracks_->appendRow({name, size});
+    const QString typeName = browser_.ListModel().Types().TypeName(track.name, false);
+    auto* type = new QStandardItem(typeName);
+    type->setData(typeName, kSortRole);
+    tracks_->appendRow({name, size, type, new QStandardItem});
   }
   browser_.Clear();
   // One root node stands for the disc; selecting it lists nothing, the tracks stay.
