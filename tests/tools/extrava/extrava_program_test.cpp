@@ -145,6 +145,14 @@ TEST_F(ExtravaProgramTest, ACutImageOrAMissingOneFailsWithoutWaiting) {
   const auto lost = Extrava({Path("lost.cue"), Path("out3"), "-X"});
   EXPECT_EQ(lost.code, 1);
   EXPECT_TRUE(lost.err.contains("lost.bin")) << lost.err.toStdString();
+  // No image or no folder given: nothing to wait for either.
+  for (const QStringList& line :
+       {QStringList{image, "", "-X"}, QStringList{"", Path("out5"), "-X"}}) {
+    SCOPED_TRACE(line.join(' ').toStdString());
+    const auto run = Extrava(line);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_FALSE(run.err.trimmed().isEmpty());
+  }
 }
 
 }  // namespace

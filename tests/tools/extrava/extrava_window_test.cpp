@@ -19,8 +19,10 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtEndian>
+#include <map>
 
 #include "disc_images.h"
+#include "discbrowser/browser_tool.h"
 #include "discbrowser/browser_view.h"
 #include "discbrowser/checksum_window.h"
 #include "framework/desktop.h"
@@ -77,6 +79,8 @@ class ExtravaWindowTest : public ::testing::Test {
     return ok;
   }
   static bool ExtractInto(ExtravaWindow& window, const QString& folder, bool all) {
+    // The picker chooses folders that exist.
+    QDir().mkpath(folder);
     window.SetFolderChooser([folder] { return folder; });
     bool ended = false, failed = true;
     const auto connection = QObject::connect(&window, &ExtravaWindow::RunEnded, [&](bool f) {
@@ -181,7 +185,18 @@ TEST_F(ExtravaWindowTest, AnAudioImageShowsTheDiscAndATracksProperties) {
   EXPECT_EQ(window->State().rows, 3);
   EXPECT_TRUE(window->View().StatusLabel()->text().isEmpty());
 
+  // The tracks have the folder list's columns, the type that of the file each is saved as.
   QTableView& view = window->TrackView();
+  auto& list = window->Browser().ListModel();
+  ASSERT_EQ(view.model()->columnCount(), list.columnCount());
+  for (int c = 0; c < list.columnCount(); ++c) {
+    EXPECT_EQ(view.model()->headerData(c, Qt::Horizontal),
+              list.headerData(c, Qt::Horizontal, Qt::DisplayRole));
+  }
+  const int typeColumn = 2;
+  EXPECT_FALSE(view.model()->index(1, typeColumn).data().toString().isEmpty());
+  EXPECT_EQ(view.model()->index(1, typeColumn).data().toString(),
+            list.Types().TypeName(QStringLiteral("Track 02.wav"), false));
   view.selectionModel()->select(view.model()->index(1, 0),
                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   // The status line counts the chosen track as the file it is saved as.
@@ -196,6 +211,61 @@ TEST_F(ExtravaWindowTest, AnAudioImageShowsTheDiscAndATracksProperties) {
   EXPECT_TRUE(shown.contains("Track 02.wav")) << shown.join('|').toStdString();
   EXPECT_TRUE(shown.join('|').contains(QLocale().toString(static_cast<qlonglong>(bytes))))
       << shown.join('|').toStdString();
+}
+
+// Extract all takes the whole image, whichever folder the list shows.
+TEST_F(ExtravaWindowTest, ExtractAllFromAFolderTakesTheWholeImage) {
+  const auto iso = discimages::IsoImage(dir_.path());
+  auto window = Start();
+  ASSERT_TRUE(Open(*window, iso.path)) << messages_.join('\n').toStdString();
+  ASSERT_TRUE(window->View().SelectFolder(
+      discbrowser::ChildPath(discbrowser::kRootPath, QStringLiteral("data"))));
+  ASSERT_NE(window->Browser().CurrentFolder(), discbrowser::kRootPath);
+  const QString out = dir_.filePath("whole");
+  ASSERT_TRUE(ExtractInto(*window, out, true)) << messages_.join('\n').toStdString();
+  for (const auto& [name, bytes] : discimages::TrackFiles()) {
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(Read(out + QLatin1Char('/') + name), bytes);
+  }
+}
+
+// Each entry shows the time its file was last changed as the image holds it, in local time, also
+// with the zone read once for the whole image.
+TEST_F(ExtravaWindowTest, EntriesShowTheTimesTheImageHolds) {
+  const QString source = dir_.filePath("dated");
+  const struct {
+    const char* name;
+    QDateTime modified;
+  } files[] = {{"winter.txt", QDateTime(QDate(2003, 1, 15), QTime(8, 30, 12))},
+               {"summer.txt", QDateTime(QDate(2019, 7, 4), QTime(23, 59, 58))}};
+  for (const auto& file : files) {
+    const QString path = source + QLatin1Char('/') + QLatin1String(file.name);
+    toolstest::WriteFile(path, file.name);
+    QFile stamped(path);
+    ASSERT_TRUE(stamped.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(stamped.setFileTime(file.modified, QFileDevice::FileModificationTime));
+  }
+  const QString image = dir_.filePath("dated.iso");
+  QProcess xorriso;
+  xorriso.start("xorriso", {"-as", "mkisofs", "-quiet", "-R", "-J", "-o", image, source});
+  ASSERT_TRUE(xorriso.waitForFinished(-1));
+  ASSERT_EQ(xorriso.exitCode(), 0) << xorriso.readAllStandardError().toStdString();
+
+  auto window = Start();
+  for (bool zoneReadOnce : {false, true}) {
+    SCOPED_TRACE(zoneReadOnce);
+    if (zoneReadOnce) discbrowser::ReadTimeZoneOnce();
+    ASSERT_TRUE(Open(*window, image)) << messages_.join('\n').toStdString();
+    auto& list = window->Browser().ListModel();
+    std::map<QString, QDateTime> shown;
+    for (int r = 0; r < list.Count(); ++r) {
+      shown[list.Row(r).entry.name] = list.Row(r).entry.modified;
+    }
+    for (const auto& file : files) {
+      SCOPED_TRACE(file.name);
+      EXPECT_EQ(shown[QLatin1String(file.name)], file.modified);
+    }
+  }
 }
 
 // An image that cannot be read (an empty file) is tried twice, the engine started afresh in
@@ -216,6 +286,11 @@ TEST_F(ExtravaWindowTest, AFailedLoadIsTriedOnceMoreAndTheNextImageOpens) {
   EXPECT_TRUE(window->State().open);
   EXPECT_GT(window->State().rows, 0);
   EXPECT_TRUE(window->windowTitle().contains(iso.path));
+  // The loading panel said so while the image was read, and is gone once it is.
+  const auto* panel = window->findChild<LoadingPanel*>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->Text(), window->TextsOfWindow().loading);
+  EXPECT_FALSE(panel->isVisible());
 }
 
 // The digest the checksum window shows is md5sum's of the image's file, for a cue sheet of the

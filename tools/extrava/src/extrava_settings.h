@@ -2,8 +2,7 @@
 // What the image extraction tool keeps in the shared settings besides the window's place: the
 // width of the folder tree and of the four list columns, each used only when stored, and the
 // shared keep-awake switch, which it only reads.
-#include <array>
-#include <optional>
+#include "discbrowser/browser_tool.h"
 
 namespace framework {
 class Settings;
@@ -13,9 +12,7 @@ namespace extrava {
 
 inline constexpr int kListColumns = 4;
 
-struct ExtravaSettings {
-  std::optional<int> treeWidth;
-  std::array<std::optional<int>, kListColumns> columns;
+struct ExtravaSettings : discbrowser::BrowserLayout {
   bool keepAwake = true;
 
   static ExtravaSettings Load(const framework::Settings& settings);

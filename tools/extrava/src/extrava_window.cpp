@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include "framework/language.h"
 #include "framework/process_start.h"
 #include "image_file.h"
+#include "loading_panel.h"
 
 namespace extrava {
 namespace {
@@ -45,11 +47,12 @@ using framework::sdk::TFileFormat;
 
 const QString kSection = QStringLiteral("Extrava");
 constexpr int kReadDevice = -2;
-// The tracks' list: the file name and its size, the disc's track number kept with the row.
+// The tracks' list has the folder list's four columns: the name a track is saved under, its size
+// and the type of that file; a track has no date. The disc's track number is kept with the row.
 constexpr int kTrackRole = Qt::UserRole + 1;
 // What a track's cell sorts by: its name, its bytes.
 constexpr int kSortRole = Qt::UserRole + 2;
-constexpr int kTrackColumns = 2;
+constexpr int kTrackColumns = kListColumns;
 constexpr int kTreeWidth = 185;
 
 // An unattended run asks nobody: a name that is taken is left as it is and the run fails.
@@ -110,7 +113,7 @@ ExtravaWindow::ExtravaWindow(framework::ToolContext& context, CommandLine comman
   trackView_->setSelectionBehavior(QAbstractItemView::SelectRows);
   trackView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   trackView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // Drawn as the folder list is: one line a row, no grid, the list's first two columns.
+  // Drawn as the folder list is: one line a row, no grid, the list's columns.
   trackView_->setShowGrid(false);
   trackView_->setWordWrap(false);
   trackView_->verticalHeader()->hide();
@@ -129,9 +132,18 @@ ExtravaWindow::ExtravaWindow(framework::ToolContext& context, CommandLine comman
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QHBoxLayout;
-  for (QToolButton* button : {open_, extract_, extractAll_, verify_, properties_}) {
-    bar->addWidget(button);
-  }
+  // A thin line after Open and after Extract all.
+  const auto separator = [bar] {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::VLine);
+    line->setFixedWidth(1);
+    bar->addWidget(line);
+  };
+  bar->addWidget(open_);
+  separator();
+  for (QToolButton* button : {extract_, extractAll_}) bar->addWidget(button);
+  separator();
+  for (QToolButton* button : {verify_, properties_}) bar->addWidget(button);
   bar->addStretch();
   layout->addLayout(bar);
   layout->addWidget(view_, 1);
@@ -189,11 +201,13 @@ void ExtravaWindow::BuildToolbar() {
     return b;
   };
   open_ = button(compilation::FrameIcon("disc"));
-  extract_ = button(compilation::FrameIcon("extract"));
+  // The browser's commands have the pictures they have in every tool that shows it.
+  using discbrowser::BrowserCommand;
+  extract_ = button(discbrowser::CommandIcon(BrowserCommand::Extract, *this));
   extract_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  extractAll_ = button(compilation::FrameIcon("extract_all"));
-  verify_ = button(compilation::FrameIcon("verify"));
-  properties_ = button(compilation::FrameIcon("properties"));
+  extractAll_ = button(discbrowser::CommandIcon(BrowserCommand::ExtractAll, *this));
+  verify_ = button(discbrowser::CommandIcon(BrowserCommand::Verify, *this));
+  properties_ = button(discbrowser::CommandIcon(BrowserCommand::Properties, *this));
 }
 
 void ExtravaWindow::BuildMenus() {
@@ -217,13 +231,18 @@ void ExtravaWindow::BuildMenus() {
   a.properties = editMenu_->addAction(QString(), QKeySequence(Qt::Key_F4), this,
                                       &ExtravaWindow::ShowProperties);
   popup_ = new QMenu(this);
-  a.popupSelectAll = popup_->addAction(QString(), this, &ExtravaWindow::SelectAll);
+  a.popupSelectAll =
+      popup_->addAction(QString(), QKeySequence::SelectAll, this, &ExtravaWindow::SelectAll);
   popup_->addSeparator();
-  a.popupExtract = popup_->addAction(QString(), this, &ExtravaWindow::ExtractSelected);
+  a.popupExtract = popup_->addAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_B), this,
+                                     &ExtravaWindow::ExtractSelected);
   a.popupExtractAll = popup_->addAction(QString(), this, &ExtravaWindow::ExtractAll);
   a.popupVerify = popup_->addAction(QString(), this, &ExtravaWindow::Verify);
   popup_->addSeparator();
-  a.popupProperties = popup_->addAction(QString(), this, &ExtravaWindow::ShowProperties);
+  a.popupProperties =
+      popup_->addAction(QString(), QKeySequence(Qt::Key_F4), this, &ExtravaWindow::ShowProperties);
+  // The pop-up shows the keys of its items; the window's own menus answer them.
+  for (QAction* x : popup_->actions()) x->setShortcutContext(Qt::WidgetShortcut);
   connect(open_, &QToolButton::clicked, this, &ExtravaWindow::ChooseImage);
   connect(extract_, &QToolButton::clicked, this, &ExtravaWindow::ExtractSelected);
   connect(extractAll_, &QToolButton::clicked, this, &ExtravaWindow::ExtractAll);
@@ -267,12 +286,14 @@ void ExtravaWindow::BuildTexts() {
       .Add("Menus", "Help", "Help", menu(helpMenu_));
   // The columns, the units and the totals as every tool that shows the browser has them.
   discbrowser::AddBrowserTexts(t, browser_);
+  folderPicker_.AddTexts(t);
   // The messages, read where they are used as well.
   t.Add("Captions4", "ImageNotFound", words_.imageNotFound, word(words_.imageNotFound))
       .Add("v3.0", "NoSDK", words_.noSdk, word(words_.noSdk))
       .Add("Extrava", "Loading", words_.loading, word(words_.loading))
       .Add("Extrava", "AudioCD", words_.audioCd, word(words_.audioCd))
-      .Add("Extrava", "NothingToExtract", words_.nothingToExtract, word(words_.nothingToExtract));
+      .Add("Extrava", "NothingToExtract", words_.nothingToExtract, word(words_.nothingToExtract))
+      .Add("Extrava", "NoFolder", words_.noFolder, word(words_.noFolder));
 }
 
 void ExtravaWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -289,7 +310,7 @@ void ExtravaWindow::dropEvent(QDropEvent* event) {
 
 void ExtravaWindow::showEvent(QShowEvent* event) {
   ToolWindow::showEvent(event);
-  // The tracks' columns are titled as the list's first two.
+  // The tracks' columns are titled as the list's.
   for (int c = 0; c < kTrackColumns; ++c) {
     tracks_->setHeaderData(c, Qt::Horizontal,
                            browser_.ListModel().headerData(c, Qt::Horizontal, Qt::DisplayRole));
@@ -315,6 +336,16 @@ void ExtravaWindow::StartUp() {
 }
 
 void ExtravaWindow::RunCommandLine() {
+  // With nobody there, an image or a folder not given ends the run at once: it has nothing to
+  // extract, and nobody would ever close a window left waiting.
+  if (commandLine_.exitAfterRun && commandLine_.image.isEmpty()) {
+    Fail(words_.imageNotFound);
+    return;
+  }
+  if (commandLine_.exitAfterRun && commandLine_.folder.isEmpty()) {
+    Fail(words_.noFolder);
+    return;
+  }
   if (commandLine_.image.isEmpty()) return;
   if (!QFileInfo(commandLine_.image).isFile()) {
     // Left to the user, unless nobody is there to be.
@@ -357,12 +388,7 @@ void ExtravaWindow::OpenImage(const QString& path) {
 
 void ExtravaWindow::LoadImage(const QString& imageFile, bool lastAttempt) {
   lastAttempt_ = lastAttempt;
-  if (!loadingPanel_) {
-    loadingPanel_ = new QDialog(this, Qt::Dialog | Qt::FramelessWindowHint);
-    auto* layout = new QVBoxLayout(loadingPanel_);
-    layout->addWidget(new QLabel(words_.loading));
-    loadingPanel_->setWindowModality(Qt::WindowModal);
-  }
+  if (!loadingPanel_) loadingPanel_ = new LoadingPanel(words_.loading, this);
   if (!commandLine_.exitAfterRun) loadingPanel_->show();
   // The runner takes one run at a time: a load asked for while the last one has still to hand
   // over its end (a load that failed, a second attempt, another image opened at once) starts
@@ -432,7 +458,10 @@ void ExtravaWindow::ShowTracks(const std::vector<ImageTrack>& tracks) {
     auto* size = new QStandardItem(QLocale().toString(static_cast<qlonglong>(track.bytes)));
     size->setData(static_cast<qlonglong>(track.bytes), kSortRole);
     size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    tracks_->appendRow({name, size});
+    const QString typeName = browser_.ListModel().Types().TypeName(track.name, false);
+    auto* type = new QStandardItem(typeName);
+    type->setData(typeName, kSortRole);
+    tracks_->appendRow({name, size, type, new QStandardItem});
   }
   browser_.Clear();
   // One root node stands for the disc; selecting it lists nothing, the tracks stay.
@@ -584,21 +613,28 @@ std::vector<discbrowser::ExtractRow> ExtravaWindow::Rows() const {
 }
 
 void ExtravaWindow::ExtractSelected() {
-  if (!CommandsFor(state_).extract) return;
-  const QString folder =
-      chooseFolder_ ? chooseFolder_() : QFileDialog::getExistingDirectory(this, QString());
-  // No folder chosen: nothing is extracted.
-  if (!folder.isEmpty()) Extract(folder, false);
+  if (CommandsFor(state_).extract) PickAndExtract(false);
 }
 
 void ExtravaWindow::ExtractAll() {
-  if (!CommandsFor(state_).extractAll) return;
+  if (CommandsFor(state_).extractAll) PickAndExtract(true);
+}
+
+void ExtravaWindow::PickAndExtract(bool extractAll) {
   const QString folder =
-      chooseFolder_ ? chooseFolder_() : QFileDialog::getExistingDirectory(this, QString());
-  if (!folder.isEmpty()) Extract(folder, true);
+      chooseFolder_ ? chooseFolder_() : folderPicker_.Show(this, folderPicker_.Last());
+  // No folder chosen: nothing is extracted.
+  if (folderPicker_.Remember(folder)) Extract(folder, extractAll);
 }
 
 void ExtravaWindow::Extract(const QString& folder, bool extractAll) {
+  // Extract all takes the root's rows, whichever folder the list shows.
+  if (extractAll && !state_.audio) {
+    view_->SelectFolder(discbrowser::kRootPath);
+    if (browser_.CurrentFolder() != discbrowser::kRootPath) {
+      browser_.ShowFolder(discbrowser::kRootPath);
+    }
+  }
   // A track is saved into a folder that is there; an import makes its own.
   QDir().mkpath(folder);
   auto* window = new discbrowser::ExtractWindow(sdk_, *questions_, this);
@@ -673,8 +709,9 @@ void ExtravaWindow::ShowProperties() {
 }
 
 void ExtravaWindow::ShowChecksum() {
-  if (openedImage_.isEmpty() || !QFileInfo(openedImage_).isFile()) return;
-  auto* window = new discbrowser::ChecksumWindow(openedImage_, this);
+  // The digest is the one of the file the image was read from: a cue sheet's BIN.
+  if (imageFile_.isEmpty() || !QFileInfo(imageFile_).isFile()) return;
+  auto* window = new discbrowser::ChecksumWindow(imageFile_, this);
   window->setAttribute(Qt::WA_DeleteOnClose);
   ShowDialog(*window);
 }

@@ -14,12 +14,14 @@
 
 #include "command_line.h"
 #include "command_states.h"
+#include "discbrowser/browser_tool.h"
 #include "discbrowser/disc_browser.h"
 #include "discbrowser/extraction.h"
 #include "extrava_settings.h"
 #include "framework/row_runner.h"
 #include "framework/sdk/yarrowkin_sdk.h"
 #include "image_loader.h"
+#include "loading_panel.h"
 #include "window/tool_window.h"
 
 class QAction;
@@ -68,7 +70,7 @@ class ExtravaWindow : public window::ToolWindow {
   void ShowChecksum();
   void SelectAll();
 
-  // What chooses the output folder (a folder dialog unless a test replaces it); empty: none.
+  // What chooses the output folder (the folder picker unless a test replaces it); empty: none.
   using FolderChooser = std::function<QString()>;
   void SetFolderChooser(FolderChooser choose) { chooseFolder_ = std::move(choose); }
   // What chooses an image to open (a file dialog unless a test replaces it).
@@ -86,6 +88,7 @@ class ExtravaWindow : public window::ToolWindow {
     QString loading = QStringLiteral("Loading image, please wait...");
     QString audioCd = QStringLiteral("Audio CD");
     QString nothingToExtract = QStringLiteral("The image holds nothing to extract.");
+    QString noFolder = QStringLiteral("No folder to extract into is given.");
     QString takenName = QStringLiteral("A file or folder of that name exists already:");
   };
   const Words& TextsOfWindow() const { return words_; }
@@ -120,6 +123,7 @@ class ExtravaWindow : public window::ToolWindow {
   void UpdateCommands();
   void SelectionChanged();
   std::vector<discbrowser::ExtractRow> Rows() const;
+  void PickAndExtract(bool extractAll);
   void Extract(const QString& folder, bool extractAll);
   void ShowDialog(QDialog& dialog);
   void Fail(const QString& text);
@@ -136,6 +140,7 @@ class ExtravaWindow : public window::ToolWindow {
   std::unique_ptr<discbrowser::ExtractQuestions> questions_;
   FolderChooser chooseFolder_, chooseImage_;
   DialogRunner runDialog_;
+  discbrowser::ExtractFolderPicker folderPicker_;
   ImageState state_;
   QString openedImage_, imageFile_;
   bool lastAttempt_ = false;
@@ -148,7 +153,7 @@ class ExtravaWindow : public window::ToolWindow {
   QStandardItemModel* tracks_;
   QSortFilterProxyModel* sortedTracks_;
   QTableView* trackView_;
-  QPointer<QDialog> loadingPanel_;
+  QPointer<LoadingPanel> loadingPanel_;
   QToolButton *open_, *extract_, *extractAll_, *verify_, *properties_;
   QMenu *fileMenu_, *editMenu_, *helpMenu_, *popup_;
   struct Actions {

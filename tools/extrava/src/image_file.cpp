@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "discbrowser/file_digest.h"
 #include "playlist/cue_sheet.h"
 
 namespace extrava {
@@ -24,11 +25,9 @@ QString WithExtension(const QString& path, const QString& extension) {
 
 ImageBehind ImageFileOf(const QString& path) {
   if (!IsCueSheet(path)) return {path, true};
-  const auto read = playlist::ReadCueSheet(path);
-  // The reader keeps only the files that are there; the first of them holds the sectors.
-  for (const auto& file : read.sheet.files) {
-    if (QFileInfo(file.path).isFile()) return {file.path, true};
-  }
+  // The file whose sectors the sheet's first FILE line names, as the checksum takes it.
+  const QString behind = discbrowser::DigestedFile(path);
+  if (!behind.isEmpty() && QFileInfo(behind).isFile()) return {behind, true};
   // The reader leaves a missing file out: the message names the one the sheet names.
   QFile sheet(path);
   if (sheet.size() <= playlist::kMaxCueBytes && sheet.open(QIODevice::ReadOnly)) {

@@ -1,13 +1,11 @@
 // extrava: shows the files of disc images, extracts and verifies them, and checks the image.
 #include "command_line.h"
+#include "discbrowser/browser_tool.h"
 #include "extrava_window.h"
 #include "window/tool_main.h"
 
 int main(int argc, char** argv) {
-  // Every entry of an image has its date made local time through the C library, which reads
-  // the zone file anew for each one while TZ is unset: 100,000 entries read it 100,000 times.
-  // Naming the system's own zone keeps the same local time and reads it once.
-  if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
+  discbrowser::ReadTimeZoneOnce();
   // Read once before the application object, which needs to know whether to open a screen,
   // and once after it has taken its own options out of the arguments.
   const auto first = extrava::CommandLine::Parse(framework::HostArguments(argc, argv));

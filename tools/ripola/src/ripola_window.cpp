@@ -158,15 +158,7 @@ RipolaWindow::RipolaWindow(framework::ToolContext& context, QWidget* parent)
       view_(new QTreeView),
       status_(new QLabel) {
   setMinimumSize(300, 200);
-  folderPicker_ = [this](const QString& start) {
-    QFileDialog dialog(this, selectDir_, start);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::Accept, select_);
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-               ? dialog.selectedFiles().first()
-               : QString();
-  };
+  folderPicker_ = [this](const QString& start) { return extractFolder_.Show(this, start); };
   imagePicker_ = [this](const QString& start) {
     QFileDialog dialog(this, imageTitle_, start, imageFilter_);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -352,16 +344,13 @@ void RipolaWindow::BuildTexts() {
   add("Menus", "Recorder", "Recorder", window::MenuTitleInto(recorderMenu_));
   add("Menus", "Help", "Help", window::MenuTitleInto(helpMenu_));
   add("v2.3.3", "Options", "Options", both(action(a.options), hint(options_, S(" (F10)"))));
-  selectDir_ = QStringLiteral("Select directory");
   tracksWord_ = QStringLiteral("Tracks:");
   selectedWord_ = QStringLiteral("Selected:");
   loading_ = QStringLiteral("Loading content, please wait...");
   imageFilter_ = QStringLiteral("CUE/BIN Image File (*.bin)");
   overwrite_ = QStringLiteral("The file %1 exists already. Overwrite it?");
   Word("Messages2", "Overwrite", overwrite_);
-  Word("v18.0", "SelectDir", selectDir_);
-  select_ = QStringLiteral("Select");
-  Word("v18.0", "Select", select_);
+  extractFolder_.AddTexts(Texts());
   Word("Strings", "Tracks", tracksWord_);
   Word("Strings", "Selected", selectedWord_);
   Word("v3.0", "LoadingContent", loading_);

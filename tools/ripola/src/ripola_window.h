@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "disc_tracks.h"
+#include "discbrowser/browser_tool.h"
 #include "grab_run.h"
 #include "grab_settings.h"
 #include "recorder/disc_tool_window.h"
@@ -106,8 +107,8 @@ class RipolaWindow : public recorder::DiscToolWindow {
   RunHook runHook_;
   bool lastSucceeded_ = false;
   QStringList lastLines_;
-  QString cancel_, imageTitle_, selectDir_, select_, tracksWord_, selectedWord_, loading_,
-      imageFilter_, overwrite_;
+  discbrowser::ExtractFolderPicker extractFolder_;
+  QString cancel_, imageTitle_, tracksWord_, selectedWord_, loading_, imageFilter_, overwrite_;
 
   Commands actions_{};
   QMenu* fileMenu_ = nullptr;

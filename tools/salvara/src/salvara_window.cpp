@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -99,9 +98,7 @@ SalvaraWindow::SalvaraWindow(framework::ToolContext& context, QWidget* parent)
   properties_->setIcon(discbrowser::CommandIcon(BrowserCommand::Properties, *this));
   info_->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this));
   refresh_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload, nullptr, this));
-  pickFolder_ = [this](const QString& start) {
-    return QFileDialog::getExistingDirectory(this, selectFolder_, start);
-  };
+  pickFolder_ = [this](const QString& start) { return folderPicker_.Show(this, start); };
   runDialog_ = [](QDialog& dialog) { dialog.exec(); };
 
   auto* toolbar = new QHBoxLayout;
@@ -291,7 +288,7 @@ void SalvaraWindow::BuildTexts() {
   discbrowser::AddBrowserTexts(t, browser_);
   words_.AddTo(t);
   Word("v3.0", "LoadingContent", loading_);
-  Word("v18.0", "SelectDir", selectFolder_);
+  folderPicker_.AddTexts(t);
 }
 
 void SalvaraWindow::Started() {
@@ -461,9 +458,8 @@ void SalvaraWindow::Extract(bool all) {
   if (!SessionShown() || !browser_.HasSession()) return;
   if (!all && view_->SelectedRows().empty()) return;
   // A cancelled picker extracts nothing, not even into the folder of an earlier run.
-  const QString folder = pickFolder_(lastFolder_);
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
-  lastFolder_ = folder;
+  const QString folder = pickFolder_(folderPicker_.Last());
+  if (!folderPicker_.Remember(folder)) return;
   // Extract all takes the root's rows, whichever folder the list shows.
   if (all) {
     view_->SelectFolder(discbrowser::kRootPath);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "discbrowser/browser_tool.h"
 #include "discbrowser/disc_browser.h"
 #include "discbrowser/extraction.h"
 #include "discbrowser/session_source.h"
@@ -94,10 +95,9 @@ class SalvaraWindow : public recorder::DiscToolWindow {
 
   OverviewWords words_;
   QString loading_ = QStringLiteral("Loading content, please wait...");
-  QString selectFolder_ = QStringLiteral("Select directory");
+  discbrowser::ExtractFolderPicker folderPicker_;
   DiscSessions disc_;
   QString discType_;
-  QString lastFolder_;
   bool lastExtractionFailed_ = false;
   FolderPicker pickFolder_;
   DialogRunner runDialog_;
