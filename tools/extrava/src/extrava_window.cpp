@@ -603,6 +603,7 @@ void ExtravaWindow::Extract(const QString& folder, bool extractAll) {
   QDir().mkpath(folder);
   auto* window = new discbrowser::ExtractWindow(sdk_, *questions_, this);
   window->setAttribute(Qt::WA_DeleteOnClose);
+  window->SetDesktop(Context().Session());
   if (state_.audio) {
     auto& sdk = sdk_;
     window->Run().SetTrackSaver([&sdk](int track, const QString& target) {

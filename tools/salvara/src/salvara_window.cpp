@@ -475,6 +475,7 @@ void SalvaraWindow::Extract(bool all) {
       QString::fromLatin1(framework::kSharedSection), QStringLiteral("Sleep"), true);
   if (keepAwake) Context().Session().KeepAwake(true);
   discbrowser::ExtractWindow window(Sdk(), *questions_, this);
+  window.SetDesktop(Context().Session());
   window.Begin(folder, ListRows(), all);
   runDialog_(window);
   if (keepAwake) Context().Session().KeepAwake(false);
