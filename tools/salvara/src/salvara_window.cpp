@@ -27,6 +27,7 @@
 #include "discbrowser/properties_window.h"
 #include "discbrowser/verify_window.h"
 #include "framework/desktop.h"
+#include "framework/disc_path.h"
 #include "framework/language.h"
 #include "framework/settings.h"
 #include "recorder/disc_info_form.h"
@@ -85,6 +86,8 @@ SalvaraWindow::SalvaraWindow(framework::ToolContext& context, QWidget* parent)
       sessionBox_(new QComboBox),
       pages_(new QStackedWidget),
       overviewList_(new QTreeView),
+      overviewStatus_(new QLabel),
+      overviewTotals_(new QLabel),
       view_(new discbrowser::BrowserView(browser_)),
       overview_(new QStandardItemModel(0, kColumns, this)) {
   setMinimumSize(408, 320);
@@ -132,7 +135,18 @@ SalvaraWindow::SalvaraWindow(framework::ToolContext& context, QWidget* parent)
   for (int i = 0; i < kColumns; ++i) list->setColumnWidth(i, kColumnWidths[i]);
   view_->List()->setContextMenuPolicy(Qt::CustomContextMenu);
   view_->Splitter()->setSizes({kTreeWidth, kColumnWidths[0] + kColumnWidths[1]});
-  pages_->addWidget(overviewList_);
+  // The overview's page: its list over a status row laid out as the session page's.
+  auto* overviewPage = new QWidget;
+  auto* overviewLayout = new QVBoxLayout(overviewPage);
+  overviewLayout->setContentsMargins(0, 0, 0, 0);
+  overviewLayout->addWidget(overviewList_, 1);
+  auto* overviewLabels = new QHBoxLayout;
+  overviewLabels->setContentsMargins(4, 2, 4, 2);
+  overviewLabels->addWidget(overviewStatus_, 1);
+  overviewLabels->addWidget(overviewTotals_);
+  overviewTotals_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  overviewLayout->addLayout(overviewLabels);
+  pages_->addWidget(overviewPage);
   pages_->addWidget(view_);
 
   auto* central = new QWidget;
@@ -170,6 +184,8 @@ SalvaraWindow::SalvaraWindow(framework::ToolContext& context, QWidget* parent)
           [this](int column, Qt::SortOrder order) { overview_->sort(column, order); });
   connect(overviewList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &SalvaraWindow::UpdateCommands);
+  connect(overviewList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &SalvaraWindow::UpdateOverviewStatus);
   connect(view_, &discbrowser::BrowserView::SelectionChanged, this, &SalvaraWindow::UpdateCommands);
   connect(view_, &discbrowser::BrowserView::RowActivated, this,
           [this](int row) { view_->OpenRow(row); });
@@ -361,7 +377,9 @@ void SalvaraWindow::ShowEntry(int entry) {
     pages_->setCurrentWidget(view_);
     ShowSession(disc_.sessions[static_cast<size_t>(entry - 1)].number);
   } else {
-    pages_->setCurrentWidget(overviewList_);
+    pages_->setCurrentWidget(overviewList_->parentWidget());
+    overviewStatus_->clear();
+    overviewTotals_->clear();
     if (OverviewShown()) ShowOverview();
   }
   UpdateCommands();
@@ -443,6 +461,15 @@ void SalvaraWindow::UpdateCommands() {
       session ? source_.Tree().Folder(discbrowser::kRootPath) : nullptr;
   extractAll_->setEnabled(root && !root->entries.empty());
   extractAllAction_->setEnabled(extractAll_->isEnabled());
+}
+
+// The overview has no totals of its own: a selection of sessions empties the totals, and
+// with none selected the status names the folder the browser stands in, its root.
+void SalvaraWindow::UpdateOverviewStatus() {
+  overviewTotals_->clear();
+  if (!overviewList_->selectionModel()->hasSelection()) {
+    overviewStatus_->setText(framework::ShownDiscPath(discbrowser::kRootPath));
+  }
 }
 
 std::vector<discbrowser::ExtractRow> SalvaraWindow::ListRows() {
