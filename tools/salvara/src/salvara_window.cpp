@@ -91,6 +91,9 @@ SalvaraWindow::SalvaraWindow(framework::ToolContext& context, QWidget* parent)
       view_(new discbrowser::BrowserView(browser_)),
       overview_(new QStandardItemModel(0, kColumns, this)) {
   setMinimumSize(408, 320);
+  // The session's root node has the picture of a disc image file.
+  browser_.TreeModel().SetRootIcon(
+      compilation::FileTypes().Icon(QStringLiteral("session.iso"), false));
   info_->setEnabled(true);
   refresh_->setEnabled(true);
   using discbrowser::BrowserCommand;
