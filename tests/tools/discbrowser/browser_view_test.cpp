@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,6 +135,30 @@ TEST(PropertiesWindowTest, ShowsTheRowWithTheIconOfItsKindAndClosesOnEnterOrEsca
     EXPECT_FALSE(window.isVisible()) << key;
   }
   QLocale::setDefault(QLocale::system());
+}
+
+// The date column shows a whole date and time of the locale, whichever the locale is and
+// however large the font.
+TEST(BrowserViewColumns, TheDateColumnFitsTheLocalesDate) {
+  const QFont before = QApplication::font();
+  QFont large = before;
+  large.setPointSize(16);
+  QApplication::setFont(large);
+  for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates),
+                                QLocale(QLocale::Portuguese, QLocale::Brazil),
+                                QLocale(QLocale::Finnish, QLocale::Finland)}) {
+    SCOPED_TRACE(locale.name().toStdString());
+    QLocale::setDefault(locale);
+    DiscBrowser browser;
+    BrowserView view(browser);
+    DiscEntry dated;
+    dated.modified = QDateTime(QDate(2019, 12, 30), QTime(22, 47));
+    const int column = compilation::FolderListModel::kModified;
+    EXPECT_GT(view.List()->columnWidth(column),
+              view.List()->fontMetrics().horizontalAdvance(FileListModel::ModifiedText(dated)));
+  }
+  QLocale::setDefault(QLocale::system());
+  QApplication::setFont(before);
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLocale>
+#include <QStyle>
 
 #include "fake_session.h"
 
@@ -56,6 +60,39 @@ TEST_F(DiscBrowserTest, ALoopInTheFileSystemIsReadOnceAndAnUnreadableFolderIsMar
   EXPECT_EQ(tree.Folder(QStringLiteral("\\a\\back")), nullptr);
   ASSERT_NE(tree.Folder(QStringLiteral("\\bad")), nullptr);
   EXPECT_FALSE(tree.Folder(QStringLiteral("\\bad"))->readable);
+}
+
+// A file whose entry the engine could not read is marked in the list, not shown as a good empty
+// file; the root node has the picture it is given, every other node the folder's.
+TEST_F(DiscBrowserTest, AnUnreadableFileIsMarkedAndTheRootHasItsOwnPicture) {
+  FakeSession marked{{
+      {QStringLiteral("\\"),
+       {{QStringLiteral("sub"), -1, 50},
+        {QStringLiteral("good.txt"), 10},
+        {QStringLiteral("lost.bin"), 0, 0, {}, true}}},
+      {QStringLiteral("\\sub"), {}},
+  }};
+  const DiscTree tree = marked.Read();
+  const QIcon disc = QApplication::style()->standardIcon(QStyle::SP_DriveCDIcon);
+  browser.TreeModel().SetRootIcon(disc);
+  browser.Load(tree, QStringLiteral("LABEL"));
+  auto& list = browser.ListModel();
+  const auto icon = [&list](const char* path) {
+    return list.data(list.index(list.RowOfPath(QString::fromLatin1(path)), 0), Qt::DecorationRole)
+        .value<QIcon>()
+        .pixmap(16)
+        .toImage();
+  };
+  const QImage warning =
+      QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16).toImage();
+  EXPECT_EQ(icon("\\lost.bin"), warning);
+  EXPECT_NE(icon("\\good.txt"), warning);
+  EXPECT_NE(icon("\\sub"), warning);
+  auto& nodes = browser.TreeModel();
+  const QModelIndex root = nodes.RootIndex();
+  EXPECT_EQ(nodes.data(root, Qt::DecorationRole).value<QIcon>().cacheKey(), disc.cacheKey());
+  EXPECT_NE(nodes.data(nodes.index(0, 0, root), Qt::DecorationRole).value<QIcon>().cacheKey(),
+            disc.cacheKey());
 }
 
 TEST_F(DiscBrowserTest, OpeningAFolderRowShowsThatFolderNotTheFirstOfItsName) {

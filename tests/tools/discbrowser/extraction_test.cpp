@@ -204,6 +204,41 @@ TEST(ExtractionTest, TracksAreSavedByTheirNumberUnderFreeNamesInsideTheFolder) {
   EXPECT_EQ(answers.errors, QStringList{QStringLiteral("Unable to save track (error 27).")});
 }
 
+// A track whose name and every numbered name are taken fails its row; nothing is written over
+// and the next row is saved.
+TEST(ExtractionTest, ATrackWithNoFreeNameFailsItsRowAndOverwritesNothing) {
+  framework::sdk::TYarrowkinSDK sdk;
+  QTemporaryDir out;
+  const QDir folder(out.path());
+  for (const char* name : {"Track 01.wav", "Track 01(1).wav", "Track 01(2).wav"}) {
+    toolstest::WriteFile(folder.filePath(QString::fromLatin1(name)), "Mine.\n");
+  }
+  Answers answers(ExtractQuestions::Answer::Yes);
+  Extraction extraction(sdk, answers);
+  extraction.SetUniqueAttempts(2);
+  QStringList saved;
+  extraction.SetTrackSaver([&](int, const QString& target) {
+    saved << target;
+    toolstest::WriteFile(target, "RIFF");
+    QMetaObject::invokeMethod(
+        &extraction, [&] { extraction.Queue().OnJobDone(); }, Qt::QueuedConnection);
+    return 0;
+  });
+  std::vector<ExtractRow> rows(2);
+  rows[0].name = QStringLiteral("Track 01.wav");
+  rows[0].track = 1;
+  rows[1].name = QStringLiteral("Track 02.wav");
+  rows[1].track = 2;
+  EXPECT_TRUE(RunToEnd(extraction, out.path(), rows, true));
+  EXPECT_EQ(extraction.Queue().Results()[0].outcome, RowOutcome::Failed);
+  EXPECT_FALSE(extraction.Queue().Results()[0].error.isEmpty());
+  EXPECT_EQ(extraction.Queue().Results()[1].outcome, RowOutcome::Done);
+  EXPECT_EQ(saved, QStringList{folder.filePath(QStringLiteral("Track 02.wav"))});
+  for (const char* name : {"Track 01.wav", "Track 01(1).wav", "Track 01(2).wav"}) {
+    EXPECT_EQ(Contents(folder.filePath(QString::fromLatin1(name))), "Mine.\n");
+  }
+}
+
 TEST(ExtractionTest, ImportedNamesAreTheEnginesOwn) {
   const std::vector<std::pair<QString, QString>> names = {
       {QStringLiteral(".hidden"), QStringLiteral(".hidden")},

@@ -59,6 +59,9 @@ TEST(OutputNames, TakenNamesAreNumbered) {
   EXPECT_EQ(UniqueFileName(path), dir.filePath(QStringLiteral("song(3).wav")));
   EXPECT_EQ(UniqueFileName(dir.filePath(QStringLiteral("noext"))),
             dir.filePath(QStringLiteral("noext")));
+  // With every numbered name taken there is no name: never the taken path itself.
+  EXPECT_EQ(UniqueFileName(path, 3), dir.filePath(QStringLiteral("song(3).wav")));
+  EXPECT_TRUE(UniqueFileName(path, 2).isEmpty());
 }
 
 }  // namespace

@@ -163,10 +163,16 @@ TEST_F(SessionSourceTest, EachSessionOfTheDiscShowsItsOwnTree) {
 // No disc, a blank one, and a disc whose folder lies on unreadable sectors (the engine reads a
 // session's whole tree when it opens it): each says why, with nothing shown as if empty.
 TEST_F(SessionSourceTest, ASessionThatCannotBeOpenedSaysWhy) {
-  for (const char* disc : {"none", "blank", "damaged"}) {
+  for (const char* disc : {"none", "blank", "damaged", "junk"}) {
     SCOPED_TRACE(disc);
     if (QLatin1String(disc) == QLatin1String("blank")) {
       toolstest::WriteFile(drive_ + QStringLiteral("/drive.ini"), "[disc]\ntype = dvd+r\n");
+    } else if (QLatin1String(disc) == QLatin1String("junk")) {
+      // Bytes that hold no file system at all, under an image's name.
+      toolstest::WriteFile(drive_ + QStringLiteral("/junk.iso"),
+                           discimages::Pattern(0, 64, discimages::kUserBytes));
+      toolstest::WriteFile(drive_ + QStringLiteral("/drive.ini"),
+                           "[disc]\ntype = dvd-rom\nimage = junk.iso\n");
     } else if (QLatin1String(disc) == QLatin1String("damaged")) {
       // The root's directory: nothing of the tree reads.
       PutDisc();

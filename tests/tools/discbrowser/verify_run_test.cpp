@@ -41,8 +41,7 @@ TEST(VerifyRunTest, FilesComeUnderTheirFoldersAndUnreadableOnesAreErrors) {
   EXPECT_TRUE(RunToEnd(run, Rows()));
   EXPECT_EQ(run.Errors(), 1);
   EXPECT_EQ(Texts(run, VerifyLine::Kind::Heading),
-            (std::vector<QString>{QStringLiteral("\\"), QStringLiteral("data"),
-                                  QStringLiteral("data\\sub")}));
+            (std::vector<QString>{QStringLiteral("data\\"), QStringLiteral("data\\sub\\")}));
   const auto errors = Texts(run, VerifyLine::Kind::Error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(errors[0].startsWith(QStringLiteral("data\\b.bin... "))) << errors[0].toStdString();
@@ -51,7 +50,10 @@ TEST(VerifyRunTest, FilesComeUnderTheirFoldersAndUnreadableOnesAreErrors) {
             (std::vector<QString>{QStringLiteral("readme.txt... OK"), QString(),
                                   QStringLiteral("a.bin... OK"), QString(),
                                   QStringLiteral("c.txt... OK")}));
+  // Files the engine read, the one that failed among them.
   EXPECT_EQ(run.Files(), 4);
+  // A file at the root has no heading: the log begins with it.
+  EXPECT_EQ(run.Lines().front().text, QStringLiteral("readme.txt... OK"));
   EXPECT_EQ(run.Lines().back().text, QStringLiteral("Done."));
   EXPECT_EQ(run.Current(), QStringLiteral("Done."));
 }

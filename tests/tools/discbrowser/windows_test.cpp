@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -12,6 +13,7 @@
 #include "discbrowser/checksum_window.h"
 #include "discbrowser/extract_window.h"
 #include "discbrowser/verify_window.h"
+#include "framework/desktop.h"
 #include "session_fixture.h"
 
 namespace discbrowser {
@@ -32,8 +34,10 @@ TEST(ExtractWindowTest, AFailedRunStaysWithTheFileInRedAndAGoodOneCloses) {
   DiscTree disc(true);
   QTemporaryDir out;
   NoQuestions questions;
+  framework::RecordingDesktop desktop;
   {
     ExtractWindow window(disc.sdk, questions);
+    window.SetDesktop(desktop);
     bool ended = false;
     QObject::connect(&window.Run(), &Extraction::Finished, [&] { ended = true; });
     window.Begin(out.path(),
@@ -48,8 +52,19 @@ TEST(ExtractWindowTest, AFailedRunStaysWithTheFileInRedAndAGoodOneCloses) {
     EXPECT_TRUE(log.contains(QStringLiteral("\\data\\b.bin"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("readme.txt")));
     EXPECT_EQ(ButtonText(window), QStringLiteral("Close"));
+    // Of the two rows one came out whole: half the run, the failed row's bar empty, and the
+    // taskbar entry in its error state there.
+    const auto bars = window.findChildren<QProgressBar*>();
+    ASSERT_EQ(bars.size(), 2);
+    EXPECT_EQ(bars[0]->value(), 0);
+    EXPECT_EQ(bars[1]->value(), bars[1]->maximum() / 2);
+    const QStringList taskbar = desktop.Calls().filter(QStringLiteral("Taskbar "));
+    ASSERT_FALSE(taskbar.isEmpty());
+    EXPECT_EQ(taskbar.first(), QStringLiteral("Taskbar normal 0"));
+    EXPECT_EQ(taskbar.last(), QStringLiteral("Taskbar error 50"));
     window.reject();
     EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(desktop.Calls().last(), QStringLiteral("Taskbar none 0"));
   }
   ExtractWindow window(disc.sdk, questions);
   window.Begin(out.path(), {DiscTree::Row(QStringLiteral("\\.hidden"))}, true);

@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -18,6 +19,7 @@
 
 #include "disc_fixtures.h"
 #include "framework/desktop.h"
+#include "framework/disc_path.h"
 #include "framework/language.h"
 #include "recorder/drive_panel.h"
 #include "tools_test_support.h"
@@ -96,6 +98,16 @@ TEST_F(SalvaraWindowTest, ADiscOfTwoSessionsListsBothAndOpensTheOneChosen) {
   EXPECT_EQ(Cell(*window, 1, 3), QStringLiteral("-"));
   EXPECT_FALSE(window->View().isVisible());
   EXPECT_FALSE(window->ExtractAllButton().isEnabled());
+  // The overview has its own status row: empty when shown and while sessions are selected,
+  // the root's path once the selection is dropped.
+  EXPECT_TRUE(window->OverviewStatus().isVisible());
+  EXPECT_TRUE(window->OverviewStatus().text().isEmpty());
+  window->OverviewList().selectAll();
+  EXPECT_TRUE(window->OverviewStatus().text().isEmpty());
+  EXPECT_TRUE(window->OverviewTotals().text().isEmpty());
+  window->OverviewList().clearSelection();
+  EXPECT_EQ(window->OverviewStatus().text(), framework::ShownDiscPath(QStringLiteral("\\")));
+  EXPECT_TRUE(window->OverviewTotals().text().isEmpty());
 
   // Sorted by name descending the rows keep their sessions: the first row opens session 2.
   window->OverviewList().header()->setSortIndicator(0, Qt::DescendingOrder);

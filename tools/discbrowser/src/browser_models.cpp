@@ -1,6 +1,8 @@
 #include "discbrowser/browser_models.h"
 
+#include <QApplication>
 #include <QLocale>
+#include <QStyle>
 #include <algorithm>
 
 namespace discbrowser {
@@ -79,7 +81,7 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return node.text;
     case Qt::DecorationRole:
-      return folderIcon_;
+      return index.internalId() == 0 && !rootIcon_.isNull() ? rootIcon_ : folderIcon_;
     case kPathRole:
       return node.path;
     default:
@@ -205,6 +207,10 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
   const ListRow& row = Row(index.row());
   if (role == kPathRole) return row.entry.path;
   if (role == Qt::DecorationRole && index.column() == Columns::kName) {
+    // An entry the engine could not read whole is marked, never shown as a good empty file.
+    if (row.entry.unreadable) {
+      return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    }
     return types_.Icon(row.entry.name, row.entry.folder);
   }
   if (role == Qt::TextAlignmentRole && index.column() == Columns::kSize) {

@@ -1,5 +1,6 @@
 #include "discbrowser/browser_view.h"
 
+#include <QDateTime>
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -10,6 +11,7 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "compilation/frame_icons.h"
 
@@ -72,6 +74,15 @@ BrowserView::BrowserView(DiscBrowser& browser, QWidget* parent)
   for (int column = 0; column < Columns::kColumns; ++column) {
     header->resizeSection(column, kWidths[column]);
   }
+  // The date column is at least as wide as a date and time of this locale are; a width the
+  // tool stored is set over it.
+  DiscEntry dated;
+  dated.modified = QDateTime(QDate(2000, 12, 28), QTime(23, 58));
+  const int dateWidth = list_->fontMetrics().horizontalAdvance(FileListModel::ModifiedText(dated)) +
+                        2 * list_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list_) +
+                        8;
+  header->resizeSection(Columns::kModified,
+                        std::max(header->sectionSize(Columns::kModified), dateWidth));
   list_->installEventFilter(this);
 
   status_->setObjectName(QStringLiteral("statusLabel"));

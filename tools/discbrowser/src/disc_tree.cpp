@@ -63,6 +63,7 @@ int64_t ReadFolder(Reading& reading, const QString& path, int depth) {
     row.folder = entry.Attrib.Contains(TFileAttribute::ftDirectory);
     row.size = row.folder ? 0 : std::max<int64_t>(entry.FileSize, 0);
     row.modified = entry.DateTime;
+    row.unreadable = entry.Unreadable;
     listed.push_back(row);
   }
   int64_t total = 0;

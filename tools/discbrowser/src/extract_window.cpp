@@ -10,6 +10,8 @@
 #include <algorithm>
 
 #include "coloured_log.h"
+#include "discbrowser/disc_tree.h"
+#include "framework/desktop.h"
 #include "framework/language.h"
 #include "framework/sdk/yarrowkin_sdk.h"
 #include "framework/tool_log.h"
@@ -95,6 +97,7 @@ void ExtractWindow::showEvent(QShowEvent* event) {
   pending_ = false;
   seconds_ = 0;
   clock_.start();
+  if (desktop_) desktop_->SetTaskbarProgress(framework::TaskbarStyle::Normal, 0);
   // After the window has been painted.
   QTimer::singleShot(0, this, [this] {
     setWindowTitle(GetLangText(QStringLiteral("v3.0"), QStringLiteral("SaveDataCaption"),
@@ -115,10 +118,29 @@ void ExtractWindow::reject() {
   QDialog::reject();
 }
 
-void ExtractWindow::OnRowBegun(int, int number, const QString& name) {
+void ExtractWindow::done(int result) {
+  if (desktop_) desktop_->SetTaskbarProgress(framework::TaskbarStyle::None, 0);
+  QDialog::done(result);
+}
+
+QString ExtractWindow::Shown(int row) const {
+  const ExtractRow& r = extraction_.Rows()[static_cast<size_t>(row)];
+  return r.discPath == kRootPath ? kRootPath : r.name;
+}
+
+// The total bar, and the taskbar entry at the same share of the run.
+void ExtractWindow::ShowTotal(int value) {
+  total_->setValue(value);
+  if (!desktop_ || finished_) return;
+  const int span = std::max(total_->maximum(), 1);
+  desktop_->SetTaskbarProgress(framework::TaskbarStyle::Normal,
+                               static_cast<int>(100LL * total_->value() / span));
+}
+
+void ExtractWindow::OnRowBegun(int row, int number, const QString&) {
   const int total = extraction_.Total();
   total_->setRange(0, 100 * std::max(total, 1));
-  total_->setValue(100 * (number - 1));
+  ShowTotal(100 * (number - 1));
   row_->setValue(0);
   percent_->setText(QStringLiteral("0%"));
   of_->setText(
@@ -126,7 +148,7 @@ void ExtractWindow::OnRowBegun(int, int number, const QString& name) {
           .arg(number)
           .arg(GetLangText(QStringLiteral("Strings"), QStringLiteral("Of"), QStringLiteral("of")))
           .arg(total));
-  name_->setText(name);
+  name_->setText(Shown(row));
 }
 
 void ExtractWindow::OnProcess(float percent) {
@@ -134,7 +156,7 @@ void ExtractWindow::OnProcess(float percent) {
   const int value = std::clamp(static_cast<int>(percent), 0, 100);
   row_->setValue(value);
   percent_->setText(QString::number(value) + QLatin1Char('%'));
-  total_->setValue(100 * std::max(extraction_.Number() - 1, 0) + value);
+  ShowTotal(100 * std::max(extraction_.Number() - 1, 0) + value);
 }
 
 void ExtractWindow::OnRowEnded(int row, const RowResult& result) {
@@ -144,7 +166,9 @@ void ExtractWindow::OnRowEnded(int row, const RowResult& result) {
     return;
   }
   if (result.outcome == RowOutcome::Skipped || result.outcome == RowOutcome::Pending) return;
-  const QString name = extraction_.Rows()[static_cast<size_t>(row)].name;
+  // A row that did not come out whole shows no share of it done.
+  row_->setValue(0);
+  const QString name = Shown(row);
   QString why = result.error;
   if (result.outcome == RowOutcome::Refused) {
     why = QStringLiteral("error %1").arg(result.startCode);
@@ -164,7 +188,19 @@ void ExtractWindow::OnFinished(bool failed) {
     return;
   }
   // A run that did not end well stays on screen with what went wrong, and claims no
-  // percentage of the row it stopped at.
+  // percentage of the row it stopped at: the total bar shows the rows that came out whole,
+  // and the taskbar entry turns to its error state there.
+  int whole = 0;
+  for (const RowResult& result : extraction_.Queue().Results()) {
+    if (result.outcome == RowOutcome::Done) ++whole;
+  }
+  total_->setValue(100 * whole);
+  row_->setValue(0);
+  if (desktop_) {
+    desktop_->SetTaskbarProgress(
+        framework::TaskbarStyle::Error,
+        static_cast<int>(100LL * total_->value() / std::max(total_->maximum(), 1)));
+  }
   log_->setVisible(true);
   percent_->clear();
   name_->setText(extraction_.Queue().Cancelled()

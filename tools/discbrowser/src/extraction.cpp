@@ -123,7 +123,11 @@ RowStep Extraction::PlanImport(const ExtractRow& row) {
 
 // A track is written under a name of its own, made free beside what is there: no question.
 RowStep Extraction::PlanTrack(const ExtractRow& row) {
-  const QString target = UniqueFileName(OutputPath(folder_, row.name));
+  const QString target = UniqueFileName(OutputPath(folder_, row.name), uniqueAttempts_);
+  if (target.isEmpty()) {
+    return RowStep::Fail(GetLangText(QStringLiteral("Strings"), QStringLiteral("NoFreeName"),
+                                     QStringLiteral("no free file name")));
+  }
   RowJob job;
   job.start = [this, track = row.track, target] { return trackSaver_(track, target); };
   job.output = target;

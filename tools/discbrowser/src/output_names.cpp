@@ -53,7 +53,7 @@ QString OutputPath(const QString& folder, const QString& name) {
   return path + SafeComponent(name);
 }
 
-QString UniqueFileName(const QString& path) {
+QString UniqueFileName(const QString& path, int attempts) {
   const QFileInfo info(path);
   if (!info.exists() && !info.isSymLink()) return path;
   const QString folder = info.path();
@@ -61,7 +61,7 @@ QString UniqueFileName(const QString& path) {
   const qsizetype dot = file.lastIndexOf(u'.');
   const QString base = dot > 0 ? file.left(dot) : file;
   const QString extension = dot > 0 ? file.mid(dot) : QString();
-  for (int i = 1; i <= kMaxUniqueAttempts; ++i) {
+  for (int i = 1; i <= attempts; ++i) {
     const QString suffix = QLatin1Char('(') + QString::number(i) + QLatin1Char(')');
     // The number stays inside the name's length, the extension too.
     const QString name =
@@ -70,7 +70,8 @@ QString UniqueFileName(const QString& path) {
     const QFileInfo taken(candidate);
     if (!taken.exists() && !taken.isSymLink()) return candidate;
   }
-  return path;
+  // Every name is taken: none is given, so that nothing is written over.
+  return {};
 }
 
 }  // namespace discbrowser

@@ -73,10 +73,11 @@ void RowJobQueue::Advance() {
       cancelled_ = true;
       break;
     }
-    if (step.kind == RowStep::Kind::Skip) {
-      RowResult skipped;
-      skipped.outcome = RowOutcome::Skipped;
-      EndRow(skipped);
+    if (step.kind == RowStep::Kind::Skip || step.kind == RowStep::Kind::Fail) {
+      RowResult passed;
+      passed.outcome = step.kind == RowStep::Kind::Skip ? RowOutcome::Skipped : RowOutcome::Failed;
+      passed.error = step.why;
+      EndRow(passed);
       if (!self) return;
       continue;
     }

@@ -2,7 +2,9 @@
 
 #include <QMetaObject>
 
+#include "framework/language.h"
 #include "framework/sdk/yarrowkin_sdk.h"
+#include "vxdata.h"
 
 namespace discbrowser {
 
@@ -27,7 +29,10 @@ bool SessionSource::Open(int session) {
   Close();
   stop_ = false;
   const unsigned generation = ++generation_;
-  worker_ = std::thread([this, session, generation] {
+  const QString noFileSystem =
+      framework::GetLangText(QStringLiteral("Browser"), QStringLiteral("NoFileSystem"),
+                             QStringLiteral("no file system was found that can be read"));
+  worker_ = std::thread([this, session, generation, noFileSystem] {
     SessionOpenResult result;
     result.session = session;
     DiscTree tree;
@@ -38,6 +43,16 @@ bool SessionSource::Open(int session) {
       sdk_.SetDiskSession(session);
       result.code = sdk_.LastError();
     }
+    // The engine opens a session that holds no file system it knows without a tree: nothing
+    // of it can be listed, and it is no session that merely has no files.
+    if (result.code == 0) {
+      std::vector<TFileEntry> root;
+      if (!sdk_.LoadDirectory(kRootPath, root) && sdk_.LastError() == VX_BAD_REQUEST) {
+        result.code = VX_INVALID_FORMAT;
+        result.errorText = noFileSystem;
+        sdk_.SetDiskSession(-1);
+      }
+    }
     if (result.code == 0) {
       result.opened = true;
       label = sdk_.ListedVolumeLabel();
@@ -46,7 +61,7 @@ bool SessionSource::Open(int session) {
             return sdk_.LoadDirectory(path, entries);
           },
           &stop_);
-    } else {
+    } else if (result.errorText.isEmpty()) {
       result.errorText = sdk_.LastErrorText();
     }
     QMetaObject::invokeMethod(

@@ -57,11 +57,12 @@ void VerifyRun::Add(VerifyLine::Kind kind, const QString& text) {
   emit LineAdded(lines_.back());
 }
 
-// Files come under a heading of their folder, a new heading after an empty line.
+// Files come under a heading of their folder ("dir\\sub\\": the folder part with its last "\\"
+// but without the leading one), a new heading after an empty line. Files at the session's root
+// have an empty folder part: the run begins with no heading for them.
 void VerifyRun::Heading(const QString& fileName) {
   const qsizetype cut = fileName.lastIndexOf(QLatin1Char('\\'));
-  QString folder = cut > 0 ? fileName.left(cut).mid(1) : QString();
-  if (folder.isEmpty()) folder = QStringLiteral("\\");
+  const QString folder = fileName.left(cut + 1).mid(1);
   if (folder == folder_) return;
   if (!lines_.empty()) Add(VerifyLine::Kind::Good, QString());
   folder_ = folder;

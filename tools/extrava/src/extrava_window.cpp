@@ -639,6 +639,7 @@ void ExtravaWindow::Extract(const QString& folder, bool extractAll) {
   QDir().mkpath(folder);
   auto* window = new discbrowser::ExtractWindow(sdk_, *questions_, this);
   window->setAttribute(Qt::WA_DeleteOnClose);
+  window->SetDesktop(Context().Session());
   if (state_.audio) {
     auto& sdk = sdk_;
     window->Run().SetTrackSaver([&sdk](int track, const QString& target) {
@@ -727,14 +728,6 @@ void ExtravaWindow::ShowDialog(QDialog& dialog) {
 
 void ExtravaWindow::LoadColumns() {
   QTableView* list = view_->List();
-  // Unless stored, the date column is as wide as a date and time of this locale are.
-  constexpr int kModified = 3;
-  discbrowser::DiscEntry dated;
-  dated.modified = QDateTime(QDate(2000, 12, 28), QTime(23, 58));
-  const int dateWidth =
-      list->fontMetrics().horizontalAdvance(discbrowser::FileListModel::ModifiedText(dated)) +
-      2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list) + 8;
-  list->setColumnWidth(kModified, std::max(list->columnWidth(kModified), dateWidth));
   for (int c = 0; c < kListColumns; ++c) {
     if (settings_.columns[c]) list->setColumnWidth(c, *settings_.columns[c]);
   }

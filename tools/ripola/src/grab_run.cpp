@@ -158,6 +158,11 @@ void GrabRun::StartNext() {
 bool GrabRun::StartJob(const Item& item) {
   label_ = item.caption;
   target_ = TrackFile(folder_, item.caption, settings_.Format());
+  if (target_.isEmpty()) {
+    // Every numbered name is taken: the track is not written over any of them.
+    error_ = QStringLiteral("No free file name for ") + item.caption;
+    return false;
+  }
   targetWasFree_ = !QFileInfo::exists(target_);
   error_.clear();
   jobActive_ = true;

@@ -26,6 +26,7 @@
 #include "discbrowser/properties_window.h"
 #include "discbrowser/verify_window.h"
 #include "framework/desktop.h"
+#include "framework/disc_path.h"
 #include "framework/language.h"
 #include "framework/settings.h"
 #include "recorder/disc_info_form.h"
@@ -84,9 +85,14 @@ SalvaraWindow::SalvaraWindow(framework::ToolContext& context, QWidget* parent)
       sessionBox_(new QComboBox),
       pages_(new QStackedWidget),
       overviewList_(new QTreeView),
+      overviewStatus_(new QLabel),
+      overviewTotals_(new QLabel),
       view_(new discbrowser::BrowserView(browser_)),
       overview_(new QStandardItemModel(0, kColumns, this)) {
   setMinimumSize(408, 320);
+  // The session's root node has the picture of a disc image file.
+  browser_.TreeModel().SetRootIcon(
+      compilation::FileTypes().Icon(QStringLiteral("session.iso"), false));
   info_->setEnabled(true);
   refresh_->setEnabled(true);
   using discbrowser::BrowserCommand;
@@ -129,7 +135,18 @@ SalvaraWindow::SalvaraWindow(framework::ToolContext& context, QWidget* parent)
   for (int i = 0; i < kColumns; ++i) list->setColumnWidth(i, kColumnWidths[i]);
   view_->List()->setContextMenuPolicy(Qt::CustomContextMenu);
   view_->Splitter()->setSizes({kTreeWidth, kColumnWidths[0] + kColumnWidths[1]});
-  pages_->addWidget(overviewList_);
+  // The overview's page: its list over a status row laid out as the session page's.
+  auto* overviewPage = new QWidget;
+  auto* overviewLayout = new QVBoxLayout(overviewPage);
+  overviewLayout->setContentsMargins(0, 0, 0, 0);
+  overviewLayout->addWidget(overviewList_, 1);
+  auto* overviewLabels = new QHBoxLayout;
+  overviewLabels->setContentsMargins(4, 2, 4, 2);
+  overviewLabels->addWidget(overviewStatus_, 1);
+  overviewLabels->addWidget(overviewTotals_);
+  overviewTotals_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  overviewLayout->addLayout(overviewLabels);
+  pages_->addWidget(overviewPage);
   pages_->addWidget(view_);
 
   auto* central = new QWidget;
@@ -167,6 +184,8 @@ SalvaraWindow::SalvaraWindow(framework::ToolContext& context, QWidget* parent)
           [this](int column, Qt::SortOrder order) { overview_->sort(column, order); });
   connect(overviewList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &SalvaraWindow::UpdateCommands);
+  connect(overviewList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &SalvaraWindow::UpdateOverviewStatus);
   connect(view_, &discbrowser::BrowserView::SelectionChanged, this, &SalvaraWindow::UpdateCommands);
   connect(view_, &discbrowser::BrowserView::RowActivated, this,
           [this](int row) { view_->OpenRow(row); });
@@ -358,7 +377,9 @@ void SalvaraWindow::ShowEntry(int entry) {
     pages_->setCurrentWidget(view_);
     ShowSession(disc_.sessions[static_cast<size_t>(entry - 1)].number);
   } else {
-    pages_->setCurrentWidget(overviewList_);
+    pages_->setCurrentWidget(overviewList_->parentWidget());
+    overviewStatus_->clear();
+    overviewTotals_->clear();
     if (OverviewShown()) ShowOverview();
   }
   UpdateCommands();
@@ -442,6 +463,15 @@ void SalvaraWindow::UpdateCommands() {
   extractAllAction_->setEnabled(extractAll_->isEnabled());
 }
 
+// The overview has no totals of its own: a selection of sessions empties the totals, and
+// with none selected the status names the folder the browser stands in, its root.
+void SalvaraWindow::UpdateOverviewStatus() {
+  overviewTotals_->clear();
+  if (!overviewList_->selectionModel()->hasSelection()) {
+    overviewStatus_->setText(framework::ShownDiscPath(discbrowser::kRootPath));
+  }
+}
+
 std::vector<discbrowser::ExtractRow> SalvaraWindow::ListRows() {
   std::vector<discbrowser::ExtractRow> rows;
   const auto& model = browser_.ListModel();
@@ -471,6 +501,7 @@ void SalvaraWindow::Extract(bool all) {
       QString::fromLatin1(framework::kSharedSection), QStringLiteral("Sleep"), true);
   if (keepAwake) Context().Session().KeepAwake(true);
   discbrowser::ExtractWindow window(Sdk(), *questions_, this);
+  window.SetDesktop(Context().Session());
   window.Begin(folder, ListRows(), all);
   runDialog_(window);
   if (keepAwake) Context().Session().KeepAwake(false);

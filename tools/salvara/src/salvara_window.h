@@ -39,6 +39,9 @@ class SalvaraWindow : public recorder::DiscToolWindow {
   QComboBox& SessionBox() { return *sessionBox_; }
   QStandardItemModel& Overview() { return *overview_; }
   QTreeView& OverviewList() { return *overviewList_; }
+  // The overview's status and totals labels, below its list as the session's are below it.
+  QLabel& OverviewStatus() { return *overviewStatus_; }
+  QLabel& OverviewTotals() { return *overviewTotals_; }
   discbrowser::DiscBrowser& Browser() { return browser_; }
   discbrowser::BrowserView& View() { return *view_; }
   QToolButton& ExtractButton() { return *extract_; }
@@ -86,6 +89,7 @@ class SalvaraWindow : public recorder::DiscToolWindow {
   void ShowOverview();
   void ShowSession(int session);
   void UpdateCommands();
+  void UpdateOverviewStatus();
   bool OverviewShown() const;
   bool SessionShown() const;
   int SelectedOverviewSession() const;
@@ -115,6 +119,8 @@ class SalvaraWindow : public recorder::DiscToolWindow {
   QComboBox* sessionBox_;
   QStackedWidget* pages_;
   QTreeView* overviewList_;
+  QLabel* overviewStatus_;
+  QLabel* overviewTotals_;
   discbrowser::BrowserView* view_;
   QStandardItemModel* overview_;
   QMenu* popup_ = nullptr;

@@ -23,6 +23,8 @@ class FolderTreeModel : public QAbstractItemModel {
   // One node for the session's root, shown as `rootText`, and below it every folder of the
   // tree in the engine's order.
   void Build(const DiscTree& tree, const QString& rootText);
+  // The picture of the root node, kept across builds; without one the root has the folder's.
+  void SetRootIcon(const QIcon& icon) { rootIcon_ = icon; }
   void Clear();
   // The node of the folder at `path`; invalid when the tree has none.
   QModelIndex IndexOfPath(const QString& path) const;
@@ -44,6 +46,7 @@ class FolderTreeModel : public QAbstractItemModel {
   void AddChildren(const DiscTree& tree, int node);
   std::vector<Node> nodes_;
   QIcon folderIcon_;
+  QIcon rootIcon_;
 };
 
 // A row of the list: an entry of the folder, or the parent row ".." (its path is the folder

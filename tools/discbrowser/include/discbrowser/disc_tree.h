@@ -32,6 +32,9 @@ struct DiscEntry {
   // A file's size; a folder's is the sum of the sizes of every file below it.
   int64_t size = 0;
   QDateTime modified;  // invalid when the entry has no date that reads
+  // The engine could not read the entry whole: a file whose entry did not read (its size and
+  // date are not its own), a folder of which some or all did not.
+  bool unreadable = false;
 };
 
 struct DiscFolder {

@@ -10,6 +10,10 @@
 
 #include "discbrowser/extraction.h"
 
+namespace framework {
+class Desktop;
+}
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -25,6 +29,9 @@ class ExtractWindow : public QDialog {
                 QWidget* parent = nullptr);
 
   Extraction& Run() { return extraction_; }
+  // The taskbar entry that shows the run: normal while it goes on, at the whole run's share;
+  // the error state where a failed run stopped; hidden when the window closes.
+  void SetDesktop(framework::Desktop& desktop) { desktop_ = &desktop; }
   // Starts the run once the window is shown; the window stays open at the end when a row
   // failed (its log names it), and closes itself after a good run.
   void Begin(const QString& folder, std::vector<ExtractRow> rows, bool extractAll);
@@ -32,6 +39,7 @@ class ExtractWindow : public QDialog {
   bool Failed() const { return failed_; }
   // Escape and Cancel: a cancel while the run goes on, a close after it.
   void reject() override;
+  void done(int result) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -42,8 +50,12 @@ class ExtractWindow : public QDialog {
   void OnFinished(bool failed);
   void OnProcess(float percent);
   void Tick();
+  void ShowTotal(int value);
+  // How the row is named on screen: its name, the session's root as the session writes it.
+  QString Shown(int row) const;
 
   Extraction extraction_;
+  framework::Desktop* desktop_ = nullptr;
   QLabel* name_;
   QProgressBar* row_;
   QLabel* percent_;

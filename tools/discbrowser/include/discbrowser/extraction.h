@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "discbrowser/output_names.h"
 #include "discbrowser/row_jobs.h"
 
 class QWidget;
@@ -64,6 +65,8 @@ class Extraction : public QObject {
   // Track rows are saved through `saver` (a free name made with UniqueFileName, no question);
   // without one, rows are entries imported from the session.
   void SetTrackSaver(TrackSaver saver) { trackSaver_ = std::move(saver); }
+  // How many numbered names a track row tries before it fails for want of a free one.
+  void SetUniqueAttempts(int attempts) { uniqueAttempts_ = attempts; }
 
   // Every row that is not ".." (extractAll), else the selected ones, into `folder`. False when
   // a run goes on.
@@ -92,6 +95,7 @@ class Extraction : public QObject {
   ExtractQuestions& questions_;
   QWidget* questionParent_;
   TrackSaver trackSaver_;
+  int uniqueAttempts_ = kMaxUniqueAttempts;
   RowJobQueue queue_;
   QString folder_;
   std::vector<ExtractRow> rows_;

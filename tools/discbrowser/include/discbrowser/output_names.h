@@ -9,7 +9,7 @@ namespace discbrowser {
 
 // At most this many bytes (UTF-8) in one name, as the file systems of the host allow.
 inline constexpr int kMaxNameBytes = 255;
-// A free name is sought this many times before the name is given back as it was.
+// A free name is sought this many times before none is given.
 inline constexpr int kMaxUniqueAttempts = 100000;
 
 // One path component made of `name`: "/" and "\", control characters (a line break among them)
@@ -20,9 +20,9 @@ QString SafeComponent(const QString& name);
 // `folder` + "/" + SafeComponent(name): always a path inside `folder`.
 QString OutputPath(const QString& folder, const QString& name);
 
-// The first of "D/B(1).E", "D/B(2).E", ... up to kMaxUniqueAttempts that names nothing yet, for
-// a path D/B.E that names something; a free path comes back as it is, and so does the path
-// when every attempt is taken.
-QString UniqueFileName(const QString& path);
+// The first of "D/B(1).E", "D/B(2).E", ... up to `attempts` that names nothing yet, for a path
+// D/B.E that names something; a free path comes back as it is. When every attempt is taken the
+// answer is empty: the caller writes nothing, for the path it has names a file already.
+QString UniqueFileName(const QString& path, int attempts = kMaxUniqueAttempts);
 
 }  // namespace discbrowser

@@ -47,13 +47,16 @@ struct RowJob {
 
 // What becomes of the row that is reached.
 struct RowStep {
-  enum class Kind { Run, Skip, Stop };
+  enum class Kind { Run, Skip, Stop, Fail };
   Kind kind = Kind::Skip;
   RowJob job;
-  static RowStep Run(RowJob job) { return {Kind::Run, std::move(job)}; }
-  static RowStep Skip() { return {Kind::Skip, {}}; }
+  QString why;  // Fail: what the row's line says
+  static RowStep Run(RowJob job) { return {Kind::Run, std::move(job), {}}; }
+  static RowStep Skip() { return {Kind::Skip, {}, {}}; }
   // The run ends here, as cancelled (the user's Cancel in a question before the row's job).
-  static RowStep Stop() { return {Kind::Stop, {}}; }
+  static RowStep Stop() { return {Kind::Stop, {}, {}}; }
+  // The row fails with `why` before any job, and the run goes on with the next row.
+  static RowStep Fail(const QString& why) { return {Kind::Fail, {}, why}; }
 };
 
 class RowJobQueue : public QObject {

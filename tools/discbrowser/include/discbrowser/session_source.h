@@ -34,8 +34,10 @@ class SessionSource : public QObject {
   ~SessionSource() override;
 
   // Closes what is open and opens session `session` (1..) of the read device on a worker;
-  // Opened follows on this object's thread. While it reads (Busy), the main thread makes no
-  // call of the component. False when a reading runs already.
+  // Opened follows on this object's thread. A session that holds no file system the engine
+  // reads (bytes that are no image of one) is not opened: it never shows as an empty one. While it
+  // reads (Busy), the main thread makes no call of the component. False when a reading runs
+  // already.
   bool Open(int session);
   bool Busy() const { return worker_.joinable(); }
   // A session is open (its tree may still be empty: a disc without files).

@@ -1,10 +1,11 @@
 #pragma once
 // Reading back the selected entries of the open session, one verify job a row through the
-// row-job queue, and what the verify window's log and counts say of it. Files reported as read
-// are counted under a heading for each folder, a file told good only once it has read without
-// an error; each verify error is an error, and so is a row
-// whose job the engine refused or that failed whole, so that no run that failed reads
-// "Errors: 0". A cancelled run ends with "Cancelled.", not "Done.".
+// row-job queue, and what the verify window's log and counts say of it. "Files:" counts every
+// file the engine reports it reads, one that then fails among them; each file comes under a
+// heading for its folder and is told good ("... OK") only once it has read without an error.
+// Each verify error is an error, and so is a row whose job the engine refused or that failed
+// whole, so that no run that failed reads "Errors: 0". A cancelled run ends with "Cancelled.",
+// not "Done.".
 #include <QObject>
 #include <QString>
 #include <vector>
@@ -36,6 +37,7 @@ class VerifyRun : public QObject {
   bool Running() const { return queue_.Running(); }
   bool Cancelled() const { return queue_.Cancelled(); }
 
+  // Files the engine reported reading; verify errors and failed rows.
   int Files() const { return files_; }
   int Errors() const { return errors_; }
   const std::vector<VerifyLine>& Lines() const { return lines_; }
