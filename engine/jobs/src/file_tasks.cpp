@@ -341,8 +341,9 @@ bool ImportFileTask::Consume(const FileRuns& runs, uint64_t size, files::File& t
       wanted -= useful;
       left -= useful;
       written_ += static_cast<double>(useful);
+      // Told block by block, so that a large file's bar moves while it is copied.
+      Report();
     }
-    Report();
   }
   Report();
   return true;

@@ -97,6 +97,33 @@ class FileTasksTest : public ::testing::Test {
   FileSys::DirectoryImpl root_{FileSys::FileTimes{}, 0};
 };
 
+// A large file's import tells its progress while it is copied, not only once it is whole:
+// when its last sectors are read, all but what the read-ahead holds has been written.
+TEST_F(FileTasksTest, ALargeFileTellsItsProgressWhileItIsCopied) {
+  constexpr uint32_t kSectors = 15360;  // 30 MiB, more than the import reads ahead
+  struct WatchedDisc : MemoryDisc {
+    using MemoryDisc::MemoryDisc;
+    bool Read10(int32_t lba, uint16_t count, DrvLib::DataBuffer buffer) override {
+      callbacks->DeliverPass();
+      return MemoryDisc::Read10(lba, count, buffer);
+    }
+    CallBacks* callbacks = nullptr;
+  };
+  WatchedDisc disc(DrvLib::MediumType::kDVDROM, kSectors + 16);
+  disc.callbacks = &events_.callbacks;
+  std::vector<double> written;
+  events_.callbacks.Set<&CallBacks::Registrations::process>(
+      +[](float, float, float, double bytes, double, void* u) {
+        static_cast<std::vector<double>*>(u)->push_back(bytes);
+      },
+      &written);
+  FileSys::File& file = AddFile(u"large", int64_t{kSectors} * 2048, 16);
+  EXPECT_EQ(Import(file, disc), VX_OK);
+  ASSERT_FALSE(written.empty());
+  EXPECT_GT(written.back(), 0.0);
+  EXPECT_LT(written.back(), double{kSectors} * 2048);
+}
+
 // An ISO 9660 file of two extents that lie apart is read from its parts, not from its first
 // sector on: the sector between them, which does not read, is no sector of the file.
 TEST_F(FileTasksTest, AFileIsReadFromWhereItsPartsLie) {
