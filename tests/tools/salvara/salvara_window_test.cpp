@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 #include "discbrowser/browser_view.h"
@@ -129,6 +130,15 @@ TEST_F(SalvaraWindowTest, ADiscOfTwoSessionsListsBothAndOpensTheOneChosen) {
   window->LoadSession();
   EXPECT_EQ(window->SessionBox().currentIndex(), 1);
   EXPECT_EQ(Listed(*window), QStringList{QStringLiteral("one.txt")});
+
+  // By keyboard: Enter on the row that has the focus, selected or not, opens its session.
+  window->ShowEntry(0);
+  window->OverviewList().clearSelection();
+  window->OverviewList().setCurrentIndex(window->Overview().index(0, 0));
+  window->OverviewList().clearSelection();
+  QTest::keyClick(&window->OverviewList(), Qt::Key_Return);
+  EXPECT_EQ(window->SessionBox().currentIndex(), 2);
+  EXPECT_EQ(Listed(*window), QStringList{QStringLiteral("two.txt")});
   EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -169,7 +169,15 @@ SalvaraWindow::SalvaraWindow(framework::ToolContext& context, QWidget* parent)
   connect(verify_, &QToolButton::clicked, this, &SalvaraWindow::Verify);
   connect(properties_, &QToolButton::clicked, this, &SalvaraWindow::ShowProperties);
   // A double click, and Enter, on a row.
-  connect(overviewList_, &QTreeView::activated, this, &SalvaraWindow::OpenSelected);
+  // Enter opens the row it is pressed on, also one that has the focus without being selected
+  // (as the list's only row does when the keyboard reaches it).
+  connect(overviewList_, &QTreeView::activated, this, [this](const QModelIndex& index) {
+    if (index.isValid() && !overviewList_->selectionModel()->isRowSelected(index.row())) {
+      overviewList_->selectionModel()->select(
+          index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    OpenSelected();
+  });
   const auto popupAt = [this](QWidget* viewport) {
     return [this, viewport](const QPoint& at) {
       UpdateCommands();
