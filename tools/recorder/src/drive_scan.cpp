@@ -23,39 +23,6 @@ using framework::LogKind;
 using framework::sdk::TInitASPIType;
 using framework::sdk::TYarrowkinSDK;
 
-// A wait form closes when its work is done, never by the user. It asks for no keyboard focus,
-// and the window it came from is made active again once it has closed: shown for a moment, the
-// form left that window without an active window, each of its keys dead until a click.
-class WaitForm : public QDialog {
- public:
-  WaitForm(QWidget* parent, const QString& text) : QDialog(parent) {
-    setWindowTitle(QString::fromLatin1(framework::kSuiteName));
-    setWindowFlag(Qt::WindowCloseButtonHint, false);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(text);
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(text) + 40);
-    layout->setContentsMargins(24, 20, 24, 20);
-    layout->addWidget(label);
-  }
-  void Finish() {
-    done_ = true;
-    accept();
-  }
-
- protected:
-  void reject() override {
-    if (done_) QDialog::reject();
-  }
-  void closeEvent(QCloseEvent* event) override {
-    if (!done_) event->ignore();
-  }
-
- private:
-  bool done_ = false;
-};
-
 }  // namespace
 
 StartupResult ScanDrives(TYarrowkinSDK& sdk, bool burningDevicesOnly, const StartupWords& words) {
@@ -163,6 +130,36 @@ DiscState ReadDisc(TYarrowkinSDK& sdk) {
   return state;
 }
 
+WaitForm::WaitForm(QWidget* parent, const QString& text) : QDialog(parent) {
+  setWindowTitle(QString::fromLatin1(framework::kSuiteName));
+  setWindowFlag(Qt::WindowCloseButtonHint, false);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  auto* layout = new QVBoxLayout(this);
+  auto* label = new QLabel(text);
+  label->setAlignment(Qt::AlignCenter);
+  label->setMinimumWidth(label->fontMetrics().horizontalAdvance(text) + 40);
+  layout->setContentsMargins(24, 20, 24, 20);
+  layout->addWidget(label);
+}
+
+void WaitForm::Finish() {
+  done_ = true;
+  accept();
+}
+
+void WaitForm::Wait() {
+  if (!done_) exec();
+  if (parentWidget() && parentWidget()->isVisible()) parentWidget()->window()->activateWindow();
+}
+
+void WaitForm::reject() {
+  if (done_) QDialog::reject();
+}
+
+void WaitForm::closeEvent(QCloseEvent* event) {
+  if (!done_) event->ignore();
+}
+
 void RunWithWaitForm(QWidget* parent, const QString& text, const std::function<void()>& work) {
   WaitForm form(parent, text);
   std::thread worker([&] {
@@ -170,9 +167,8 @@ void RunWithWaitForm(QWidget* parent, const QString& text, const std::function<v
     QMetaObject::invokeMethod(
         &form, [&form] { form.Finish(); }, Qt::QueuedConnection);
   });
-  form.exec();
+  form.Wait();
   worker.join();
-  if (parent && parent->isVisible()) parent->window()->activateWindow();
 }
 
 QStringList StartTool(QWidget* window, TYarrowkinSDK& sdk, bool burningDevicesOnly,

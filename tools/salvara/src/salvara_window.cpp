@@ -18,7 +18,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <future>
 
 #include "compilation/folder_list_model.h"
 #include "discbrowser/browser_view.h"
@@ -408,18 +407,26 @@ void SalvaraWindow::ShowOverview() {
 
 void SalvaraWindow::ShowSession(int session) {
   // The session is read whole on the source's worker; the wait form stays until it is.
+  // No thread waits for the main thread's event: a quit that ends the form's loop early leaves
+  // nothing waiting.
   discbrowser::SessionOpenResult result;
-  std::promise<void> opened;
-  std::future<void> read = opened.get_future();
-  const auto connection = connect(&source_, &discbrowser::SessionSource::Opened, this,
-                                  [&result, &opened](const discbrowser::SessionOpenResult& r) {
-                                    result = r;
-                                    opened.set_value();
-                                  });
+  bool received = false;
+  recorder::WaitForm form(this, loading_);
+  const auto connection =
+      connect(&source_, &discbrowser::SessionSource::Opened, this,
+              [&result, &received, &form](const discbrowser::SessionOpenResult& r) {
+                result = r;
+                received = true;
+                form.Finish();
+              });
   const bool started = source_.Open(session);
-  if (started) recorder::RunWithWaitForm(this, loading_, [&read] { read.wait(); });
+  if (started) form.Wait();
   disconnect(connection);
   if (!started) return;
+  if (!received) {
+    source_.Close();
+    return;
+  }
   if (!result.opened) {
     browser_.ShowSessionFailure(result.errorText);
     Report(OpeningFailure(session, result.code, words_), true);

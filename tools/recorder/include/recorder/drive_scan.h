@@ -13,6 +13,7 @@
 #include "framework/tool_log.h"
 #include "recorder/medium_rules.h"
 
+class QCloseEvent;
 class QLabel;
 class QTextEdit;
 
@@ -82,6 +83,25 @@ struct DiscState {
 };
 // Re-reads the burn device's information and its medium; on a worker.
 DiscState ReadDisc(framework::sdk::TYarrowkinSDK& sdk);
+
+// A wait form closes when its work is done, never by the user. It asks for no keyboard focus,
+// and the window it came from is made active again once it has closed: shown for a moment, the
+// form left that window without an active window, each of its keys dead until a click.
+class WaitForm : public QDialog {
+ public:
+  WaitForm(QWidget* parent, const QString& text);
+  // Ends the wait; called on the main thread, also before Wait.
+  void Finish();
+  // Shows the form modally until Finish, or until the application quits its event loops.
+  void Wait();
+
+ protected:
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  bool done_ = false;
+};
 
 // Runs `work` on a worker while a modal wait form shows `text`; returns when it has ended.
 // The form cannot be closed by the user.
