@@ -1,7 +1,9 @@
 // A rip of a disc whose drive cannot read some sectors of its second track: that track ends in
 // red with the engine's text naming the sectors, and the run fails; the first track is whole.
+// A disc image of that disc fails and leaves no image.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -80,6 +82,37 @@ TEST(RipUnreadable, ATrackWithUnreadableSectorsFailsTheRip) {
       EXPECT_TRUE(tunoratest::CdSamples(first) == tunoratest::CdSamples(discs.Wave(0)));
     }
   }
+}
+
+// The same drive's disc as a BIN image: the copy fails, and leaves neither a BIN nor a sheet
+// that names it, so nothing is left to be burned later as if it were the disc.
+TEST(RipUnreadable, ADiscImageThatFailsLeavesNoImage) {
+  ripolatest::RipDiscs discs;
+  {
+    QFile ini(qEnvironmentVariable("QUILLMERE_DRIVES") + QStringLiteral("/d2/drive.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ASSERT_EQ(ini.write(kFaults), kFaults.size());
+  }
+  QTemporaryDir tmp;
+  framework::sdk::TYarrowkinSDK sdk;
+  sdk.SetTempPath(tmp.path());
+  sdk.SetActive(true);
+  ASSERT_TRUE(sdk.Active() && sdk.GetDevices()) << sdk.LastError();
+  UseDrive(sdk, 2);
+  const DiscTracks disc = ReadDiscTracks(sdk);
+  QTemporaryDir folder;
+  GrabRun run(sdk);
+  bool ended = false, succeeded = true;
+  QObject::connect(&run, &GrabRun::Ended, [&](bool s) {
+    ended = true;
+    succeeded = s;
+  });
+  ASSERT_TRUE(run.StartImage(folder.filePath(QStringLiteral("disc.bin")), disc, true));
+  toolstest::RunUntil([&] { return ended; });
+  EXPECT_FALSE(succeeded);
+  EXPECT_TRUE(run.Written().isEmpty());
+  EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty())
+      << QDir(folder.path()).entryList(QDir::Files).join(' ').toStdString();
 }
 
 }  // namespace
