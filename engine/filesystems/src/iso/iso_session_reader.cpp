@@ -468,9 +468,13 @@ bool ISOSessionReader::ReadDirectory(Walk& walk, Directory& directory, uint32_t 
                                      uint32_t length, uint32_t depth) {
   if (!walk.visited.insert(extent).second) return true;
   const uint32_t count = length / kDiscSectorSize + (length % kDiscSectorSize != 0);
-  // A directory must lie inside the volume that its descriptor measures.
+  // A directory must lie inside the volume that its descriptor measures. A folder whose record
+  // says otherwise is damaged, not the session: it shows as unreadable, as one whose sectors do
+  // not read. Only a root there leaves nothing to list.
   if (extent >= walk.volumeEnd || count > walk.volumeEnd - extent) {
-    throw KException(VX_INVALID_FORMAT, u"A directory lies outside its volume");
+    if (depth == 0) throw KException(VX_INVALID_FORMAT, u"A directory lies outside its volume");
+    MarkUnreadable(directory);
+    return false;
   }
 
   File* last = nullptr;

@@ -413,6 +413,60 @@ TEST(ISOSessionReader, AFolderThatDoesNotReadIsMarkedAndTheRestReads) {
   }
 }
 
+// A folder whose record in its parent points outside the volume is damaged, not the session:
+// it stays, marked as unreadable, and the rest of the tree reads.
+TEST(ISOSessionReader, AFolderRecordOutsideTheVolumeIsMarkedAndTheRestReads) {
+  const Scratch scratch("reader-folder-outside");
+  fs::create_directories(scratch / "tree/lost");
+  std::ofstream(scratch / "tree/lost/gone.txt") << "gone";
+  std::ofstream(scratch / "tree/kept.txt") << "kept";
+  const fs::path image = scratch / "image.iso";
+  Shell("genisoimage -quiet -R -o '" + image.string() + "' '" + (scratch / "tree").string() + "'");
+  uint32_t rootSector = 0;
+  {
+    auto device = OpenImage(image);
+    ISOSessionReader reader(*device, -1);
+    const auto tree = reader.ReadISO9660Tree();
+    ASSERT_TRUE(tree);
+    const auto* info =
+        dynamic_cast<const ISOSessionInfoAttr*>(tree->GetAttribute(ISOSessionInfoAttr::kKey));
+    ASSERT_TRUE(info);
+    rootSector = info->rootExtent;
+  }
+  // The record of LOST in the root's directory gets an extent far past the volume's end, in
+  // both byte orders.
+  std::string bytes = ReadAll(image);
+  const size_t root = size_t{rootSector} * 2048;
+  size_t at = root;
+  while (at < root + 2048 && bytes[at] != 0) {
+    if (bytes.compare(at + 33, 4, "LOST") == 0) break;
+    at += static_cast<uint8_t>(bytes[at]);
+  }
+  ASSERT_EQ(bytes.compare(at + 33, 4, "LOST"), 0);
+  const uint32_t far = 0x7FFFFFF0;
+  for (int i = 0; i < 4; ++i) {
+    bytes[at + 2 + i] = static_cast<char>(far >> (8 * i));
+    bytes[at + 9 - i] = static_cast<char>(far >> (8 * i));
+  }
+  const fs::path bent = scratch / "bent.iso";
+  std::ofstream(bent, std::ios::binary | std::ios::trunc) << bytes;
+  auto device = OpenImage(bent);
+  for (const auto read :
+       {&ISOSessionReader::ReadISO9660Tree, &ISOSessionReader::ReadRockRidgeTree}) {
+    ISOSessionReader reader(*device, -1);
+    const auto tree = (reader.*read)();
+    ASSERT_TRUE(tree);
+    const auto found = ListTree(*tree);
+    const std::string lost = found.contains("lost") ? "lost" : "LOST";
+    ASSERT_TRUE(found.contains(lost));
+    EXPECT_TRUE(FileSys::HasUnreadableEntry(*found.at(lost).node));
+    EXPECT_TRUE(found.at(lost).node->AsDirectory()->Children().empty());
+    const std::string kept = found.contains("kept.txt") ? "kept.txt" : "KEPT.TXT";
+    ASSERT_TRUE(found.contains(kept));
+    EXPECT_EQ(found.at(kept).bytes(*device), "kept");
+  }
+}
+
 TEST(ISOSessionReader, ReadsTheBootEntries) {
   const Scratch scratch("reader-boot");
   fs::create_directories(scratch / "tree");
