@@ -25,21 +25,29 @@ const QString kNamed = QStringLiteral(
     "Unrecovered read error: 11 sectors of track 2 could not be read and came as zeros "
     "(400 - 410)");
 
-TEST(RipUnreadable, ATrackWithUnreadableSectorsFailsTheRip) {
-  // The discs of this test's own, in drives that no other test reads.
-  ripolatest::RipDiscs discs;
-  {
+// The discs of the test's own, in drives that no other test reads, with the faults in E:, and
+// the engine started on them with E: chosen.
+class RipUnreadable : public ::testing::Test {
+ protected:
+  void SetUp() override {
     QFile ini(qEnvironmentVariable("QUILLMERE_DRIVES") + QStringLiteral("/d2/drive.ini"));
     ASSERT_TRUE(ini.open(QIODevice::Append));
     ASSERT_EQ(ini.write(kFaults), kFaults.size());
+    ini.close();
+    sdk.SetTempPath(tmp_.path());
+    sdk.SetActive(true);
+    ASSERT_TRUE(sdk.Active() && sdk.GetDevices()) << sdk.LastError();
+    UseDrive(sdk, 2);
+    disc = ReadDiscTracks(sdk);
   }
-  QTemporaryDir tmp;
+
+  ripolatest::RipDiscs discs;
+  QTemporaryDir tmp_;
   framework::sdk::TYarrowkinSDK sdk;
-  sdk.SetTempPath(tmp.path());
-  sdk.SetActive(true);
-  ASSERT_TRUE(sdk.Active() && sdk.GetDevices()) << sdk.LastError();
-  UseDrive(sdk, 2);
-  const DiscTracks disc = ReadDiscTracks(sdk);
+  DiscTracks disc;
+};
+
+TEST_F(RipUnreadable, ATrackWithUnreadableSectorsFailsTheRip) {
   ASSERT_EQ(disc.tracks.size(), 4u);
   ASSERT_EQ(disc.tracks[1].startLba, kSecondTrackStart);
 
@@ -86,20 +94,7 @@ TEST(RipUnreadable, ATrackWithUnreadableSectorsFailsTheRip) {
 
 // The same drive's disc as a BIN image: the copy fails, and leaves neither a BIN nor a sheet
 // that names it, so nothing is left to be burned later as if it were the disc.
-TEST(RipUnreadable, ADiscImageThatFailsLeavesNoImage) {
-  ripolatest::RipDiscs discs;
-  {
-    QFile ini(qEnvironmentVariable("QUILLMERE_DRIVES") + QStringLiteral("/d2/drive.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::Append));
-    ASSERT_EQ(ini.write(kFaults), kFaults.size());
-  }
-  QTemporaryDir tmp;
-  framework::sdk::TYarrowkinSDK sdk;
-  sdk.SetTempPath(tmp.path());
-  sdk.SetActive(true);
-  ASSERT_TRUE(sdk.Active() && sdk.GetDevices()) << sdk.LastError();
-  UseDrive(sdk, 2);
-  const DiscTracks disc = ReadDiscTracks(sdk);
+TEST_F(RipUnreadable, ADiscImageThatFailsLeavesNoImage) {
   QTemporaryDir folder;
   GrabRun run(sdk);
   bool ended = false, succeeded = true;
