@@ -217,6 +217,7 @@ TEST_F(ExtravaWindowTest, AnAudioImageShowsTheDiscAndATracksProperties) {
 TEST_F(ExtravaWindowTest, ExtractAllFromAFolderTakesTheWholeImage) {
   const auto iso = discimages::IsoImage(dir_.path());
   auto window = Start();
+  EXPECT_EQ(window->Sdk().Options().CacheSize, discbrowser::kReadingCacheBytes);
   ASSERT_TRUE(Open(*window, iso.path)) << messages_.join('\n').toStdString();
   ASSERT_TRUE(window->View().SelectFolder(
       discbrowser::ChildPath(discbrowser::kRootPath, QStringLiteral("data"))));

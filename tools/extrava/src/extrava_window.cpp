@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "compilation/frame_icons.h"
+#include "discbrowser/browser_tool.h"
 #include "discbrowser/browser_view.h"
 #include "discbrowser/checksum_window.h"
 #include "discbrowser/extract_window.h"
@@ -329,6 +330,9 @@ void ExtravaWindow::StartUp() {
     emit StartedUp();
     return;
   }
+  auto options = sdk_.Options();
+  options.CacheSize = discbrowser::kReadingCacheBytes;
+  sdk_.SetOptions(options);
   sdk_.GetDevices();
   if (sdk_.DeviceCount() > 0) sdk_.SetBurnDevice(1);
   RunCommandLine();

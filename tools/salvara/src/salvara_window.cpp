@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "compilation/folder_list_model.h"
+#include "discbrowser/browser_tool.h"
 #include "discbrowser/browser_view.h"
 #include "discbrowser/extract_window.h"
 #include "discbrowser/properties_window.h"
@@ -45,8 +46,6 @@ constexpr int kSessionRole = Qt::UserRole + 1;
 constexpr int kSortRole = Qt::UserRole + 2;
 // The engine's selector of the read device.
 constexpr int kReadDevice = -2;
-// The engine's cache while this tool reads a disc.
-constexpr int64_t kCacheBytes = int64_t{1} << 20;
 
 // A picture of 24 pixels; the button's hint names it.
 QToolButton* ToolbarButton() {
@@ -321,7 +320,7 @@ void SalvaraWindow::Started() {
   // The unit words, as the texts gave them to the browser.
   words_.units = browser_.Words().units;
   auto options = Sdk().Options();
-  options.CacheSize = kCacheBytes;
+  options.CacheSize = discbrowser::kReadingCacheBytes;
   Sdk().SetOptions(options);
   window::AssignMnemonics(this);
   LoadDisc();

@@ -1,9 +1,10 @@
 #pragma once
 // What the tools that show the browser have alike around it: the folder an extraction writes
-// into, the stored widths of the folder tree and of the list's columns, and how their entries'
-// dates are made local time.
+// into, the stored widths of the folder tree and of the list's columns, how their entries'
+// dates are made local time, and the engine's cache while they read.
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 class QWidget;
@@ -14,6 +15,9 @@ class TextTable;
 }  // namespace framework
 
 namespace discbrowser {
+
+// The engine's cache while a tool that shows the browser reads a disc or an image.
+inline constexpr int64_t kReadingCacheBytes = int64_t{1} << 20;
 
 // The folder picker of an extraction: the system's, titled "Select directory" with a "Select"
 // button, folders only, opening at the folder chosen last. A cancelled picker chooses nothing
