@@ -1,0 +1,69 @@
+#include "multirecorder/image_writer.h"
+
+#include <gtest/gtest.h>
+
+namespace multirecorder {
+namespace {
+
+TEST(MakePacket, PadsAShortLastBlockWithZeros) {
+  std::vector<uint8_t> chunk(36864 + 100, 0xAB);
+  const auto packet = MakePacket(chunk);
+  EXPECT_EQ(packet.data.size(), 36864u + 2048u);
+  EXPECT_EQ(packet.Blocks(), 19u);
+  EXPECT_EQ(packet.data[36864 + 99], 0xAB);
+  for (size_t i = chunk.size(); i < packet.data.size(); ++i) ASSERT_EQ(packet.data[i], 0) << i;
+  EXPECT_EQ(MakePacket(std::vector<uint8_t>(kPacketSize, 1)).Blocks(), 32u);
+}
+
+TEST(PacketsForCache, StaysWithinThePacketTable) {
+  EXPECT_EQ(PacketsForCache(32ull << 20), 512u);
+  EXPECT_EQ(PacketsForCache(625ull << 20), kMaxPackets);
+  EXPECT_EQ(PacketsForCache(4096ull << 20), kMaxPackets);
+  EXPECT_EQ(PacketsForCache(0), 1u);
+}
+
+CommandResult NotReady() {
+  CommandResult r{CommandResult::Outcome::Failed, 2, {}};
+  r.sense.additionalSenseCode = kAscNotReady;
+  return r;
+}
+
+class Poll : public ::testing::Test {
+ protected:
+  platform::FakeClock fake_;
+  platform::ScopedClock installed_{fake_};
+};
+
+TEST_F(Poll, EndsReadyOnlyOnAGoodStatus) {
+  int calls = 0;
+  EXPECT_EQ(PollWhileNotReady([&] {
+              return ++calls < 4 ? NotReady() : CommandResult{CommandResult::Outcome::Done};
+            }),
+            PollResult::Ready);
+  EXPECT_EQ(calls, 4);
+  // Another sense is a failure, not the end of the wait.
+  CommandResult deferred{CommandResult::Outcome::Failed, 2, {}};
+  deferred.sense.additionalSenseCode = 0x0C;  // write error
+  EXPECT_EQ(PollWhileNotReady([&] { return deferred; }), PollResult::Failed);
+}
+
+TEST_F(Poll, AVanishedDriveEndsAtOnceAndANeverReadyOneAtTheDeadline) {
+  int calls = 0;
+  EXPECT_EQ(PollWhileNotReady([&] {
+              ++calls;
+              return CommandResult{};
+            }),
+            PollResult::NotDelivered);
+  EXPECT_EQ(calls, 1);
+  calls = 0;
+  EXPECT_EQ(PollWhileNotReady([&] {
+              ++calls;
+              return NotReady();
+            }),
+            PollResult::TimedOut);
+  EXPECT_LE(calls, kPollDeadline / kPollInterval + 1);
+  EXPECT_EQ(PollWhileNotReady(NotReady, [] { return true; }), PollResult::Stopped);
+}
+
+}  // namespace
+}  // namespace multirecorder
