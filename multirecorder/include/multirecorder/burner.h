@@ -35,9 +35,11 @@ enum class BurnStart { Started, AbortedBeforeWriting, Refused };
 
 class RecorderBurner {
  public:
-  // Each called once per job, on the job's thread, after ComponentStatus is Idle again and
-  // the job's threads have let go of the burner, so a new job may start from the event. The
-  // tool carries it to its own thread.
+  // Each called once per job, after ComponentStatus is Idle again and the job's threads have
+  // let go of the drive and the queue: on the job's thread, or for a burn stopped before
+  // writing on the caller of BurnISOImage. The tool carries it to its own thread and starts
+  // the next job from there, never from inside the event (the next start joins the thread
+  // that is calling it).
   using WriteDoneEvent = std::function<void(bool writeFailed)>;
   using EraseDoneEvent = std::function<void(bool eraseFailed)>;
 
