@@ -98,6 +98,7 @@ class RecorderBurner {
   BurnState state_;
   uint32_t cacheMiB_ = kDefaultCacheMiB;
   std::mutex deviceMutex_;  // one user of the drive at a time: a job, or an eject
+  std::mutex jobMutex_;     // the job's queue and threads, between a stop and a job's start or end
   std::unique_ptr<PacketQueue> queue_;
   std::unique_ptr<CacheThread> cacheThread_;
   std::unique_ptr<WriteThread> writeThread_;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "multirecorder/burn_state.h"
@@ -32,8 +33,9 @@ EraseMethod EraseMethodFor(Medium medium);
 
 class EraseThread {
  public:
-  // `done` is called once, on this thread, after the burner is idle again.
-  EraseThread(BurnState& state, ScsiDevice& device, bool quick,
+  // The thread holds `driveMutex` while it uses the drive. `done` is called once, on this
+  // thread, after the burner is idle again and the drive is let go.
+  EraseThread(BurnState& state, ScsiDevice& device, std::mutex& driveMutex, bool quick,
               std::function<void(bool failed)> done);
   ~EraseThread();  // joins
   EraseThread(const EraseThread&) = delete;
@@ -52,6 +54,7 @@ class EraseThread {
 
   BurnState& state_;
   ScsiDevice& device_;
+  std::mutex& driveMutex_;
   bool quick_;
   std::function<void(bool)> done_;
   std::thread thread_;

@@ -5,6 +5,7 @@
 // are joined by their owner; neither outlives the burner.
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <thread>
@@ -71,10 +72,11 @@ class CacheThread {
 // INFORMATION decide; the closes that the sequences expect to fail stay tolerated.
 class WriteThread {
  public:
-  // `done` is called once, on this thread, after the burner is idle again and the cache
-  // thread has let go of the queue.
-  WriteThread(BurnState& state, PacketQueue& queue, ScsiDevice& device,
-              std::function<void(bool failed)> done);
+  // The thread holds `driveMutex` while it uses the drive. `done` is called once, on this
+  // thread, after the burner is idle again, the drive is let go and `reader` has ended, so
+  // that nothing of the job touches the queue or the drive any more.
+  WriteThread(BurnState& state, PacketQueue& queue, CacheThread& reader, ScsiDevice& device,
+              std::mutex& driveMutex, std::function<void(bool failed)> done);
   ~WriteThread();  // joins
   WriteThread(const WriteThread&) = delete;
   WriteThread& operator=(const WriteThread&) = delete;
@@ -92,7 +94,9 @@ class WriteThread {
 
   BurnState& state_;
   PacketQueue& queue_;
+  CacheThread& reader_;
   ScsiDevice& device_;
+  std::mutex& driveMutex_;
   std::function<void(bool)> done_;
   std::thread thread_;
 };
