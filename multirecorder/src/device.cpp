@@ -299,7 +299,12 @@ bool ScsiDevice::EnumerateDevices(bool noInternalAspi, const std::string& aspiLi
   usingSpti_ = false;
   sendAspiCommand_ = nullptr;
   aspi_.reset();
+  // What was read from the last drive goes; the settings stay, but for the test write, which
+  // each burn asks for anew.
   medium = Medium::Unknown;
+  testWrite = false;
+  maxReadSpeed = curReadSpeed = maxWriteSpeed = curWriteSpeed = 0;
+  deviceBufferSize = deviceBufferPosition = 0;
   // From here the handle stays open between commands.
   closeFh_ = false;
   if (!noInternalAspi) devices_ = ScanPassThrough();
