@@ -78,7 +78,7 @@ TEST_F(Burn, EightRecordersAtOnceFailExactlyWhereTheDriveFailed) {
     bool fails;
   };
   const std::vector<Case> cases = {
-      {"dvd+r", "", false},
+      {"dvd-r", "", false},
       {"cd-r", "", false},
       {"dvd+r", "[faults]\nwrite_error = 40\n", true},
       {"cd-r", "[faults]\nclose_error = true\n", true},
