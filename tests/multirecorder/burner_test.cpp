@@ -177,6 +177,29 @@ TEST_F(Cancel, BeforeWritingBeganLeavesTheDiscBlank) {
   EXPECT_TRUE(std::all_of(recorded.begin(), recorded.end(), [](uint8_t b) { return b == 0; }));
 }
 
+// The Cancel comes while the burn waits for the cache to be primed. Whether it lands before
+// the cache is full or just after, no block is written and the one end is a failure.
+TEST_F(Cancel, WhileTheCacheFillsWritesNothing) {
+  const auto caller = std::this_thread::get_id();
+  std::atomic<bool> asked{false};
+  std::thread canceller;
+  hooked_.onWait = [&] {
+    if (std::this_thread::get_id() != caller || asked.exchange(true)) return;
+    // The wait holds the queue's lock: the Cancel runs beside it, and has marked the burner
+    // before the wait goes on.
+    canceller = std::thread([&] { burner_->AbortOperation(); });
+    while (burner_->ErrorNumber() != ErrorNumber::Aborted) std::this_thread::yield();
+  };
+  const auto start = burner_->BurnISOImage(image_);
+  EXPECT_NE(start, BurnStart::Refused);
+  EXPECT_TRUE(ends_.WaitFailed());
+  canceller.join();
+  EXPECT_EQ(burner_->BlocksWritten(), 0u);
+  ExpectOneFailedEnd();
+  const auto recorded = ReadBytes(drive_ / "user.img");
+  EXPECT_TRUE(std::all_of(recorded.begin(), recorded.end(), [](uint8_t b) { return b == 0; }));
+}
+
 // The Cancel comes once writing is under way, with the cache primed: the writer stops, the
 // recording is closed, and the end is a failure.
 TEST_F(Cancel, WhileWritingStopsTheWriter) {
@@ -184,8 +207,6 @@ TEST_F(Cancel, WhileWritingStopsTheWriter) {
   std::thread canceller;
   hooked_.onWait = [&] {
     if (burner_->BlocksWritten() == 0 || asked.exchange(true)) return;
-    // This thread holds the queue's lock: the Cancel runs beside it, and has marked the
-    // burner before this thread goes on.
     canceller = std::thread([&] { burner_->AbortOperation(); });
     while (burner_->ErrorNumber() != ErrorNumber::Aborted) std::this_thread::yield();
   };
