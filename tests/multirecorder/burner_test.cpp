@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 #include "burn_fixture.h"
@@ -67,6 +68,25 @@ TEST_F(Burn, AnImageWhoseSizeIsNoMultipleOfTheBlockToThreeMediaAtOnce) {
     ExpectReadable(folders[i] / "user.img", "xorriso");
     ExpectReadable(folders[i] / "user.img", "7zz");
   }
+}
+
+// Through the ASPI module the drives are named by their addresses, and two burns side by side
+// share its entry points.
+TEST_F(Burn, ThroughTheAspiModule) {
+  const std::vector<std::string> types = {"dvd+r", "cd-r"};
+  std::vector<std::filesystem::path> folders;
+  for (const auto& type : types) folders.push_back(AddDrive(type));
+  const auto image = MakeImage(200 * 1024);
+  Slots slots(types.size());
+  Fill(slots, true);
+  for (uint8_t i = 0; i < types.size(); ++i) {
+    const auto name = slots.burners[i]->GetDeviceName(i);
+    EXPECT_TRUE(std::regex_search(name, std::regex("^[0-9]+:[0-9]+:[0-9]+,[A-Z]: QUILLMRE ")))
+        << name;
+    EXPECT_EQ(slots.burners[i]->BurnISOImage(image), BurnStart::Started);
+  }
+  ExpectEnds(slots, {false, false}, types);
+  for (const auto& folder : folders) ExpectRecorded(folder, image);
 }
 
 // Eight recorders at once, one fault on each of five: exactly those fail, each with one end.
@@ -270,6 +290,30 @@ TEST_F(Burn, AnImageThatCannotBeReadWholeStopsTheBurn) {
       std::equal(recorded.begin(), recorded.begin() + std::ptrdiff_t(written), original.begin()));
   EXPECT_TRUE(std::all_of(recorded.begin() + std::ptrdiff_t(written), recorded.end(),
                           [](uint8_t b) { return b == 0; }));
+}
+
+// The tool ejects from its end handler: by then the burn has let go of the drive. A burner
+// freed while it burns stops the burn and waits for its one end.
+TEST_F(Burn, AnEjectFromTheEndAndABurnerFreedWhileItBurns) {
+  AddDrive("dvd+r");
+  AddDrive("dvd+r");
+  const auto image = MakeImage();
+  Slots slots(2);
+  Fill(slots);
+  std::atomic<int> ejected{-1};
+  auto* first = slots.burners[0].get();
+  first->OnWriteDone = [&](bool failed) {
+    ejected = first->EjectMedium(true);
+    slots.ends[0].Add(failed, first->ComponentStatus());
+  };
+  EXPECT_EQ(first->BurnISOImage(image), BurnStart::Started);
+  EXPECT_EQ(slots.burners[1]->BurnISOImage(image), BurnStart::Started);
+  slots.burners[1].reset();
+  EXPECT_EQ(slots.ends[1].Count(), 1u);
+  EXPECT_FALSE(slots.ends[0].WaitFailed());
+  EXPECT_EQ(ejected, 1);
+  slots.burners.clear();
+  EXPECT_EQ(slots.ends[0].Count(), 1u);
 }
 
 // The burner's own settings and its answers outside the drive list.
