@@ -65,6 +65,17 @@ inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// Whether this process holds the file at `path` open.
+inline bool HeldOpen(const std::filesystem::path& path) {
+  const auto target = std::filesystem::canonical(path);
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    const auto link = std::filesystem::read_symlink(fd.path(), error);
+    if (!error && link == target) return true;
+  }
+  return false;
+}
+
 // Bytes that differ from block to block, so that a block written at the wrong place shows.
 inline std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
   std::vector<uint8_t> bytes(size);

@@ -145,6 +145,9 @@ TEST_F(Burn, AnImageThatHoldsNothingIsRefusedBeforeAnyCommand) {
   hooked_.onSleep = [&](platform::Duration) { ++sleeps; };
   for (const auto& path : {empty, scratch_ / "missing.iso", scratch_}) {
     EXPECT_EQ(burner->BurnISOImage(path.string()), BurnStart::Refused) << path;
+    if (std::filesystem::exists(path)) {
+      EXPECT_FALSE(testing::HeldOpen(path)) << path;
+    }
     EXPECT_EQ(burner->ErrorNumber(), ErrorNumber::CannotOpenImage);
     EXPECT_EQ(burner->ImageSize(), 0u);
   }
@@ -170,9 +173,11 @@ class Cancel : public Burn {
       if (d == length && ++sleeps_ == nth) burner_->AbortOperation();
     };
   }
-  // One failed end, counted once the burner has let go of everything.
+  // One failed end, counted once the burner has let go of everything; the image is closed
+  // when the end comes.
   void ExpectOneFailedEnd() {
     EXPECT_TRUE(ends_.WaitFailed());
+    EXPECT_FALSE(testing::HeldOpen(image_));
     EXPECT_EQ(burner_->ErrorNumber(), ErrorNumber::Aborted);
     burner_.reset();
     EXPECT_EQ(ends_.Count(), 1u);
@@ -281,6 +286,7 @@ TEST_F(Burn, AnImageThatCannotBeReadWholeStopsTheBurn) {
   };
   EXPECT_EQ(burner->BurnISOImage(image), BurnStart::Started);
   EXPECT_TRUE(ends.WaitFailed());
+  EXPECT_FALSE(testing::HeldOpen(image));
   EXPECT_EQ(burner->ErrorNumber(), ErrorNumber::ImageReadFailed);
   EXPECT_LE(uint64_t{burner->BlocksWritten()} * kBlockSize, kKept);
   burner.reset();
