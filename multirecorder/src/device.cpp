@@ -336,16 +336,16 @@ bool ScsiDevice::SelectDeviceByIndex(uint8_t index) {
   selected_ = index;
   std::array<uint8_t, 256> inquiry{};
   DeviceCommands commands(*this);
-  if (!RetryingBusy([&] { return commands.Inquiry(inquiry); }).Done()) {
-    selected_.reset();
-    CloseDevice();
-    return false;
+  const bool identified = RetryingBusy([&] { return commands.Inquiry(inquiry); }).Done();
+  if (identified) {
+    const auto id = Identify(inquiry);
+    vendor_ = id.vendor;
+    productId_ = id.product;
   }
-  const auto id = Identify(inquiry);
-  vendor_ = id.vendor;
-  productId_ = id.product;
+  // A drive that does not identify stays the one commands go to, and its speeds are asked all
+  // the same.
   commands.ReadCapabilities();
-  return true;
+  return identified;
 }
 
 CommandResult ScsiDevice::ExecSCSICommand(const platform::scsi::Command& command) {

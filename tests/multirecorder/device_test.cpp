@@ -282,6 +282,17 @@ TEST_F(ScriptedAspi, ACommandMayTakeTwelveThousandSecondsBeforeTheTransportGives
   EXPECT_EQ(Script<uint32_t (*)()>("ScriptedAspiLastTimeout")(), 12'000'000u);
 }
 
+TEST_F(ScriptedAspi, ADriveThatDoesNotIdentifyStaysSelectedWithItsSpeedsRead) {
+  Script<void (*)(bool)>("ScriptedAspiFailInquiry")(true);
+  device_.maxWriteSpeed = 0;
+  EXPECT_FALSE(device_.SelectDeviceByIndex(0));
+  EXPECT_TRUE(device_.Selected());
+  EXPECT_TRUE(device_.Vendor().empty());
+  EXPECT_TRUE(device_.ProductId().empty());
+  EXPECT_EQ(device_.maxWriteSpeed, 5540);
+  EXPECT_TRUE(commands_.SynchronizeCache(false).Done());
+}
+
 TEST_F(ScriptedAspi, DescriptorSenseIsKeptInFixedForm) {
   const auto result = commands_.TestUnitReady();
   EXPECT_EQ(result.outcome, CommandResult::Outcome::Failed);

@@ -104,8 +104,9 @@ class ScsiDevice {
   // incomplete or reports no support. At most kMaxDevices entries.
   bool EnumerateDevices(bool noInternalAspi, const std::string& aspiLibrary);
   // Makes entry `index` the drive that commands go to and reads its identification and
-  // capabilities. False, with no drive selected, when `index` is not below DeviceCount() or
-  // the drive does not answer INQUIRY.
+  // capabilities. False, with no drive selected, when `index` is not below DeviceCount(). A
+  // drive that does not answer INQUIRY stays selected, without vendor and product, and its
+  // capabilities are read all the same; the result is then false.
   bool SelectDeviceByIndex(uint8_t index);
   // Runs one command on the selected drive. Without a transport or a selection it is not
   // delivered. Keeps the sense of a failed command in LastSense().
