@@ -299,10 +299,12 @@ bool ScsiDevice::EnumerateDevices(bool noInternalAspi, const std::string& aspiLi
   usingSpti_ = false;
   sendAspiCommand_ = nullptr;
   aspi_.reset();
-  // What was read from the last drive goes; the settings stay, but for the test write, which
-  // each burn asks for anew.
+  // What was read from the last drive goes, and so do the settings of the last job; only
+  // buffer-underrun protection and the finalizing of the disc stay.
   medium = Medium::Unknown;
   testWrite = false;
+  quickErase = false;
+  writeSpeed = readSpeed = 0;
   maxReadSpeed = curReadSpeed = maxWriteSpeed = curWriteSpeed = 0;
   deviceBufferSize = deviceBufferPosition = 0;
   // From here the handle stays open between commands.

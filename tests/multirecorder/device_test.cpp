@@ -119,7 +119,7 @@ TEST_F(Recorders, SelectionReadsTheIdentificationAndTheSpeeds) {
   EXPECT_FALSE(device.Selected());
 }
 
-TEST_F(Recorders, AnEnumerationForgetsTheDriveButKeepsTheSettings) {
+TEST_F(Recorders, AnEnumerationForgetsTheDriveAndTheJobsSettingsButKeepsTwo) {
   AddDrive("dvd+r");
   ScsiDevice device;
   ASSERT_TRUE(device.EnumerateDevices(false, ""));
@@ -127,8 +127,9 @@ TEST_F(Recorders, AnEnumerationForgetsTheDriveButKeepsTheSettings) {
   device.medium = Medium::DvdPlusR;
   device.burnProof = false;
   device.finalizeDisc = true;
-  device.quickErase = false;
+  device.quickErase = true;
   device.writeSpeed = 4;
+  device.readSpeed = 8;
   device.testWrite = true;
   ASSERT_TRUE(device.EnumerateDevices(false, ""));
   EXPECT_FALSE(device.Selected());
@@ -138,8 +139,9 @@ TEST_F(Recorders, AnEnumerationForgetsTheDriveButKeepsTheSettings) {
   EXPECT_FALSE(device.burnProof);
   EXPECT_TRUE(device.finalizeDisc);
   EXPECT_FALSE(device.quickErase);
-  EXPECT_EQ(device.writeSpeed, 4);
-  EXPECT_FALSE(device.testWrite);  // asked for by each burn
+  EXPECT_EQ(device.writeSpeed, 0);
+  EXPECT_EQ(device.readSpeed, 0);
+  EXPECT_FALSE(device.testWrite);
 }
 
 TEST_F(Recorders, ADriveThatAnswersBusyAtFirstIsListedAndSelectedAllTheSame) {

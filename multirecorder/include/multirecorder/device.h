@@ -99,9 +99,9 @@ class ScsiDevice {
 
   // Lists the drives (platform::scsi::ListDrives, so simulated drives count) unless
   // `noInternalAspi`; with none found, or with `noInternalAspi`, through the ASPI module
-  // (`aspiLibrary`, platform::aspi::kModule when empty). Forgets the selection; keeps the
-  // burner's settings. False when the ASPI path was needed and the module is missing,
-  // incomplete or reports no support. At most kMaxDevices entries.
+  // (`aspiLibrary`, platform::aspi::kModule when empty). Forgets the selection and all that
+  // was read or set, but for burnProof and finalizeDisc. False when the ASPI path was needed and
+  // the module is missing, incomplete or reports no support. At most kMaxDevices entries.
   bool EnumerateDevices(bool noInternalAspi, const std::string& aspiLibrary);
   // Makes entry `index` the drive that commands go to and reads its identification and
   // capabilities. False, with no drive selected, when `index` is not below DeviceCount(). A
@@ -130,7 +130,8 @@ class ScsiDevice {
   std::span<uint8_t> TransferBuffer() { return tmpBuffer_; }
 
   Medium medium = Medium::Unknown;  // as last detected
-  // Settings that survive an enumeration, except testWrite (see RecorderBurner).
+  // The burner's settings; an enumeration keeps burnProof and finalizeDisc, and clears the
+  // others.
   bool burnProof = true;
   bool testWrite = false;
   bool finalizeDisc = false;
