@@ -299,10 +299,12 @@ bool ScsiDevice::EnumerateDevices(bool noInternalAspi, const std::string& aspiLi
   usingSpti_ = false;
   sendAspiCommand_ = nullptr;
   aspi_.reset();
-  // What was read from the last drive goes; the settings stay, but for the test write, which
-  // each burn asks for anew.
+  // What was read from the last drive goes, and so do the settings of the last job; only
+  // buffer-underrun protection and the finalizing of the disc stay.
   medium = Medium::Unknown;
   testWrite = false;
+  quickErase = false;
+  writeSpeed = readSpeed = 0;
   maxReadSpeed = curReadSpeed = maxWriteSpeed = curWriteSpeed = 0;
   deviceBufferSize = deviceBufferPosition = 0;
   // From here the handle stays open between commands.
@@ -336,16 +338,16 @@ bool ScsiDevice::SelectDeviceByIndex(uint8_t index) {
   selected_ = index;
   std::array<uint8_t, 256> inquiry{};
   DeviceCommands commands(*this);
-  if (!RetryingBusy([&] { return commands.Inquiry(inquiry); }).Done()) {
-    selected_.reset();
-    CloseDevice();
-    return false;
+  const bool identified = RetryingBusy([&] { return commands.Inquiry(inquiry); }).Done();
+  if (identified) {
+    const auto id = Identify(inquiry);
+    vendor_ = id.vendor;
+    productId_ = id.product;
   }
-  const auto id = Identify(inquiry);
-  vendor_ = id.vendor;
-  productId_ = id.product;
+  // A drive that does not identify stays the one commands go to, and its speeds are asked all
+  // the same.
   commands.ReadCapabilities();
-  return true;
+  return identified;
 }
 
 CommandResult ScsiDevice::ExecSCSICommand(const platform::scsi::Command& command) {

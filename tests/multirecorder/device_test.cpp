@@ -119,7 +119,7 @@ TEST_F(Recorders, SelectionReadsTheIdentificationAndTheSpeeds) {
   EXPECT_FALSE(device.Selected());
 }
 
-TEST_F(Recorders, AnEnumerationForgetsTheDriveButKeepsTheSettings) {
+TEST_F(Recorders, AnEnumerationForgetsTheDriveAndTheJobsSettingsButKeepsTwo) {
   AddDrive("dvd+r");
   ScsiDevice device;
   ASSERT_TRUE(device.EnumerateDevices(false, ""));
@@ -127,8 +127,9 @@ TEST_F(Recorders, AnEnumerationForgetsTheDriveButKeepsTheSettings) {
   device.medium = Medium::DvdPlusR;
   device.burnProof = false;
   device.finalizeDisc = true;
-  device.quickErase = false;
+  device.quickErase = true;
   device.writeSpeed = 4;
+  device.readSpeed = 8;
   device.testWrite = true;
   ASSERT_TRUE(device.EnumerateDevices(false, ""));
   EXPECT_FALSE(device.Selected());
@@ -138,8 +139,9 @@ TEST_F(Recorders, AnEnumerationForgetsTheDriveButKeepsTheSettings) {
   EXPECT_FALSE(device.burnProof);
   EXPECT_TRUE(device.finalizeDisc);
   EXPECT_FALSE(device.quickErase);
-  EXPECT_EQ(device.writeSpeed, 4);
-  EXPECT_FALSE(device.testWrite);  // asked for by each burn
+  EXPECT_EQ(device.writeSpeed, 0);
+  EXPECT_EQ(device.readSpeed, 0);
+  EXPECT_FALSE(device.testWrite);
 }
 
 TEST_F(Recorders, ADriveThatAnswersBusyAtFirstIsListedAndSelectedAllTheSame) {
@@ -228,14 +230,19 @@ class ScriptedAspi : public testing::SimulatedRecorders {
     ASSERT_EQ(device_.DeviceCount(), 1);
     ASSERT_TRUE(device_.SelectDeviceByIndex(0));
   }
+  void TearDown() override { Script<void (*)(bool)>("ScriptedAspiFailInquiry")(false); }
+  // An entry of the module that the test steers it by.
+  template <typename Fn>
+  Fn Script(const char* name) {
+    return reinterpret_cast<Fn>(module_->Symbol(name));
+  }
   std::vector<uint8_t> LastModeSelect() {
-    const auto module = platform::Library::Load(SCRIPTED_ASPI_MODULE);
-    const auto get =
-        reinterpret_cast<const uint8_t* (*)(size_t*)>(module->Symbol("ScriptedAspiModeSelect"));
     size_t length = 0;
-    const uint8_t* bytes = get(&length);
+    const uint8_t* bytes = Script<const uint8_t* (*)(size_t*)>("ScriptedAspiModeSelect")(&length);
     return {bytes, bytes + length};
   }
+  const std::shared_ptr<const platform::Library> module_ =
+      platform::Library::Load(SCRIPTED_ASPI_MODULE);
   ScsiDevice device_;
   DeviceCommands commands_{device_};
 };
@@ -270,6 +277,22 @@ TEST_F(ScriptedAspi, ModePagesAreFoundBehindTheBlockDescriptorsAndCopiedNoFurthe
   EXPECT_EQ(sent[18], 0x40 | 1);  // buffer-underrun-free, track at once
   EXPECT_EQ(sent[19], 4);         // no next session, data track
   EXPECT_EQ(sent[20], 8);         // mode 1
+}
+
+TEST_F(ScriptedAspi, ACommandMayTakeTwelveThousandSecondsBeforeTheTransportGivesUp) {
+  ASSERT_TRUE(commands_.SynchronizeCache(false).Done());
+  EXPECT_EQ(Script<uint32_t (*)()>("ScriptedAspiLastTimeout")(), 12'000'000u);
+}
+
+TEST_F(ScriptedAspi, ADriveThatDoesNotIdentifyStaysSelectedWithItsSpeedsRead) {
+  Script<void (*)(bool)>("ScriptedAspiFailInquiry")(true);
+  device_.maxWriteSpeed = 0;
+  EXPECT_FALSE(device_.SelectDeviceByIndex(0));
+  EXPECT_TRUE(device_.Selected());
+  EXPECT_TRUE(device_.Vendor().empty());
+  EXPECT_TRUE(device_.ProductId().empty());
+  EXPECT_EQ(device_.maxWriteSpeed, 5540);
+  EXPECT_TRUE(commands_.SynchronizeCache(false).Done());
 }
 
 TEST_F(ScriptedAspi, DescriptorSenseIsKeptInFixedForm) {

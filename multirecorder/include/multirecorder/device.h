@@ -27,7 +27,7 @@ inline constexpr uint8_t kPeripheralCdDvd = 5;  // SPC peripheral device type: M
 // The small commands' reply buffer. A full 64 KiB transfer fits (the zero block of an erase).
 inline constexpr size_t kTransferBufferSize = platform::scsi::kMaxTransfer;
 // A command may take this long before the transport gives up on it (a format, a close).
-inline constexpr std::chrono::milliseconds kCommandTimeout = std::chrono::hours(1);
+inline constexpr std::chrono::milliseconds kCommandTimeout = std::chrono::seconds(12'000);
 
 #pragma pack(push, 1)
 // SPC 4.5.3: fixed-format sense data, as far as callers read it. Descriptor sense from the
@@ -99,13 +99,14 @@ class ScsiDevice {
 
   // Lists the drives (platform::scsi::ListDrives, so simulated drives count) unless
   // `noInternalAspi`; with none found, or with `noInternalAspi`, through the ASPI module
-  // (`aspiLibrary`, platform::aspi::kModule when empty). Forgets the selection; keeps the
-  // burner's settings. False when the ASPI path was needed and the module is missing,
-  // incomplete or reports no support. At most kMaxDevices entries.
+  // (`aspiLibrary`, platform::aspi::kModule when empty). Forgets the selection and all that
+  // was read or set, but for burnProof and finalizeDisc. False when the ASPI path was needed and
+  // the module is missing, incomplete or reports no support. At most kMaxDevices entries.
   bool EnumerateDevices(bool noInternalAspi, const std::string& aspiLibrary);
   // Makes entry `index` the drive that commands go to and reads its identification and
-  // capabilities. False, with no drive selected, when `index` is not below DeviceCount() or
-  // the drive does not answer INQUIRY.
+  // capabilities. False, with no drive selected, when `index` is not below DeviceCount(). A
+  // drive that does not answer INQUIRY stays selected, without vendor and product, and its
+  // capabilities are read all the same; the result is then false.
   bool SelectDeviceByIndex(uint8_t index);
   // Runs one command on the selected drive. Without a transport or a selection it is not
   // delivered. Keeps the sense of a failed command in LastSense().
@@ -129,7 +130,8 @@ class ScsiDevice {
   std::span<uint8_t> TransferBuffer() { return tmpBuffer_; }
 
   Medium medium = Medium::Unknown;  // as last detected
-  // Settings that survive an enumeration, except testWrite (see RecorderBurner).
+  // The burner's settings; an enumeration keeps burnProof and finalizeDisc, and clears the
+  // others.
   bool burnProof = true;
   bool testWrite = false;
   bool finalizeDisc = false;
