@@ -295,6 +295,18 @@ TEST_F(ScriptedAspi, ADriveThatDoesNotIdentifyStaysSelectedWithItsSpeedsRead) {
   EXPECT_TRUE(commands_.SynchronizeCache(false).Done());
 }
 
+TEST_F(ScriptedAspi, ACommandLeftPendingPastItsTimeIsNotDeliveredAndItsLateEndTouchesNoBuffer) {
+  Script<void (*)()>("ScriptedAspiLeaveNextPending")();
+  std::vector<uint8_t> reply(kInquiryLength, 0x11);
+  EXPECT_EQ(commands_.Inquiry(reply).outcome, CommandResult::Outcome::NotDelivered);
+  // The layer completes it after all: into the abandoned request's own memory alone.
+  Script<void (*)()>("ScriptedAspiCompleteLate")();
+  EXPECT_EQ(reply, std::vector<uint8_t>(kInquiryLength, 0x11));
+  // The drive's next answer is its own.
+  EXPECT_TRUE(commands_.Inquiry(reply).Done());
+  EXPECT_EQ(reply[0], kPeripheralCdDvd);
+}
+
 TEST_F(ScriptedAspi, DescriptorSenseIsKeptInFixedForm) {
   const auto result = commands_.TestUnitReady();
   EXPECT_EQ(result.outcome, CommandResult::Outcome::Failed);
