@@ -392,8 +392,20 @@ CommandResult ScsiDevice::ExecSCSICommand(const platform::scsi::Command& command
 }
 
 CommandResult ScsiDevice::ExecPassThrough(const platform::scsi::Command& command) {
-  if (!handle_) handle_ = scsi::Open(devices_[*selected_].drive);
+  if (lockRefused_) return {};
+  if (!handle_) {
+    handle_ = scsi::Open(devices_[*selected_].drive);
+    locked_ = false;
+  }
   if (!handle_) return {};
+  if (job_ && !locked_) {
+    if (!handle_->LockExclusive()) {
+      handle_.reset();
+      lockRefused_ = true;
+      return {};
+    }
+    locked_ = true;
+  }
   const auto reply = handle_->Execute(command);
   // A drive that went away is opened afresh by the next command.
   if (closeFh_ || reply.transport == scsi::Reply::Transport::SystemError) handle_.reset();
@@ -405,7 +417,21 @@ CommandResult ScsiDevice::ExecAspi(const platform::scsi::Command& command) {
   return SendAspi(sendAspiCommand_, {entry.adapter, entry.target, entry.unit}, command);
 }
 
-void ScsiDevice::CloseDevice() { handle_.reset(); }
+void ScsiDevice::CloseDevice() {
+  handle_.reset();
+  job_ = locked_ = lockRefused_ = false;
+}
+
+void ScsiDevice::SetCloseAfterEachCommand(bool close) {
+  closeFh_ = close;
+  if (!close) {
+    job_ = true;
+    return;
+  }
+  // The job is over: the drive is free for others.
+  if (handle_ && locked_) handle_->UnlockExclusive();
+  job_ = locked_ = lockRefused_ = false;
+}
 
 const DeviceEntry* ScsiDevice::Entry(uint8_t index) const {
   return index < devices_.size() ? &devices_[index] : nullptr;

@@ -144,6 +144,33 @@ TEST_F(Recorders, AnEnumerationForgetsTheDriveAndTheJobsSettingsButKeepsTwo) {
   EXPECT_FALSE(device.testWrite);
 }
 
+TEST_F(Recorders, AJobHasTheDriveToItselfAndAnotherJobOnItGoesNowhere) {
+  AddDrive("dvd+r");
+  ScsiDevice first, second;
+  for (auto* device : {&first, &second}) {
+    ASSERT_TRUE(device->EnumerateDevices(false, ""));
+    ASSERT_TRUE(device->SelectDeviceByIndex(0));
+  }
+  first.SetCloseAfterEachCommand(false);
+  EXPECT_TRUE(DeviceCommands(first).TestUnitReady().Done());
+  second.SetCloseAfterEachCommand(false);
+  EXPECT_EQ(DeviceCommands(second).TestUnitReady().outcome, CommandResult::Outcome::NotDelivered);
+  // Once refused, the whole job is, even when the drive comes free while it runs.
+  first.CloseDevice();
+  EXPECT_EQ(DeviceCommands(second).TestUnitReady().outcome, CommandResult::Outcome::NotDelivered);
+  // The next job of the second has the drive, and now the first's goes nowhere.
+  second.CloseDevice();
+  second.SetCloseAfterEachCommand(false);
+  EXPECT_TRUE(DeviceCommands(second).TestUnitReady().Done());
+  first.SetCloseAfterEachCommand(false);
+  EXPECT_EQ(DeviceCommands(first).TestUnitReady().outcome, CommandResult::Outcome::NotDelivered);
+  // A job that goes back to closing the handle after each command lets the drive go.
+  second.SetCloseAfterEachCommand(true);
+  first.CloseDevice();
+  first.SetCloseAfterEachCommand(false);
+  EXPECT_TRUE(DeviceCommands(first).TestUnitReady().Done());
+}
+
 TEST_F(Recorders, ADriveThatAnswersBusyAtFirstIsListedAndSelectedAllTheSame) {
   AddDrive("cd-r", "[faults]\nbusy = 3\n");
   ScsiDevice device;
