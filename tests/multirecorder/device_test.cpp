@@ -53,8 +53,6 @@ TEST(ScsiDevice, HasNoDriveBeforeAnEnumeration) {
   EXPECT_EQ(device.DeviceCount(), 0);
   EXPECT_EQ(device.Entry(0), nullptr);
   EXPECT_FALSE(device.Selected());
-  // A whole 64 KiB transfer fits the record's buffer.
-  EXPECT_EQ(device.TransferBuffer().size(), platform::scsi::kMaxTransfer);
 }
 
 using Recorders = testing::SimulatedRecorders;
@@ -203,11 +201,39 @@ TEST_F(Recorders, AFailedCommandKeepsTheDrivesSenseAndAnUndeliverableOneIsNotIts
   EXPECT_FALSE(refused.NotReady());
   // The sense of the last answer is what the record keeps: a good command clears it, while
   // the error code stays until another drive error replaces it.
+  std::array<uint8_t, kInquiryLength> inquiry{};
+  ASSERT_TRUE(commands.Inquiry(inquiry).Done());
+  EXPECT_EQ(device.LastSense().additionalSenseCode, 0);
+  EXPECT_EQ(device.DeviceError() >> 8, 0x3A);
+  // A new enumeration forgets both.
   AddDrive("dvd+r");
   ASSERT_TRUE(device.EnumerateDevices(false, ""));
+  EXPECT_EQ(device.DeviceError(), 0);
   ASSERT_TRUE(device.SelectDeviceByIndex(1));
   EXPECT_TRUE(commands.TestUnitReady().Done());
   EXPECT_EQ(device.LastSense().additionalSenseCode, 0);
+}
+
+TEST_F(Recorders, TheRecordsOwnBufferCarriesAWholeTransfer) {
+  const auto folder = AddDrive("dvd+r");
+  ScsiDevice device;
+  ASSERT_TRUE(device.EnumerateDevices(false, ""));
+  ASSERT_TRUE(device.SelectDeviceByIndex(0));
+  DeviceCommands commands(device);
+  ASSERT_EQ(commands.GetMedium(), Medium::DvdPlusR);
+  ASSERT_TRUE(commands.SetWriteParameters(false, true, false, Medium::DvdPlusR).Done());
+  // 32 blocks of 2048 bytes, the largest transfer there is, from the buffer of the record.
+  const auto buffer = device.TransferBuffer();
+  for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>(i * 13 + i / 2048);
+  const std::vector<uint8_t> sent(buffer.begin(), buffer.end());
+  ASSERT_EQ(sent.size(), 32u * 2048u);
+  ASSERT_TRUE(commands.Write10(0, 32, buffer).Done());
+  ASSERT_TRUE(commands.SynchronizeCache(false).Done());
+  device.CloseDevice();
+  std::ifstream image(folder / "user.img", std::ios::binary);
+  std::vector<uint8_t> recorded(sent.size());
+  image.read(reinterpret_cast<char*>(recorded.data()), std::streamsize(recorded.size()));
+  EXPECT_EQ(recorded, sent);
 }
 
 TEST_F(Recorders, TheAspiPathListsTheUnitsByAddressAndCarriesDataBothWays) {
