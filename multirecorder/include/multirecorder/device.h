@@ -111,11 +111,13 @@ class ScsiDevice {
   // Runs one command on the selected drive. Without a transport or a selection it is not
   // delivered. Keeps the sense of a failed command in LastSense().
   CommandResult ExecSCSICommand(const platform::scsi::Command& command);
-  // Closes the pass-through handle of the selected drive.
+  // Closes the pass-through handle of the selected drive, and ends the job, if one is in hand.
   void CloseDevice();
-  // Whether the handle stays open between commands (during a burn or an erase) or is closed
-  // after each.
-  void SetCloseAfterEachCommand(bool close) { closeFh_ = close; }
+  // Whether the handle is closed after each command, or stays open between commands for a
+  // job (a burn or an erase) until CloseDevice. A job has the drive to itself: its pass-through
+  // handle takes the drive's exclusive lock, and when another holds the drive, every command
+  // of the job is not delivered.
+  void SetCloseAfterEachCommand(bool close);
 
   uint8_t DeviceCount() const { return static_cast<uint8_t>(devices_.size()); }
   const DeviceEntry* Entry(uint8_t index) const;
@@ -155,6 +157,9 @@ class ScsiDevice {
   std::shared_ptr<const platform::Library> aspi_;
   platform::aspi::ExecuteFn sendAspiCommand_ = nullptr;
   bool closeFh_ = true;
+  bool job_ = false;          // the handle is held for a job, under the exclusive lock
+  bool locked_ = false;       // the open handle holds the lock
+  bool lockRefused_ = false;  // another holds the drive: the job's commands go nowhere
   bool usingSpti_ = false;
   bool transportReady_ = false;
   std::string vendor_, productId_;
