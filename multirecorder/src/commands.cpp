@@ -1,6 +1,7 @@
 #include "multirecorder/commands.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 namespace multirecorder {
@@ -287,6 +288,249 @@ ModePage05 BuildWriteParameters(bool testWrite, bool burnProof, bool driveHasBur
 Medium MediumFromAtip(uint8_t byte6) {
   if (!(byte6 & 0x80)) return Medium::CdRom;
   return byte6 & 0x40 ? Medium::CdRw : Medium::CdR;
+}
+
+namespace {
+
+// The bytes of a reply record, as the command's data.
+template <typename Record>
+std::span<uint8_t> BytesOf(Record& record) {
+  return {reinterpret_cast<uint8_t*>(&record), sizeof record};
+}
+
+uint16_t Length(std::span<const uint8_t> data) {
+  return static_cast<uint16_t>(std::min<size_t>(data.size(), 0xFFFF));
+}
+
+// The part of a MODE SENSE (10) reply that the drive filled: its mode data length (bytes 0-1)
+// and the two bytes before it, within what was asked.
+std::span<const uint8_t> ModeReplyOf(std::span<const uint8_t> buffer) {
+  if (buffer.size() < 2) return {};
+  return buffer.first(std::min<size_t>(buffer.size(), ((size_t{buffer[0]} << 8) | buffer[1]) + 2));
+}
+
+// Copies the page `page` of a MODE SENSE (10) reply into `record`, as far as both hold it.
+// False, with the record untouched, when the reply does not hold the page.
+template <typename Record>
+bool CopyModePage(std::span<const uint8_t> buffer, uint8_t page, Record& record) {
+  const auto reply = ModeReplyOf(buffer);
+  const auto found = LocateModePage(reply, page);
+  if (!found) return false;
+  record = {};
+  std::memcpy(&record, reply.data() + found->offset, std::min(found->length, sizeof record));
+  return true;
+}
+
+}  // namespace
+
+CommandResult DeviceCommands::Run(const Cdb& cdb, platform::scsi::Direction direction,
+                                  std::span<uint8_t> data) {
+  platform::scsi::Command command;
+  command.cdb = cdb.bytes;
+  command.cdbLength = cdb.length;
+  command.direction = data.empty() ? platform::scsi::Direction::None : direction;
+  command.data = data;
+  command.timeout = kCommandTimeout;
+  return device_.ExecSCSICommand(command);
+}
+
+namespace {
+// Data that goes to the drive is only read from.
+std::span<uint8_t> Outgoing(std::span<const uint8_t> data) {
+  return {const_cast<uint8_t*>(data.data()), data.size()};
+}
+constexpr auto kIn = platform::scsi::Direction::In;
+constexpr auto kOut = platform::scsi::Direction::Out;
+constexpr auto kNone = platform::scsi::Direction::None;
+}  // namespace
+
+CommandResult DeviceCommands::TestUnitReady() { return Run(cdb::TestUnitReady(), kNone, {}); }
+
+CommandResult DeviceCommands::RezeroUnit() { return Run(cdb::RezeroUnit(), kNone, {}); }
+
+CommandResult DeviceCommands::FormatUnit(uint8_t byte1, std::span<const uint8_t> list) {
+  return Run(cdb::FormatUnit(byte1), kOut, Outgoing(list));
+}
+
+CommandResult DeviceCommands::Inquiry(std::span<uint8_t> buffer) {
+  return Run(cdb::Inquiry(), kIn, buffer.first(std::min<size_t>(buffer.size(), kInquiryLength)));
+}
+
+CommandResult DeviceCommands::StartStopUnit(bool immediate, bool load) {
+  return Run(cdb::StartStopUnit(immediate, load), kNone, {});
+}
+
+CommandResult DeviceCommands::AllowMediumRemoval() {
+  return Run(cdb::AllowMediumRemoval(), kNone, {});
+}
+
+CommandResult DeviceCommands::Write10(uint32_t lba, uint16_t blocks,
+                                      std::span<const uint8_t> data) {
+  return Run(cdb::Write10(lba, blocks), kOut, Outgoing(data));
+}
+
+CommandResult DeviceCommands::SynchronizeCache(bool immediate) {
+  return Run(cdb::SynchronizeCache(immediate), kNone, {});
+}
+
+CommandResult DeviceCommands::ReadAtip() {
+  return Run(cdb::ReadAtip(), kIn, device_.TransferBuffer().first(kAtipLength));
+}
+
+CommandResult DeviceCommands::GetConfiguration(std::span<uint8_t> buffer,
+                                               uint16_t startingFeature) {
+  const uint16_t length = Length(buffer);
+  return Run(cdb::GetConfiguration(startingFeature, length), kIn, buffer.first(length));
+}
+
+CommandResult DeviceCommands::ReadDiscStatus(uint16_t length) {
+  if (length == kDiscInformationLength) {
+    return Run(cdb::ReadDiscInformation(length), kIn, BytesOf(discInformation));
+  }
+  const auto buffer = device_.TransferBuffer();
+  length = static_cast<uint16_t>(std::min<size_t>(length, buffer.size()));
+  return Run(cdb::ReadDiscInformation(length), kIn, buffer.first(length));
+}
+
+CommandResult DeviceCommands::ReadTrackInfo(uint8_t track) {
+  return Run(cdb::ReadTrackInformation(track), kIn, BytesOf(trackInformation));
+}
+
+CommandResult DeviceCommands::ReserveTrack(uint32_t blocks) {
+  return Run(cdb::ReserveTrack(blocks), kNone, {});
+}
+
+CommandResult DeviceCommands::ModeSelect10(std::span<const uint8_t> parameters) {
+  const uint16_t length = Length(parameters);
+  return Run(cdb::ModeSelect10(length), kOut, Outgoing(parameters.first(length)));
+}
+
+CommandResult DeviceCommands::ModeSense10(std::span<uint8_t> buffer, uint8_t page, bool defaults) {
+  const uint16_t length = Length(buffer);
+  return Run(cdb::ModeSense10(page, defaults, length), kIn, buffer.first(length));
+}
+
+CommandResult DeviceCommands::CloseTrackSession(bool immediate, uint8_t function, uint16_t track) {
+  return Run(cdb::CloseTrackSession(immediate, function, track), kNone, {});
+}
+
+CommandResult DeviceCommands::CloseTrackOrSession(bool track, bool immediate) {
+  return CloseTrackSession(immediate, track ? kCloseTrack : kCloseSession, 0);
+}
+
+CommandResult DeviceCommands::ReadBufferCapacity() {
+  const auto reply = device_.TransferBuffer().first(kBufferCapacityLength);
+  const auto result = Run(cdb::ReadBufferCapacity(), kIn, reply);
+  if (result.Done()) {
+    const auto field = [&reply](size_t at) {
+      Be32 value;
+      std::copy_n(reply.begin() + at, 4, value.bytes.begin());
+      return value.value();
+    };
+    device_.deviceBufferSize = field(4);
+    device_.deviceBufferPosition = field(8);
+  }
+  return result;
+}
+
+CommandResult DeviceCommands::Blank(bool quick) { return Run(cdb::Blank(quick), kNone, {}); }
+
+CommandResult DeviceCommands::SetStreaming(uint32_t endLba, uint32_t readSize, uint32_t writeSize) {
+  const auto descriptor = MakePerformanceDescriptor(endLba, readSize, writeSize);
+  const auto buffer = device_.TransferBuffer().first(sizeof descriptor);
+  std::memcpy(buffer.data(), &descriptor, sizeof descriptor);
+  return Run(cdb::SetStreaming(sizeof descriptor), kOut, buffer);
+}
+
+CommandResult DeviceCommands::SetCDSpeed(uint8_t readSpeed, uint8_t writeSpeed) {
+  return Run(cdb::SetCdSpeed(readSpeed, writeSpeed), kNone, {});
+}
+
+CommandResult DeviceCommands::SendDVDStructure(uint8_t format, std::span<const uint8_t> data) {
+  const uint16_t length = Length(data);
+  return Run(cdb::SendDvdStructure(format, length), kOut, Outgoing(data.first(length)));
+}
+
+Medium DeviceCommands::GetMedium() {
+  if (GetConfiguration(BytesOf(configHeader), 0).Done()) {
+    return MediumFromProfile(static_cast<uint16_t>(configHeader.currentProfile.value()));
+  }
+  if (ReadAtip().Done()) return MediumFromAtip(device_.TransferBuffer()[6]);
+  if (ReadDiscStatus(kDiscInformationLength).Done()) {
+    return discInformation.Erasable() ? Medium::CdRw : Medium::CdR;
+  }
+  return TestUnitReady().Done() ? Medium::CdRom : Medium::Unknown;
+}
+
+void DeviceCommands::ReadCapabilities() {
+  constexpr size_t kCapabilitiesReply = 128;
+  modePage2A = {};
+  const auto buffer = device_.TransferBuffer().first(kCapabilitiesReply);
+  if (!ModeSense10(buffer, kModePageCapabilities, true).Done()) return;
+  CopyModePage(buffer, kModePageCapabilities, modePage2A);
+  deviceMaxReadSpeed = static_cast<uint16_t>(modePage2A.maxReadSpeed.value());
+  deviceMaxWriteSpeed = static_cast<uint16_t>(modePage2A.maxWriteSpeed.value());
+  if (ModeSense10(buffer, kModePageCapabilities, false).Done()) {
+    CopyModePage(buffer, kModePageCapabilities, modePage2A);
+  }
+  device_.maxReadSpeed = static_cast<uint16_t>(modePage2A.maxReadSpeed.value());
+  device_.curReadSpeed = static_cast<uint16_t>(modePage2A.curReadSpeed.value());
+  device_.maxWriteSpeed = static_cast<uint16_t>(modePage2A.maxWriteSpeed.value());
+  device_.curWriteSpeed = static_cast<uint16_t>(modePage2A.curWriteSpeed.value());
+}
+
+uint16_t DeviceCommands::CurrentReadSpeed() {
+  ReadCapabilities();
+  return device_.curReadSpeed;
+}
+
+uint16_t DeviceCommands::CurrentWriteSpeed() {
+  ReadCapabilities();
+  return device_.curWriteSpeed;
+}
+
+CommandResult DeviceCommands::SetWriteParameters(bool testWrite, bool burnProof, bool multisession,
+                                                 Medium medium) {
+  constexpr size_t kWriteParametersReply = 512;
+  constexpr uint8_t kBufferUnderrunFreeSupported = 0x80;
+  const auto buffer = device_.TransferBuffer().first(kWriteParametersReply);
+  auto result = ModeSense10(buffer, kModePageWriteParameters, false);
+  if (!result.Done()) return result;
+  const auto found = LocateModePage(ModeReplyOf(buffer), kModePageWriteParameters);
+  // The drive answered, but not with the page: nothing is selected.
+  if (!found) return {CommandResult::Outcome::Failed, 0, {}};
+  // The drive's page length, as far as the reply holds the page.
+  const auto drivePageLength =
+      static_cast<uint8_t>(std::min<size_t>(buffer[found->offset + 1], found->length - 2));
+  const auto page = BuildWriteParameters(testWrite, burnProof,
+                                         modePage2A.otherInfo & kBufferUnderrunFreeSupported,
+                                         multisession, medium, drivePageLength);
+  const size_t pageBytes = size_t{page.pageLength} + 2;
+  std::memcpy(buffer.data() + found->offset, &page, pageBytes);
+  // The mode data length is reserved in MODE SELECT.
+  buffer[0] = buffer[1] = 0;
+  return ModeSelect10(buffer.first(found->offset + pageBytes));
+}
+
+uint8_t DeviceCommands::LastTrackNumber() {
+  if (!ReadDiscStatus(kDiscInformationLength).Done()) return 0;
+  return discInformation.lastTrackOfLastSession;
+}
+
+uint8_t DeviceCommands::SessionCount() {
+  if (!ReadDiscStatus(kDiscInformationLength).Done()) {
+    return GetMedium() == Medium::DvdRam ? 1 : 0;
+  }
+  // An empty last session is the one still to be written.
+  if (discInformation.LastSessionState() == 0 && discInformation.sessions > 0) {
+    --discInformation.sessions;
+  }
+  return discInformation.sessions;
+}
+
+CommandResult DeviceCommands::SendTimestamp(const UtcTime& time) {
+  auto stamp = MakeTimestamp(time);
+  return SendDVDStructure(kDvdStructureTimestamp, BytesOf(stamp));
 }
 
 }  // namespace multirecorder

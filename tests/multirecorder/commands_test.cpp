@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
+
+#include "simulated_recorders.h"
 
 namespace multirecorder {
 namespace {
@@ -120,6 +124,134 @@ TEST(MediumFromAtip, ReadsTheDiscTypeBits) {
   EXPECT_EQ(MediumFromAtip(0x00), Medium::CdRom);
   EXPECT_EQ(MediumFromAtip(0x80), Medium::CdR);
   EXPECT_EQ(MediumFromAtip(0xC0), Medium::CdRw);
+}
+
+// One simulated recorder, listed and selected.
+class OnRecorder : public testing::SimulatedRecorders {
+ protected:
+  DeviceCommands& Select(const std::string& type, const std::string& ini = {}) {
+    AddDrive(type, ini);
+    EXPECT_TRUE(device_.EnumerateDevices(false, ""));
+    EXPECT_TRUE(device_.SelectDeviceByIndex(0));
+    return commands_;
+  }
+  ScsiDevice device_;
+  DeviceCommands commands_{device_};
+};
+
+TEST_F(OnRecorder, TheMediumComesFromTheCurrentProfile) {
+  const struct {
+    const char* type;
+    Medium medium;
+  } cases[] = {
+      {"cd-r", Medium::CdR},
+      {"cd-rw", Medium::CdRw},
+      {"dvd+r", Medium::DvdPlusR},
+      {"dvd+rw", Medium::DvdPlusRw},
+      {"dvd-r", Medium::DvdR},
+      {"dvd-ram", Medium::DvdRam},
+      {"dvd+r-dl", Medium::DvdPlusRDualLayer},
+      {"bd-r", Medium::BdRSequential},
+      {"none", Medium::Unknown},
+      {"dvd-r-dl", Medium::Unknown},
+  };
+  for (const auto& c : cases) {
+    ScsiDevice device;
+    AddDrive(c.type);
+    ASSERT_TRUE(device.EnumerateDevices(false, "")) << c.type;
+    ASSERT_TRUE(device.SelectDeviceByIndex(device.DeviceCount() - 1)) << c.type;
+    EXPECT_EQ(DeviceCommands(device).GetMedium(), c.medium) << c.type;
+  }
+  // A blank DVD-RW reports one of its two recording modes, never the bare kind.
+  ScsiDevice device;
+  AddDrive("dvd-rw");
+  ASSERT_TRUE(device.EnumerateDevices(false, ""));
+  ASSERT_TRUE(device.SelectDeviceByIndex(device.DeviceCount() - 1));
+  const auto rw = DeviceCommands(device).GetMedium();
+  EXPECT_TRUE(rw == Medium::DvdRwSequential || rw == Medium::DvdRwRestrictedOverwrite);
+}
+
+TEST_F(OnRecorder, SessionsAndTracksOfABlankAndOfARecordedDisc) {
+  auto& blank = Select("dvd+r");
+  EXPECT_EQ(blank.SessionCount(), 0);  // the one open, empty session is not counted
+  EXPECT_EQ(blank.discInformation.LastSessionState(), 0);
+  EXPECT_EQ(blank.discInformation.sessions, 0);
+  EXPECT_EQ(blank.LastTrackNumber(), 1);  // the invisible track to be written
+
+  const auto folder = AddDrive("dvd-rom", "image = disc.iso\n");
+  WriteFile(folder / "disc.iso", 64 * 2048);
+  ASSERT_TRUE(device_.EnumerateDevices(false, ""));
+  ASSERT_TRUE(device_.SelectDeviceByIndex(1));
+  EXPECT_EQ(commands_.SessionCount(), 1);
+  EXPECT_EQ(commands_.LastTrackNumber(), 1);
+  EXPECT_EQ(commands_.discInformation.LastSessionState(), 3);
+  // A poll reads the short form into the record's buffer, leaving the disc information alone.
+  commands_.discInformation = {};
+  EXPECT_TRUE(commands_.ReadDiscStatus(kDiscStatusPollLength).Done());
+  EXPECT_EQ(commands_.discInformation.sessions, 0);
+  EXPECT_EQ(device_.TransferBuffer()[4], 1);
+}
+
+TEST_F(OnRecorder, WithoutAMediumThereAreNoSessionsAndNoTrack) {
+  // Without a medium READ DISC INFORMATION fails: no session.
+  EXPECT_EQ(Select("none").SessionCount(), 0);
+  EXPECT_EQ(commands_.LastTrackNumber(), 0);
+}
+
+TEST_F(OnRecorder, TheBufferCapacityFillsTheRecordsFields) {
+  auto& commands = Select("dvd+r");
+  ASSERT_TRUE(commands.ReadBufferCapacity().Done());
+  EXPECT_EQ(device_.deviceBufferSize, 4u << 20);
+  EXPECT_EQ(device_.deviceBufferPosition, 4u << 20);  // nothing written: all of it is free
+}
+
+TEST_F(OnRecorder, WriteParametersReachTheDriveShapedByMedium) {
+  const struct {
+    const char* type;
+    Medium medium;
+    bool testWrite, multisession;
+    uint8_t writeType, trackMode;  // the two low nibbles
+    bool fixedPackets;
+  } cases[] = {
+      {"cd-r", Medium::CdR, false, false, 1, 4, false},
+      {"dvd+r", Medium::DvdPlusR, false, false, 2, 4, false},
+      {"dvd-r", Medium::DvdR, false, false, 0, 5, true},
+  };
+  for (const auto& c : cases) {
+    ScsiDevice device;
+    DeviceCommands commands(device);
+    AddDrive(c.type);
+    ASSERT_TRUE(device.EnumerateDevices(false, ""));
+    ASSERT_TRUE(device.SelectDeviceByIndex(device.DeviceCount() - 1));
+    ASSERT_TRUE(commands.SetWriteParameters(c.testWrite, true, c.multisession, c.medium).Done())
+        << c.type << " " << int(device.LastSense().additionalSenseCode);
+    std::vector<uint8_t> reply(512);
+    ASSERT_TRUE(commands.ModeSense10(reply, kModePageWriteParameters, false).Done());
+    const auto found = LocateModePage(reply, kModePageWriteParameters);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(reply[found->offset + 2] & 0x0F, c.writeType) << c.type;
+    EXPECT_EQ(reply[found->offset + 3] & 0x0F, c.trackMode) << c.type;
+    EXPECT_EQ((reply[found->offset + 3] & 0x20) != 0, c.fixedPackets) << c.type;
+    EXPECT_EQ(reply[found->offset + 4] & 0x0F, 8) << c.type;  // mode 1
+  }
+}
+
+TEST_F(OnRecorder, TheSmallCommandsAreAnsweredByARecorder) {
+  auto& commands = Select("dvd-r");
+  EXPECT_TRUE(commands.SetCDSpeed(0, 0).Done());
+  EXPECT_GT(commands.CurrentWriteSpeed(), 0);
+  EXPECT_GT(commands.CurrentReadSpeed(), 0);
+  EXPECT_TRUE(commands.SetStreaming(1000, 5540, 5540).Done());
+  EXPECT_TRUE(commands.AllowMediumRemoval().Done());
+  EXPECT_TRUE(commands.ReadTrackInfo(1).Done());
+  EXPECT_EQ(commands.trackInformation.trackNumber, 1);
+  EXPECT_GT(commands.trackInformation.freeBlocks.value(), 0u);
+  EXPECT_TRUE(commands.SynchronizeCache(false).Done());
+  EXPECT_TRUE(commands.EjectMedium(false).Done());
+  EXPECT_EQ(commands.TestUnitReady().sense.additionalSenseCode, 0x3A);
+  EXPECT_TRUE(commands.StartStopUnit(false, true).Done());
+  EXPECT_EQ(commands.TestUnitReady().sense.additionalSenseCode, 0x28);  // medium changed
+  EXPECT_TRUE(commands.TestUnitReady().Done());
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "multirecorder/commands.h"
+#include "simulated_recorders.h"
+
 namespace multirecorder {
 namespace {
 
@@ -51,6 +54,107 @@ TEST(ScsiDevice, HasNoDriveBeforeAnEnumeration) {
   EXPECT_FALSE(device.Selected());
   // A whole 64 KiB transfer fits the record's buffer.
   EXPECT_EQ(device.TransferBuffer().size(), platform::scsi::kMaxTransfer);
+}
+
+using Recorders = testing::SimulatedRecorders;
+
+TEST_F(Recorders, ThePassThroughListsTheSystemsDrivesInOrderWithTheirNames) {
+  AddDrive("dvd+r");
+  AddDrive("cd-r");
+  ScsiDevice device;
+  ASSERT_TRUE(device.EnumerateDevices(false, ""));
+  EXPECT_TRUE(device.UsingPassThrough());
+  ASSERT_EQ(device.DeviceCount(), 2);
+  const auto drives = platform::scsi::ListDrives();
+  for (uint8_t i = 0; i < 2; ++i) {
+    const auto* entry = device.Entry(i);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->letter, drives[i].letter);
+    EXPECT_EQ(entry->type, kPeripheralCdDvd);
+    EXPECT_EQ(entry->drive.path, drives[i].path);
+    EXPECT_EQ(entry->adapter, drives[i].host);
+    EXPECT_EQ(entry->target, drives[i].target);
+    EXPECT_EQ(entry->unit, drives[i].lun);
+    EXPECT_EQ(entry->name.substr(0, 3), std::string{drives[i].letter} + ": ");
+    EXPECT_NE(entry->name.find("QUILLMRE SIMULATED REC"), std::string::npos) << entry->name;
+  }
+  EXPECT_EQ(device.Entry(0)->letter, 'D');
+  EXPECT_EQ(device.Entry(1)->letter, 'E');
+  EXPECT_FALSE(device.Selected());
+}
+
+TEST_F(Recorders, WithoutDrivesOrWithoutThePassThroughTheMissingModuleFailsTheScan) {
+  const auto missing = (root_ / "absent" / "module.so").string();
+  ScsiDevice device;
+  EXPECT_FALSE(device.EnumerateDevices(false, missing));
+  EXPECT_EQ(device.DeviceCount(), 0);
+  AddDrive("dvd+r");
+  EXPECT_FALSE(device.EnumerateDevices(true, missing));
+  EXPECT_EQ(device.DeviceCount(), 0);
+  // Nothing listed, nothing selected: a command is not delivered.
+  EXPECT_FALSE(device.SelectDeviceByIndex(0));
+  EXPECT_EQ(DeviceCommands(device).TestUnitReady().outcome, CommandResult::Outcome::NotDelivered);
+}
+
+TEST_F(Recorders, SelectionReadsTheIdentificationAndTheSpeeds) {
+  AddDrive("dvd+r");
+  ScsiDevice device;
+  ASSERT_TRUE(device.EnumerateDevices(false, ""));
+  // An index past the table selects nothing, and no command goes anywhere.
+  EXPECT_FALSE(device.SelectDeviceByIndex(1));
+  EXPECT_FALSE(device.Selected());
+  EXPECT_EQ(DeviceCommands(device).TestUnitReady().outcome, CommandResult::Outcome::NotDelivered);
+
+  ASSERT_TRUE(device.SelectDeviceByIndex(0));
+  EXPECT_TRUE(device.Selected());
+  EXPECT_EQ(device.Vendor(), "QUILLMRE");
+  EXPECT_EQ(device.ProductId().substr(0, 13), "SIMULATED REC");
+  EXPECT_GT(device.maxReadSpeed, 0);
+  EXPECT_GT(device.maxWriteSpeed, 0);
+  EXPECT_GT(device.curWriteSpeed, 0);
+  EXPECT_TRUE(DeviceCommands(device).TestUnitReady().Done());
+  // A failed selection leaves none.
+  EXPECT_FALSE(device.SelectDeviceByIndex(7));
+  EXPECT_FALSE(device.Selected());
+}
+
+TEST_F(Recorders, ADriveThatAnswersBusyAtFirstIsListedAndSelectedAllTheSame) {
+  AddDrive("cd-r", "[faults]\nbusy = 3\n");
+  ScsiDevice device;
+  ASSERT_TRUE(device.EnumerateDevices(false, ""));
+  ASSERT_EQ(device.DeviceCount(), 1);
+  EXPECT_NE(device.Entry(0)->name.find("QUILLMRE"), std::string::npos) << device.Entry(0)->name;
+  ASSERT_TRUE(device.SelectDeviceByIndex(0));
+  EXPECT_EQ(device.Vendor(), "QUILLMRE");
+}
+
+TEST_F(Recorders, AFailedCommandKeepsTheDrivesSenseAndAnUndeliverableOneIsNotItsAnswer) {
+  AddDrive("none");
+  ScsiDevice device;
+  ASSERT_TRUE(device.EnumerateDevices(false, ""));
+  ASSERT_TRUE(device.SelectDeviceByIndex(0));
+  DeviceCommands commands(device);
+  // No medium: 2/3A/xx from the drive itself.
+  const auto notReady = commands.TestUnitReady();
+  EXPECT_EQ(notReady.outcome, CommandResult::Outcome::Failed);
+  EXPECT_EQ(notReady.status, 2);
+  EXPECT_EQ(notReady.sense.senseKey & 0x0F, 2);
+  EXPECT_EQ(notReady.sense.additionalSenseCode, 0x3A);
+  EXPECT_EQ(device.LastSense().additionalSenseCode, 0x3A);
+  EXPECT_EQ(device.DeviceError() >> 8, 0x3A);
+  EXPECT_FALSE(device.TargetBusy());
+  // More than one transfer holds never leaves the host: not delivered, and no drive's answer.
+  std::vector<uint8_t> tooLarge(platform::scsi::kMaxTransfer + 2048);
+  const auto refused = commands.Write10(0, 33, tooLarge);
+  EXPECT_EQ(refused.outcome, CommandResult::Outcome::NotDelivered);
+  EXPECT_FALSE(refused.NotReady());
+  // The sense of the last answer is what the record keeps: a good command clears it, while
+  // the error code stays until another drive error replaces it.
+  AddDrive("dvd+r");
+  ASSERT_TRUE(device.EnumerateDevices(false, ""));
+  ASSERT_TRUE(device.SelectDeviceByIndex(1));
+  EXPECT_TRUE(commands.TestUnitReady().Done());
+  EXPECT_EQ(device.LastSense().additionalSenseCode, 0);
 }
 
 }  // namespace

@@ -18,31 +18,12 @@
 #include "devices/sg_driver.h"
 #include "fake_disc_device.h"
 #include "platform/clock.h"
-#include "support/scratch.h"
+#include "support/drives_folder.h"
 
 namespace DrvLib {
 
 class SimulatedDrives : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            testsupport::AsPathComponent(
-                "quillmere-media-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    testsupport::RemoveTree(root_);
-    std::filesystem::create_directories(root_);
-    if (const char* old = std::getenv(kVariable)) old_ = old;
-    ::setenv(kVariable, root_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (old_.empty()) {
-      ::unsetenv(kVariable);
-    } else {
-      ::setenv(kVariable, old_.c_str(), 1);
-    }
-    testsupport::RemoveTree(root_);
-  }
-
   // Drives are listed in the order of their folder names.
   void AddDrive(const std::string& type, const std::string& image = {}) {
     const std::filesystem::path folder = root_ / (std::to_string(10 + drives_++) + "-" + type);
@@ -77,11 +58,10 @@ class SimulatedDrives : public ::testing::Test {
     return devices;
   }
 
-  static constexpr const char* kVariable = "QUILLMERE_DRIVES";
   platform::FakeClock clock_;
   platform::ScopedClock scoped_{clock_};
-  std::filesystem::path root_;
-  std::string old_;
+  testsupport::DrivesFolder folder_{"quillmere-media-"};
+  const std::filesystem::path root_ = folder_.Root();
   int drives_ = 0;
   KLogger log_;
   std::shared_ptr<SGDriver> driver_;
