@@ -148,7 +148,9 @@ class ScsiDevice {
   std::vector<DeviceEntry> devices_;
   std::optional<uint8_t> selected_;
   std::unique_ptr<platform::scsi::Device> handle_;  // pass-through; null when closed
-  std::unique_ptr<platform::Library> aspi_;         // the ASPI module when that is the way
+  // The ASPI module when that is the way. Every record that takes it shares the one module,
+  // which stays loaded for the life of the process (the drives it opened live in it).
+  std::shared_ptr<const platform::Library> aspi_;
   platform::aspi::ExecuteFn sendAspiCommand_ = nullptr;
   bool closeFh_ = true;
   bool usingSpti_ = false;
