@@ -162,7 +162,7 @@ namespace aspi = platform::aspi;
 // The ASPI modules loaded so far, by name; never unloaded.
 std::shared_ptr<const platform::Library> LoadAspiModule(const std::string& name) {
   static std::mutex mutex;
-  // Never freed: the drives that a module opened are freed by it at exit, if at all.
+  // Never freed: a module holds the drives it opened, and those live to the end of the process.
   static auto* const modules =
       std::make_unique<std::map<std::string, std::shared_ptr<const platform::Library>>>().release();
   std::lock_guard guard(mutex);
@@ -299,7 +299,12 @@ bool ScsiDevice::EnumerateDevices(bool noInternalAspi, const std::string& aspiLi
   usingSpti_ = false;
   sendAspiCommand_ = nullptr;
   aspi_.reset();
+  // What was read from the last drive goes; the settings stay, but for the test write, which
+  // each burn asks for anew.
   medium = Medium::Unknown;
+  testWrite = false;
+  maxReadSpeed = curReadSpeed = maxWriteSpeed = curWriteSpeed = 0;
+  deviceBufferSize = deviceBufferPosition = 0;
   // From here the handle stays open between commands.
   closeFh_ = false;
   if (!noInternalAspi) devices_ = ScanPassThrough();

@@ -119,6 +119,29 @@ TEST_F(Recorders, SelectionReadsTheIdentificationAndTheSpeeds) {
   EXPECT_FALSE(device.Selected());
 }
 
+TEST_F(Recorders, AnEnumerationForgetsTheDriveButKeepsTheSettings) {
+  AddDrive("dvd+r");
+  ScsiDevice device;
+  ASSERT_TRUE(device.EnumerateDevices(false, ""));
+  ASSERT_TRUE(device.SelectDeviceByIndex(0));
+  device.medium = Medium::DvdPlusR;
+  device.burnProof = false;
+  device.finalizeDisc = true;
+  device.quickErase = false;
+  device.writeSpeed = 4;
+  device.testWrite = true;
+  ASSERT_TRUE(device.EnumerateDevices(false, ""));
+  EXPECT_FALSE(device.Selected());
+  EXPECT_EQ(device.medium, Medium::Unknown);
+  EXPECT_EQ(device.maxWriteSpeed, 0);
+  EXPECT_TRUE(device.Vendor().empty());
+  EXPECT_FALSE(device.burnProof);
+  EXPECT_TRUE(device.finalizeDisc);
+  EXPECT_FALSE(device.quickErase);
+  EXPECT_EQ(device.writeSpeed, 4);
+  EXPECT_FALSE(device.testWrite);  // asked for by each burn
+}
+
 TEST_F(Recorders, ADriveThatAnswersBusyAtFirstIsListedAndSelectedAllTheSame) {
   AddDrive("cd-r", "[faults]\nbusy = 3\n");
   ScsiDevice device;
@@ -257,6 +280,13 @@ TEST_F(ScriptedAspi, DescriptorSenseIsKeptInFixedForm) {
   EXPECT_EQ(result.sense.senseKey, 2);
   EXPECT_EQ(result.sense.additionalSenseQualifier, 1);
   EXPECT_EQ(device_.DeviceError(), 0x0401);
+}
+
+TEST_F(ScriptedAspi, WithoutProfileOrAtipTheDiscInformationTellsTheMediumAndNoSessionIsNone) {
+  EXPECT_EQ(commands_.GetMedium(), Medium::CdRw);  // erasable
+  // No session, the last one empty: still none, not 255.
+  EXPECT_EQ(commands_.SessionCount(), 0);
+  EXPECT_EQ(commands_.discInformation.sessions, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // An ASPI module with one scripted recorder at 0:0:0 that answers what a drive may answer but a
 // careful host must not trust: mode pages that claim more bytes than the reply holds, sense in
-// descriptor format, a drive number that names no letter. It keeps the last MODE SELECT it was
+// descriptor format, a drive number that names no letter, a disc without sessions; and it knows
+// neither profiles nor the ATIP. It keeps the last MODE SELECT it was
 // sent, for the test to read.
 #include <algorithm>
 #include <cstdint>
@@ -58,6 +59,18 @@ uint8_t Answer(ExecuteRequest& r) {
       break;
     case 0x55:  // MODE SELECT (10)
       gModeSelect.assign(r.buffer, r.buffer + r.bufferLength);
+      break;
+    case 0x46:    // GET CONFIGURATION
+    case 0x43: {  // READ TOC/PMA/ATIP: neither is known to this drive
+      const uint8_t sense[] = {0x70, 0, 0x05, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x20, 0x00};
+      std::memcpy(r.sense, sense, sizeof sense);
+      r.targetStatus = 2;
+      return kStatusError;
+    }
+    case 0x51:  // READ DISC INFORMATION: erasable, no session at all, the last one empty
+      in.assign(64, 0);
+      in[1] = 32;
+      in[2] = 0x10;
       break;
     case 0x00: {  // TEST UNIT READY: not ready, becoming ready, in descriptor format
       const uint8_t sense[] = {0x72, 0x02, 0x04, 0x01, 0, 0, 0, 0};
