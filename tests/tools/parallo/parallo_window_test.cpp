@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -143,6 +144,27 @@ TEST_F(ParalloWindowTest, EraseCannotBeCancelledAndAMissingImageEndsRed) {
   }
   EXPECT_FALSE(window->Slots().AnyBusy());
   EXPECT_TRUE(window->close());
+}
+
+// The keyboard alone: Space ticks and unticks the current row, and the shortcuts start the
+// commands, which warn as the buttons do.
+TEST_F(ParalloWindowTest, WorksFromTheKeyboardAlone) {
+  drives_.Add(QStringLiteral("a"), QStringLiteral("dvd+r"));
+  auto window = Start();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->List().setFocus();
+  QTest::keyClick(&window->List(), Qt::Key_Space);
+  EXPECT_EQ(window->Rows().item(0, 0)->checkState(), Qt::Unchecked);
+  QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
+  QTest::keyClick(window.get(), Qt::Key_Delete, Qt::ControlModifier);
+  QTest::keyClick(&window->List(), Qt::Key_Space);
+  EXPECT_EQ(window->Rows().item(0, 0)->checkState(), Qt::Checked);
+  QTest::keyClick(window.get(), Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(messages_, (QStringList{QStringLiteral("Select at least one recorder."),
+                                    QStringLiteral("Select at least one recorder."),
+                                    QStringLiteral("You must select the disc image before "
+                                                   "continue.")}));
 }
 
 // No recorder at all: the error, and the window closes.
