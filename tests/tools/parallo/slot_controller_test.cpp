@@ -232,17 +232,19 @@ TEST_F(SlotControllerTest, EraseFailsOnlyWhereTheBlankFailsAndNeverEjects) {
   EXPECT_EQ(recorders.Status(2), SlotWords{}.eraseFailed);
 }
 
-// Cancel while the cache fills, once writing has begun, and while the drives answer busy
-// again and again: every slot fails, each with one end, and none stays busy.
+// Cancel at once (before a worker has begun its burn), while the cache fills, once writing has
+// begun, and while the drives answer busy again and again: every slot fails, each with one
+// end, and none stays busy.
 TEST_F(SlotControllerTest, CancelAtEachMomentEndsEverySlotOnceAsAFailure) {
-  enum Moment { WhileTheCacheFills, WhileWriting, DuringRetries };
+  enum Moment { AtOnce, WhileTheCacheFills, WhileWriting, DuringRetries };
   struct Case {
     const char* name;
     Moment moment;
     const char* faults;
   };
   const Case cases[] = {
-      {"while the cache fills", WhileTheCacheFills, ""},
+      {"at once", AtOnce, ""},
+      {"while the cache fills", WhileTheCacheFills, "[speed]\nwrite_delay_ms = 20"},
       {"while writing", WhileWriting, "[speed]\nwrite_delay_ms = 20"},
       {"during retries", DuringRetries, "busy = 1000000"},
   };
@@ -259,13 +261,19 @@ TEST_F(SlotControllerTest, CancelAtEachMomentEndsEverySlotOnceAsAFailure) {
     Watch(recorders);
     ASSERT_EQ(recorders.Scan(false), kSlots);
     ASSERT_TRUE(recorders.Start(Action::Burn, All(kSlots), image));
-    if (c.moment == WhileWriting) {
+    // Until every burner has reached the moment: its image open, or its first blocks written.
+    const auto reached = [&](const std::function<bool(multirecorder::RecorderBurner&)>& at) {
       RunUntil([&] {
         for (int n = 0; n < kSlots; ++n) {
-          if (recorders.Burner(n).BlocksWritten() == 0) return false;
+          if (!at(recorders.Burner(n))) return false;
         }
         return true;
       });
+    };
+    if (c.moment == WhileTheCacheFills) {
+      reached([](multirecorder::RecorderBurner& b) { return b.ImageSize() > 0; });
+    } else if (c.moment == WhileWriting) {
+      reached([](multirecorder::RecorderBurner& b) { return b.BlocksWritten() > 0; });
     } else if (c.moment == DuringRetries) {
       // The drives answer busy for far longer than this: whenever it comes, they are retrying.
       bool waited = false;
