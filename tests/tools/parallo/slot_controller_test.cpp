@@ -246,20 +246,29 @@ TEST_F(SlotControllerTest, CancelAtEachMomentEndsEverySlotOnceAsAFailure) {
       {"at once", AtOnce, ""},
       {"while the cache fills", WhileTheCacheFills, "[speed]\nwrite_delay_ms = 20"},
       {"while writing", WhileWriting, "[speed]\nwrite_delay_ms = 20"},
-      {"during retries", DuringRetries, "busy = 1000000"},
+      {"during retries", DuringRetries, ""},
   };
   const QString image = parallotest::MakeImage(dir_, 6144);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     toolstest::SimulatedDrives drives;
+    std::vector<QString> folders;
     for (int n = 0; n < kSlots; ++n) {
-      drives.Add(QStringLiteral("d%1").arg(n), QStringLiteral("dvd+r"),
-                 QString::fromLatin1(c.faults));
+      folders.push_back(drives.Add(QStringLiteral("d%1").arg(n), QStringLiteral("dvd+r"),
+                                   QString::fromLatin1(c.faults)));
     }
     ends_ = {};
     SlotController recorders;
     Watch(recorders);
     ASSERT_EQ(recorders.Scan(false), kSlots);
+    if (c.moment == DuringRetries) {
+      // Found and identified; from the burn on, which opens each drive afresh, every drive
+      // answers busy for far longer than the test runs.
+      for (const QString& folder : folders) {
+        toolstest::WriteFile(folder + QStringLiteral("/drive.ini"),
+                             "[disc]\ntype = dvd+r\n[faults]\nbusy = 1000000\n");
+      }
+    }
     ASSERT_TRUE(recorders.Start(Action::Burn, All(kSlots), image));
     // Until every burner has reached the moment: its image open, or its first blocks written.
     const auto reached = [&](const std::function<bool(multirecorder::RecorderBurner&)>& at) {
@@ -275,7 +284,7 @@ TEST_F(SlotControllerTest, CancelAtEachMomentEndsEverySlotOnceAsAFailure) {
     } else if (c.moment == WhileWriting) {
       reached([](multirecorder::RecorderBurner& b) { return b.BlocksWritten() > 0; });
     } else if (c.moment == DuringRetries) {
-      // The drives answer busy for far longer than this: whenever it comes, they are retrying.
+      // Whenever it comes, the drives are being asked again.
       bool waited = false;
       QTimer::singleShot(300, [&] { waited = true; });
       RunUntil([&] { return waited; });
