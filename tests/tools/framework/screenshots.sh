@@ -6,7 +6,7 @@
 #
 #   tests/tools/framework/screenshots.sh PROGRAM BUILD_FOLDER OUTPUT_FOLDER [VARIANT...]
 #
-# PROGRAM is disc_tools_screens, imagent_screens (variants BRIDGE ISO UDF BOOT),
+# PROGRAM is disc_tools_screens, parallo_screens, imagent_screens (variants BRIDGE ISO UDF BOOT),
 # options_screens or tunora_tracks_screens.
 set -eu
 shots="$2/tests/$1"

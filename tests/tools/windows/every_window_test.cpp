@@ -24,6 +24,7 @@
 #include <map>
 
 #include "framework/desktop.h"
+#include "parallo_window.h"
 #include "program_windows.h"
 #include "recorder/disc_description.h"
 #include "recorder/disc_info_form.h"
@@ -167,13 +168,18 @@ QString NameOf(const QWidget* window) {
          window->windowTitle() + QLatin1Char('"');
 }
 
-// Shows `window` as a user opens it: a disc tool has listed its drives and read its disc.
+// Shows `window` as a user opens it: a disc tool has listed its drives and read its disc, the
+// multi-recorder tool its recorders.
 void Open(QWidget* window) {
   auto* tool = qobject_cast<recorder::DiscToolWindow*>(window);
+  auto* recorders = qobject_cast<parallo::ParalloWindow*>(window);
   bool started = false;
   if (tool) QObject::connect(tool, &recorder::DiscToolWindow::StartedUp, [&] { started = true; });
+  if (recorders) {
+    QObject::connect(recorders, &parallo::ParalloWindow::StartedUp, [&] { started = true; });
+  }
   window->show();
-  if (tool) toolstest::RunUntil([&] { return started; });
+  if (tool || recorders) toolstest::RunUntil([&] { return started; });
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents();
 }

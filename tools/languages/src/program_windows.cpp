@@ -9,6 +9,7 @@
 #include "launcher/tool_start.h"
 #include "launcher/update_notice.h"
 #include "main_window.h"
+#include "parallo_window.h"
 #include "probera_window.h"
 #include "replicor_window.h"
 #include "ripola_window.h"
@@ -62,7 +63,8 @@ struct LauncherWindows {
   launcher::UpdateNotice updateNotice;
 };
 
-// The disc tools' windows start the engine only once they are shown.
+// The disc tools' windows start the engine, and the multi-recorder window its scan, only once
+// they are shown.
 template <typename Window>
 std::shared_ptr<void> DiscToolWindow(framework::ToolContext& context) {
   return std::make_shared<Window>(context);
@@ -128,6 +130,7 @@ const std::vector<ProgramWindows>& Programs() {
       {QStringLiteral("tunora"), TunoraWindows},
       {QStringLiteral("salvara"), DiscToolWindow<salvara::SalvaraWindow>},
       {QStringLiteral("ripola"), RipolaWindows},
+      {QStringLiteral("parallo"), DiscToolWindow<parallo::ParalloWindow>},
   };
   return programs;
 }
