@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <mutex>
 
 #include "multirecorder/commands.h"
 #include "platform/clock.h"
@@ -100,14 +102,15 @@ CommandResult RetryingBusy(const std::function<CommandResult()>& send) {
   return result;
 }
 
-CommandResult Inquire(scsi::Device& device, std::span<uint8_t> reply) {
+// INQUIRY into `reply`, before any drive is selected.
+scsi::Command InquiryCommand(std::span<uint8_t> reply) {
   const auto block = cdb::Inquiry();
   scsi::Command command;
   std::copy_n(block.bytes.begin(), block.length, command.cdb.begin());
   command.cdbLength = block.length;
   command.direction = scsi::Direction::In;
   command.data = reply.first(std::min<size_t>(reply.size(), kInquiryLength));
-  return ResultOf(device.Execute(command));
+  return command;
 }
 
 // The entry of a drive that answered its identification (or did not: then its name holds the
@@ -133,7 +136,8 @@ std::vector<DeviceEntry> ScanPassThrough() {
     auto handle = scsi::Open(drive);
     if (!handle) continue;
     std::array<uint8_t, kInquiryLength> inquiry{};
-    const bool identified = RetryingBusy([&] { return Inquire(*handle, inquiry); }).Done();
+    const bool identified =
+        RetryingBusy([&] { return ResultOf(handle->Execute(InquiryCommand(inquiry))); }).Done();
     auto entry = EntryOf(drive, inquiry, identified);
     if (Addressable(drive)) {
       entry.adapter = static_cast<uint8_t>(drive.host);
@@ -151,6 +155,129 @@ std::vector<DeviceEntry> ScanPassThrough() {
     addressed.push_back(std::move(entry));
   }
   return addressed;
+}
+
+namespace aspi = platform::aspi;
+
+// The ASPI modules loaded so far, by name; never unloaded.
+std::shared_ptr<const platform::Library> LoadAspiModule(const std::string& name) {
+  static std::mutex mutex;
+  // Never freed: the drives that a module opened are freed by it at exit, if at all.
+  static auto* const modules =
+      std::make_unique<std::map<std::string, std::shared_ptr<const platform::Library>>>().release();
+  std::lock_guard guard(mutex);
+  auto& module = (*modules)[name];
+  if (!module) module = platform::Library::Load(name);
+  return module;
+}
+
+struct AspiAddress {
+  uint8_t adapter = 0, target = 0, unit = 0;
+};
+
+// How an execute request ended. The drive answered when the host adapter saw no fault, or saw
+// CHECK CONDITION without sense; anything else never reached the drive or never came back.
+CommandResult ResultOf(uint32_t status, const aspi::ExecuteRequest& request) {
+  if (status == aspi::kStatusDone) return {CommandResult::Outcome::Done, 0, {}};
+  if (status != aspi::kStatusError) return {};
+  if (request.hostStatus != aspi::kHostOk && request.hostStatus != aspi::kHostRequestSenseFailed) {
+    return {};
+  }
+  const size_t senseBytes = std::min<size_t>(request.senseLength, sizeof request.sense);
+  return {CommandResult::Outcome::Failed, request.targetStatus,
+          FixedSense({request.sense, senseBytes})};
+}
+
+// One command to the unit at `to` through the layer's execute request. The layer completes a
+// request before it returns; one that it leaves pending is waited for as long as the command
+// may take, and counts as never delivered when it does not complete by then.
+CommandResult SendAspi(aspi::ExecuteFn send, AspiAddress to, const scsi::Command& command) {
+  // On the heap: a block that the layer still holds after the wait is left to it.
+  auto request = std::make_unique<aspi::ExecuteRequest>();
+  request->command = aspi::kCommandExecute;
+  request->hostAdapter = to.adapter;
+  request->target = to.target;
+  request->lun = to.unit;
+  if (!command.data.empty()) {
+    request->flags = command.direction == scsi::Direction::In    ? aspi::kFlagDataIn
+                     : command.direction == scsi::Direction::Out ? aspi::kFlagDataOut
+                                                                 : 0;
+  }
+  const auto timeout = std::clamp<int64_t>(command.timeout.count(), 1, UINT32_MAX);
+  request->timeoutMs = static_cast<uint32_t>(timeout);
+  request->bufferLength = static_cast<uint32_t>(std::min<size_t>(command.data.size(), UINT32_MAX));
+  request->buffer = command.data.data();
+  request->senseLength = aspi::kSenseAreaSize;
+  request->cdbLength = std::min<uint8_t>(command.cdbLength, sizeof request->cdb);
+  std::copy_n(command.cdb.begin(), request->cdbLength, request->cdb);
+  aspi::CompletionEvent done;
+  if (done.Valid()) {
+    request->flags |= aspi::kFlagNotify;
+    request->completion = done.Handle();
+  }
+  uint32_t status = send(request.get());
+  if (status == aspi::kStatusPending) {
+    if (!done.Valid() || !done.Wait(std::chrono::milliseconds(timeout))) {
+      (void)request.release();  // the layer may still write it
+      return {};
+    }
+    status = request->status;
+  }
+  return ResultOf(status, *request);
+}
+
+// The letter of the system's drive at an address, '?' when none is there.
+char LetterAt(AspiAddress at, const std::vector<scsi::DriveInfo>& drives, scsi::DriveInfo* found) {
+  for (const auto& drive : drives) {
+    if (drive.host == at.adapter && drive.target == at.target && drive.lun == at.unit) {
+      *found = drive;
+      return drive.letter ? drive.letter : kUnknownLetter;
+    }
+  }
+  return kUnknownLetter;
+}
+
+// Every unit of every adapter that the layer has, asked for its identification; the MMC
+// devices among them. At most kMaxDevices.
+std::vector<DeviceEntry> ScanAspi(aspi::ExecuteFn send) {
+  constexpr uint8_t kAdaptersWhenUntold = 7;
+  aspi::AdapterInquiry adapters{};
+  adapters.command = aspi::kCommandAdapterInquiry;
+  send(&adapters);
+  const uint8_t adapterCount = adapters.adapterCount ? adapters.adapterCount : kAdaptersWhenUntold;
+  const auto drives = scsi::ListDrives();
+  std::vector<DeviceEntry> entries;
+  for (uint8_t adapter = 0; adapter < adapterCount; ++adapter) {
+    for (uint8_t target = 0; target < aspi::kTargetsPerAdapter; ++target) {
+      for (uint8_t unit = 0; unit < aspi::kUnitsPerTarget; ++unit) {
+        if (entries.size() >= kMaxDevices) return entries;
+        const AspiAddress at{adapter, target, unit};
+        std::array<uint8_t, kInquiryLength> inquiry{};
+        const bool identified =
+            RetryingBusy([&] { return SendAspi(send, at, InquiryCommand(inquiry)); }).Done();
+        if (!identified || inquiry[0] != kPeripheralCdDvd) continue;
+        DeviceEntry entry;
+        entry.type = inquiry[0];
+        entry.adapter = adapter;
+        entry.target = target;
+        entry.unit = unit;
+        entry.letter = LetterAt(at, drives, &entry.drive);
+        aspi::DiskInformation disk{};
+        disk.command = aspi::kCommandDiskInformation;
+        disk.hostAdapter = adapter;
+        disk.target = target;
+        disk.lun = unit;
+        // Only a number that names a letter counts.
+        if (send(&disk) == aspi::kStatusDone &&
+            DriveLetterFromNumber(disk.driveNumber) != kUnknownLetter) {
+          entry.letter = DriveLetterFromNumber(disk.driveNumber);
+        }
+        entry.name = FormatAspiDriveName(adapter, target, unit, entry.letter, inquiry);
+        entries.push_back(std::move(entry));
+      }
+    }
+  }
+  return entries;
 }
 
 }  // namespace
@@ -171,7 +298,13 @@ bool ScsiDevice::EnumerateDevices(bool noInternalAspi, const std::string& aspiLi
   transportReady_ = false;
   usingSpti_ = false;
   sendAspiCommand_ = nullptr;
+  aspi_.reset();
+  // What was read from the last drive goes; the settings stay, but for the test write, which
+  // each burn asks for anew.
   medium = Medium::Unknown;
+  testWrite = false;
+  maxReadSpeed = curReadSpeed = maxWriteSpeed = curWriteSpeed = 0;
+  deviceBufferSize = deviceBufferPosition = 0;
   // From here the handle stays open between commands.
   closeFh_ = false;
   if (!noInternalAspi) devices_ = ScanPassThrough();
@@ -179,8 +312,19 @@ bool ScsiDevice::EnumerateDevices(bool noInternalAspi, const std::string& aspiLi
     transportReady_ = usingSpti_ = true;
     return true;
   }
-  (void)aspiLibrary;
-  return false;
+  aspi_ = LoadAspiModule(aspiLibrary.empty() ? aspi::kModule : aspiLibrary);
+  if (!aspi_) return false;
+  const auto support =
+      reinterpret_cast<aspi::SupportInfoFn>(aspi_->Symbol(aspi::kSupportInfoEntry));
+  sendAspiCommand_ = reinterpret_cast<aspi::ExecuteFn>(aspi_->Symbol(aspi::kExecuteEntry));
+  if (!support || !sendAspiCommand_ || support() == 0) {
+    sendAspiCommand_ = nullptr;
+    aspi_.reset();
+    return false;
+  }
+  transportReady_ = true;
+  devices_ = ScanAspi(sendAspiCommand_);
+  return true;
 }
 
 bool ScsiDevice::SelectDeviceByIndex(uint8_t index) {
@@ -227,7 +371,10 @@ CommandResult ScsiDevice::ExecPassThrough(const platform::scsi::Command& command
   return ResultOf(reply);
 }
 
-CommandResult ScsiDevice::ExecAspi(const platform::scsi::Command&) { return {}; }
+CommandResult ScsiDevice::ExecAspi(const platform::scsi::Command& command) {
+  const auto& entry = devices_[*selected_];
+  return SendAspi(sendAspiCommand_, {entry.adapter, entry.target, entry.unit}, command);
+}
 
 void ScsiDevice::CloseDevice() { handle_.reset(); }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "multirecorder/commands.h"
 #include "simulated_recorders.h"
@@ -118,6 +119,29 @@ TEST_F(Recorders, SelectionReadsTheIdentificationAndTheSpeeds) {
   EXPECT_FALSE(device.Selected());
 }
 
+TEST_F(Recorders, AnEnumerationForgetsTheDriveButKeepsTheSettings) {
+  AddDrive("dvd+r");
+  ScsiDevice device;
+  ASSERT_TRUE(device.EnumerateDevices(false, ""));
+  ASSERT_TRUE(device.SelectDeviceByIndex(0));
+  device.medium = Medium::DvdPlusR;
+  device.burnProof = false;
+  device.finalizeDisc = true;
+  device.quickErase = false;
+  device.writeSpeed = 4;
+  device.testWrite = true;
+  ASSERT_TRUE(device.EnumerateDevices(false, ""));
+  EXPECT_FALSE(device.Selected());
+  EXPECT_EQ(device.medium, Medium::Unknown);
+  EXPECT_EQ(device.maxWriteSpeed, 0);
+  EXPECT_TRUE(device.Vendor().empty());
+  EXPECT_FALSE(device.burnProof);
+  EXPECT_TRUE(device.finalizeDisc);
+  EXPECT_FALSE(device.quickErase);
+  EXPECT_EQ(device.writeSpeed, 4);
+  EXPECT_FALSE(device.testWrite);  // asked for by each burn
+}
+
 TEST_F(Recorders, ADriveThatAnswersBusyAtFirstIsListedAndSelectedAllTheSame) {
   AddDrive("cd-r", "[faults]\nbusy = 3\n");
   ScsiDevice device;
@@ -155,6 +179,114 @@ TEST_F(Recorders, AFailedCommandKeepsTheDrivesSenseAndAnUndeliverableOneIsNotIts
   ASSERT_TRUE(device.SelectDeviceByIndex(1));
   EXPECT_TRUE(commands.TestUnitReady().Done());
   EXPECT_EQ(device.LastSense().additionalSenseCode, 0);
+}
+
+TEST_F(Recorders, TheAspiPathListsTheUnitsByAddressAndCarriesDataBothWays) {
+  const auto folder = AddDrive("dvd+r");
+  AddDrive("cd-r");
+  ScsiDevice device;
+  ASSERT_TRUE(device.EnumerateDevices(true, ""));
+  EXPECT_FALSE(device.UsingPassThrough());
+  ASSERT_EQ(device.DeviceCount(), 2);
+  EXPECT_EQ(device.Entry(0)->name.substr(0, 9), "0:0:0,D: ");
+  EXPECT_EQ(device.Entry(1)->name.substr(0, 9), "0:1:0,E: ");
+  EXPECT_NE(device.Entry(1)->name.find("QUILLMRE SIMULATED REC"), std::string::npos);
+  EXPECT_EQ(device.Entry(1)->letter, 'E');
+  EXPECT_EQ(device.Entry(1)->target, 1);
+
+  ASSERT_TRUE(device.SelectDeviceByIndex(0));
+  EXPECT_EQ(device.Vendor(), "QUILLMRE");
+  EXPECT_GT(device.maxWriteSpeed, 0);
+  DeviceCommands commands(device);
+  ASSERT_EQ(commands.GetMedium(), Medium::DvdPlusR);
+  ASSERT_TRUE(commands.SetWriteParameters(false, true, false, Medium::DvdPlusR).Done());
+  std::vector<uint8_t> data(32 * 2048);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
+  ASSERT_TRUE(commands.Write10(0, 32, data).Done());
+  ASSERT_TRUE(commands.SynchronizeCache(false).Done());
+  ASSERT_TRUE(commands.ReadTrackInfo(1).Done());
+  EXPECT_EQ(commands.trackInformation.nextWritableAddress.value(), 32u);
+  device.CloseDevice();
+  std::ifstream image(folder / "user.img", std::ios::binary);
+  std::vector<uint8_t> recorded(data.size());
+  image.read(reinterpret_cast<char*>(recorded.data()), std::streamsize(recorded.size()));
+  EXPECT_EQ(recorded, data);
+}
+
+TEST_F(Recorders, WithoutDrivesThePassThroughFallsBackToTheAspiModule) {
+  ScsiDevice device;
+  EXPECT_TRUE(device.EnumerateDevices(false, ""));
+  EXPECT_FALSE(device.UsingPassThrough());
+  EXPECT_EQ(device.DeviceCount(), 0);
+}
+
+// A recorder behind a module of its own that answers what a host must not take on trust.
+class ScriptedAspi : public testing::SimulatedRecorders {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(device_.EnumerateDevices(true, SCRIPTED_ASPI_MODULE));
+    ASSERT_EQ(device_.DeviceCount(), 1);
+    ASSERT_TRUE(device_.SelectDeviceByIndex(0));
+  }
+  std::vector<uint8_t> LastModeSelect() {
+    const auto module = platform::Library::Load(SCRIPTED_ASPI_MODULE);
+    const auto get =
+        reinterpret_cast<const uint8_t* (*)(size_t*)>(module->Symbol("ScriptedAspiModeSelect"));
+    size_t length = 0;
+    const uint8_t* bytes = get(&length);
+    return {bytes, bytes + length};
+  }
+  ScsiDevice device_;
+  DeviceCommands commands_{device_};
+};
+
+TEST_F(ScriptedAspi, ADriveNumberThatIsNoLetterLeavesTheLetterUnknown) {
+  EXPECT_EQ(device_.Entry(0)->letter, kUnknownLetter);
+  EXPECT_EQ(device_.Entry(0)->name, "0:0:0,?: SCRIPTED ASPI RECORDER    0001 ");
+}
+
+TEST_F(ScriptedAspi, ModePagesAreFoundBehindTheBlockDescriptorsAndCopiedNoFurtherThanBothHold) {
+  // The capabilities page claims 255 bytes: 64 reach the record, from behind the descriptor.
+  commands_.ReadCapabilities();
+  EXPECT_EQ(commands_.modePage2A.pageCode, kModePageCapabilities);
+  EXPECT_EQ(commands_.modePage2A.pageLength, 255);
+  EXPECT_EQ(device_.maxReadSpeed, 4155);
+  EXPECT_EQ(device_.curReadSpeed, 2770);
+  EXPECT_EQ(device_.maxWriteSpeed, 5540);
+  EXPECT_EQ(device_.curWriteSpeed, 4155);
+  EXPECT_EQ(commands_.deviceMaxWriteSpeed, 5540);
+
+  // The write parameters page claims 255 bytes where the reply holds 52: the page sent is the
+  // drive's length, bounded by the reply, after the header and descriptor as read, with the
+  // mode data length cleared.
+  ASSERT_TRUE(commands_.SetWriteParameters(false, true, false, Medium::CdR).Done());
+  const auto sent = LastModeSelect();
+  ASSERT_EQ(sent.size(), 16u + 52u);
+  EXPECT_EQ(sent[0], 0);
+  EXPECT_EQ(sent[1], 0);
+  EXPECT_EQ(sent[7], 8);
+  EXPECT_EQ(sent[16], kModePageWriteParameters);
+  EXPECT_EQ(sent[17], 50);
+  EXPECT_EQ(sent[18], 0x40 | 1);  // buffer-underrun-free, track at once
+  EXPECT_EQ(sent[19], 4);         // no next session, data track
+  EXPECT_EQ(sent[20], 8);         // mode 1
+}
+
+TEST_F(ScriptedAspi, DescriptorSenseIsKeptInFixedForm) {
+  const auto result = commands_.TestUnitReady();
+  EXPECT_EQ(result.outcome, CommandResult::Outcome::Failed);
+  EXPECT_TRUE(result.NotReady());
+  EXPECT_EQ(result.sense.errorCode, 0x70);
+  EXPECT_EQ(result.sense.senseKey, 2);
+  EXPECT_EQ(result.sense.additionalSenseQualifier, 1);
+  EXPECT_EQ(device_.DeviceError(), 0x0401);
+}
+
+TEST_F(ScriptedAspi, WithoutProfileOrAtipTheDiscInformationTellsTheMediumAndNoSessionIsNone) {
+  EXPECT_EQ(commands_.GetMedium(), Medium::CdRw);  // erasable
+  // No session, the last one empty: still none, not 255.
+  EXPECT_EQ(commands_.SessionCount(), 0);
+  EXPECT_EQ(commands_.discInformation.sessions, 0);
 }
 
 }  // namespace
