@@ -162,7 +162,7 @@ namespace aspi = platform::aspi;
 // The ASPI modules loaded so far, by name; never unloaded.
 std::shared_ptr<const platform::Library> LoadAspiModule(const std::string& name) {
   static std::mutex mutex;
-  // Never freed: the drives that a module opened are freed by it at exit, if at all.
+  // Never freed: a module holds the drives it opened, and those live to the end of the process.
   static auto* const modules =
       std::make_unique<std::map<std::string, std::shared_ptr<const platform::Library>>>().release();
   std::lock_guard guard(mutex);

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "burn_fixture.h"
 #include "multirecorder/image_writer.h"
 
 namespace multirecorder {
 namespace {
+
+using testing::Ends;
+using testing::ReadBytes;
 
 // The cache is set in MiB: it never wraps and never outgrows the packet table.
 TEST(CacheSize, IsBroughtIntoWhatThePacketTableHolds) {
@@ -16,6 +24,259 @@ TEST(CacheSize, IsBroughtIntoWhatThePacketTableHolds) {
   EXPECT_EQ(ClampCacheMiB(4096), kMaxCacheMiB);
   EXPECT_EQ(ClampCacheMiB(UINT32_MAX), kMaxCacheMiB);
   EXPECT_LE(uint64_t{kMaxCacheMiB} << 20, uint64_t{kMaxPackets} * kPacketSize);
+}
+
+class Burn : public testing::BurnFixture {
+ protected:
+  // What the disc holds: the image padded with zeros to whole blocks, and zeros after it.
+  static void ExpectRecorded(const std::filesystem::path& folder,
+                             const std::filesystem::path& image) {
+    auto expected = ReadBytes(image);
+    expected.resize(BlocksFor(expected.size()) * kBlockSize, 0);
+    const auto recorded = ReadBytes(folder / "user.img");
+    ASSERT_GE(recorded.size(), expected.size()) << folder;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), recorded.begin())) << folder;
+    EXPECT_TRUE(std::all_of(recorded.begin() + std::ptrdiff_t(expected.size()), recorded.end(),
+                            [](uint8_t b) { return b == 0; }))
+        << folder;
+  }
+};
+
+// Three media at once, each closed as it needs: the last block, 1000 bytes long, goes out
+// padded with zeros, and readers we did not write find every file whole.
+TEST_F(Burn, AnImageWhoseSizeIsNoMultipleOfTheBlockToThreeMediaAtOnce) {
+  const std::vector<std::string> types = {"dvd+r", "cd-r", "dvd-rw"};
+  std::vector<std::filesystem::path> folders;
+  for (const auto& type : types) folders.push_back(AddDrive(type));
+  const auto image = MakeImage();
+  const uint64_t bytes = std::filesystem::file_size(image);
+  ASSERT_NE(bytes % kBlockSize, 0u);
+
+  Slots slots(types.size());
+  Fill(slots);
+  for (auto& burner : slots.burners) EXPECT_EQ(burner->BurnISOImage(image), BurnStart::Started);
+  for (size_t i = 0; i < types.size(); ++i) {
+    slots.ends[i].WaitFailed();
+    EXPECT_EQ(slots.burners[i]->ImageSize(), BlocksFor(bytes));
+    EXPECT_EQ(slots.burners[i]->BlocksWritten(), BlocksFor(bytes));
+  }
+  ExpectEnds(slots, std::vector<bool>(types.size(), false), types);
+  for (size_t i = 0; i < types.size(); ++i) {
+    ExpectRecorded(folders[i], image);
+    EXPECT_TRUE(RecordedAndClosed(folders[i])) << types[i];
+    ExpectReadable(folders[i] / "user.img", "xorriso");
+    ExpectReadable(folders[i] / "user.img", "7zz");
+  }
+}
+
+// Eight recorders at once, one fault on each of five: exactly those fail, each with one end.
+// A drive that answers busy at first is waited for.
+TEST_F(Burn, EightRecordersAtOnceFailExactlyWhereTheDriveFailed) {
+  struct Case {
+    const char* type;
+    const char* faults;  // drive.ini lines, from the moment the burn opens the drive
+    bool fails;
+  };
+  const std::vector<Case> cases = {
+      {"dvd-r", "", false},
+      {"cd-r", "", false},
+      {"dvd+r", "[faults]\nwrite_error = 40\n", true},
+      {"cd-r", "[faults]\nclose_error = true\n", true},
+      {"dvd+r", "[faults]\nclose_error = true\n", true},
+      {"dvd-rw", "[faults]\nclose_error = true\n", true},
+      {"dvd+r", "[faults]\nremoved_after_writes = 2\n", true},
+      {"dvd+r", "[faults]\nbusy = 3\n", false},
+  };
+  std::vector<std::filesystem::path> folders;
+  for (const auto& c : cases) folders.push_back(AddDrive(c.type));
+  const auto image = MakeImage();
+  Slots slots(cases.size());
+  Fill(slots);
+  // The faults come with the burn: a drive opened anew reads its settings.
+  std::vector<bool> fails;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    Reconfigure(folders[i], cases[i].type, cases[i].faults);
+    fails.push_back(cases[i].fails);
+    names.push_back(std::string(cases[i].type) + " " + cases[i].faults);
+  }
+  for (auto& burner : slots.burners) EXPECT_EQ(burner->BurnISOImage(image), BurnStart::Started);
+  ExpectEnds(slots, fails, names);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    if (!cases[i].fails) ExpectRecorded(folders[i], image);
+  }
+}
+
+// Nothing reaches the drive for an image that is missing, empty or no file: no event follows,
+// and the disc is as it was.
+TEST_F(Burn, AnImageThatHoldsNothingIsRefusedBeforeAnyCommand) {
+  const auto folder = AddDrive("dvd+r");
+  Ends ends;
+  auto burner = Burner(0, ends);
+  const auto empty = scratch_ / "empty.iso";
+  testing::WriteBytes(empty, {});
+  const auto disc = [&] {
+    return std::pair(ReadBytes(folder / "state"), ReadBytes(folder / "user.img"));
+  };
+  const auto before = disc();
+  // Any command sent from here on would be answered busy and so leave a trace in the time.
+  Reconfigure(folder, "dvd+r", "[faults]\nbusy = 1\n");
+  std::atomic<int> sleeps{0};
+  hooked_.onSleep = [&](platform::Duration) { ++sleeps; };
+  for (const auto& path : {empty, scratch_ / "missing.iso", scratch_}) {
+    EXPECT_EQ(burner->BurnISOImage(path.string()), BurnStart::Refused) << path;
+    EXPECT_EQ(burner->ErrorNumber(), ErrorNumber::CannotOpenImage);
+    EXPECT_EQ(burner->ImageSize(), 0u);
+  }
+  EXPECT_EQ(sleeps, 0);
+  burner.reset();
+  EXPECT_EQ(ends.Count(), 0u);
+  EXPECT_EQ(disc(), before);
+}
+
+// A Cancel at each moment of a burn ends it with exactly one failed end, and a Cancel that
+// came before writing began leaves the disc blank.
+class Cancel : public Burn {
+ protected:
+  void SetUp() override {
+    Burn::SetUp();
+    drive_ = AddDrive("dvd+r");
+    image_ = MakeImage();
+    burner_ = Burner(0, ends_);
+  }
+  // Cancels on the `nth` sleep of `length`, on the thread that sleeps.
+  void CancelAtSleep(platform::Duration length, int nth) {
+    hooked_.onSleep = [this, length, nth](platform::Duration d) {
+      if (d == length && ++sleeps_ == nth) burner_->AbortOperation();
+    };
+  }
+  // One failed end, counted once the burner has let go of everything.
+  void ExpectOneFailedEnd() {
+    EXPECT_TRUE(ends_.WaitFailed());
+    EXPECT_EQ(burner_->ErrorNumber(), ErrorNumber::Aborted);
+    burner_.reset();
+    EXPECT_EQ(ends_.Count(), 1u);
+    EXPECT_EQ(ends_.statuses.front(), ComponentStatus::Idle);
+  }
+
+  std::filesystem::path drive_, image_;
+  Ends ends_;
+  std::unique_ptr<RecorderBurner> burner_;
+  std::atomic<int> sleeps_{0};
+};
+
+// The Cancel comes while the burn waits for the drive, before the cache is primed: the
+// threads that start after it must not forget it.
+TEST_F(Cancel, BeforeWritingBeganLeavesTheDiscBlank) {
+  Reconfigure(drive_, "dvd+r", "[faults]\nbusy = 1\n");
+  CancelAtSleep(kPollInterval, 1);
+  EXPECT_EQ(burner_->BurnISOImage(image_), BurnStart::AbortedBeforeWriting);
+  EXPECT_EQ(burner_->BlocksWritten(), 0u);
+  ExpectOneFailedEnd();
+  const auto recorded = ReadBytes(drive_ / "user.img");
+  EXPECT_TRUE(std::all_of(recorded.begin(), recorded.end(), [](uint8_t b) { return b == 0; }));
+}
+
+// The Cancel comes once writing is under way, with the cache primed: the writer stops, the
+// recording is closed, and the end is a failure.
+TEST_F(Cancel, WhileWritingStopsTheWriter) {
+  std::atomic<bool> asked{false};
+  std::thread canceller;
+  hooked_.onWait = [&] {
+    if (burner_->BlocksWritten() == 0 || asked.exchange(true)) return;
+    // This thread holds the queue's lock: the Cancel runs beside it, and has marked the
+    // burner before this thread goes on.
+    canceller = std::thread([&] { burner_->AbortOperation(); });
+    while (burner_->ErrorNumber() != ErrorNumber::Aborted) std::this_thread::yield();
+  };
+  EXPECT_EQ(burner_->BurnISOImage(image_), BurnStart::Started);
+  EXPECT_TRUE(ends_.WaitFailed());
+  canceller.join();
+  EXPECT_GT(burner_->BlocksWritten(), 0u);
+  EXPECT_LT(burner_->BlocksWritten(), burner_->ImageSize());
+  ExpectOneFailedEnd();
+}
+
+// A drive that answers busy to everything: the writer retries each 100 ms, and a Cancel
+// ends the retries at once.
+TEST_F(Cancel, DuringTheRetriesEndsThemAtOnce) {
+  Reconfigure(drive_, "dvd+r", "[faults]\nbusy = 100000000\n");
+  CancelAtSleep(kWriteRetryDelay, 10);
+  EXPECT_EQ(burner_->BurnISOImage(image_), BurnStart::Started);
+  ExpectOneFailedEnd();
+  EXPECT_EQ(sleeps_, 10);
+}
+
+// Without a Cancel, a drive that stays busy fails the burn after 5000 attempts.
+TEST_F(Burn, ADriveThatStaysBusyFailsAfterTheLastAttempt) {
+  const auto folder = AddDrive("dvd+r");
+  Ends ends;
+  auto burner = Burner(0, ends);
+  Reconfigure(folder, "dvd+r", "[faults]\nbusy = 100000000\n");
+  std::atomic<int> retries{0};
+  hooked_.onSleep = [&](platform::Duration d) { retries += d == kWriteRetryDelay; };
+  EXPECT_EQ(burner->BurnISOImage(MakeImage()), BurnStart::Started);
+  EXPECT_TRUE(ends.WaitFailed());
+  EXPECT_EQ(retries, kWriteAttempts - 1);
+  EXPECT_EQ(burner->ErrorNumber(), ErrorNumber::None);
+}
+
+// The image shrinks under the burn: the reader's short read stops it, and nothing but what
+// the image held reaches the disc.
+TEST_F(Burn, AnImageThatCannotBeReadWholeStopsTheBurn) {
+  const auto folder = AddDrive("dvd+r");
+  Ends ends;
+  auto burner = Burner(0, ends);
+  const auto image = MakeImage();
+  const auto original = ReadBytes(image);
+  // The cache holds 32 packets (2 MiB); when the writer begins, the reader has read at most
+  // one more.
+  constexpr uint64_t kKept = 2 * 1024 * 1024 + 300 * 1024;
+  ASSERT_GT(original.size(), kKept + kPacketSize);
+  std::atomic<bool> cut{false};
+  hooked_.onWait = [&] {
+    if (burner->ComponentStatus() == ComponentStatus::Writing && !cut.exchange(true))
+      std::filesystem::resize_file(image, kKept);
+  };
+  EXPECT_EQ(burner->BurnISOImage(image), BurnStart::Started);
+  EXPECT_TRUE(ends.WaitFailed());
+  EXPECT_EQ(burner->ErrorNumber(), ErrorNumber::ImageReadFailed);
+  EXPECT_LE(uint64_t{burner->BlocksWritten()} * kBlockSize, kKept);
+  burner.reset();
+  const auto recorded = ReadBytes(folder / "user.img");
+  const size_t written = std::min(recorded.size(), size_t{kKept});
+  EXPECT_TRUE(
+      std::equal(recorded.begin(), recorded.begin() + std::ptrdiff_t(written), original.begin()));
+  EXPECT_TRUE(std::all_of(recorded.begin() + std::ptrdiff_t(written), recorded.end(),
+                          [](uint8_t b) { return b == 0; }));
+}
+
+// The burner's own settings and its answers outside the drive list.
+TEST_F(Burn, SettingsSurviveAnEnumerationButTestWriteAndAnIdleCancelOnlyMarksTheBurner) {
+  AddDrive("dvd+r");
+  Ends ends;
+  auto burner = Burner(0, ends);
+  EXPECT_EQ(burner->DeviceCount(), 1u);
+  EXPECT_EQ(burner->GetDeviceName(1), "");
+  EXPECT_FALSE(burner->SelectDevice(1));
+  burner->SetCacheSize(1);
+  EXPECT_EQ(burner->CacheSize(), 2u);
+  burner->SetTestWrite(true);
+  burner->SetBurnProof(false);
+  burner->SetFinalizeDisc(true);
+  EXPECT_TRUE(burner->InitializeASPI(false));
+  EXPECT_FALSE(burner->TestWrite());
+  EXPECT_FALSE(burner->BurnProof());
+  EXPECT_TRUE(burner->FinalizeDisc());
+  burner->AbortOperation();
+  EXPECT_EQ(burner->ComponentStatus(), ComponentStatus::AbortRequested);
+  EXPECT_EQ(burner->ErrorNumber(), ErrorNumber::Aborted);
+  EXPECT_EQ(ends.Count(), 0u);
+  // The next burn starts afresh.
+  EXPECT_TRUE(burner->SelectDevice(0));
+  EXPECT_EQ(burner->BurnISOImage(MakeImage(100 * 1024)), BurnStart::Started);
+  EXPECT_FALSE(ends.WaitFailed());
+  EXPECT_EQ(burner->ErrorNumber(), ErrorNumber::None);
 }
 
 }  // namespace

@@ -86,7 +86,9 @@ class WriteThread {
 
  private:
   void Execute();
-  bool PrepareDrive(DeviceCommands& commands, uint8_t& sessions);
+  // Write parameters, speed and, by medium, streaming, time stamp and reserved track; the
+  // sessions already on the disc.
+  uint8_t PrepareDrive(DeviceCommands& commands);
   // One packet at `lba`, retried while the drive is busy or not ready; false on a failure.
   bool WritePacket(DeviceCommands& commands, uint32_t lba, const Packet& packet);
   // The closing sequence of the medium; false when it did not end well.
