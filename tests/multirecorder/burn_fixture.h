@@ -65,6 +65,17 @@ inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// Whether this process holds the file at `path` open.
+inline bool HeldOpen(const std::filesystem::path& path) {
+  const auto target = std::filesystem::canonical(path);
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    const auto link = std::filesystem::read_symlink(fd.path(), error);
+    if (!error && link == target) return true;
+  }
+  return false;
+}
+
 // Bytes that differ from block to block, so that a block written at the wrong place shows.
 inline std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
   std::vector<uint8_t> bytes(size);
@@ -122,10 +133,11 @@ class BurnFixture : public SimulatedRecorders {
 
   // A burner on drive `index`, with a 2 MiB cache (32 packets) so that images of a few MiB
   // wait for room while they burn.
-  std::unique_ptr<RecorderBurner> Burner(uint8_t index, Ends& ends) {
+  // With `aspi`, the drives are reached through the ASPI module.
+  std::unique_ptr<RecorderBurner> Burner(uint8_t index, Ends& ends, bool aspi = false) {
     auto burner = std::make_unique<RecorderBurner>();
     burner->SetCacheSize(2);
-    EXPECT_TRUE(burner->InitializeASPI(false));
+    EXPECT_TRUE(burner->InitializeASPI(aspi));
     EXPECT_TRUE(burner->SelectDevice(index)) << int{index};
     auto* raw = burner.get();
     burner->OnWriteDone = [&ends, raw](bool failed) { ends.Add(failed, raw->ComponentStatus()); };
@@ -139,9 +151,9 @@ class BurnFixture : public SimulatedRecorders {
     std::vector<Ends> ends;
     std::vector<std::unique_ptr<RecorderBurner>> burners;
   };
-  void Fill(Slots& slots) {
+  void Fill(Slots& slots, bool aspi = false) {
     for (uint8_t i = 0; i < slots.ends.size(); ++i)
-      slots.burners.push_back(Burner(i, slots.ends[i]));
+      slots.burners.push_back(Burner(i, slots.ends[i], aspi));
   }
   // Waits for every burner's end and lets the burners go: each ended once, idle, and failed
   // where `fails` says (`names` tell the cases apart).

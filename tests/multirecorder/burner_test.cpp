@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 #include "burn_fixture.h"
@@ -69,6 +70,25 @@ TEST_F(Burn, AnImageWhoseSizeIsNoMultipleOfTheBlockToThreeMediaAtOnce) {
   }
 }
 
+// Through the ASPI module the drives are named by their addresses, and two burns side by side
+// share its entry points.
+TEST_F(Burn, ThroughTheAspiModule) {
+  const std::vector<std::string> types = {"dvd+r", "cd-r"};
+  std::vector<std::filesystem::path> folders;
+  for (const auto& type : types) folders.push_back(AddDrive(type));
+  const auto image = MakeImage(200 * 1024);
+  Slots slots(types.size());
+  Fill(slots, true);
+  for (uint8_t i = 0; i < types.size(); ++i) {
+    const auto name = slots.burners[i]->GetDeviceName(i);
+    EXPECT_TRUE(std::regex_search(name, std::regex("^[0-9]+:[0-9]+:[0-9]+,[A-Z]: QUILLMRE ")))
+        << name;
+    EXPECT_EQ(slots.burners[i]->BurnISOImage(image), BurnStart::Started);
+  }
+  ExpectEnds(slots, {false, false}, types);
+  for (const auto& folder : folders) ExpectRecorded(folder, image);
+}
+
 // Eight recorders at once, one fault on each of five: exactly those fail, each with one end.
 // A drive that answers busy at first is waited for.
 TEST_F(Burn, EightRecordersAtOnceFailExactlyWhereTheDriveFailed) {
@@ -125,6 +145,9 @@ TEST_F(Burn, AnImageThatHoldsNothingIsRefusedBeforeAnyCommand) {
   hooked_.onSleep = [&](platform::Duration) { ++sleeps; };
   for (const auto& path : {empty, scratch_ / "missing.iso", scratch_}) {
     EXPECT_EQ(burner->BurnISOImage(path.string()), BurnStart::Refused) << path;
+    if (std::filesystem::exists(path)) {
+      EXPECT_FALSE(testing::HeldOpen(path)) << path;
+    }
     EXPECT_EQ(burner->ErrorNumber(), ErrorNumber::CannotOpenImage);
     EXPECT_EQ(burner->ImageSize(), 0u);
   }
@@ -150,9 +173,11 @@ class Cancel : public Burn {
       if (d == length && ++sleeps_ == nth) burner_->AbortOperation();
     };
   }
-  // One failed end, counted once the burner has let go of everything.
+  // One failed end, counted once the burner has let go of everything; the image is closed
+  // when the end comes.
   void ExpectOneFailedEnd() {
     EXPECT_TRUE(ends_.WaitFailed());
+    EXPECT_FALSE(testing::HeldOpen(image_));
     EXPECT_EQ(burner_->ErrorNumber(), ErrorNumber::Aborted);
     burner_.reset();
     EXPECT_EQ(ends_.Count(), 1u);
@@ -177,6 +202,29 @@ TEST_F(Cancel, BeforeWritingBeganLeavesTheDiscBlank) {
   EXPECT_TRUE(std::all_of(recorded.begin(), recorded.end(), [](uint8_t b) { return b == 0; }));
 }
 
+// The Cancel comes while the burn waits for the cache to be primed. Whether it lands before
+// the cache is full or just after, no block is written and the one end is a failure.
+TEST_F(Cancel, WhileTheCacheFillsWritesNothing) {
+  const auto caller = std::this_thread::get_id();
+  std::atomic<bool> asked{false};
+  std::thread canceller;
+  hooked_.onWait = [&] {
+    if (std::this_thread::get_id() != caller || asked.exchange(true)) return;
+    // The wait holds the queue's lock: the Cancel runs beside it, and has marked the burner
+    // before the wait goes on.
+    canceller = std::thread([&] { burner_->AbortOperation(); });
+    while (burner_->ErrorNumber() != ErrorNumber::Aborted) std::this_thread::yield();
+  };
+  const auto start = burner_->BurnISOImage(image_);
+  EXPECT_NE(start, BurnStart::Refused);
+  EXPECT_TRUE(ends_.WaitFailed());
+  canceller.join();
+  EXPECT_EQ(burner_->BlocksWritten(), 0u);
+  ExpectOneFailedEnd();
+  const auto recorded = ReadBytes(drive_ / "user.img");
+  EXPECT_TRUE(std::all_of(recorded.begin(), recorded.end(), [](uint8_t b) { return b == 0; }));
+}
+
 // The Cancel comes once writing is under way, with the cache primed: the writer stops, the
 // recording is closed, and the end is a failure.
 TEST_F(Cancel, WhileWritingStopsTheWriter) {
@@ -184,8 +232,6 @@ TEST_F(Cancel, WhileWritingStopsTheWriter) {
   std::thread canceller;
   hooked_.onWait = [&] {
     if (burner_->BlocksWritten() == 0 || asked.exchange(true)) return;
-    // This thread holds the queue's lock: the Cancel runs beside it, and has marked the
-    // burner before this thread goes on.
     canceller = std::thread([&] { burner_->AbortOperation(); });
     while (burner_->ErrorNumber() != ErrorNumber::Aborted) std::this_thread::yield();
   };
@@ -240,6 +286,7 @@ TEST_F(Burn, AnImageThatCannotBeReadWholeStopsTheBurn) {
   };
   EXPECT_EQ(burner->BurnISOImage(image), BurnStart::Started);
   EXPECT_TRUE(ends.WaitFailed());
+  EXPECT_FALSE(testing::HeldOpen(image));
   EXPECT_EQ(burner->ErrorNumber(), ErrorNumber::ImageReadFailed);
   EXPECT_LE(uint64_t{burner->BlocksWritten()} * kBlockSize, kKept);
   burner.reset();
@@ -249,6 +296,30 @@ TEST_F(Burn, AnImageThatCannotBeReadWholeStopsTheBurn) {
       std::equal(recorded.begin(), recorded.begin() + std::ptrdiff_t(written), original.begin()));
   EXPECT_TRUE(std::all_of(recorded.begin() + std::ptrdiff_t(written), recorded.end(),
                           [](uint8_t b) { return b == 0; }));
+}
+
+// The tool ejects from its end handler: by then the burn has let go of the drive. A burner
+// freed while it burns stops the burn and waits for its one end.
+TEST_F(Burn, AnEjectFromTheEndAndABurnerFreedWhileItBurns) {
+  AddDrive("dvd+r");
+  AddDrive("dvd+r");
+  const auto image = MakeImage();
+  Slots slots(2);
+  Fill(slots);
+  std::atomic<int> ejected{-1};
+  auto* first = slots.burners[0].get();
+  first->OnWriteDone = [&](bool failed) {
+    ejected = first->EjectMedium(true);
+    slots.ends[0].Add(failed, first->ComponentStatus());
+  };
+  EXPECT_EQ(first->BurnISOImage(image), BurnStart::Started);
+  EXPECT_EQ(slots.burners[1]->BurnISOImage(image), BurnStart::Started);
+  slots.burners[1].reset();
+  EXPECT_EQ(slots.ends[1].Count(), 1u);
+  EXPECT_FALSE(slots.ends[0].WaitFailed());
+  EXPECT_EQ(ejected, 1);
+  slots.burners.clear();
+  EXPECT_EQ(slots.ends[0].Count(), 1u);
 }
 
 // The burner's own settings and its answers outside the drive list.

@@ -228,14 +228,19 @@ class ScriptedAspi : public testing::SimulatedRecorders {
     ASSERT_EQ(device_.DeviceCount(), 1);
     ASSERT_TRUE(device_.SelectDeviceByIndex(0));
   }
+  void TearDown() override { Script<void (*)(bool)>("ScriptedAspiFailInquiry")(false); }
+  // An entry of the module that the test steers it by.
+  template <typename Fn>
+  Fn Script(const char* name) {
+    return reinterpret_cast<Fn>(module_->Symbol(name));
+  }
   std::vector<uint8_t> LastModeSelect() {
-    const auto module = platform::Library::Load(SCRIPTED_ASPI_MODULE);
-    const auto get =
-        reinterpret_cast<const uint8_t* (*)(size_t*)>(module->Symbol("ScriptedAspiModeSelect"));
     size_t length = 0;
-    const uint8_t* bytes = get(&length);
+    const uint8_t* bytes = Script<const uint8_t* (*)(size_t*)>("ScriptedAspiModeSelect")(&length);
     return {bytes, bytes + length};
   }
+  const std::shared_ptr<const platform::Library> module_ =
+      platform::Library::Load(SCRIPTED_ASPI_MODULE);
   ScsiDevice device_;
   DeviceCommands commands_{device_};
 };
@@ -270,6 +275,11 @@ TEST_F(ScriptedAspi, ModePagesAreFoundBehindTheBlockDescriptorsAndCopiedNoFurthe
   EXPECT_EQ(sent[18], 0x40 | 1);  // buffer-underrun-free, track at once
   EXPECT_EQ(sent[19], 4);         // no next session, data track
   EXPECT_EQ(sent[20], 8);         // mode 1
+}
+
+TEST_F(ScriptedAspi, ACommandMayTakeTwelveThousandSecondsBeforeTheTransportGivesUp) {
+  ASSERT_TRUE(commands_.SynchronizeCache(false).Done());
+  EXPECT_EQ(Script<uint32_t (*)()>("ScriptedAspiLastTimeout")(), 12'000'000u);
 }
 
 TEST_F(ScriptedAspi, DescriptorSenseIsKeptInFixedForm) {

@@ -1,8 +1,9 @@
 // An ASPI module with one scripted recorder at 0:0:0 that answers what a drive may answer but a
 // careful host must not trust: mode pages that claim more bytes than the reply holds, sense in
 // descriptor format, a drive number that names no letter, a disc without sessions; and it knows
-// neither profiles nor the ATIP. It keeps the last MODE SELECT it was
-// sent, for the test to read.
+// neither profiles nor the ATIP. It keeps the last MODE SELECT it was sent and the time-out
+// of the last command, for the test to read; on the test's word it stops answering INQUIRY, or
+// leaves the next command pending and completes it later.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,10 @@ namespace {
 using namespace platform::aspi;
 
 std::vector<uint8_t> gModeSelect;
+uint32_t gLastTimeoutMs = 0;
+bool gInquiryFails = false;
+bool gLeaveNextPending = false;
+ExecuteRequest* gPending = nullptr;
 
 // A MODE SENSE (10) reply of `total` bytes: the header announces 8 bytes of block descriptor,
 // and the page after them claims 255 bytes. The mode data length says the drive holds `whole`
@@ -39,6 +44,10 @@ uint8_t Answer(ExecuteRequest& r) {
   std::vector<uint8_t> in;
   switch (r.cdb[0]) {
     case 0x12:  // INQUIRY
+      if (gInquiryFails) {
+        r.hostStatus = kHostSelectionTimeout;
+        return kStatusError;
+      }
       in.assign(64, 0);
       in[0] = 5;
       std::memcpy(in.data() + 8, "SCRIPTEDASPI RECORDER   0001", 28);
@@ -102,6 +111,12 @@ uint8_t Carry(void* request) {
     }
     case kCommandExecute: {
       auto& r = *static_cast<ExecuteRequest*>(request);
+      gLastTimeoutMs = r.timeoutMs;
+      if (gLeaveNextPending) {
+        gLeaveNextPending = false;
+        gPending = &r;
+        return r.status = kStatusPending;
+      }
       r.hostStatus = kHostOk;
       r.targetStatus = 0;
       r.status =
@@ -122,6 +137,24 @@ __attribute__((visibility("default"))) uint32_t SendASPI32Command(void* request)
 }
 __attribute__((visibility("default"))) uint32_t GetASPI32SupportInfo() {
   return uint32_t{kStatusDone} << 8 | 1;
+}
+__attribute__((visibility("default"))) uint32_t ScriptedAspiLastTimeout() { return gLastTimeoutMs; }
+__attribute__((visibility("default"))) void ScriptedAspiFailInquiry(bool fail) {
+  gInquiryFails = fail;
+}
+__attribute__((visibility("default"))) void ScriptedAspiLeaveNextPending() {
+  gLeaveNextPending = true;
+}
+// Completes the request left pending, late: its buffer filled with EEh, its sense written, its
+// event signalled.
+__attribute__((visibility("default"))) void ScriptedAspiCompleteLate() {
+  if (!gPending) return;
+  ExecuteRequest& r = *gPending;
+  gPending = nullptr;
+  std::fill_n(r.buffer, r.bufferLength, uint8_t{0xEE});
+  std::fill_n(r.sense, sizeof r.sense, uint8_t{0xEE});
+  r.status = kStatusDone;
+  if (r.flags & kFlagNotify) CompletionEvent::Signal(r.completion);
 }
 // The parameter list of the last MODE SELECT, and its length.
 __attribute__((visibility("default"))) const uint8_t* ScriptedAspiModeSelect(size_t* length) {

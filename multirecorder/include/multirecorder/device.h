@@ -27,7 +27,7 @@ inline constexpr uint8_t kPeripheralCdDvd = 5;  // SPC peripheral device type: M
 // The small commands' reply buffer. A full 64 KiB transfer fits (the zero block of an erase).
 inline constexpr size_t kTransferBufferSize = platform::scsi::kMaxTransfer;
 // A command may take this long before the transport gives up on it (a format, a close).
-inline constexpr std::chrono::milliseconds kCommandTimeout = std::chrono::hours(1);
+inline constexpr std::chrono::milliseconds kCommandTimeout = std::chrono::seconds(12'000);
 
 #pragma pack(push, 1)
 // SPC 4.5.3: fixed-format sense data, as far as callers read it. Descriptor sense from the
