@@ -188,42 +188,69 @@ CommandResult ResultOf(uint32_t status, const aspi::ExecuteRequest& request) {
           FixedSense({request.sense, senseBytes})};
 }
 
+// One execute request and all that the layer may touch while it carries it out: the block,
+// the data (the layer moves it into and out of this copy, never the caller's buffer) and the
+// completion event.
+struct AspiRequest {
+  aspi::ExecuteRequest block{};
+  std::vector<uint8_t> data;
+  aspi::CompletionEvent done;
+};
+
+// A request that the layer still holds when its time is up stays whole for the life of the
+// process: a late completion writes only into memory of its own.
+void Abandon(std::unique_ptr<AspiRequest> request) {
+  static std::mutex mutex;
+  static auto* const abandoned =
+      std::make_unique<std::vector<std::unique_ptr<AspiRequest>>>().release();
+  std::lock_guard guard(mutex);
+  abandoned->push_back(std::move(request));
+}
+
 // One command to the unit at `to` through the layer's execute request. The layer completes a
 // request before it returns; one that it leaves pending is waited for as long as the command
-// may take, and counts as never delivered when it does not complete by then.
+// may take, and counts as never delivered when it does not complete by then: its data is
+// never handed back.
 CommandResult SendAspi(aspi::ExecuteFn send, AspiAddress to, const scsi::Command& command) {
-  // On the heap: a block that the layer still holds after the wait is left to it.
-  auto request = std::make_unique<aspi::ExecuteRequest>();
-  request->command = aspi::kCommandExecute;
-  request->hostAdapter = to.adapter;
-  request->target = to.target;
-  request->lun = to.unit;
+  auto request = std::make_unique<AspiRequest>();
+  auto& block = request->block;
+  block.command = aspi::kCommandExecute;
+  block.hostAdapter = to.adapter;
+  block.target = to.target;
+  block.lun = to.unit;
   if (!command.data.empty()) {
-    request->flags = command.direction == scsi::Direction::In    ? aspi::kFlagDataIn
-                     : command.direction == scsi::Direction::Out ? aspi::kFlagDataOut
-                                                                 : 0;
+    block.flags = command.direction == scsi::Direction::In    ? aspi::kFlagDataIn
+                  : command.direction == scsi::Direction::Out ? aspi::kFlagDataOut
+                                                              : 0;
   }
   const auto timeout = std::clamp<int64_t>(command.timeout.count(), 1, UINT32_MAX);
-  request->timeoutMs = static_cast<uint32_t>(timeout);
-  request->bufferLength = static_cast<uint32_t>(std::min<size_t>(command.data.size(), UINT32_MAX));
-  request->buffer = command.data.data();
-  request->senseLength = aspi::kSenseAreaSize;
-  request->cdbLength = std::min<uint8_t>(command.cdbLength, sizeof request->cdb);
-  std::copy_n(command.cdb.begin(), request->cdbLength, request->cdb);
-  aspi::CompletionEvent done;
-  if (done.Valid()) {
-    request->flags |= aspi::kFlagNotify;
-    request->completion = done.Handle();
+  block.timeoutMs = static_cast<uint32_t>(timeout);
+  if (command.direction == scsi::Direction::Out) {
+    request->data.assign(command.data.begin(), command.data.end());
+  } else {
+    request->data.resize(command.data.size());
   }
-  uint32_t status = send(request.get());
+  block.bufferLength = static_cast<uint32_t>(std::min<size_t>(request->data.size(), UINT32_MAX));
+  block.buffer = request->data.data();
+  block.senseLength = aspi::kSenseAreaSize;
+  block.cdbLength = std::min<uint8_t>(command.cdbLength, sizeof block.cdb);
+  std::copy_n(command.cdb.begin(), block.cdbLength, block.cdb);
+  if (request->done.Valid()) {
+    block.flags |= aspi::kFlagNotify;
+    block.completion = request->done.Handle();
+  }
+  uint32_t status = send(&block);
   if (status == aspi::kStatusPending) {
-    if (!done.Valid() || !done.Wait(std::chrono::milliseconds(timeout))) {
-      (void)request.release();  // the layer may still write it
+    if (!request->done.Valid() || !request->done.Wait(std::chrono::milliseconds(timeout))) {
+      Abandon(std::move(request));
       return {};
     }
-    status = request->status;
+    status = block.status;
   }
-  return ResultOf(status, *request);
+  if (command.direction == scsi::Direction::In) {
+    std::copy(request->data.begin(), request->data.end(), command.data.begin());
+  }
+  return ResultOf(status, block);
 }
 
 // The letter of the system's drive at an address, '?' when none is there.
@@ -299,10 +326,12 @@ bool ScsiDevice::EnumerateDevices(bool noInternalAspi, const std::string& aspiLi
   usingSpti_ = false;
   sendAspiCommand_ = nullptr;
   aspi_.reset();
-  // What was read from the last drive goes; the settings stay, but for the test write, which
-  // each burn asks for anew.
+  // What was read from the last drive goes, and so do the settings of the last job; only
+  // buffer-underrun protection and the finalizing of the disc stay.
   medium = Medium::Unknown;
   testWrite = false;
+  quickErase = false;
+  writeSpeed = readSpeed = 0;
   maxReadSpeed = curReadSpeed = maxWriteSpeed = curWriteSpeed = 0;
   deviceBufferSize = deviceBufferPosition = 0;
   // From here the handle stays open between commands.
@@ -336,16 +365,16 @@ bool ScsiDevice::SelectDeviceByIndex(uint8_t index) {
   selected_ = index;
   std::array<uint8_t, 256> inquiry{};
   DeviceCommands commands(*this);
-  if (!RetryingBusy([&] { return commands.Inquiry(inquiry); }).Done()) {
-    selected_.reset();
-    CloseDevice();
-    return false;
+  const bool identified = RetryingBusy([&] { return commands.Inquiry(inquiry); }).Done();
+  if (identified) {
+    const auto id = Identify(inquiry);
+    vendor_ = id.vendor;
+    productId_ = id.product;
   }
-  const auto id = Identify(inquiry);
-  vendor_ = id.vendor;
-  productId_ = id.product;
+  // A drive that does not identify stays the one commands go to, and its speeds are asked all
+  // the same.
   commands.ReadCapabilities();
-  return true;
+  return identified;
 }
 
 CommandResult ScsiDevice::ExecSCSICommand(const platform::scsi::Command& command) {
@@ -363,8 +392,20 @@ CommandResult ScsiDevice::ExecSCSICommand(const platform::scsi::Command& command
 }
 
 CommandResult ScsiDevice::ExecPassThrough(const platform::scsi::Command& command) {
-  if (!handle_) handle_ = scsi::Open(devices_[*selected_].drive);
+  if (lockRefused_) return {};
+  if (!handle_) {
+    handle_ = scsi::Open(devices_[*selected_].drive);
+    locked_ = false;
+  }
   if (!handle_) return {};
+  if (job_ && !locked_) {
+    if (!handle_->LockExclusive()) {
+      handle_.reset();
+      lockRefused_ = true;
+      return {};
+    }
+    locked_ = true;
+  }
   const auto reply = handle_->Execute(command);
   // A drive that went away is opened afresh by the next command.
   if (closeFh_ || reply.transport == scsi::Reply::Transport::SystemError) handle_.reset();
@@ -376,7 +417,21 @@ CommandResult ScsiDevice::ExecAspi(const platform::scsi::Command& command) {
   return SendAspi(sendAspiCommand_, {entry.adapter, entry.target, entry.unit}, command);
 }
 
-void ScsiDevice::CloseDevice() { handle_.reset(); }
+void ScsiDevice::CloseDevice() {
+  handle_.reset();
+  job_ = locked_ = lockRefused_ = false;
+}
+
+void ScsiDevice::SetCloseAfterEachCommand(bool close) {
+  closeFh_ = close;
+  if (!close) {
+    job_ = true;
+    return;
+  }
+  // The job is over: the drive is free for others.
+  if (handle_ && locked_) handle_->UnlockExclusive();
+  job_ = locked_ = lockRefused_ = false;
+}
 
 const DeviceEntry* ScsiDevice::Entry(uint8_t index) const {
   return index < devices_.size() ? &devices_[index] : nullptr;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "burn_fixture.h"
+#include "multirecorder/commands.h"
 #include "multirecorder/image_writer.h"
 
 namespace multirecorder {
@@ -320,6 +321,12 @@ TEST_F(Burn, AnEjectFromTheEndAndABurnerFreedWhileItBurns) {
   EXPECT_EQ(ejected, 1);
   slots.burners.clear();
   EXPECT_EQ(slots.ends[0].Count(), 1u);
+  // The drive keeps its tray open for the rest of the process: it is closed again, so that
+  // a repeated run finds the disc in.
+  ScsiDevice device;
+  ASSERT_TRUE(device.EnumerateDevices(false, ""));
+  ASSERT_TRUE(device.SelectDeviceByIndex(0));
+  EXPECT_TRUE(DeviceCommands(device).StartStopUnit(false, true).Done());
 }
 
 // The burner's own settings and its answers outside the drive list.

@@ -17,6 +17,17 @@ std::vector<uint8_t> Bytes(const Cdb& cdb) {
 
 TEST(CommandBlocks, AreLaidOutByteForByte) {
   using V = std::vector<uint8_t>;
+  EXPECT_EQ(Bytes(cdb::TestUnitReady()), (V{0x00, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Bytes(cdb::RezeroUnit()), (V{0x01, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Bytes(cdb::FormatUnit(0x11)), (V{0x04, 0x11, 0, 0, 0, 0}));
+  EXPECT_EQ(Bytes(cdb::AllowMediumRemoval()), (V{0x1E, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Bytes(cdb::GetConfiguration(0x0107, 114)),
+            (V{0x46, 0x02, 0x01, 0x07, 0, 0, 0, 0, 114, 0}));
+  EXPECT_EQ(Bytes(cdb::ReadDiscInformation(0x0140)), (V{0x51, 0, 0, 0, 0, 0, 0, 0x01, 0x40, 0}));
+  EXPECT_EQ(Bytes(cdb::ModeSelect10(0x013A)), (V{0x55, 0x10, 0, 0, 0, 0, 0, 0x01, 0x3A, 0}));
+  EXPECT_EQ(Bytes(cdb::ModeSense10(0x05, false, 512)), (V{0x5A, 0, 0x05, 0, 0, 0, 0, 2, 0, 0}));
+  EXPECT_EQ(Bytes(cdb::Blank(false)), (V{0xA1, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Bytes(cdb::CloseTrackSession(true, 1, 0x0102)), (V{0x5B, 1, 1, 0, 1, 2, 0, 0, 0, 0}));
   EXPECT_EQ(Bytes(cdb::Write10(0x00012345, 32)), (V{0x2A, 0, 0x00, 0x01, 0x23, 0x45, 0, 0, 32, 0}));
   EXPECT_EQ(Bytes(cdb::Inquiry()), (V{0x12, 0, 0, 0, 64, 0}));
   EXPECT_EQ(Bytes(cdb::StartStopUnit(true, false)), (V{0x1B, 1, 0, 0, 0x02, 0}));
@@ -120,6 +131,42 @@ TEST(WriteParameters, ShapeThePageByMedium) {
             sizeof(ModePage05) - 2);
 }
 
+TEST(WriteParameters, WriteTypeTrackModeLinkAndPacketsOfEachDvd) {
+  // Buffer-underrun protection asked for and offered, no test write.
+  const struct {
+    Medium medium;
+    bool multisession;
+    uint8_t writeType, trackMode, linkSize;  // bytes 2, 3 and 5
+    uint32_t packetSize;
+  } cases[] = {
+      // The bare DVD-RW is incremental with neither packets nor a link size.
+      {Medium::DvdRw, false, 0x40, 0x05, 0, 0},
+      {Medium::DvdRw, true, 0x40, 0xC5, 0, 0},
+      // Both recording modes of a DVD-RW: packets of 16 (not fixed), link 16, a next session.
+      {Medium::DvdRwSequential, false, 0x60, 0xC5, 16, 16},
+      {Medium::DvdRwRestrictedOverwrite, false, 0x60, 0xC5, 16, 16},
+      {Medium::DvdR, false, 0x60, 0xE5, 16, 16},
+      // DVD+RW: session at once, link 16, no packets.
+      {Medium::DvdPlusRw, false, 0x62, 0x04, 16, 0},
+      {Medium::DvdPlusRw, true, 0x62, 0xC4, 16, 0},
+      // DVD+R: link 16 and fixed packets of 16 only when a further session follows.
+      {Medium::DvdPlusR, true, 0x62, 0xE4, 16, 16},
+      {Medium::DvdPlusR, false, 0x62, 0x04, 0, 0},
+      // DVD+R DL: link size 0 but valid, no packets.
+      {Medium::DvdPlusRDualLayer, false, 0x62, 0x04, 0, 0},
+      {Medium::DvdPlusRDualLayer, true, 0x62, 0xC4, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const auto page = BuildWriteParameters(false, true, true, c.multisession, c.medium, 0x32);
+    const auto medium = static_cast<int>(c.medium);
+    EXPECT_EQ(page.writeType, c.writeType) << medium << " " << c.multisession;
+    EXPECT_EQ(page.trackMode, c.trackMode) << medium << " " << c.multisession;
+    EXPECT_EQ(page.linkSize, c.linkSize) << medium << " " << c.multisession;
+    EXPECT_EQ(page.packetSize.value(), c.packetSize) << medium << " " << c.multisession;
+    EXPECT_EQ(page.dataBlockType, 8) << medium;
+  }
+}
+
 TEST(MediumFromAtip, ReadsTheDiscTypeBits) {
   EXPECT_EQ(MediumFromAtip(0x00), Medium::CdRom);
   EXPECT_EQ(MediumFromAtip(0x80), Medium::CdR);
@@ -216,6 +263,9 @@ TEST_F(OnRecorder, WriteParametersReachTheDriveShapedByMedium) {
       {"cd-r", Medium::CdR, false, false, 1, 4, false},
       {"dvd+r", Medium::DvdPlusR, false, false, 2, 4, false},
       {"dvd-r", Medium::DvdR, false, false, 0, 5, true},
+      {"dvd+rw", Medium::DvdPlusRw, false, false, 2, 4, false},
+      {"dvd+r-dl", Medium::DvdPlusRDualLayer, false, false, 2, 4, false},
+      {"dvd-rw", Medium::DvdRwSequential, false, false, 0, 5, false},
   };
   for (const auto& c : cases) {
     ScsiDevice device;

@@ -53,8 +53,6 @@ TEST(ScsiDevice, HasNoDriveBeforeAnEnumeration) {
   EXPECT_EQ(device.DeviceCount(), 0);
   EXPECT_EQ(device.Entry(0), nullptr);
   EXPECT_FALSE(device.Selected());
-  // A whole 64 KiB transfer fits the record's buffer.
-  EXPECT_EQ(device.TransferBuffer().size(), platform::scsi::kMaxTransfer);
 }
 
 using Recorders = testing::SimulatedRecorders;
@@ -119,7 +117,7 @@ TEST_F(Recorders, SelectionReadsTheIdentificationAndTheSpeeds) {
   EXPECT_FALSE(device.Selected());
 }
 
-TEST_F(Recorders, AnEnumerationForgetsTheDriveButKeepsTheSettings) {
+TEST_F(Recorders, AnEnumerationForgetsTheDriveAndTheJobsSettingsButKeepsTwo) {
   AddDrive("dvd+r");
   ScsiDevice device;
   ASSERT_TRUE(device.EnumerateDevices(false, ""));
@@ -127,8 +125,9 @@ TEST_F(Recorders, AnEnumerationForgetsTheDriveButKeepsTheSettings) {
   device.medium = Medium::DvdPlusR;
   device.burnProof = false;
   device.finalizeDisc = true;
-  device.quickErase = false;
+  device.quickErase = true;
   device.writeSpeed = 4;
+  device.readSpeed = 8;
   device.testWrite = true;
   ASSERT_TRUE(device.EnumerateDevices(false, ""));
   EXPECT_FALSE(device.Selected());
@@ -138,8 +137,36 @@ TEST_F(Recorders, AnEnumerationForgetsTheDriveButKeepsTheSettings) {
   EXPECT_FALSE(device.burnProof);
   EXPECT_TRUE(device.finalizeDisc);
   EXPECT_FALSE(device.quickErase);
-  EXPECT_EQ(device.writeSpeed, 4);
-  EXPECT_FALSE(device.testWrite);  // asked for by each burn
+  EXPECT_EQ(device.writeSpeed, 0);
+  EXPECT_EQ(device.readSpeed, 0);
+  EXPECT_FALSE(device.testWrite);
+}
+
+TEST_F(Recorders, AJobHasTheDriveToItselfAndAnotherJobOnItGoesNowhere) {
+  AddDrive("dvd+r");
+  ScsiDevice first, second;
+  for (auto* device : {&first, &second}) {
+    ASSERT_TRUE(device->EnumerateDevices(false, ""));
+    ASSERT_TRUE(device->SelectDeviceByIndex(0));
+  }
+  first.SetCloseAfterEachCommand(false);
+  EXPECT_TRUE(DeviceCommands(first).TestUnitReady().Done());
+  second.SetCloseAfterEachCommand(false);
+  EXPECT_EQ(DeviceCommands(second).TestUnitReady().outcome, CommandResult::Outcome::NotDelivered);
+  // Once refused, the whole job is, even when the drive comes free while it runs.
+  first.CloseDevice();
+  EXPECT_EQ(DeviceCommands(second).TestUnitReady().outcome, CommandResult::Outcome::NotDelivered);
+  // The next job of the second has the drive, and now the first's goes nowhere.
+  second.CloseDevice();
+  second.SetCloseAfterEachCommand(false);
+  EXPECT_TRUE(DeviceCommands(second).TestUnitReady().Done());
+  first.SetCloseAfterEachCommand(false);
+  EXPECT_EQ(DeviceCommands(first).TestUnitReady().outcome, CommandResult::Outcome::NotDelivered);
+  // A job that goes back to closing the handle after each command lets the drive go.
+  second.SetCloseAfterEachCommand(true);
+  first.CloseDevice();
+  first.SetCloseAfterEachCommand(false);
+  EXPECT_TRUE(DeviceCommands(first).TestUnitReady().Done());
 }
 
 TEST_F(Recorders, ADriveThatAnswersBusyAtFirstIsListedAndSelectedAllTheSame) {
@@ -174,11 +201,39 @@ TEST_F(Recorders, AFailedCommandKeepsTheDrivesSenseAndAnUndeliverableOneIsNotIts
   EXPECT_FALSE(refused.NotReady());
   // The sense of the last answer is what the record keeps: a good command clears it, while
   // the error code stays until another drive error replaces it.
+  std::array<uint8_t, kInquiryLength> inquiry{};
+  ASSERT_TRUE(commands.Inquiry(inquiry).Done());
+  EXPECT_EQ(device.LastSense().additionalSenseCode, 0);
+  EXPECT_EQ(device.DeviceError() >> 8, 0x3A);
+  // A new enumeration forgets both.
   AddDrive("dvd+r");
   ASSERT_TRUE(device.EnumerateDevices(false, ""));
+  EXPECT_EQ(device.DeviceError(), 0);
   ASSERT_TRUE(device.SelectDeviceByIndex(1));
   EXPECT_TRUE(commands.TestUnitReady().Done());
   EXPECT_EQ(device.LastSense().additionalSenseCode, 0);
+}
+
+TEST_F(Recorders, TheRecordsOwnBufferCarriesAWholeTransfer) {
+  const auto folder = AddDrive("dvd+r");
+  ScsiDevice device;
+  ASSERT_TRUE(device.EnumerateDevices(false, ""));
+  ASSERT_TRUE(device.SelectDeviceByIndex(0));
+  DeviceCommands commands(device);
+  ASSERT_EQ(commands.GetMedium(), Medium::DvdPlusR);
+  ASSERT_TRUE(commands.SetWriteParameters(false, true, false, Medium::DvdPlusR).Done());
+  // 32 blocks of 2048 bytes, the largest transfer there is, from the buffer of the record.
+  const auto buffer = device.TransferBuffer();
+  for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>(i * 13 + i / 2048);
+  const std::vector<uint8_t> sent(buffer.begin(), buffer.end());
+  ASSERT_EQ(sent.size(), 32u * 2048u);
+  ASSERT_TRUE(commands.Write10(0, 32, buffer).Done());
+  ASSERT_TRUE(commands.SynchronizeCache(false).Done());
+  device.CloseDevice();
+  std::ifstream image(folder / "user.img", std::ios::binary);
+  std::vector<uint8_t> recorded(sent.size());
+  image.read(reinterpret_cast<char*>(recorded.data()), std::streamsize(recorded.size()));
+  EXPECT_EQ(recorded, sent);
 }
 
 TEST_F(Recorders, TheAspiPathListsTheUnitsByAddressAndCarriesDataBothWays) {
@@ -280,6 +335,29 @@ TEST_F(ScriptedAspi, ModePagesAreFoundBehindTheBlockDescriptorsAndCopiedNoFurthe
 TEST_F(ScriptedAspi, ACommandMayTakeTwelveThousandSecondsBeforeTheTransportGivesUp) {
   ASSERT_TRUE(commands_.SynchronizeCache(false).Done());
   EXPECT_EQ(Script<uint32_t (*)()>("ScriptedAspiLastTimeout")(), 12'000'000u);
+}
+
+TEST_F(ScriptedAspi, ADriveThatDoesNotIdentifyStaysSelectedWithItsSpeedsRead) {
+  Script<void (*)(bool)>("ScriptedAspiFailInquiry")(true);
+  device_.maxWriteSpeed = 0;
+  EXPECT_FALSE(device_.SelectDeviceByIndex(0));
+  EXPECT_TRUE(device_.Selected());
+  EXPECT_TRUE(device_.Vendor().empty());
+  EXPECT_TRUE(device_.ProductId().empty());
+  EXPECT_EQ(device_.maxWriteSpeed, 5540);
+  EXPECT_TRUE(commands_.SynchronizeCache(false).Done());
+}
+
+TEST_F(ScriptedAspi, ACommandLeftPendingPastItsTimeIsNotDeliveredAndItsLateEndTouchesNoBuffer) {
+  Script<void (*)()>("ScriptedAspiLeaveNextPending")();
+  std::vector<uint8_t> reply(kInquiryLength, 0x11);
+  EXPECT_EQ(commands_.Inquiry(reply).outcome, CommandResult::Outcome::NotDelivered);
+  // The layer completes it after all: into the abandoned request's own memory alone.
+  Script<void (*)()>("ScriptedAspiCompleteLate")();
+  EXPECT_EQ(reply, std::vector<uint8_t>(kInquiryLength, 0x11));
+  // The drive's next answer is its own.
+  EXPECT_TRUE(commands_.Inquiry(reply).Done());
+  EXPECT_EQ(reply[0], kPeripheralCdDvd);
 }
 
 TEST_F(ScriptedAspi, DescriptorSenseIsKeptInFixedForm) {

@@ -63,10 +63,10 @@ class RecorderBurner {
   bool EjectMedium(bool immediate);
   // Starts the erase thread and returns; the end comes as OnEraseDone.
   bool Blankora(bool quick);
-  // Opens the image, refuses one that holds no data, detects the medium, clears the stop
-  // request and the verdict, then starts the cache thread and waits, honouring a stop, until
-  // the cache is primed; then starts the write thread. Blocks the caller while the cache
-  // fills.
+  // Opens the image and refuses one that holds no data (or is no plain file), clears the stop
+  // request and the verdict, waits for a drive that is still busy or becoming ready, detects
+  // the medium, then starts the cache thread and waits, honouring a stop, until the cache is
+  // primed; then starts the write thread. Blocks the caller while the cache fills.
   BurnStart BurnISOImage(const std::string& fileName);
   // Asks the burn in hand to stop and returns at once; the end comes as OnWriteDone, a
   // failure. An erase runs to its end.

@@ -99,22 +99,25 @@ class ScsiDevice {
 
   // Lists the drives (platform::scsi::ListDrives, so simulated drives count) unless
   // `noInternalAspi`; with none found, or with `noInternalAspi`, through the ASPI module
-  // (`aspiLibrary`, platform::aspi::kModule when empty). Forgets the selection; keeps the
-  // burner's settings. False when the ASPI path was needed and the module is missing,
-  // incomplete or reports no support. At most kMaxDevices entries.
+  // (`aspiLibrary`, platform::aspi::kModule when empty). Forgets the selection and all that
+  // was read or set, but for burnProof and finalizeDisc. False when the ASPI path was needed and
+  // the module is missing, incomplete or reports no support. At most kMaxDevices entries.
   bool EnumerateDevices(bool noInternalAspi, const std::string& aspiLibrary);
   // Makes entry `index` the drive that commands go to and reads its identification and
-  // capabilities. False, with no drive selected, when `index` is not below DeviceCount() or
-  // the drive does not answer INQUIRY.
+  // capabilities. False, with no drive selected, when `index` is not below DeviceCount(). A
+  // drive that does not answer INQUIRY stays selected, without vendor and product, and its
+  // capabilities are read all the same; the result is then false.
   bool SelectDeviceByIndex(uint8_t index);
   // Runs one command on the selected drive. Without a transport or a selection it is not
   // delivered. Keeps the sense of a failed command in LastSense().
   CommandResult ExecSCSICommand(const platform::scsi::Command& command);
-  // Closes the pass-through handle of the selected drive.
+  // Closes the pass-through handle of the selected drive, and ends the job, if one is in hand.
   void CloseDevice();
-  // Whether the handle stays open between commands (during a burn or an erase) or is closed
-  // after each.
-  void SetCloseAfterEachCommand(bool close) { closeFh_ = close; }
+  // Whether the handle is closed after each command, or stays open between commands for a
+  // job (a burn or an erase) until CloseDevice. A job has the drive to itself: its pass-through
+  // handle takes the drive's exclusive lock, and when another holds the drive, every command
+  // of the job is not delivered.
+  void SetCloseAfterEachCommand(bool close);
 
   uint8_t DeviceCount() const { return static_cast<uint8_t>(devices_.size()); }
   const DeviceEntry* Entry(uint8_t index) const;
@@ -129,7 +132,8 @@ class ScsiDevice {
   std::span<uint8_t> TransferBuffer() { return tmpBuffer_; }
 
   Medium medium = Medium::Unknown;  // as last detected
-  // Settings that survive an enumeration, except testWrite (see RecorderBurner).
+  // The burner's settings; an enumeration keeps burnProof and finalizeDisc, and clears the
+  // others.
   bool burnProof = true;
   bool testWrite = false;
   bool finalizeDisc = false;
@@ -153,6 +157,9 @@ class ScsiDevice {
   std::shared_ptr<const platform::Library> aspi_;
   platform::aspi::ExecuteFn sendAspiCommand_ = nullptr;
   bool closeFh_ = true;
+  bool job_ = false;          // the handle is held for a job, under the exclusive lock
+  bool locked_ = false;       // the open handle holds the lock
+  bool lockRefused_ = false;  // another holds the drive: the job's commands go nowhere
   bool usingSpti_ = false;
   bool transportReady_ = false;
   std::string vendor_, productId_;
