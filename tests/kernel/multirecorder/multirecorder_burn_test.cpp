@@ -100,7 +100,11 @@ class Mount {
   bool mounted_ = false;
 };
 
-TEST(KernelMultiRecorder, AReadOnlyDriveFailsAtOnceWhileTheRecorderBurnsAMountableDisc) {
+// Through the system's own access, and through the ASPI module.
+class KernelMultiRecorder : public ::testing::TestWithParam<bool> {};
+
+TEST_P(KernelMultiRecorder, AReadOnlyDriveFailsAtOnceWhileTheRecorderBurnsAMountableDisc) {
+  const bool aspi = GetParam();
   ASSERT_EQ(std::getenv("QUILLMERE_DRIVES"), nullptr) << "simulated drives would hide the guest's";
   // The guest's memory file system: the machine's files are read-only there.
   const fs::path scratch = "/run/multirecorder";
@@ -124,13 +128,16 @@ TEST(KernelMultiRecorder, AReadOnlyDriveFailsAtOnceWhileTheRecorderBurnsAMountab
   Ends readOnlyEnds, recorderEnds;  // outlive the burners, which call them
   {
     RecorderBurner readOnly, recorder;
-    ASSERT_TRUE(readOnly.InitializeASPI(false));
-    ASSERT_TRUE(recorder.InitializeASPI(false));
+    ASSERT_TRUE(readOnly.InitializeASPI(aspi));
+    ASSERT_TRUE(recorder.InitializeASPI(aspi));
     ASSERT_EQ(readOnly.DeviceCount(), 2u) << "the guest has a CD-ROM drive and a recorder";
     ASSERT_TRUE(readOnly.SelectDevice(0));
     ASSERT_TRUE(recorder.SelectDevice(1));
-    EXPECT_EQ(readOnly.GetDeviceName(0).substr(0, 3), "D: ");
-    EXPECT_EQ(recorder.GetDeviceName(1).substr(0, 3), "E: ");
+    // On the ASPI path the adapter's address comes first: "h:t:l,D: ...".
+    EXPECT_NE(readOnly.GetDeviceName(0).find(aspi ? ",D: " : "D: "), std::string::npos)
+        << readOnly.GetDeviceName(0);
+    EXPECT_NE(recorder.GetDeviceName(1).find(aspi ? ",E: " : "E: "), std::string::npos)
+        << recorder.GetDeviceName(1);
     readOnlyEnds.Attach(readOnly);
     recorderEnds.Attach(recorder);
 
@@ -210,5 +217,8 @@ TEST(KernelMultiRecorder, AReadOnlyDriveFailsAtOnceWhileTheRecorderBurnsAMountab
     EXPECT_TRUE(it->second == bytes);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, KernelMultiRecorder, ::testing::Bool(),
+                         [](const auto& way) { return way.param ? "Aspi" : "PassThrough"; });
 
 }  // namespace
