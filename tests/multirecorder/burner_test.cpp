@@ -268,6 +268,19 @@ TEST_F(Burn, ADriveThatStaysBusyFailsAfterTheLastAttempt) {
   EXPECT_EQ(burner->ErrorNumber(), ErrorNumber::None);
 }
 
+// A drive that never finishes closing the recording fails the burn once its poll's deadline
+// has passed on the clock, instead of holding the burner for ever.
+TEST_F(Burn, ADriveThatNeverBecomesReadyFailsAtThePollsDeadline) {
+  AddDrive("cd-r", "[speed]\noperation_ms = 600000\n");
+  Ends ends;
+  auto burner = Burner(0, ends);
+  std::atomic<int> polls{0};
+  hooked_.onSleep = [&](platform::Duration d) { polls += d == kPollInterval; };
+  EXPECT_EQ(burner->BurnISOImage(MakeImage(100 * 1024)), BurnStart::Started);
+  EXPECT_TRUE(ends.WaitFailed());
+  EXPECT_GE(polls, kPollDeadline / kPollInterval - 1);
+}
+
 // The image shrinks under the burn: the reader's short read stops it, and nothing but what
 // the image held reaches the disc.
 TEST_F(Burn, AnImageThatCannotBeReadWholeStopsTheBurn) {
