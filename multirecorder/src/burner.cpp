@@ -1,5 +1,8 @@
 #include "multirecorder/burner.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "multirecorder/commands.h"
 #include "multirecorder/erase_thread.h"
 #include "multirecorder/image_writer.h"
@@ -20,16 +23,42 @@ RecorderBurner::~RecorderBurner() {
     }
   }
   ReapJob();
+  // What is still kept aside is the calling thread itself: freed from its own end event, the
+  // burner would leave its thread with no one to join it.
+  if (endedWriter_ || endedEraser_) {
+    std::fputs(
+        "RecorderBurner freed from inside its own end event: its job thread cannot be "
+        "joined\n",
+        stderr);
+    std::abort();
+  }
   std::lock_guard drive(deviceMutex_);  // an eject in progress
   device_.CloseDevice();
 }
 
+namespace {
+
+// Joins a job thread, unless the caller runs on it (its end event): that one goes to `aside`,
+// whose earlier thread, another one, has been joined already.
+template <typename JobThread>
+void JoinOrSetAside(std::unique_ptr<JobThread>& thread, std::unique_ptr<JobThread>& aside) {
+  if (aside && !aside->IsCurrentThread()) aside.reset();  // joins
+  if (!thread) return;
+  if (thread->IsCurrentThread()) {
+    aside = std::move(thread);
+  } else {
+    thread->Join();
+  }
+}
+
+}  // namespace
+
 void RecorderBurner::ReapJob() {
   // The writer joins the reader before it reports; the reader alone is left only by a burn
   // stopped before writing, which joined it already.
-  if (writeThread_) writeThread_->Join();
+  JoinOrSetAside(writeThread_, endedWriter_);
+  JoinOrSetAside(eraseThread_, endedEraser_);
   if (cacheThread_) cacheThread_->Join();
-  if (eraseThread_) eraseThread_->Join();
   std::lock_guard job(jobMutex_);
   writeThread_.reset();
   cacheThread_.reset();
@@ -64,10 +93,7 @@ bool RecorderBurner::Blankora(bool quick) {
   state_.componentStatus = ComponentStatus::Erasing;
   device_.quickErase = quick;
   std::lock_guard job(jobMutex_);
-  eraseThread_ =
-      std::make_unique<EraseThread>(state_, device_, deviceMutex_, quick, [this](bool failed) {
-        if (OnEraseDone) OnEraseDone(failed);
-      });
+  eraseThread_ = std::make_unique<EraseThread>(state_, device_, deviceMutex_, quick, OnEraseDone);
   eraseThread_->Start();
   return true;
 }
@@ -89,6 +115,7 @@ BurnStart RecorderBurner::BurnISOImage(const std::string& fileName) {
 
   // Once, before any thread of the job runs: a stop requested from here on is kept.
   state_.BeginJob();
+  const WriteDoneEvent done = OnWriteDone;
   state_.totalImageSize = static_cast<uint32_t>(BlocksFor(*bytes));
   {
     std::lock_guard drive(deviceMutex_);
@@ -114,18 +141,17 @@ BurnStart RecorderBurner::BurnISOImage(const std::string& fileName) {
     cacheThread_->Join();
     {
       std::lock_guard drive(deviceMutex_);
+      device_.SetCloseAfterEachCommand(true);
       device_.CloseDevice();
     }
     state_.componentStatus = ComponentStatus::Idle;
-    if (OnWriteDone) OnWriteDone(true);
+    if (done) done(true);
     return BurnStart::AbortedBeforeWriting;
   }
   {
     std::lock_guard job(jobMutex_);
-    writeThread_ = std::make_unique<WriteThread>(state_, *queue_, *cacheThread_, device_,
-                                                 deviceMutex_, [this](bool failed) {
-                                                   if (OnWriteDone) OnWriteDone(failed);
-                                                 });
+    writeThread_ =
+        std::make_unique<WriteThread>(state_, *queue_, *cacheThread_, device_, deviceMutex_, done);
     writeThread_->Start();
   }
   return BurnStart::Started;

@@ -83,6 +83,7 @@ void EraseThread::Execute() {
     }
     // The drive must still answer for the disc once it is done with it.
     if (!commands.ReadDiscStatus(kDiscInformationLength).Done()) erased = false;
+    device_.SetCloseAfterEachCommand(true);
     device_.CloseDevice();
   }
   state_.componentStatus = ComponentStatus::Idle;

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/thread_priority.h"
+
 namespace multirecorder {
 
 uint32_t PacketsForCache(uint64_t cacheBytes) {
@@ -16,6 +18,11 @@ Packet MakePacket(std::span<const uint8_t> chunk) {
   packet.data.assign(BlocksFor(chunk.size()) * kBlockSize, 0);
   std::copy(chunk.begin(), chunk.end(), packet.data.begin());
   return packet;
+}
+
+bool RecordingClosed(uint8_t lastSessionState) {
+  constexpr uint8_t kSessionEmpty = 0, kSessionComplete = 3;
+  return lastSessionState == kSessionEmpty || lastSessionState == kSessionComplete;
 }
 
 PollResult PollWhileNotReady(const std::function<CommandResult()>& command,
@@ -84,6 +91,7 @@ void CacheThread::Join() {
 }
 
 void CacheThread::Execute() {
+  platform::LowerCurrentThreadPriority();
   std::vector<uint8_t> chunk(kPacketSize);
   uint64_t remaining = imageBytes_;
   bool whole = true;
@@ -132,6 +140,7 @@ void WriteThread::Join() {
 }
 
 void WriteThread::Execute() {
+  platform::LowerCurrentThreadPriority();
   bool failed = false;
   {
     std::lock_guard drive(driveMutex_);
@@ -171,6 +180,8 @@ void WriteThread::Execute() {
       if (!failed) state_.componentStatus = ComponentStatus::Closing;
       if (!CloseRecording(commands, sessions)) failed = true;
     }
+    // Between jobs the drive is free for others.
+    device_.SetCloseAfterEachCommand(true);
     device_.CloseDevice();
   }
   // The reader stops once the queue is stopped or the image is read; it must be done with
@@ -311,12 +322,8 @@ bool WriteThread::CloseRecording(DeviceCommands& commands, uint8_t sessions) {
   commands.RezeroUnit();
   commands.TestUnitReady();
 
-  // The recording is closed when the disc's last session is no longer the incomplete one that
-  // holds the data: closed (an empty session follows) or the disc finalized.
-  constexpr uint8_t kSessionIncomplete = 1;
   const auto info = commands.ReadDiscStatus(kDiscInformationLength);
-  if (!info.Done() || commands.discInformation.LastSessionState() == kSessionIncomplete)
-    good = false;
+  if (!info.Done() || !RecordingClosed(commands.discInformation.LastSessionState())) good = false;
   return good;
 }
 

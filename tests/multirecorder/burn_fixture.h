@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -96,11 +97,19 @@ struct Ends {
     changed.notify_all();
   }
   // Waits for the first end; the burner's ends come on its threads.
-  bool WaitFailed() {
+  bool WaitFailed() { return WaitFor(1).front(); }
+  // Waits for `count` ends, and gives them all. A burner that never ends is a failure, found
+  // after minutes of the system's time (the burner runs on the fake clock): the test program
+  // stops there, as nothing of the burner could be let go.
+  std::vector<bool> WaitFor(size_t count) {
     std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return !failures.empty(); });
-    return failures.front();
+    if (!changed.wait_for(lock, kHangGuard, [&] { return failures.size() >= count; })) {
+      ADD_FAILURE() << "no end of the burner's job within minutes";
+      std::abort();
+    }
+    return failures;
   }
+  static constexpr auto kHangGuard = std::chrono::minutes(5);
   size_t Count() {
     std::lock_guard lock(mutex);
     return failures.size();

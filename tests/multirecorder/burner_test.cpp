@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <thread>
 
 #include "burn_fixture.h"
 #include "multirecorder/commands.h"
 #include "multirecorder/image_writer.h"
+#include "platform/scsi.h"
 
 namespace multirecorder {
 namespace {
@@ -26,6 +31,13 @@ TEST(CacheSize, IsBroughtIntoWhatThePacketTableHolds) {
   EXPECT_EQ(ClampCacheMiB(4096), kMaxCacheMiB);
   EXPECT_EQ(ClampCacheMiB(UINT32_MAX), kMaxCacheMiB);
   EXPECT_LE(uint64_t{kMaxCacheMiB} << 20, uint64_t{kMaxPackets} * kPacketSize);
+}
+
+// TEST UNIT READY, sent to a drive's handle directly.
+platform::scsi::Command TestUnitReadyCommand() {
+  platform::scsi::Command command;
+  command.cdbLength = 6;
+  return command;
 }
 
 class Burn : public testing::BurnFixture {
@@ -139,11 +151,18 @@ TEST_F(Burn, AnImageThatHoldsNothingIsRefusedBeforeAnyCommand) {
   const auto disc = [&] {
     return std::pair(ReadBytes(folder / "state"), ReadBytes(folder / "user.img"));
   };
+  // A burner keeps the drive open from its selection to its first job's end; after a job it
+  // opens the drive for each command. An erase the disc refuses (a DVD+R) is that job.
+  ASSERT_TRUE(burner->Blankora(true));
+  ends.WaitFor(1);
   const auto before = disc();
-  // Any command sent from here on would be answered busy and so leave a trace in the time.
-  Reconfigure(folder, "dvd+r", "[faults]\nbusy = 1\n");
-  std::atomic<int> sleeps{0};
-  hooked_.onSleep = [&](platform::Duration) { ++sleeps; };
+  // Opened afresh, the drive answers its first two commands busy, and a handle held open here
+  // keeps it as it is: a command from anyone in between would take the second busy answer.
+  Reconfigure(folder, "dvd+r", "[faults]\nbusy = 2\n");
+  auto witness = platform::scsi::Open(platform::scsi::ListDrives().at(0));
+  ASSERT_TRUE(witness);
+  const auto testUnitReady = TestUnitReadyCommand();
+  ASSERT_EQ(witness->Execute(testUnitReady).status, kStatusBusy);
   for (const auto& path : {empty, scratch_ / "missing.iso", scratch_}) {
     EXPECT_EQ(burner->BurnISOImage(path.string()), BurnStart::Refused) << path;
     if (std::filesystem::exists(path)) {
@@ -152,9 +171,10 @@ TEST_F(Burn, AnImageThatHoldsNothingIsRefusedBeforeAnyCommand) {
     EXPECT_EQ(burner->ErrorNumber(), ErrorNumber::CannotOpenImage);
     EXPECT_EQ(burner->ImageSize(), 0u);
   }
-  EXPECT_EQ(sleeps, 0);
   burner.reset();
-  EXPECT_EQ(ends.Count(), 0u);
+  EXPECT_EQ(witness->Execute(testUnitReady).status, kStatusBusy);
+  EXPECT_EQ(ends.Count(), 1u);  // the erase's
+  witness.reset();
   EXPECT_EQ(disc(), before);
 }
 
@@ -312,9 +332,21 @@ TEST_F(Burn, AnImageThatCannotBeReadWholeStopsTheBurn) {
                           [](uint8_t b) { return b == 0; }));
 }
 
+// The drive ejected by the burner is closed again when the test ends, so that a repeated
+// run finds its disc in.
+class Eject : public Burn {
+ protected:
+  void TearDown() override {
+    ScsiDevice device;
+    if (device.EnumerateDevices(false, "") && device.SelectDeviceByIndex(0))
+      DeviceCommands(device).StartStopUnit(false, true);
+    Burn::TearDown();
+  }
+};
+
 // The tool ejects from its end handler: by then the burn has let go of the drive. A burner
-// freed while it burns stops the burn and waits for its one end.
-TEST_F(Burn, AnEjectFromTheEndAndABurnerFreedWhileItBurns) {
+// freed while it burns stops the burn and waits for its one end, a failure.
+TEST_F(Eject, FromTheEndAndABurnerFreedWhileItBurns) {
   AddDrive("dvd+r");
   AddDrive("dvd+r");
   const auto image = MakeImage();
@@ -330,16 +362,186 @@ TEST_F(Burn, AnEjectFromTheEndAndABurnerFreedWhileItBurns) {
   EXPECT_EQ(slots.burners[1]->BurnISOImage(image), BurnStart::Started);
   slots.burners[1].reset();
   EXPECT_EQ(slots.ends[1].Count(), 1u);
+  EXPECT_TRUE(slots.ends[1].WaitFailed());
   EXPECT_FALSE(slots.ends[0].WaitFailed());
   EXPECT_EQ(ejected, 1);
   slots.burners.clear();
   EXPECT_EQ(slots.ends[0].Count(), 1u);
-  // The drive keeps its tray open for the rest of the process: it is closed again, so that
-  // a repeated run finds the disc in.
-  ScsiDevice device;
-  ASSERT_TRUE(device.EnumerateDevices(false, ""));
-  ASSERT_TRUE(device.SelectDeviceByIndex(0));
-  EXPECT_TRUE(DeviceCommands(device).StartStopUnit(false, true).Done());
+}
+
+// After a job, and an eject from its end as the tool does, the burner holds nothing of the
+// drive: another program opens it afresh (the drive then takes its new settings) and can
+// start a job of its own on it.
+TEST_F(Eject, TheDriveIsLetGoAfterEachJob) {
+  const auto folder = AddDrive("dvd+r");
+  Ends ends;
+  auto burner = Burner(0, ends);
+  for (const bool burn : {true, false}) {
+    SCOPED_TRACE(burn ? "burn" : "erase");
+    Ends jobEnds;
+    const auto ejectAtTheEnd = [&](bool failed) {
+      burner->EjectMedium(true);
+      jobEnds.Add(failed, burner->ComponentStatus());
+    };
+    burner->OnWriteDone = burner->OnEraseDone = ejectAtTheEnd;
+    Reconfigure(folder, "dvd+r", "");
+    if (burn) {
+      ASSERT_EQ(burner->BurnISOImage(MakeImage(100 * 1024)), BurnStart::Started);
+      EXPECT_FALSE(jobEnds.WaitFailed());
+    } else {
+      ASSERT_TRUE(burner->Blankora(true));
+      jobEnds.WaitFor(1);  // a DVD+R is not erased, but the erase ends all the same
+    }
+    // Opened afresh, the drive answers its first command busy.
+    Reconfigure(folder, "dvd+r", "[faults]\nbusy = 1\n");
+    auto fresh = platform::scsi::Open(platform::scsi::ListDrives().at(0));
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->Execute(TestUnitReadyCommand()).status, kStatusBusy);
+    ScsiDevice other;
+    ASSERT_TRUE(other.EnumerateDevices(false, ""));
+    ASSERT_TRUE(other.SelectDeviceByIndex(0));
+    other.SetCloseAfterEachCommand(false);
+    // The job's first command takes the drive for it; it closes the tray the eject opened.
+    EXPECT_TRUE(DeviceCommands(other).StartStopUnit(false, true).Done());
+    other.CloseDevice();
+  }
+}
+
+// The next job may start from the end of the last: a burn whose end starts an erase, whose
+// end starts a burn again. The threads that called are joined later, by the burner.
+TEST_F(Burn, TheNextJobStartsFromTheEndEvent) {
+  const auto folder = AddDrive("dvd-rw");
+  Ends ends;
+  auto burner = Burner(0, ends);
+  const auto image = MakeImage();
+  std::atomic<int> burns{0};
+  burner->OnWriteDone = [&](bool failed) {
+    ends.Add(failed, burner->ComponentStatus());
+    if (++burns == 1) {
+      EXPECT_TRUE(burner->Blankora(true));
+    }
+  };
+  burner->OnEraseDone = [&](bool failed) {
+    ends.Add(failed, burner->ComponentStatus());
+    EXPECT_EQ(burner->BurnISOImage(image), BurnStart::Started);
+  };
+  EXPECT_EQ(burner->BurnISOImage(image), BurnStart::Started);
+  EXPECT_EQ(ends.WaitFor(3), (std::vector<bool>{false, false, false}));
+  burner.reset();
+  EXPECT_EQ(ends.Count(), 3u);
+  ExpectRecorded(folder, image);
+  EXPECT_TRUE(RecordedAndClosed(folder));
+}
+
+// A burner freed from inside its own end event cannot join the thread it is freed on: the
+// process ends, saying why, instead of failing somewhere in the thread library.
+TEST_F(Burn, ABurnerFreedFromItsOwnEndEndsTheProcessSayingWhy) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  AddDrive("dvd+r");
+  const auto image = MakeImage(100 * 1024);
+  EXPECT_DEATH(
+      {
+        Ends ends;
+        auto burner = Burner(0, ends);
+        burner->OnWriteDone = [&](bool failed) {
+          burner.reset();
+          ends.Add(failed, ComponentStatus::Idle);
+        };
+        burner->BurnISOImage(image);
+        ends.WaitFor(1);
+      },
+      "freed from inside its own end event");
+}
+
+// A job calls the handler it started with: one set while it runs is the next job's.
+TEST_F(Burn, EachJobCallsTheHandlerItStartedWith) {
+  AddDrive("dvd+r");
+  const auto rewritable = AddDrive("cd-rw");
+  const auto image = MakeImage();
+  std::filesystem::copy_file(image, rewritable / "a.iso");
+  Reconfigure(rewritable, "cd-rw", "image = a.iso\n");
+  Slots slots(2);
+  Fill(slots);
+  Ends late;
+  const auto lateHandler = [&late](bool failed) { late.Add(failed, ComponentStatus::Idle); };
+  auto& burning = *slots.burners[0];
+  auto& erasing = *slots.burners[1];
+  std::atomic<bool> swapped{false};
+  hooked_.onWait = [&] {
+    if (burning.BlocksWritten() > 0 && !swapped.exchange(true)) burning.OnWriteDone = lateHandler;
+  };
+  std::atomic<bool> swappedErase{false};
+  hooked_.onSleep = [&](platform::Duration d) {
+    if (d == kPollInterval && erasing.ComponentStatus() == ComponentStatus::Erasing &&
+        !swappedErase.exchange(true))
+      erasing.OnEraseDone = lateHandler;
+  };
+  EXPECT_EQ(burning.BurnISOImage(image), BurnStart::Started);
+  EXPECT_FALSE(slots.ends[0].WaitFailed());
+  EXPECT_TRUE(erasing.Blankora(true));
+  EXPECT_FALSE(slots.ends[1].WaitFailed());
+  EXPECT_TRUE(swapped);
+  EXPECT_TRUE(swappedErase);
+  ExpectEnds(slots, {false, false}, {"burn", "erase"});
+  EXPECT_EQ(late.Count(), 0u);
+}
+
+// The reader and the writer work below normal priority, so that eight burns leave the rest
+// of the machine its share.
+TEST_F(Burn, TheReaderAndTheWriterRunBelowNormalPriority) {
+  AddDrive("dvd+r");
+  Ends ends;
+  auto burner = Burner(0, ends);
+  const auto caller = std::this_thread::get_id();
+  std::mutex mutex;
+  std::map<pid_t, int> nice;  // of each thread of the burn that waited
+  hooked_.onWait = [&] {
+    if (std::this_thread::get_id() == caller) return;
+    const pid_t thread = ::gettid();
+    const int value = ::getpriority(PRIO_PROCESS, static_cast<id_t>(thread));
+    std::lock_guard lock(mutex);
+    nice[thread] = value;
+  };
+  EXPECT_EQ(burner->BurnISOImage(MakeImage()), BurnStart::Started);
+  EXPECT_FALSE(ends.WaitFailed());
+  burner.reset();
+  // The reader waits for room, the writer for packets.
+  EXPECT_EQ(nice.size(), 2u);
+  for (const auto& [thread, value] : nice) EXPECT_GE(value, 1) << thread;
+}
+
+// A drive that is busy with another's command while the burn writes answers "not ready"; the
+// packet is sent again and lands where it belongs.
+TEST_F(Burn, AWriteAnsweredNotReadyIsSentAgainToTheSameBlock) {
+  const auto folder = AddDrive("dvd+r");
+  Ends ends;
+  auto burner = Burner(0, ends);
+  const auto image = MakeImage();
+  // Another program's immediate SYNCHRONIZE CACHE keeps the drive busy for the next command.
+  ScsiDevice other;
+  ASSERT_TRUE(other.EnumerateDevices(false, ""));
+  ASSERT_TRUE(other.SelectDeviceByIndex(0));
+  std::atomic<bool> sent{false};
+  std::atomic<int> retries{0};
+  std::atomic<uint32_t> retriedAt{0};
+  hooked_.onWait = [&] {
+    if (burner->BlocksWritten() >= 64 && !sent.exchange(true))
+      DeviceCommands(other).SynchronizeCache(true);
+  };
+  hooked_.onSleep = [&](platform::Duration d) {
+    if (d != kWriteRetryDelay) return;
+    ++retries;
+    retriedAt = burner->BlocksWritten();
+  };
+  EXPECT_EQ(burner->BurnISOImage(image), BurnStart::Started);
+  EXPECT_FALSE(ends.WaitFailed());
+  EXPECT_TRUE(sent);
+  EXPECT_GE(retries, 1);
+  EXPECT_GE(retriedAt, 64u);
+  EXPECT_EQ(burner->BlocksWritten(), BlocksFor(std::filesystem::file_size(image)));
+  burner.reset();
+  ExpectRecorded(folder, image);
+  EXPECT_TRUE(RecordedAndClosed(folder));
 }
 
 // The burner's own settings and its answers outside the drive list.

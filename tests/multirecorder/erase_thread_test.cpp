@@ -43,28 +43,33 @@ class Erase : public testing::BurnFixture {};
 // Each kind of rewritable disc, erased as it needs, side by side; a refused blank and a
 // disc left unwritable fail, and each end comes once, with the burner idle.
 TEST_F(Erase, EachRewritableDiscIsErasedAndARefusedBlankFails) {
+  constexpr size_t kMiB = 1 << 20;
   struct Case {
     const char* type;
-    bool recorded;  // the disc holds an image
+    size_t recorded;  // bytes of a pattern the disc holds; 0 for a blank disc
     const char* faults;
     bool fails;
+    size_t zeroed;              // bytes from the start that read as zeros afterwards
+    bool keepsTheRest = false;  // what lies beyond them is as it was
   };
   const std::vector<Case> cases = {
-      {"cd-rw", true, "", false},
-      {"cd-rw", true, "[faults]\nblank_error = true\n", true},
-      {"dvd-rw", true, "", false},
-      {"dvd+rw", false, "", false},
-      {"dvd-ram", false, "", false},
+      {"cd-rw", 2 * kMiB, "", false, 2 * kMiB},
+      {"cd-rw", 2 * kMiB, "[faults]\nblank_error = true\n", true, 0},
+      {"dvd-rw", 2 * kMiB, "", false, 2 * kMiB},
+      {"dvd+rw", 2 * kMiB, "", false, kMiB},
+      {"dvd-ram", 9 * kMiB, "", false, 8 * kMiB, true},
       // A blank BD-RE refuses the quick format's list (its block count is none the disc
       // offers), and then the zero writes, as the disc is not formatted: a failure.
-      {"bd-re", false, "", true},
+      {"bd-re", 0, "", true, 0},
   };
-  const auto image = MakeImage(64 * 1024);
   std::vector<std::filesystem::path> folders;
-  for (const auto& c : cases) {
+  std::vector<std::vector<uint8_t>> patterns;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto& c = cases[i];
     const auto folder = AddDrive(c.type);
+    patterns.push_back(testing::Pattern(c.recorded, static_cast<uint32_t>(i)));
     if (c.recorded) {
-      std::filesystem::copy_file(image, folder / "a.iso");
+      testing::WriteBytes(folder / "a.iso", patterns.back());
       Reconfigure(folder, c.type, std::string("image = a.iso\n") + c.faults);
     } else {
       Reconfigure(folder, c.type, c.faults);
@@ -83,11 +88,17 @@ TEST_F(Erase, EachRewritableDiscIsErasedAndARefusedBlankFails) {
   ExpectEnds(slots, fails, names);
   for (size_t i = 0; i < cases.size(); ++i) {
     if (cases[i].fails) continue;
-    // What was recorded is gone: the first MiB reads as zeros.
+    // What was recorded is gone where the erase reaches; an overwrite leaves what lies beyond.
     auto recorded = testing::ReadBytes(folders[i] / "user.img");
-    recorded.resize(std::min<size_t>(recorded.size(), 1 << 20));
-    EXPECT_TRUE(std::all_of(recorded.begin(), recorded.end(), [](uint8_t b) { return b == 0; }))
+    recorded.resize(std::max(recorded.size(), cases[i].recorded), 0);
+    const auto zeroedEnd = recorded.begin() + std::ptrdiff_t(cases[i].zeroed);
+    EXPECT_TRUE(std::all_of(recorded.begin(), zeroedEnd, [](uint8_t b) { return b == 0; }))
         << cases[i].type;
+    if (cases[i].keepsTheRest) {
+      EXPECT_TRUE(std::equal(zeroedEnd, recorded.begin() + std::ptrdiff_t(cases[i].recorded),
+                             patterns[i].begin() + std::ptrdiff_t(cases[i].zeroed)))
+          << cases[i].type;
+    }
   }
 }
 

@@ -22,6 +22,19 @@ TEST(PacketsForCache, StaysWithinThePacketTable) {
   EXPECT_EQ(PacketsForCache(0), 1u);
 }
 
+// The last session's state decides: closed or finalized is a recording, an incomplete or a
+// reserved or damaged one is not.
+TEST(RecordingClosed, OnlyWhenTheLastSessionIsEmptyOrComplete) {
+  const std::vector<std::pair<uint8_t, bool>> states = {
+      {0, true},   // empty: the next session, after a closed one
+      {1, false},  // incomplete: the track is still open
+      {2, false},  // reserved or damaged
+      {3, true},   // complete: the disc finalized
+  };
+  for (const auto& [state, closed] : states)
+    EXPECT_EQ(RecordingClosed(state), closed) << int{state};
+}
+
 CommandResult NotReady() {
   CommandResult r{CommandResult::Outcome::Failed, 2, {}};
   r.sense.additionalSenseCode = kAscNotReady;

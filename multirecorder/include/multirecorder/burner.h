@@ -28,24 +28,30 @@ constexpr uint32_t ClampCacheMiB(uint32_t mib) {
   return mib < kMinCacheMiB ? kMinCacheMiB : mib > kMaxCacheMiB ? kMaxCacheMiB : mib;
 }
 
-// How BurnISOImage ended: `Started`, and `AbortedBeforeWriting`, are followed by exactly one
-// write-done event; `Refused` (an image that cannot be opened or holds no data, nothing sent
-// to the drive) by none, so the caller ends the slot itself.
+// How BurnISOImage ended. `Started`: exactly one write-done event follows, on the write
+// thread. `AbortedBeforeWriting`: its one write-done event (a failure) has already come, on
+// the caller's thread, before BurnISOImage returns. `Refused` (an image that cannot be opened
+// or holds no data, nothing sent to the drive): no event, so the caller ends the slot itself.
 enum class BurnStart { Started, AbortedBeforeWriting, Refused };
 
 class RecorderBurner {
  public:
   // Each called once per job, after ComponentStatus is Idle again and the job's threads have
   // let go of the drive and the queue: on the job's thread, or for a burn stopped before
-  // writing on the caller of BurnISOImage. The tool carries it to its own thread and starts
-  // the next job from there, never from inside the event (the next start joins the thread
-  // that is calling it).
+  // writing on the caller of BurnISOImage. A job calls the handler that OnWriteDone or
+  // OnEraseDone held when it started; changing them later concerns the next job. The next job
+  // may be started from inside the event: the thread that calls it is kept and joined by the
+  // next job's start or by the destructor, on another thread. The burner must not be freed
+  // from inside its own event: its thread cannot be joined by itself, and the process is
+  // ended with a message saying so.
   using WriteDoneEvent = std::function<void(bool writeFailed)>;
   using EraseDoneEvent = std::function<void(bool eraseFailed)>;
 
   RecorderBurner();
-  // Waits for a job in hand (stopping a burn first) and for an eject in progress, then
-  // closes the drive.
+  // Stops a burn whose threads run, waits for the job's end and for an eject in progress,
+  // then closes the drive. It cannot wait for a BurnISOImage still running on another thread
+  // (the cache filling) or a start on another thread: the caller joins the threads that use
+  // the burner first.
   ~RecorderBurner();
   RecorderBurner(const RecorderBurner&) = delete;
   RecorderBurner& operator=(const RecorderBurner&) = delete;
@@ -61,12 +67,14 @@ class RecorderBurner {
   // START STOP UNIT, eject; true when the drive took it. Serialised with the burner's other
   // uses of the drive.
   bool EjectMedium(bool immediate);
-  // Starts the erase thread and returns; the end comes as OnEraseDone.
+  // Starts the erase thread and returns; the end comes as OnEraseDone (the handler it holds
+  // now).
   bool Blankora(bool quick);
   // Opens the image and refuses one that holds no data (or is no plain file), clears the stop
-  // request and the verdict, waits for a drive that is still busy or becoming ready, detects
-  // the medium, then starts the cache thread and waits, honouring a stop, until the cache is
-  // primed; then starts the write thread. Blocks the caller while the cache fills.
+  // request and the verdict, takes the handler OnWriteDone holds now, waits for a drive that
+  // is still busy or becoming ready, detects the medium, then starts the cache thread and
+  // waits, honouring a stop, until the cache is primed; then starts the write thread. Blocks
+  // the caller while the cache fills.
   BurnStart BurnISOImage(const std::string& fileName);
   // Asks the burn in hand to stop and returns at once; the end comes as OnWriteDone, a
   // failure. An erase runs to its end.
@@ -91,7 +99,9 @@ class RecorderBurner {
   EraseDoneEvent OnEraseDone;
 
  private:
-  // Joins the threads of the last job, which have all reported.
+  // Joins the threads of the last job, which have all reported. A job thread that calls it
+  // from its own end event is kept aside instead, and joined by the next call on another
+  // thread.
   void ReapJob();
 
   ScsiDevice device_;
@@ -103,6 +113,9 @@ class RecorderBurner {
   std::unique_ptr<CacheThread> cacheThread_;
   std::unique_ptr<WriteThread> writeThread_;
   std::unique_ptr<EraseThread> eraseThread_;
+  // A job thread that started the next job, or asked for a reap, from its own end event.
+  std::unique_ptr<WriteThread> endedWriter_;
+  std::unique_ptr<EraseThread> endedEraser_;
 };
 
 }  // namespace multirecorder

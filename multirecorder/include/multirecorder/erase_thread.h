@@ -1,7 +1,8 @@
 #pragma once
 // Quick-erasing the rewritable medium in a burner's recorder: CD-RW and DVD-RW are blanked by
 // the drive, DVD+RW and BD-RE formatted and their first MiB overwritten with zeros, DVD-RAM its
-// first 8 MiB overwritten. The thread is joined by its owner.
+// first 8 MiB overwritten. The thread is joined by its owner. It opens the drive for itself
+// and lets it go before its end: the handle is then closed after each command again.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -43,6 +44,8 @@ class EraseThread {
 
   void Start();
   void Join();
+  // Whether the caller runs on this thread (a call from its end event).
+  bool IsCurrentThread() const { return thread_.get_id() == std::this_thread::get_id(); }
 
  private:
   void Execute();

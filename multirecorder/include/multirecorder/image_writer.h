@@ -44,8 +44,14 @@ enum class PollResult { Ready, Failed, NotDelivered, TimedOut, Stopped };
 PollResult PollWhileNotReady(const std::function<CommandResult()>& command,
                              const std::function<bool()>& stop = {});
 
-// Reads the image into the queue. An image that cannot be read whole stops the job with
-// ErrorNumber::ImageReadFailed; nothing stale is ever queued.
+// Whether a disc whose last session is in `lastSessionState` (READ DISC INFORMATION, bits 3-2)
+// holds a closed recording: the session was closed (an empty one follows, open for the next)
+// or the disc was finalized. An incomplete session still holds the open track, and a
+// reserved or damaged one no recording that can be trusted.
+bool RecordingClosed(uint8_t lastSessionState);
+
+// Reads the image into the queue, below normal priority. An image that cannot be read whole stops
+// the job with ErrorNumber::ImageReadFailed; nothing stale is ever queued.
 class CacheThread {
  public:
   CacheThread(BurnState& state, PacketQueue& queue, platform::files::File image,
@@ -66,10 +72,13 @@ class CacheThread {
   std::thread thread_;
 };
 
-// Writes the queue to the selected drive and closes the recording. The verdict is a failure
+// Writes the queue to the selected drive and closes the recording, below normal priority. It
+// takes the drive for itself for the burn and lets it go before the end: the handle is then
+// closed after each command again. The verdict is a failure
 // when a write failed, the reader failed, a stop was requested, or the closing did not end
 // well: SYNCHRONIZE CACHE, a good status at the end of each poll and a final READ DISC
-// INFORMATION decide; the closes that the sequences expect to fail stay tolerated.
+// INFORMATION (RecordingClosed) decide; the closes that the sequences expect to fail stay
+// tolerated.
 class WriteThread {
  public:
   // The thread holds `driveMutex` while it uses the drive. `done` is called once, on this
@@ -83,6 +92,8 @@ class WriteThread {
 
   void Start();
   void Join();
+  // Whether the caller runs on this thread (a call from its end event).
+  bool IsCurrentThread() const { return thread_.get_id() == std::this_thread::get_id(); }
 
  private:
   void Execute();

@@ -8,4 +8,9 @@ namespace platform {
 // system left the priority unchanged.
 bool RaiseCurrentThreadPriority();
 
+// Asks that the calling thread run one step below normal (a nice value of 1), for work that
+// must not hold up the threads a user sees. A thread that already runs lower keeps its
+// priority. False when the system left the priority unchanged.
+bool LowerCurrentThreadPriority();
+
 }  // namespace platform
