@@ -18,7 +18,7 @@ RecorderBurner::~RecorderBurner() {
     std::lock_guard job(jobMutex_);
     if (queue_ && !queue_->Stopped()) {
       state_.errorNumber = ErrorNumber::Aborted;
-      state_.aborted = true;
+      state_.RequestStop();
       queue_->Stop();
     }
   }
@@ -124,8 +124,7 @@ BurnStart RecorderBurner::BurnISOImage(const std::string& fileName) {
     device_.CloseDevice();
     device_.SetCloseAfterEachCommand(false);
     DeviceCommands commands(device_);
-    PollWhileNotReady([&] { return commands.TestUnitReady(); },
-                      [this] { return state_.aborted.load(); });
+    PollWhileNotReady([&] { return commands.TestUnitReady(); }, &state_);
     device_.medium = commands.GetMedium();
   }
 
@@ -161,7 +160,7 @@ void RecorderBurner::AbortOperation() {
   std::lock_guard job(jobMutex_);
   state_.errorNumber = ErrorNumber::Aborted;
   state_.componentStatus = ComponentStatus::AbortRequested;
-  state_.aborted = true;
+  state_.RequestStop();
   if (queue_) queue_->Stop();
 }
 

@@ -25,8 +25,7 @@ bool RecordingClosed(uint8_t lastSessionState) {
   return lastSessionState == kSessionEmpty || lastSessionState == kSessionComplete;
 }
 
-PollResult PollWhileNotReady(const std::function<CommandResult()>& command,
-                             const std::function<bool()>& stop) {
+PollResult PollWhileNotReady(const std::function<CommandResult()>& command, BurnState* state) {
   auto& clock = platform::GetClock();
   const auto deadline = clock.Now() + kPollDeadline;
   for (;;) {
@@ -34,9 +33,10 @@ PollResult PollWhileNotReady(const std::function<CommandResult()>& command,
     if (result.Done()) return PollResult::Ready;
     if (result.outcome == CommandResult::Outcome::NotDelivered) return PollResult::NotDelivered;
     if (!result.NotReady() && !result.Busy()) return PollResult::Failed;
-    if (stop && stop()) return PollResult::Stopped;
+    if (state && state->aborted) return PollResult::Stopped;
     if (clock.Now() + kPollInterval > deadline) return PollResult::TimedOut;
-    clock.SleepFor(kPollInterval);
+    if (state ? state->PauseUnlessStopped(kPollInterval) : (clock.SleepFor(kPollInterval), false))
+      return PollResult::Stopped;
   }
 }
 
@@ -224,7 +224,6 @@ uint8_t WriteThread::PrepareDrive(DeviceCommands& commands) {
 }
 
 bool WriteThread::WritePacket(DeviceCommands& commands, uint32_t lba, const Packet& packet) {
-  auto& clock = platform::GetClock();
   for (int attempt = 1;; ++attempt) {
     const auto result = commands.Write10(lba, static_cast<uint16_t>(packet.Blocks()), packet.data);
     if (result.Done()) return true;
@@ -234,8 +233,7 @@ bool WriteThread::WritePacket(DeviceCommands& commands, uint32_t lba, const Pack
                                          (result.sense.additionalSenseCode == kAscNotReady ||
                                           result.sense.additionalSenseCode == 0));
     if (!later || attempt >= kWriteAttempts || state_.aborted) return false;
-    clock.SleepFor(kWriteRetryDelay);
-    if (state_.aborted) return false;
+    if (state_.PauseUnlessStopped(kWriteRetryDelay)) return false;
   }
 }
 

@@ -42,13 +42,24 @@ class HookedClock final : public platform::Clock {
     if (onWait) onWait();
     return fake_.WaitUntil(cv, lock, deadline, done);
   }
+  // A pause is a sleep to the hooks; they run without its lock, so that they may stop the job.
+  bool SleepUnless(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                   platform::Duration d, const std::function<bool()>& wake) override {
+    if (wake()) return true;
+    if (onSleep) {
+      lock.unlock();
+      onSleep(d);
+      lock.lock();
+    }
+    return fake_.WaitUntil(cv, lock, fake_.Now() + d, wake);
+  }
   bool PollUntil(platform::TimePoint deadline,
                  const std::function<bool(platform::Duration)>& poll) override {
     return fake_.PollUntil(deadline, poll);
   }
 
-  // Set before any burner runs; called on whichever thread sleeps, or waits on a condition
-  // (holding the lock of what it waits for: the packet queue's, for a burner).
+  // Set before any burner runs; called on whichever thread sleeps (or pauses), or waits on a
+  // condition (holding the lock of what it waits for: the packet queue's, for a burner).
   std::function<void(platform::Duration)> onSleep;
   std::function<void()> onWait;
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace multirecorder {
 namespace {
 
@@ -75,7 +78,41 @@ TEST_F(Poll, AVanishedDriveEndsAtOnceAndANeverReadyOneAtTheDeadline) {
             }),
             PollResult::TimedOut);
   EXPECT_LE(calls, kPollDeadline / kPollInterval + 1);
-  EXPECT_EQ(PollWhileNotReady(NotReady, [] { return true; }), PollResult::Stopped);
+  BurnState stopped;
+  stopped.RequestStop();
+  EXPECT_EQ(PollWhileNotReady(NotReady, &stopped), PollResult::Stopped);
+}
+
+// A stop requested while the poll pauses ends the pause: the pause is a wait that a stop
+// wakes, never a sleep that the thread has to sit out.
+class WakeableOnly final : public platform::Clock {
+ public:
+  platform::TimePoint Now() override { return std::chrono::steady_clock::now(); }
+  void SleepFor(platform::Duration) override { ADD_FAILURE() << "a pause that no stop can end"; }
+  bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                 platform::TimePoint deadline, const std::function<bool()>& done) override {
+    return cv.wait_until(lock, deadline, done);
+  }
+};
+
+TEST(PollStop, AStopWakesThePauseBetweenTwoTries) {
+  WakeableOnly clock;
+  platform::ScopedClock installed{clock};
+  BurnState state;
+  std::atomic<int> calls = 0;
+  std::thread poller([&] {
+    EXPECT_EQ(PollWhileNotReady(
+                  [&] {
+                    ++calls;
+                    return NotReady();
+                  },
+                  &state),
+              PollResult::Stopped);
+  });
+  while (calls == 0) std::this_thread::yield();
+  state.RequestStop();
+  poller.join();
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

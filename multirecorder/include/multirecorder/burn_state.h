@@ -3,7 +3,11 @@
 // polls, the stop request and the verdict. Written by one thread and read by others, so
 // every field is atomic.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+
+#include "platform/clock.h"
 
 namespace multirecorder {
 
@@ -42,6 +46,22 @@ struct BurnState {
     errorNumber = ErrorNumber::None;
     blocksWritten = 0;
   }
+  // Asks the job to stop, and wakes a thread of it that pauses between two tries.
+  void RequestStop() {
+    {
+      std::lock_guard lock(stopMutex);
+      aborted = true;
+    }
+    stopSignal.notify_all();
+  }
+  // Pauses for `d` on the platform clock, or until a stop is requested; true when stopped.
+  bool PauseUnlessStopped(platform::Duration d) {
+    std::unique_lock lock(stopMutex);
+    return platform::GetClock().SleepUnless(stopSignal, lock, d, [this] { return aborted.load(); });
+  }
+
+  std::mutex stopMutex;
+  std::condition_variable stopSignal;
 };
 
 }  // namespace multirecorder

@@ -39,10 +39,10 @@ Packet MakePacket(std::span<const uint8_t> chunk);
 // `Ready` is a good status, anything else is a failure of the job.
 enum class PollResult { Ready, Failed, NotDelivered, TimedOut, Stopped };
 // Asks `command` every kPollInterval while the drive answers "not ready" or busy, until
-// kPollDeadline
-// on the platform clock. `stop`, when given, ends the wait early.
+// kPollDeadline on the platform clock. With a job's `state`, a stop requested ends the wait at
+// once, the pause between two tries too.
 PollResult PollWhileNotReady(const std::function<CommandResult()>& command,
-                             const std::function<bool()>& stop = {});
+                             BurnState* state = nullptr);
 
 // Whether a disc whose last session is in `lastSessionState` (READ DISC INFORMATION, bits 3-2)
 // holds a closed recording: the session was closed (an empty one follows, open for the next)

@@ -26,6 +26,13 @@ class Clock {
                const std::function<bool()>& done) {
     return WaitUntil(cv, lock, Now() + d, done);
   }
+  // A pause of `d` that another thread can cut short: it makes `wake` true and notifies `cv`
+  // under the mutex that `lock` holds. True when `wake` holds. A test's clock tells it from a
+  // wait for work.
+  virtual bool SleepUnless(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                           Duration d, const std::function<bool()>& wake) {
+    return WaitFor(cv, lock, d, wake);
+  }
   // Waits for something that cannot notify a condition (a socket): `poll(slice)` looks for
   // it, blocking for up to `slice` of real time, and answers whether it is there. True when it
   // came before `deadline`. As given, it polls for the time left by Now().
