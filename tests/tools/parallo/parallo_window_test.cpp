@@ -123,22 +123,29 @@ TEST_F(ParalloWindowTest, AMixedRunEndsIdleWithOnlyTheFailedRowRed) {
   EXPECT_TRUE(window->close());
 }
 
-// An erase shows Cancel disabled; an image that is not there ends every slot red and the
-// window idle.
+// An erase shows Cancel disabled and ends with each row's result, the failed one red; an
+// image that is not there ends every slot red and the window idle.
 TEST_F(ParalloWindowTest, EraseCannotBeCancelledAndAMissingImageEndsRed) {
   drives_.Add(QStringLiteral("a"), QStringLiteral("cd-rw"));
   drives_.Add(QStringLiteral("b"), QStringLiteral("dvd-rw"));
+  drives_.Add(QStringLiteral("c"), QStringLiteral("cd-rw"), QStringLiteral("blank_error = true"));
   auto window = Start();
   window->Erase();
   EXPECT_TRUE(window->CancelButton().isVisibleTo(window.get()));
   EXPECT_FALSE(window->CancelButton().isEnabled());
+  EXPECT_EQ(window->Rows().item(2, 1)->text(), QStringLiteral("Erasing disc, please wait..."));
   RunToEnd(*window);
-  EXPECT_EQ(window->Rows().item(0, 1)->text(), QStringLiteral("Disc erased successfully"));
+  for (int n = 0; n < 2; ++n) {
+    EXPECT_EQ(window->Rows().item(n, 1)->text(), QStringLiteral("Disc erased successfully"));
+    EXPECT_FALSE(Red(*window, n));
+  }
+  EXPECT_EQ(window->Rows().item(2, 1)->text(), QStringLiteral("Erase process failed"));
+  EXPECT_TRUE(Red(*window, 2));
 
   window->ImagePath().setText(dir_.filePath(QStringLiteral("nothing.iso")));
   window->Burn();
   RunToEnd(*window);
-  for (int n = 0; n < 2; ++n) {
+  for (int n = 0; n < 3; ++n) {
     EXPECT_EQ(window->Rows().item(n, 1)->text(), QStringLiteral("Burn process failed"));
     EXPECT_TRUE(Red(*window, n));
   }

@@ -336,7 +336,7 @@ void ParalloWindow::ShowSlot(int slot) {
   status->setText(slots_.Status(slot));
   for (int column = 0; column < 2; ++column) {
     QStandardItem* item = rows_->item(slot, column);
-    if (slots_.Failed(slot) && !slots_.Busy(slot)) {
+    if (slots_.Failed(slot)) {
       item->setForeground(QColor(Qt::red));
     } else {
       item->setData(QVariant(), Qt::ForegroundRole);
