@@ -354,6 +354,22 @@ TEST_F(SlotControllerTest, AnImageThatCannotBeBurnedFailsEverySlotAndLeavesTheDi
   }
 }
 
+// An eject keeps its slot busy until it has been sent: no other job starts there meanwhile,
+// and the slot is idle, its tray open, once the worker has returned.
+TEST_F(SlotControllerTest, AnEjectKeepsItsSlotBusyUntilItHasBeenSent) {
+  AddDrives({{"dvd+r", ""}});
+  SlotController recorders;
+  Watch(recorders);
+  ASSERT_EQ(recorders.Scan(false), 1);
+  ASSERT_TRUE(recorders.Start(Action::Eject, {0}));
+  EXPECT_TRUE(recorders.Busy(0));
+  EXPECT_FALSE(recorders.Start(Action::Erase, {0}));
+  RunToIdle(recorders);
+  EXPECT_FALSE(recorders.AnyBusy());
+  EXPECT_EQ(ends_[0], 0);
+  EXPECT_TRUE(TrayOpen(0));
+}
+
 // Starts that start nothing: no slot given, a slot past the recorders found.
 TEST_F(SlotControllerTest, AStartWithoutAListedSlotStartsNothing) {
   AddDrives({{"dvd+r", ""}});
