@@ -98,7 +98,8 @@ bool RecorderBurner::Blankora(bool quick) {
   return true;
 }
 
-BurnStart RecorderBurner::BurnISOImage(const std::string& fileName) {
+BurnStart RecorderBurner::BurnISOImage(const std::string& fileName,
+                                       const std::function<bool()>& stopRequested) {
   ReapJob();
   state_.totalImageSize = 0;
   // Nothing reaches the drive for an image that cannot be burned: one that cannot be opened,
@@ -116,6 +117,7 @@ BurnStart RecorderBurner::BurnISOImage(const std::string& fileName) {
   // Once, before any thread of the job runs: a stop requested from here on is kept.
   state_.BeginJob();
   const WriteDoneEvent done = OnWriteDone;
+  if (stopRequested && stopRequested()) AbortOperation();
   state_.totalImageSize = static_cast<uint32_t>(BlocksFor(*bytes));
   {
     std::lock_guard drive(deviceMutex_);

@@ -223,6 +223,17 @@ TEST_F(Cancel, BeforeWritingBeganLeavesTheDiscBlank) {
   EXPECT_TRUE(std::all_of(recorded.begin(), recorded.end(), [](uint8_t b) { return b == 0; }));
 }
 
+// The caller's Cancel came before the burn cleared the stop request: the caller's stop test,
+// asked right after the clearing, keeps it, and the disc stays blank.
+TEST_F(Cancel, AskedForBeforeTheBurnBeganIsKeptByTheStopTest) {
+  burner_->AbortOperation();
+  EXPECT_EQ(burner_->BurnISOImage(image_, [] { return true; }), BurnStart::AbortedBeforeWriting);
+  EXPECT_EQ(burner_->BlocksWritten(), 0u);
+  ExpectOneFailedEnd();
+  const auto recorded = ReadBytes(drive_ / "user.img");
+  EXPECT_TRUE(std::all_of(recorded.begin(), recorded.end(), [](uint8_t b) { return b == 0; }));
+}
+
 // The Cancel comes while the burn waits for the cache to be primed. Whether it lands before
 // the cache is full or just after, no block is written and the one end is a failure.
 TEST_F(Cancel, WhileTheCacheFillsWritesNothing) {

@@ -75,7 +75,12 @@ class RecorderBurner {
   // is still busy or becoming ready, detects the medium, then starts the cache thread and
   // waits, honouring a stop, until the cache is primed; then starts the write thread. Blocks
   // the caller while the cache fills.
-  BurnStart BurnISOImage(const std::string& fileName);
+  // A stop asked for before the request is cleared would be lost with it: `stopRequested`,
+  // when given, is asked right after the clearing and a true answer stops the burn as
+  // AbortOperation does. A caller that sets its own flag before it calls AbortOperation, and
+  // passes a test of that flag here, loses no stop whatever the order of the two.
+  BurnStart BurnISOImage(const std::string& fileName,
+                         const std::function<bool()>& stopRequested = {});
   // Asks the burn in hand to stop and returns at once; the end comes as OnWriteDone, a
   // failure. An erase runs to its end.
   void AbortOperation();

@@ -113,13 +113,27 @@ TEST(LanguageTemplateTest, HoldsEveryTextOfEveryProgramAndChangesNone) {
 }
 
 TEST(LanguageTemplateTest, ATranslatedCopyReachesEveryShownText) {
-  // Every text of the copy gets a mark, the code page and commented keys aside.
+  // Every text of the copy gets a mark, the code page aside. A key that the programs show with
+  // several English texts is written commented out, each text on a line; the translator gives
+  // it one translation, as the template says: the first of them, marked.
   QString translated;
   std::set<QString> englishTexts;
+  std::set<QString> commentedKeys;  // of the section at hand
   bool languageSection = false;
   for (const QString& line : QString::fromUtf8(Template()).split(QLatin1Char('\n'))) {
-    if (line.startsWith(QLatin1Char('['))) languageSection = line == QStringLiteral("[Language]");
+    if (line.startsWith(QLatin1Char('['))) {
+      languageSection = line == QStringLiteral("[Language]");
+      commentedKeys.clear();
+    }
     const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (!languageSection && line.startsWith(QLatin1Char(';')) && equals > 1) {
+      translated += line + QLatin1Char('\n');
+      if (commentedKeys.insert(line.mid(1, equals - 1)).second) {
+        translated += line.mid(1, equals) + QStringLiteral("\u00bb") + line.mid(equals + 1) +
+                      QLatin1Char('\n');
+      }
+      continue;
+    }
     if (languageSection || line.startsWith(QLatin1Char(';')) || equals <= 0) {
       translated += line + QLatin1Char('\n');
       continue;

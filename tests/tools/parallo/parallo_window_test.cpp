@@ -5,14 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 
 #include "framework/desktop.h"
 #include "framework/language.h"
@@ -123,22 +129,29 @@ TEST_F(ParalloWindowTest, AMixedRunEndsIdleWithOnlyTheFailedRowRed) {
   EXPECT_TRUE(window->close());
 }
 
-// An erase shows Cancel disabled; an image that is not there ends every slot red and the
-// window idle.
+// An erase shows Cancel disabled and ends with each row's result, the failed one red; an
+// image that is not there ends every slot red and the window idle.
 TEST_F(ParalloWindowTest, EraseCannotBeCancelledAndAMissingImageEndsRed) {
   drives_.Add(QStringLiteral("a"), QStringLiteral("cd-rw"));
   drives_.Add(QStringLiteral("b"), QStringLiteral("dvd-rw"));
+  drives_.Add(QStringLiteral("c"), QStringLiteral("cd-rw"), QStringLiteral("blank_error = true"));
   auto window = Start();
   window->Erase();
   EXPECT_TRUE(window->CancelButton().isVisibleTo(window.get()));
   EXPECT_FALSE(window->CancelButton().isEnabled());
+  EXPECT_EQ(window->Rows().item(2, 1)->text(), QStringLiteral("Erasing disc, please wait..."));
   RunToEnd(*window);
-  EXPECT_EQ(window->Rows().item(0, 1)->text(), QStringLiteral("Disc erased successfully"));
+  for (int n = 0; n < 2; ++n) {
+    EXPECT_EQ(window->Rows().item(n, 1)->text(), QStringLiteral("Disc erased successfully"));
+    EXPECT_FALSE(Red(*window, n));
+  }
+  EXPECT_EQ(window->Rows().item(2, 1)->text(), QStringLiteral("Erase process failed"));
+  EXPECT_TRUE(Red(*window, 2));
 
   window->ImagePath().setText(dir_.filePath(QStringLiteral("nothing.iso")));
   window->Burn();
   RunToEnd(*window);
-  for (int n = 0; n < 2; ++n) {
+  for (int n = 0; n < 3; ++n) {
     EXPECT_EQ(window->Rows().item(n, 1)->text(), QStringLiteral("Burn process failed"));
     EXPECT_TRUE(Red(*window, n));
   }
@@ -165,6 +178,51 @@ TEST_F(ParalloWindowTest, WorksFromTheKeyboardAlone) {
                                     QStringLiteral("Select at least one recorder."),
                                     QStringLiteral("You must select the disc image before "
                                                    "continue.")}));
+}
+
+// A file dropped on the path field sets the path, as on the rest of the top panel, in place
+// of the field taking the file's name as text into the path it holds; another kind of file
+// changes nothing.
+TEST_F(ParalloWindowTest, AnImageDroppedOnThePathFieldSetsThePath) {
+  drives_.Add(QStringLiteral("a"), QStringLiteral("dvd+r"));
+  auto window = Start();
+  QLineEdit& field = window->ImagePath();
+  field.setText(QStringLiteral("/old/path.iso"));
+  const auto drop = [&field](const QString& file) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    data.setText(QUrl::fromLocalFile(file).toString());
+    const QPoint at = field.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&field, &enter);
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&field, &dropped);
+  };
+  const QString image = dir_.filePath(QStringLiteral("DISC.ISO"));
+  drop(image);
+  EXPECT_EQ(field.text(), image);
+  drop(dir_.filePath(QStringLiteral("disc.img")));
+  EXPECT_EQ(field.text(), image);
+}
+
+// The Recorder menu's entries and the Help menu, with its line between Help and About.
+TEST_F(ParalloWindowTest, ItsMenusReadAsTheyShould) {
+  drives_.Add(QStringLiteral("a"), QStringLiteral("dvd+r"));
+  auto window = Start();
+  const auto menus = window->menuBar()->actions();
+  ASSERT_EQ(menus.size(), 3);
+  QStringList recorder;
+  for (QAction* entry : menus[1]->menu()->actions()) recorder << entry->text();
+  EXPECT_EQ(recorder, (QStringList{QStringLiteral("Eject Disc"), QStringLiteral("Erase Disc")}));
+  const auto help = menus[2]->menu()->actions();
+  ASSERT_EQ(help.size(), 3);
+  EXPECT_EQ(help[0]->text(), QStringLiteral("Help"));
+  EXPECT_TRUE(help[1]->isSeparator());
+  EXPECT_EQ(help[2]->text(), QStringLiteral("About"));
+  QStringList hints;
+  for (auto* button : window->Toolbar().findChildren<QToolButton*>()) hints << button->toolTip();
+  EXPECT_TRUE(hints.contains(QStringLiteral("Erase Disc (Ctrl+Del)")))
+      << hints.join(QLatin1Char('|')).toStdString();
 }
 
 // No recorder at all: the error, and the window closes.

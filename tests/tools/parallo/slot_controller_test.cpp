@@ -1,4 +1,4 @@
-// The recorder recorders over simulated recorders, without a window: the scan, a burn to several
+// The recorder slots over simulated recorders, without a window: the scan, a burn to several
 // media at once, one fault per drive, the erase, the eject after a burn, Cancel at each moment
 // of a burn, and images that cannot be burned.
 #include "slot_controller.h"
@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <QTimer>
+#include <cmath>
 
 #include "multirecorder/burner.h"
 #include "multirecorder/commands.h"
@@ -160,6 +161,33 @@ TEST_F(SlotControllerTest, BurnsOneImageToSeveralMediaAtOnce) {
       }
     }
   }
+}
+
+// While a burn runs its row reads the megabytes written of the image's, and then the close;
+// the numbers are whole MiB of the image's own size.
+TEST_F(SlotControllerTest, ABurnShowsItsProgressAndThenTheClose) {
+  AddDrives({{"dvd+r", "[speed]\nwrite_delay_ms = 20\noperation_ms = 1000"}});
+  const QString image = parallotest::MakeImage(dir_, 4096);
+  const qint64 total =
+      std::llround(double((QFileInfo(image).size() + 2047) / 2048 * 2048) / 1048576.0);
+  SlotController recorders;
+  Watch(recorders);
+  QStringList shown;
+  QObject::connect(&recorders, &SlotController::SlotChanged,
+                   [&](int slot) { shown << recorders.Status(slot); });
+  ASSERT_EQ(recorders.Scan(false), 1);
+  ASSERT_TRUE(recorders.Start(Action::Burn, {0}, image));
+  RunToIdle(recorders);
+  const QRegularExpression writing(
+      QStringLiteral("^Writing to disc\\.\\.\\. (\\d+) of %1 MB$").arg(total));
+  QStringList progress = shown.filter(writing);
+  ASSERT_FALSE(progress.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+  EXPECT_GT(writing.match(progress.last()).captured(1).toInt(), 0);
+  const auto closing = shown.indexOf(QStringLiteral("Closing track..."));
+  ASSERT_GE(closing, 0) << shown.join(QLatin1Char('|')).toStdString();
+  EXPECT_GT(closing, shown.indexOf(progress.last()));
+  EXPECT_EQ(shown.first(), QStringLiteral("Writing to disc..."));
+  EXPECT_EQ(shown.last(), SlotWords{}.burnSuccess);
 }
 
 // Eight recorders, some with a fault: exactly those recorders fail, each ends once, and the
@@ -324,6 +352,22 @@ TEST_F(SlotControllerTest, AnImageThatCannotBeBurnedFailsEverySlotAndLeavesTheDi
       EXPECT_FALSE(TrayOpen(n));
     }
   }
+}
+
+// An eject keeps its slot busy until it has been sent: no other job starts there meanwhile,
+// and the slot is idle, its tray open, once the worker has returned.
+TEST_F(SlotControllerTest, AnEjectKeepsItsSlotBusyUntilItHasBeenSent) {
+  AddDrives({{"dvd+r", ""}});
+  SlotController recorders;
+  Watch(recorders);
+  ASSERT_EQ(recorders.Scan(false), 1);
+  ASSERT_TRUE(recorders.Start(Action::Eject, {0}));
+  EXPECT_TRUE(recorders.Busy(0));
+  EXPECT_FALSE(recorders.Start(Action::Erase, {0}));
+  RunToIdle(recorders);
+  EXPECT_FALSE(recorders.AnyBusy());
+  EXPECT_EQ(ends_[0], 0);
+  EXPECT_TRUE(TrayOpen(0));
 }
 
 // Starts that start nothing: no slot given, a slot past the recorders found.

@@ -103,6 +103,8 @@ ParalloWindow::ParalloWindow(framework::ToolContext& context, QWidget* parent)
   top->addWidget(aspi_, 3, 0, 1, 2);
   top_->setAcceptDrops(true);
   top_->installEventFilter(this);
+  // The path field would take a dropped file's name as text into the path it holds.
+  image_->installEventFilter(this);
 
   list_->setModel(rows_);
   list_->setRootIsDecorated(false);
@@ -141,6 +143,7 @@ ParalloWindow::ParalloWindow(framework::ToolContext& context, QWidget* parent)
                                               this, &ParalloWindow::Erase);
   auto* help = menuBar()->addMenu(QString());
   AddWindowCommands(file, help);
+  help->insertSeparator(help->actions().constLast());
   menus_ = {file, recorderMenu, help};
 
   eject_->setChecked(settings_.eject);
@@ -168,7 +171,7 @@ ParalloWindow::ParalloWindow(framework::ToolContext& context, QWidget* parent)
         window::MenuTitleInto(file));
   t.Add(QStringLiteral("Menus"), QStringLiteral("Eject"), QStringLiteral("Eject Disc"),
         action(ejectAction));
-  t.Add(QStringLiteral("v3.0"), QStringLiteral("Erase"), QStringLiteral("Erase disc"),
+  t.Add(QStringLiteral("v3.0"), QStringLiteral("Erase"), QStringLiteral("Erase Disc"),
         action(eraseAction));
   t.Add(QStringLiteral("Menus"), QStringLiteral("Help"), QStringLiteral("Help"),
         window::MenuTitleInto(help));
@@ -222,7 +225,7 @@ void ParalloWindow::BuildTexts() {
   t.Add(QStringLiteral("v2.3.0"), QStringLiteral("Burn"), QStringLiteral("Burn"), caption(burn_));
   t.Add(QStringLiteral("v18.0"), QStringLiteral("ASPI"),
         QStringLiteral("Use external ASPI initialization"), caption(aspi_));
-  t.Add(QStringLiteral("v3.0"), QStringLiteral("Erase"), QStringLiteral("Erase disc"),
+  t.Add(QStringLiteral("v3.0"), QStringLiteral("Erase"), QStringLiteral("Erase Disc"),
         hint(erase_, " (Ctrl+Del)"));
   t.Add(QStringLiteral("Menus"), QStringLiteral("Eject"), QStringLiteral("Eject Disc"),
         hint(ejectButton_, " (Ctrl+E)"));
@@ -336,7 +339,7 @@ void ParalloWindow::ShowSlot(int slot) {
   status->setText(slots_.Status(slot));
   for (int column = 0; column < 2; ++column) {
     QStandardItem* item = rows_->item(slot, column);
-    if (slots_.Failed(slot) && !slots_.Busy(slot)) {
+    if (slots_.Failed(slot)) {
       item->setForeground(QColor(Qt::red));
     } else {
       item->setData(QVariant(), Qt::ForegroundRole);

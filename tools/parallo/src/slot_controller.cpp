@@ -80,8 +80,8 @@ int SlotController::Scan(bool externalAspi, const std::string& aspiLibrary) {
 }
 
 bool SlotController::AnyBusy() const {
-  for (const Slot& slot : slots_) {
-    if (slot.busy) return true;
+  for (int n = 0; n < kSlots; ++n) {
+    if (Busy(n)) return true;
   }
   return false;
 }
@@ -89,7 +89,7 @@ bool SlotController::AnyBusy() const {
 bool SlotController::Start(Action action, const std::vector<int>& chosen, const QString& image) {
   std::vector<int> starting;
   for (int n : chosen) {
-    if (n >= 0 && n < count_ && !slots_[n].busy) starting.push_back(n);
+    if (n >= 0 && n < count_ && !Busy(n)) starting.push_back(n);
   }
   if (starting.empty()) return false;
   action_ = action;
@@ -97,13 +97,13 @@ bool SlotController::Start(Action action, const std::vector<int>& chosen, const 
   for (int n : starting) {
     Slot& slot = slots_[n];
     RecorderBurner& burner = *slot.burner;
+    slot.action = action;
     if (action == Action::Eject) {
       RunOnWorker(n, [&burner] { burner.EjectMedium(true); });
       continue;
     }
-    // Busy before its worker starts, so that nothing sees a started slot as idle.
-    slot.action = action;
-    slot.busy = true;
+    // Open before its worker starts, so that nothing sees a started slot as idle.
+    slot.open = true;
     slot.failed = false;
     slot.cancelled = false;
     const uint64_t job = ++slot.job;
@@ -120,8 +120,10 @@ bool SlotController::Start(Action action, const std::vector<int>& chosen, const 
           PostEnd(n, job, true);
           return;
         }
-        // A refused start sends nothing to the drive and is followed by no event.
-        const BurnStart start = burner.BurnISOImage(path);
+        // A refused start sends nothing to the drive and is followed by no event. The burner
+        // asks the flag again once it has cleared its own stop request.
+        const BurnStart start =
+            burner.BurnISOImage(path, [&cancelled] { return cancelled.load(); });
         if (start == BurnStart::Refused) {
           PostEnd(n, job, true);
         } else if (start == BurnStart::Started && cancelled) {
@@ -136,7 +138,9 @@ bool SlotController::Start(Action action, const std::vector<int>& chosen, const 
 
 void SlotController::Cancel() {
   for (Slot& slot : slots_) {
-    if (!slot.busy || slot.action != Action::Burn) continue;
+    if (!slot.open || slot.action != Action::Burn) continue;
+    // The flag first: a burn that has not yet cleared its stop request finds it there, one
+    // that has keeps the request that follows.
     slot.cancelled = true;
     slot.burner->AbortOperation();
   }
@@ -145,7 +149,7 @@ void SlotController::Cancel() {
 void SlotController::UpdateProgress() {
   for (int n = 0; n < count_; ++n) {
     Slot& slot = slots_[n];
-    if (!slot.busy || slot.action != Action::Burn) continue;
+    if (!slot.open || slot.action != Action::Burn) continue;
     const RecorderBurner& burner = *slot.burner;
     switch (burner.ComponentStatus()) {
       case ComponentStatus::Writing:
@@ -168,10 +172,30 @@ void SlotController::WaitForWorkers() {
 
 void SlotController::RunOnWorker(int n, std::function<void()> work) {
   Slot& slot = slots_[n];
-  // The last run has returned or is about to (an eject; a burn's worker once its write thread
-  // is going): a slot runs one job at a time.
+  // The last run has returned (a slot is busy until it has): this join does not wait.
   if (slot.worker.joinable()) slot.worker.join();
-  slot.worker = std::thread(std::move(work));
+  slot.working = true;
+  slot.worker = std::thread([this, n, work = std::move(work)] {
+    work();
+    QMetaObject::invokeMethod(
+        this, [this, n] { WorkerDone(n); }, Qt::QueuedConnection);
+  });
+}
+
+void SlotController::WorkerDone(int n) {
+  Slot& slot = slots_[n];
+  slot.worker.join();
+  slot.working = false;
+  if (slot.ejectPending) {
+    slot.ejectPending = false;
+    RecorderBurner& burner = *slot.burner;
+    RunOnWorker(n, [&burner] { burner.EjectMedium(true); });
+    return;
+  }
+  if (!AnyBusy()) {
+    progress_.stop();
+    emit Idle();
+  }
 }
 
 void SlotController::PostEnd(int n, uint64_t job, bool failed) {
@@ -181,8 +205,8 @@ void SlotController::PostEnd(int n, uint64_t job, bool failed) {
 
 void SlotController::End(int n, uint64_t job, bool failed) {
   Slot& slot = slots_[n];
-  if (!slot.busy || job != slot.job) return;
-  slot.busy = false;
+  if (!slot.open || job != slot.job) return;
+  slot.open = false;
   slot.failed = failed;
   const bool burn = slot.action == Action::Burn;
   if (burn) {
@@ -190,9 +214,14 @@ void SlotController::End(int n, uint64_t job, bool failed) {
   } else {
     SetStatus(n, failed ? words_.eraseFailed : words_.eraseSuccess);
   }
+  // The eject follows on the slot's worker once the burn's worker has returned.
   if (burn && ejectAfterBurn_) {
-    RecorderBurner& burner = *slot.burner;
-    RunOnWorker(n, [&burner] { burner.EjectMedium(true); });
+    if (slot.working) {
+      slot.ejectPending = true;
+    } else {
+      RecorderBurner& burner = *slot.burner;
+      RunOnWorker(n, [&burner] { burner.EjectMedium(true); });
+    }
   }
   emit SlotEnded(n, failed);
   if (!AnyBusy()) {

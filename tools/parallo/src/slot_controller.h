@@ -1,9 +1,11 @@
 #pragma once
 // The recorder slots of the multi-recorder tool, without a window: one burner and one worker
 // per recorder, the status text each row shows, and the rules of a run. A slot is busy from
-// the start of its burn or erase to its one end; the end of every job comes back to the thread
-// that owns the controller, and so does everything that follows it (the eject after a burn,
-// the next start), never the burner's own threads.
+// the start of its burn, erase or eject to its one end and until its worker (the eject after a
+// burn included) has returned, so that the controller's thread never waits for a worker that
+// still runs; the end of every job comes back to the thread that owns the controller, and so does
+// everything that follows it (the eject after a burn, the next start), never the burner's own
+// threads.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -72,7 +74,8 @@ class SlotController : public QObject {
   const QString& Status(int slot) const { return slots_[slot].status; }
   // The slot's last burn or erase failed: its row is red.
   bool Failed(int slot) const { return slots_[slot].failed; }
-  bool Busy(int slot) const { return slots_[slot].busy; }
+  // From a start to the slot's one end and until its worker, an eject included, has returned.
+  bool Busy(int slot) const { return slots_[slot].open || slots_[slot].working; }
   bool AnyBusy() const;
   Action CurrentAction() const { return action_; }
   multirecorder::RecorderBurner& Burner(int slot) { return *slots_[slot].burner; }
@@ -89,7 +92,8 @@ class SlotController : public QObject {
   // Rewrites the status of every busy burn from its burner's counters (every 100 ms while
   // burns run).
   void UpdateProgress();
-  // Waits for the slots' workers, an eject among them. Only while no slot is busy.
+  // Joins the slots' workers. While no slot is busy they have all returned, and this does not
+  // wait; the destructor calls it with jobs in hand.
   void WaitForWorkers();
 
  signals:
@@ -105,17 +109,25 @@ class SlotController : public QObject {
     std::thread worker;
     QString name, status;
     Action action = Action::Eject;
-    bool busy = false;
+    // The burn or erase in hand has not ended yet.
+    bool open = false;
+    // The worker runs; only the controller's thread reads or writes this.
+    bool working = false;
+    // The eject after a burn that ended while its worker still ran.
+    bool ejectPending = false;
     bool failed = false;
     // The job in hand: an end that names another job is not this one's.
     std::atomic<uint64_t> job{0};
-    // Cancel was asked for the burn in hand. A burner forgets a stop that comes before its
-    // burn has begun, so the worker looks at this before the burn and again once it is going.
+    // Cancel was asked for the burn in hand: set before the burner is asked to stop, and read
+    // by the worker before the burn, by the burner once it has cleared its own stop request,
+    // and by the worker again once the burn is going.
     std::atomic<bool> cancelled{false};
   };
 
-  // Runs `work` on the slot's worker, once the worker's last run has returned.
+  // Runs `work` on the slot's worker, whose last run has returned; the slot is busy until
+  // WorkerDone.
   void RunOnWorker(int slot, std::function<void()> work);
+  void WorkerDone(int slot);
   // Carries the end of `job` on `slot` to the controller's thread.
   void PostEnd(int slot, uint64_t job, bool failed);
   void End(int slot, uint64_t job, bool failed);
