@@ -1,0 +1,69 @@
+// The dialog exports: the checks every dialog call makes, in order (the flag, the engine, the
+// thread, the arguments), then the dialog module. A module that cannot be bound answers
+// VX_PLUGIN_LOAD_ERROR and says why in the engine log; it never passes for a shown dialog.
+#include "api/dialogs.h"
+#include "api/frame.h"
+#include "platform/text.h"
+
+namespace {
+
+// The checks of the dialogs that need the flag; VX_OK when the call may go on.
+VxResult CheckDialogCall(bool needsFlag) {
+  if (needsFlag && !api::DialogsInitialized()) return VX_NOT_ALLOWED;
+  NewSDK::Pravik* engine = NewSDK::GetEngineInstance();
+  if (!engine) return needsFlag ? VX_BAD_REQUEST : VX_NOT_ALLOWED;
+  // A dialog waits for the engine's events: on the engine's own thread it would wait for
+  // itself.
+  if (engine->IsEngineThread()) return VX_NOT_ALLOWED;
+  return VX_OK;
+}
+
+VxResult RunDialog(api::DialogKind kind, const void* request) {
+  const api::DialogsModule& module = api::GetDialogsModule();
+  if (!module.run) {
+    if (NewSDK::Pravik* engine = NewSDK::GetEngineInstance()) {
+      const std::u16string why = platform::text::Utf8ToUtf16(module.error);
+      engine->Logger().Line(1, u"Dialogs: ", why);
+    }
+    return VX_PLUGIN_LOAD_ERROR;
+  }
+  return module.run(static_cast<int32_t>(kind), request);
+}
+
+}  // namespace
+
+VX_API VxResult BurnDialog(int32_t autoStart, int32_t showSettings, int32_t allowSettings,
+                           const vx_char* caption, const vx_char* imagePath) {
+  return api::Guarded([&]() -> VxResult {
+    if (const VxResult refused = CheckDialogCall(true); refused != VX_OK) return refused;
+    if (api::HoldsForbiddenPathCharacter(imagePath)) return VX_INVALID_PATH;
+    (void)autoStart, (void)showSettings, (void)allowSettings, (void)caption;
+    return RunDialog(api::DialogKind::Burn, nullptr);
+  });
+}
+
+VX_API VxResult EraseDialog(const vx_char* caption) {
+  return api::Guarded([&]() -> VxResult {
+    if (const VxResult refused = CheckDialogCall(true); refused != VX_OK) return refused;
+    (void)caption;
+    return RunDialog(api::DialogKind::Erase, nullptr);
+  });
+}
+
+VX_API VxResult MultiDeviceDialog(void) {
+  return api::Guarded([&]() -> VxResult {
+    if (const VxResult refused = CheckDialogCall(true); refused != VX_OK) return refused;
+    return RunDialog(api::DialogKind::MultiDevice, nullptr);
+  });
+}
+
+VX_API VxResult TagsFromNetworkDialog(int32_t deviceIndex, int32_t* handle) {
+  return api::Guarded([&]() -> VxResult {
+    if (const VxResult refused = CheckDialogCall(false); refused != VX_OK) return refused;
+    if (!handle) return VX_NOT_ALLOWED;
+    (void)deviceIndex;
+    return RunDialog(api::DialogKind::TagsFromNetwork, nullptr);
+  });
+}
+
+VX_API VxResult SetHostApp(void*) { return VX_NOT_IMPLEMENTED; }
