@@ -116,14 +116,19 @@ bool PlatformArguments(std::vector<std::string>& arguments) {
 // too, but a thread sanitizer over a Qt built without it cannot see that.
 std::mutex handOver;
 
-// Asks `application`'s thread, from another thread, to open the dialog; returns at once.
+// Asks `application`'s thread, from another thread, to open the dialog; returns at once. The
+// call ends once the GUI thread is back in its loop, after what the dialog's end set going
+// there (its deletion) has run: so no window of the call outlives it.
 void PostOpen(QApplication* application, const Open& open, const std::shared_ptr<Ending>& ending) {
   std::lock_guard lock(handOver);
   QMetaObject::invokeMethod(
       application,
-      [open, ending] {
+      [application, open, ending] {
         { std::lock_guard taken(handOver); }
-        open([ending](int32_t code) { ending->Finish(code); });
+        open([application, ending](int32_t code) {
+          QMetaObject::invokeMethod(
+              application, [ending, code] { ending->Finish(code); }, Qt::QueuedConnection);
+        });
       },
       Qt::QueuedConnection);
 }

@@ -60,6 +60,15 @@ TEST_F(OwnGuiThread, ADialogFromAWorkerEndsWithItsCode) {
   EXPECT_EQ(RunClosedByTimer(8), 8);
 }
 
+// A call made on the GUI thread itself, from a dialog, blocks there until its own dialog ends.
+TEST_F(OwnGuiThread, ACallOnTheGuiThreadBlocksUntilItsDialogEnds) {
+  const int32_t code = RunModal([](const Done& done) {
+    QDialog* outer = OpenDialog(done);
+    QTimer::singleShot(0, outer, [outer] { outer->done(10 + RunClosedByTimer(2)); });
+  });
+  EXPECT_EQ(code, 12);
+}
+
 // Dialog A is closed only once both are open, and B only once A's caller has returned: were a
 // dialog's wait a loop nested in the other's, A's caller could not return before B closed.
 TEST_F(OwnGuiThread, TwoDialogsOfTwoThreadsAreOpenAtOnceAndEndApart) {

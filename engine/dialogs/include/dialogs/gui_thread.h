@@ -33,7 +33,9 @@ using Done = std::function<void(int32_t code)>;
 using Open = std::function<void(const Done& done)>;
 
 // Shows a dialog through `open` and blocks until it has ended: the dialog's code, or kNoDisplay.
-// May be called from any thread, by several threads at once.
+// From another thread, the call returns once the GUI thread has gone back to its loop after the
+// end, so a dialog deleted on its end (Qt::WA_DeleteOnClose) is gone by then. May be called from
+// any thread, by several threads at once.
 int32_t RunModal(const Open& open);
 
 // Quits the module's own GUI thread and joins it; its QApplication is destroyed there. A dialog
