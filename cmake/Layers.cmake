@@ -12,6 +12,8 @@ set(QUILLMERE_LAYERS
   engine_jobs
   engine_projects
   engine_api
+  # The engine's dialogs: a module over Qt Widgets that the engine loads on first use.
+  engine_dialogs
   tools_framework_sdk
   tools_framework
   tools_playlist
