@@ -51,12 +51,10 @@ EraseThread::EraseThread(BurnState& state, ScsiDevice& device, std::mutex& drive
 EraseThread::~EraseThread() { Join(); }
 
 void EraseThread::Start() {
-  thread_ = std::thread([this] { Execute(); });
+  thread_.Start([this] { Execute(); });
 }
 
-void EraseThread::Join() {
-  if (thread_.joinable()) thread_.join();
-}
+void EraseThread::Join() { thread_.Join(); }
 
 void EraseThread::Execute() {
   bool erased = false;

@@ -81,14 +81,12 @@ void ClearBufferFields(ScsiDevice& device) {
 CacheThread::CacheThread(BurnState& state, PacketQueue& queue, platform::files::File image,
                          uint64_t imageBytes)
     : state_(state), queue_(queue), image_(std::move(image)), imageBytes_(imageBytes) {
-  thread_ = std::thread([this] { Execute(); });
+  thread_.Start([this] { Execute(); });
 }
 
 CacheThread::~CacheThread() { Join(); }
 
-void CacheThread::Join() {
-  if (thread_.joinable()) thread_.join();
-}
+void CacheThread::Join() { thread_.Join(); }
 
 void CacheThread::Execute() {
   platform::LowerCurrentThreadPriority();
@@ -132,12 +130,10 @@ WriteThread::WriteThread(BurnState& state, PacketQueue& queue, CacheThread& read
 WriteThread::~WriteThread() { Join(); }
 
 void WriteThread::Start() {
-  thread_ = std::thread([this] { Execute(); });
+  thread_.Start([this] { Execute(); });
 }
 
-void WriteThread::Join() {
-  if (thread_.joinable()) thread_.join();
-}
+void WriteThread::Join() { thread_.Join(); }
 
 void WriteThread::Execute() {
   platform::LowerCurrentThreadPriority();

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include "multirecorder/burn_state.h"
 #include "multirecorder/device.h"
+#include "multirecorder/joined_thread.h"
 #include "multirecorder/medium.h"
 
 namespace multirecorder {
@@ -45,7 +45,7 @@ class EraseThread {
   void Start();
   void Join();
   // Whether the caller runs on this thread (a call from its end event).
-  bool IsCurrentThread() const { return thread_.get_id() == std::this_thread::get_id(); }
+  bool IsCurrentThread() const { return thread_.IsCurrent(); }
 
  private:
   void Execute();
@@ -60,7 +60,7 @@ class EraseThread {
   std::mutex& driveMutex_;
   bool quick_;
   std::function<void(bool)> done_;
-  std::thread thread_;
+  JoinedThread thread_;
 };
 
 }  // namespace multirecorder

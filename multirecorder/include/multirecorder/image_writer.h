@@ -8,11 +8,11 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <thread>
 
 #include "multirecorder/burn_state.h"
 #include "multirecorder/commands.h"
 #include "multirecorder/device.h"
+#include "multirecorder/joined_thread.h"
 #include "multirecorder/packet_queue.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -69,7 +69,7 @@ class CacheThread {
   PacketQueue& queue_;
   platform::files::File image_;  // closed when the thread ends, on every path
   uint64_t imageBytes_;
-  std::thread thread_;
+  JoinedThread thread_;
 };
 
 // Writes the queue to the selected drive and closes the recording, below normal priority. It
@@ -93,7 +93,7 @@ class WriteThread {
   void Start();
   void Join();
   // Whether the caller runs on this thread (a call from its end event).
-  bool IsCurrentThread() const { return thread_.get_id() == std::this_thread::get_id(); }
+  bool IsCurrentThread() const { return thread_.IsCurrent(); }
 
  private:
   void Execute();
@@ -111,7 +111,7 @@ class WriteThread {
   ScsiDevice& device_;
   std::mutex& driveMutex_;
   std::function<void(bool)> done_;
-  std::thread thread_;
+  JoinedThread thread_;
 };
 
 }  // namespace multirecorder
