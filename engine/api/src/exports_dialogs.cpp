@@ -18,7 +18,7 @@ VxResult CheckDialogCall(bool needsFlag) {
   return VX_OK;
 }
 
-VxResult RunDialog(api::DialogKind kind, const void* request) {
+VxResult RunDialog(const VxDialogRequest& request) {
   const api::DialogsModule& module = api::GetDialogsModule();
   if (!module.run) {
     if (NewSDK::Pravik* engine = NewSDK::GetEngineInstance()) {
@@ -27,7 +27,8 @@ VxResult RunDialog(api::DialogKind kind, const void* request) {
     }
     return VX_PLUGIN_LOAD_ERROR;
   }
-  return module.run(static_cast<int32_t>(kind), request);
+  const VxDialogsTable table = api::DialogsTable();
+  return module.run(&table, &request);
 }
 
 }  // namespace
@@ -37,23 +38,33 @@ VX_API VxResult BurnDialog(int32_t autoStart, int32_t showSettings, int32_t allo
   return api::Guarded([&]() -> VxResult {
     if (const VxResult refused = CheckDialogCall(true); refused != VX_OK) return refused;
     if (api::HoldsForbiddenPathCharacter(imagePath)) return VX_INVALID_PATH;
-    (void)autoStart, (void)showSettings, (void)allowSettings, (void)caption;
-    return RunDialog(api::DialogKind::Burn, nullptr);
+    VxDialogRequest request{};
+    request.kind = VX_DIALOG_BURN;
+    request.autoStart = autoStart;
+    request.showSettings = showSettings;
+    request.allowSettings = allowSettings;
+    request.caption = caption;
+    request.imagePath = imagePath;
+    return RunDialog(request);
   });
 }
 
 VX_API VxResult EraseDialog(const vx_char* caption) {
   return api::Guarded([&]() -> VxResult {
     if (const VxResult refused = CheckDialogCall(true); refused != VX_OK) return refused;
-    (void)caption;
-    return RunDialog(api::DialogKind::Erase, nullptr);
+    VxDialogRequest request{};
+    request.kind = VX_DIALOG_ERASE;
+    request.caption = caption;
+    return RunDialog(request);
   });
 }
 
 VX_API VxResult MultiDeviceDialog(void) {
   return api::Guarded([&]() -> VxResult {
     if (const VxResult refused = CheckDialogCall(true); refused != VX_OK) return refused;
-    return RunDialog(api::DialogKind::MultiDevice, nullptr);
+    VxDialogRequest request{};
+    request.kind = VX_DIALOG_MULTI_DEVICE;
+    return RunDialog(request);
   });
 }
 
@@ -61,8 +72,11 @@ VX_API VxResult TagsFromNetworkDialog(int32_t deviceIndex, int32_t* handle) {
   return api::Guarded([&]() -> VxResult {
     if (const VxResult refused = CheckDialogCall(false); refused != VX_OK) return refused;
     if (!handle) return VX_NOT_ALLOWED;
-    (void)deviceIndex;
-    return RunDialog(api::DialogKind::TagsFromNetwork, nullptr);
+    VxDialogRequest request{};
+    request.kind = VX_DIALOG_TAGS_FROM_NETWORK;
+    request.deviceIndex = deviceIndex;
+    request.handle = handle;
+    return RunDialog(request);
   });
 }
 

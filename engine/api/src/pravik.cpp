@@ -162,6 +162,7 @@ int32_t CreateEngine(int32_t interfaceKind, bool imageDevice) {
   EngineSlot& slot = Slot();
   if (slot.engine.load()) return VX_NOT_ALLOWED;
   api::SetDialogsInitialized();
+  api::NextEngineGeneration();
   slot.owner = std::make_unique<Pravik>();
   slot.engine.store(slot.owner.get(), std::memory_order_release);
   return slot.owner->Initialize(interfaceKind, imageDevice);

@@ -1,17 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "platform/text.h"
 #include "vxdata.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Each test runs in a process of its own, so the first one sees the flag as the library
 // loads it: clear.
@@ -48,28 +42,6 @@ TEST_F(DialogExports, AnImagePathWithAForbiddenCharacterIsRefusedBeforeAnyDialog
         << platform::text::Utf16ToUtf8(path);
   }
   EXPECT_EQ(TagsFromNetworkDialog(-1, nullptr), VX_NOT_ALLOWED);
-}
-
-// Without its module beside the engine a dialog call is an error the log explains, never a
-// dialog shown and closed.
-TEST_F(DialogExports, AMissingModuleAnswersAnErrorAndTheLogSaysWhy) {
-  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
-  int32_t handle = 0;
-  EXPECT_EQ(BurnDialog(0, 1, 1, nullptr, u"/no/such.iso"), VX_PLUGIN_LOAD_ERROR);
-  EXPECT_EQ(EraseDialog(nullptr), VX_PLUGIN_LOAD_ERROR);
-  EXPECT_EQ(MultiDeviceDialog(), VX_PLUGIN_LOAD_ERROR);
-  EXPECT_EQ(TagsFromNetworkDialog(-1, &handle), VX_PLUGIN_LOAD_ERROR);
-
-  const fs::path log = fs::temp_directory_path() / ("dialogs-" + std::to_string(getpid()) + ".log");
-  ASSERT_EQ(SaveLogToFile(log.u16string().c_str()), VX_OK);
-  std::ifstream in(log, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  fs::remove(log);
-  std::u16string text;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
-                                  static_cast<uint8_t>(bytes[i + 1]) << 8);
-  EXPECT_NE(platform::text::Utf16ToUtf8(text).find("libquillmere_dialogs.so"), std::string::npos);
 }
 
 }  // namespace

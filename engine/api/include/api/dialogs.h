@@ -1,11 +1,12 @@
 #pragma once
 // What the engine knows of its own dialogs: the flag that Initialize has run at least once in
-// the process, and the module that shows them, loaded on the first dialog call and never
-// unloaded.
+// the process, the module that shows them (loaded on the first dialog call and never
+// unloaded), and the table each dialog call hands it.
 #include <cstdint>
 #include <string>
 
 #include "vxdata.h"
+#include "vxdialogs_table.h"
 
 namespace api {
 
@@ -13,20 +14,19 @@ namespace api {
 void SetDialogsInitialized();
 bool DialogsInitialized();
 
-// Which dialog a call opens.
-enum class DialogKind : int32_t { Burn = 1, Erase = 2, MultiDevice = 3, TagsFromNetwork = 4 };
+// A new value for each engine built, so that a dialog tells one engine from the next.
+uint64_t NextEngineGeneration();
+uint64_t EngineGeneration();
 
-// The module's entry, bound once: its file name and entry point, and why it could not be
-// bound (empty when it was).
-inline constexpr const char* kDialogsModule = "libquillmere_dialogs.so";
-inline constexpr const char* kDialogsEntry = "QuillmereDialogsRun";
-
+// The module's entry, bound once, and why it could not be bound (empty when it was).
 struct DialogsModule {
-  using RunFn = int32_t (*)(int32_t kind, const void* request);
-  RunFn run = nullptr;
+  VxDialogsRunFn run = nullptr;
   std::string error;
 };
 const DialogsModule& GetDialogsModule();
+
+// The table of a dialog call, for the engine that exists now.
+VxDialogsTable DialogsTable();
 
 // True when `path` holds one of the characters that no image path may hold: * ? < > | "
 bool HoldsForbiddenPathCharacter(const vx_char* path);
