@@ -1,0 +1,8 @@
+// Not built yet: answers that it is not.
+#include "dialogs/dialogs.h"
+
+namespace dialogs {
+
+int32_t RunMultiDeviceDialog(const VxDialogsTable\&) { return VX_NOT_IMPLEMENTED; }
+
+}  // namespace dialogs
