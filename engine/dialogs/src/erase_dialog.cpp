@@ -3,7 +3,7 @@
 
 namespace dialogs {
 
-int32_t RunEraseDialog(const VxDialogsTable\&, const VxDialogRequest\&) {
+int32_t RunEraseDialog(const VxDialogsTable&, const VxDialogRequest&) {
   return VX_NOT_IMPLEMENTED;
 }
 

@@ -3,6 +3,6 @@
 
 namespace dialogs {
 
-int32_t RunMultiDeviceDialog(const VxDialogsTable\&) { return VX_NOT_IMPLEMENTED; }
+int32_t RunMultiDeviceDialog(const VxDialogsTable&) { return VX_NOT_IMPLEMENTED; }
 
 }  // namespace dialogs
