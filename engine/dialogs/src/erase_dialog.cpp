@@ -3,8 +3,6 @@
 
 namespace dialogs {
 
-int32_t RunEraseDialog(const VxDialogsTable&, const VxDialogRequest&) {
-  return VX_NOT_IMPLEMENTED;
-}
+int32_t RunEraseDialog(const VxDialogsTable&, const VxDialogRequest&) { return VX_NOT_IMPLEMENTED; }
 
 }  // namespace dialogs
