@@ -64,12 +64,12 @@
 // (the dialog's worker).
 typedef struct VxLookupSession VxLookupSession;
 
-// Why a lookup step failed: the database's error class (0 none, 2 request, 3 connection,
-// 4 server, 5 no match, other internal; a cancelled lookup is VX_LOOKUP_CANCELLED) and its
-// text, for the dialog's status line and the log.
+// Why a lookup step failed: the kind of failure (0 none, 1 the disc, so that no request can be
+// formed, 2 the connection, 3 the server, 4 no match, any other internal; a cancelled step is
+// VX_LOOKUP_CANCELLED) and its text, for the dialog's status line and the log.
 enum { VX_LOOKUP_CANCELLED = -1 };
 typedef struct VxLookupError {
-  int32_t errorClass;
+  int32_t kind;
   vx_char text[512];
 } VxLookupError;
 
@@ -108,7 +108,7 @@ typedef struct VxDialogsTable {
   // - Open: the session and its database client (a failure is "creating the tag provider").
   VxResult (*LookupOpen)(VxLookupSession** session, VxLookupError* error);
   // - SetDisc: reads the table of contents of the audio disc in deviceIndex (as
-  //   TagsFromNetworkDialog); a failure has errorClass 2 (the request cannot be made).
+  //   TagsFromNetworkDialog); a failure has kind 1.
   VxResult (*LookupSetDisc)(VxLookupSession* session, int32_t deviceIndex, VxLookupError* error);
   // - Query: asks the database; *count := the matches (0 is a query that succeeded without a
   //   match).
