@@ -1,0 +1,316 @@
+// The disc-title dialog over a table of plain functions: its rules as a table, then the window
+// driven on the module's GUI thread while the call waits on a thread of the test's.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <thread>
+
+#include "dialogs/dialogs.h"
+#include "dialogs/tags_state.h"
+#include "fake_lookup.h"
+
+namespace {
+
+using dialogs::LookupReport;
+using dialogs::LookupStep;
+using dialogs::TagsState;
+using Kind = LookupReport::Kind;
+
+LookupReport Failed(LookupStep step, int32_t kind, const char* text = "why") {
+  return LookupReport::Failure(step, kind, text);
+}
+LookupReport Listed(int rows) {
+  return LookupReport::List(std::vector<dialogs::LookupRow>(static_cast<size_t>(rows)));
+}
+
+TEST(TagsRules, EachKindHasItsCode) {
+  const std::pair<int32_t, int32_t> cases[] = {
+      {0, VX_OK},
+      {1, VX_TAGS_REQUEST_ERROR},
+      {2, VX_TAGS_CONNECTION_ERROR},
+      {3, VX_TAGS_SERVER_ERROR},
+      {4, VX_TAGS_NO_MATCH},
+      {5, VX_TAGS_INTERNAL_ERROR},
+      {99, VX_TAGS_INTERNAL_ERROR},
+      {VX_LOOKUP_CANCELLED, VX_ABORTED_BY_USER},
+  };
+  for (const auto& [kind, code] : cases) EXPECT_EQ(dialogs::LookupResultCode(kind), code) << kind;
+}
+
+// A lookup that ends early keeps its failure's code for the exit; the status tells the step.
+TEST(TagsRules, AFailureThatEndsTheLookupIsTheAnswer) {
+  struct Case {
+    LookupReport report;
+    TagsState::Status status;
+    int32_t code;
+    bool logged;
+  };
+  const Case cases[] = {
+      {Failed(LookupStep::Session, 2, "down"), {dialogs::kTagsProviderFailed, "down"}, 178, false},
+      // The disc's step is a request error whatever kind the engine gave.
+      {Failed(LookupStep::Disc, 3), {dialogs::kTagsDiscFailed, {}}, 177, false},
+      {Failed(LookupStep::Query, 2, "refused"), {dialogs::kTagsQueryFailed, "refused"}, 178, true},
+      {Failed(LookupStep::Query, 3), {dialogs::kTagsQueryFailed, "why"}, 179, true},
+      // A failure that names no kind is still no success.
+      {Failed(LookupStep::Query, 0), {dialogs::kTagsQueryFailed, "why"}, 181, true},
+      {Listed(0), {VX_TAGS_NO_MATCH, {}}, VX_TAGS_NO_MATCH, false},
+      // A cancel is the dialog's own end: the user's abort, nothing shown.
+      {Failed(LookupStep::Query, VX_LOOKUP_CANCELLED), {}, VX_ABORTED_BY_USER, false},
+      {Listed(1), {dialogs::kTagsOneMatch, {}}, VX_ABORTED_BY_USER, false},
+      {Listed(3), {dialogs::kTagsMatches, {}}, VX_ABORTED_BY_USER, false},
+  };
+  for (const Case& c : cases) {
+    TagsState state;
+    EXPECT_EQ(state.Follow(c.report), c.logged);
+    EXPECT_EQ(state.status(), c.status) << c.status.id;
+    EXPECT_EQ(state.code(), c.code) << c.status.id;
+    EXPECT_FALSE(state.done());
+  }
+}
+
+TEST(TagsRules, TakingAnEntry) {
+  TagsState state;
+  EXPECT_FALSE(state.canTake());
+  EXPECT_FALSE(state.Take(-1));
+  EXPECT_EQ(state.status().id, dialogs::kTagsChooseEntry);
+  EXPECT_FALSE(state.Take(0));
+  EXPECT_EQ(state.status().id, dialogs::kTagsNoEntry);
+
+  state.Follow(Listed(2));
+  EXPECT_TRUE(state.canTake());
+  EXPECT_FALSE(state.Take(2));
+  EXPECT_EQ(state.status().id, dialogs::kTagsChooseEntry);
+  ASSERT_TRUE(state.Take(1));
+  EXPECT_EQ(state.status().id, dialogs::kTagsReadingEntry);
+  // One read at a time.
+  EXPECT_FALSE(state.canTake());
+  EXPECT_FALSE(state.Take(0));
+
+  // A failed read leaves the dialog open, its answer unchanged, for another try.
+  EXPECT_TRUE(state.Follow(Failed(LookupStep::Read, 3, "gone")));
+  EXPECT_EQ(state.status(), (TagsState::Status{dialogs::kTagsReadFailed, "gone"}));
+  EXPECT_EQ(state.code(), VX_ABORTED_BY_USER);
+  EXPECT_TRUE(state.canTake());
+
+  ASSERT_TRUE(state.Take(0));
+  state.Follow(LookupReport::Answer(9));
+  EXPECT_TRUE(state.done());
+  EXPECT_EQ(state.code(), VX_OK);
+  EXPECT_EQ(state.handle(), 9);
+  EXPECT_FALSE(state.canTake());
+}
+
+// ---- The window ----------------------------------------------------------------------------
+
+// Runs `step` on the GUI thread and waits for it.
+template <typename Step>
+auto OnGui(Step step) {
+  using Result = decltype(step());
+  if constexpr (std::is_void_v<Result>) {
+    QMetaObject::invokeMethod(qApp, step, Qt::BlockingQueuedConnection);
+  } else {
+    Result result{};
+    QMetaObject::invokeMethod(
+        qApp, [&] { result = step(); }, Qt::BlockingQueuedConnection);
+    return result;
+  }
+}
+
+// Used on the GUI thread only.
+QDialog* Dialog() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == "tagsFromNetwork" && widget->isVisible()) {
+      return qobject_cast<QDialog*>(widget);
+    }
+  }
+  return nullptr;
+}
+template <typename Widget>
+Widget* Control(const char* name) {
+  QDialog* dialog = Dialog();
+  return dialog ? dialog->template findChild<Widget*>(name) : nullptr;
+}
+
+QString Status() {
+  return OnGui([] {
+    auto* status = Control<QLabel>("status");
+    return status ? status->text() : QString();
+  });
+}
+
+// Polls the window until its status is `text`; false after a minute.
+bool WaitForStatus(const QString& text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (Status() != text) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+bool TakeEnabled() {
+  return OnGui([] { return Control<QPushButton>("take")->isEnabled(); });
+}
+void Click(const char* button) {
+  OnGui([button] { Control<QPushButton>(button)->click(); });
+}
+
+class TagsDialog : public ::testing::Test {
+ protected:
+  void SetUp() override { ::setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+  void TearDown() override {
+    if (call_.joinable()) call_.join();
+  }
+
+  // Opens the dialog for `script` on a thread of its own; returns once the lookup has begun,
+  // so that the GUI thread exists.
+  void Open(fakelookup::Script script) {
+    fakelookup::Reset(std::move(script));
+    call_ = std::thread([this] {
+      VxDialogRequest request{};
+      request.kind = VX_DIALOG_TAGS_FROM_NETWORK;
+      request.deviceIndex = -2;
+      request.handle = &handle_;
+      code_ = dialogs::Run(&table_, &request);
+    });
+    ASSERT_TRUE(fakelookup::WaitFor([](auto& s) { return s.opened > 0; }));
+  }
+  // The call's answer once the dialog has ended.
+  int32_t Code() {
+    call_.join();
+    return code_;
+  }
+
+  const VxDialogsTable table_ = fakelookup::Table();
+  std::thread call_;
+  int32_t code_ = -1;
+  int32_t handle_ = -1;
+};
+
+const VxLookupMatch kBand = fakelookup::MatchOf(u"rock", u"The Band", u"Sessions", u"1a02a203");
+const VxLookupMatch kTrio = fakelookup::MatchOf(u"jazz", u"Trio", u"Late", u"1a02a204");
+
+TEST_F(TagsDialog, OneMatchIsChosenAndTakenWithItsHandle) {
+  Open({.matches = {kBand}});
+  ASSERT_TRUE(WaitForStatus("t722"));
+  const QStringList shown = OnGui([] {
+    auto* list = Control<QTreeWidget>("matches");
+    QStringList texts;
+    for (int i = 0; i < list->columnCount(); ++i) texts << list->headerItem()->text(i);
+    QTreeWidgetItem* row = list->topLevelItem(0);
+    for (int i = 0; i < list->columnCount(); ++i) texts << row->text(i);
+    texts << QString::number(list->topLevelItemCount()) << QString::number(row->isSelected())
+          << Dialog()->windowTitle() << Control<QPushButton>("exit")->text()
+          << Control<QLabel>("statusLabel")->text();
+    return texts;
+  });
+  EXPECT_EQ(shown, (QStringList{"t786", "t787", "t788", "t789", "rock", "The Band", "Sessions",
+                                "1a02a203", "1", "1", "t785", "t737", "t790"}));
+  ASSERT_TRUE(TakeEnabled());
+  Click("take");
+  EXPECT_EQ(Code(), VX_OK);
+  EXPECT_EQ(handle_, 100);
+  EXPECT_EQ(fakelookup::The().closed, 1);
+}
+
+// Exit, Esc and the close box all cancel the silent query, join the worker and answer 138; the
+// next call works as the first.
+TEST_F(TagsDialog, EveryWayOutCancelsTheQueryAndAnswersAbort) {
+  const std::pair<const char*, void (*)(QDialog*)> ways[] = {
+      {"Exit", [](QDialog*) { Control<QPushButton>("exit")->click(); }},
+      {"Esc",
+       [](QDialog* dialog) {
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QApplication::sendEvent(dialog, &press);
+       }},
+      {"close box", [](QDialog* dialog) { dialog->close(); }},
+  };
+  for (const auto& [name, leave] : ways) {
+    SCOPED_TRACE(name);
+    Open({.silentQuery = true, .matches = {kBand}});
+    ASSERT_TRUE(fakelookup::WaitFor([](auto& s) { return s.queryWaiting; }));
+    ASSERT_TRUE(WaitForStatus("t719"));
+    OnGui([leave] { leave(Dialog()); });
+    EXPECT_EQ(Code(), VX_ABORTED_BY_USER);
+    EXPECT_EQ(handle_, -1);
+    {
+      fakelookup::State& s = fakelookup::The();
+      std::lock_guard lock(s.mutex);
+      EXPECT_TRUE(s.cancelled);
+      // The worker had ended and closed its session before the call returned.
+      EXPECT_EQ(s.closed, 1);
+      EXPECT_TRUE(s.log.empty());
+    }
+    EXPECT_FALSE(OnGui([] { return Dialog() != nullptr; }));
+  }
+  Open({.matches = {kBand, kTrio}});
+  ASSERT_TRUE(WaitForStatus("t721"));
+  Click("take");
+  EXPECT_EQ(Code(), VX_OK);
+  EXPECT_EQ(handle_, 100);
+}
+
+// A lookup that ends early shows why, never waits, and Exit answers its code.
+TEST_F(TagsDialog, AFailedStepIsShownAndIsTheAnswer) {
+  struct Case {
+    fakelookup::Script script;
+    QString status;
+    int32_t code;
+    bool logged;
+  };
+  const Case cases[] = {
+      {{.openKind = 2}, "t716:no provider", VX_TAGS_CONNECTION_ERROR, false},
+      {{.discFails = true}, "t718", VX_TAGS_REQUEST_ERROR, false},
+      {{.queryKind = 2}, "t720:refused", VX_TAGS_CONNECTION_ERROR, true},
+      {{.queryKind = 3}, "t720:refused", VX_TAGS_SERVER_ERROR, true},
+      {{.queryKind = 4}, "t720:refused", VX_TAGS_NO_MATCH, true},
+      {{.queryKind = 8}, "t720:refused", VX_TAGS_INTERNAL_ERROR, true},
+      {{}, "t180", VX_TAGS_NO_MATCH, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status.toStdString());
+    Open(c.script);
+    ASSERT_TRUE(WaitForStatus(c.status));
+    EXPECT_FALSE(TakeEnabled());
+    Click("exit");
+    EXPECT_EQ(Code(), c.code);
+    fakelookup::State& s = fakelookup::The();
+    std::lock_guard lock(s.mutex);
+    using Line = std::pair<QString, QString>;
+    const std::vector<Line> expected =
+        c.logged ? std::vector<Line>{{"Internet tagging", c.status}} : std::vector<Line>{};
+    EXPECT_EQ(s.log, expected);
+  }
+}
+
+TEST_F(TagsDialog, AFailedReadKeepsTheDialogOpenForAnotherTry) {
+  Open({.matches = {kBand, kTrio}, .readFailures = 1});
+  ASSERT_TRUE(WaitForStatus("t721"));
+  // None chosen: nothing is read.
+  OnGui([] { Control<QTreeWidget>("matches")->clearSelection(); });
+  Click("take");
+  EXPECT_EQ(Status(), "t723");
+  OnGui([] {
+    auto* list = Control<QTreeWidget>("matches");
+    list->setCurrentItem(list->topLevelItem(1));
+  });
+  Click("take");
+  ASSERT_TRUE(WaitForStatus("t726:entry gone"));
+  ASSERT_TRUE(TakeEnabled());
+  Click("take");
+  EXPECT_EQ(Code(), VX_OK);
+  EXPECT_EQ(handle_, 101);
+  fakelookup::State& s = fakelookup::The();
+  std::lock_guard lock(s.mutex);
+  EXPECT_EQ(s.reads, (std::vector<int32_t>{1, 1}));
+  using Line = std::pair<QString, QString>;
+  EXPECT_EQ(s.log, (std::vector<Line>{{"Internet tagging", "t726:entry gone"}}));
+}
+
+}  // namespace
