@@ -9,11 +9,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <optional>
 #include <thread>
 
 #include "dialogs/dialogs.h"
 #include "dialogs/tags_state.h"
 #include "fake_lookup.h"
+#include "tags_window.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ using dialogs::LookupReport;
 using dialogs::LookupStep;
 using dialogs::TagsState;
 using Kind = LookupReport::Kind;
+using namespace tagswindow;
 
 LookupReport Failed(LookupStep step, int32_t kind, const char* text = "why") {
   return LookupReport::Failure(step, kind, text);
@@ -108,89 +111,23 @@ TEST(TagsRules, TakingAnEntry) {
 
 // ---- The window ----------------------------------------------------------------------------
 
-// Runs `step` on the GUI thread and waits for it.
-template <typename Step>
-auto OnGui(Step step) {
-  using Result = decltype(step());
-  if constexpr (std::is_void_v<Result>) {
-    QMetaObject::invokeMethod(qApp, step, Qt::BlockingQueuedConnection);
-  } else {
-    Result result{};
-    QMetaObject::invokeMethod(
-        qApp, [&] { result = step(); }, Qt::BlockingQueuedConnection);
-    return result;
-  }
-}
-
-// Used on the GUI thread only.
-QDialog* Dialog() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->objectName() == "tagsFromNetwork" && widget->isVisible()) {
-      return qobject_cast<QDialog*>(widget);
-    }
-  }
-  return nullptr;
-}
-template <typename Widget>
-Widget* Control(const char* name) {
-  QDialog* dialog = Dialog();
-  return dialog ? dialog->template findChild<Widget*>(name) : nullptr;
-}
-
-QString Status() {
-  return OnGui([] {
-    auto* status = Control<QLabel>("status");
-    return status ? status->text() : QString();
-  });
-}
-
-// Polls the window until its status is `text`; false after a minute.
-bool WaitForStatus(const QString& text) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (Status() != text) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
-bool TakeEnabled() {
-  return OnGui([] { return Control<QPushButton>("take")->isEnabled(); });
-}
-void Click(const char* button) {
-  OnGui([button] { Control<QPushButton>(button)->click(); });
-}
-
 class TagsDialog : public ::testing::Test {
  protected:
   void SetUp() override { ::setenv("QT_QPA_PLATFORM", "offscreen", 1); }
-  void TearDown() override {
-    if (call_.joinable()) call_.join();
-  }
 
-  // Opens the dialog for `script` on a thread of its own; returns once the lookup has begun,
-  // so that the GUI thread exists.
+  // Opens the dialog for `script`; returns once the lookup has begun, so that the GUI thread
+  // exists.
   void Open(fakelookup::Script script) {
     fakelookup::Reset(std::move(script));
-    call_ = std::thread([this] {
-      VxDialogRequest request{};
-      request.kind = VX_DIALOG_TAGS_FROM_NETWORK;
-      request.deviceIndex = -2;
-      request.handle = &handle_;
-      code_ = dialogs::Run(&table_, &request);
-    });
+    call_.reset();
+    call_.emplace(table_, -2);
     ASSERT_TRUE(fakelookup::WaitFor([](auto& s) { return s.opened > 0; }));
   }
-  // The call's answer once the dialog has ended.
-  int32_t Code() {
-    call_.join();
-    return code_;
-  }
+  int32_t Code() { return call_->Code(); }
+  int32_t Handle() const { return call_->Handle(); }
 
   const VxDialogsTable table_ = fakelookup::Table();
-  std::thread call_;
-  int32_t code_ = -1;
-  int32_t handle_ = -1;
+  std::optional<TagsCall> call_;
 };
 
 const VxLookupMatch kBand = fakelookup::MatchOf(u"rock", u"The Band", u"Sessions", u"1a02a203");
@@ -215,7 +152,7 @@ TEST_F(TagsDialog, OneMatchIsChosenAndTakenWithItsHandle) {
   ASSERT_TRUE(TakeEnabled());
   Click("take");
   EXPECT_EQ(Code(), VX_OK);
-  EXPECT_EQ(handle_, 100);
+  EXPECT_EQ(Handle(), 100);
   EXPECT_EQ(fakelookup::The().closed, 1);
 }
 
@@ -238,7 +175,7 @@ TEST_F(TagsDialog, EveryWayOutCancelsTheQueryAndAnswersAbort) {
     ASSERT_TRUE(WaitForStatus("t719"));
     OnGui([leave] { leave(Dialog()); });
     EXPECT_EQ(Code(), VX_ABORTED_BY_USER);
-    EXPECT_EQ(handle_, -1);
+    EXPECT_EQ(Handle(), -1);
     {
       fakelookup::State& s = fakelookup::The();
       std::lock_guard lock(s.mutex);
@@ -253,7 +190,7 @@ TEST_F(TagsDialog, EveryWayOutCancelsTheQueryAndAnswersAbort) {
   ASSERT_TRUE(WaitForStatus("t721"));
   Click("take");
   EXPECT_EQ(Code(), VX_OK);
-  EXPECT_EQ(handle_, 100);
+  EXPECT_EQ(Handle(), 100);
 }
 
 // A lookup that ends early shows why, never waits, and Exit answers its code.
@@ -305,7 +242,7 @@ TEST_F(TagsDialog, AFailedReadKeepsTheDialogOpenForAnotherTry) {
   ASSERT_TRUE(TakeEnabled());
   Click("take");
   EXPECT_EQ(Code(), VX_OK);
-  EXPECT_EQ(handle_, 101);
+  EXPECT_EQ(Handle(), 101);
   fakelookup::State& s = fakelookup::The();
   std::lock_guard lock(s.mutex);
   EXPECT_EQ(s.reads, (std::vector<int32_t>{1, 1}));
