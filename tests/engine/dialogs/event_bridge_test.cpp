@@ -150,6 +150,19 @@ TEST_F(EventBridgeTest, TheCallerHearsEachEventFirstAndAloneOnceTheDialogHasGone
   EXPECT_EQ(heard.Take(), (Lines{"caller process 90"}));
 }
 
+// The engine reads a registration before it calls it: an event for which it took the bridge's
+// handler just before the dialog ended reaches that handler afterwards, and is the caller's.
+TEST_F(EventBridgeTest, AnEventInFlightAtTheEndStillReachesTheCaller) {
+  Pair taken;
+  {
+    Listener dialog(table_, "dialog");
+    taken = faketable::Registered(faketable::kJobDone);
+  }
+  RaiseOnEngineThread(
+      [taken] { reinterpret_cast<VxJobDoneEventCallback>(taken.callback)(taken.userData); });
+  EXPECT_EQ(heard.Take(), (Lines{"caller job done"}));
+}
+
 // A caller with no callback of an event gets none back: nothing is called for it meanwhile
 // but the dialog, and afterwards the event is unregistered again.
 TEST_F(EventBridgeTest, AnEventTheCallerDidNotRegisterReachesOnlyTheDialog) {
