@@ -1,6 +1,7 @@
 #pragma once
-// A table of plain functions for the disc-title dialog: texts "t<id>" (with ":<argument>" when
-// formatted with one), a log that is kept, and a lookup that follows a script of the test's.
+// The table of plain functions (fake_table.h) with what the disc-title dialog calls beyond it:
+// texts formatted as "<id>:argument", a log that is kept, and a lookup that follows a script of
+// the test's.
 // A query can be made silent: it then waits until the session is cancelled, as a socket that
 // is shut wakes its wait.
 #include <QString>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_table.h"
 #include "vxdialogs_table.h"
 
 namespace fakelookup {
@@ -58,36 +60,30 @@ bool WaitFor(Ready ready) {
   return s.changed.wait_for(lock, std::chrono::minutes(1), [&] { return ready(s); });
 }
 
-inline VxResult Copy(const std::u16string& text, vx_char* buffer, int32_t* length) {
-  const auto size = static_cast<int32_t>(text.size());
-  if (!buffer || *length <= size) {
-    *length = size;
-    return VX_BUFFER_TOO_SMALL;
-  }
-  text.copy(buffer, text.size());
-  buffer[size] = u'\0';
-  *length = size;
-  return VX_OK;
-}
-
-inline std::u16string Id(int32_t id) {
-  const std::string digits = "t" + std::to_string(id);
-  return {digits.begin(), digits.end()};
-}
-
 inline void Fill(VxLookupError* error, int32_t kind, const char16_t* text) {
   error->kind = kind;
   std::char_traits<char16_t>::copy(error->text, text, std::char_traits<char16_t>::length(text) + 1);
 }
 
-inline VxResult GetText(int32_t id, vx_char* buffer, int32_t* length) {
-  return Copy(Id(id), buffer, length);
-}
+// The text as the fake engine gives it, with ":argument" after it when there is one.
 inline VxResult FormatText(int32_t id, const vx_char* argument, int32_t, vx_char* buffer,
                            int32_t* length) {
-  std::u16string text = Id(id);
+  int32_t size = 0;
+  faketable::detail::GetText(id, nullptr, &size);
+  std::u16string text(static_cast<size_t>(size) + 1, u'\0');
+  int32_t capacity = size + 1;
+  faketable::detail::GetText(id, text.data(), &capacity);
+  text.resize(static_cast<size_t>(size));
   if (argument && *argument) text += u":" + std::u16string(argument);
-  return Copy(text, buffer, length);
+  const auto needed = static_cast<int32_t>(text.size());
+  if (!buffer || *length <= needed) {
+    *length = needed;
+    return VX_BUFFER_TOO_SMALL;
+  }
+  text.copy(buffer, text.size());
+  buffer[needed] = u'\0';
+  *length = needed;
+  return VX_OK;
 }
 inline void LogNameValue(const vx_char* name, const vx_char* value) {
   State& s = The();
@@ -166,10 +162,7 @@ inline void Close(VxLookupSession*) {
 }
 
 inline VxDialogsTable Table() {
-  VxDialogsTable table{};
-  table.version = VX_DIALOGS_TABLE_VERSION;
-  table.size = sizeof table;
-  table.GetText = &GetText;
+  VxDialogsTable table = faketable::Table();
   table.FormatText = &FormatText;
   table.LogNameValue = &LogNameValue;
   table.LookupOpen = &Open;

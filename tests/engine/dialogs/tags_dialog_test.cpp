@@ -1,16 +1,11 @@
 // The disc-title dialog over a table of plain functions: its rules as a table, then the window
 // driven on the module's GUI thread while the call waits on a thread of the test's.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <QApplication>
-#include <QDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <optional>
-#include <thread>
 
 #include "dialogs/dialogs.h"
 #include "dialogs/tags_state.h"
@@ -24,6 +19,7 @@ using dialogs::LookupStep;
 using dialogs::TagsState;
 using Kind = LookupReport::Kind;
 using namespace tagswindow;
+using namespace robot;
 
 LookupReport Failed(LookupStep step, int32_t kind, const char* text = "why") {
   return LookupReport::Failure(step, kind, text);
@@ -113,11 +109,10 @@ TEST(TagsRules, TakingAnEntry) {
 
 class TagsDialog : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("QT_QPA_PLATFORM", "offscreen", 1); }
-
   // Opens the dialog for `script`; returns once the lookup has begun, so that the GUI thread
   // exists.
   void Open(fakelookup::Script script) {
+    faketable::Reset();
     fakelookup::Reset(std::move(script));
     call_.reset();
     call_.emplace(table_, -2);
@@ -135,22 +130,22 @@ const VxLookupMatch kTrio = fakelookup::MatchOf(u"jazz", u"Trio", u"Late", u"1a0
 
 TEST_F(TagsDialog, OneMatchIsChosenAndTakenWithItsHandle) {
   Open({.matches = {kBand}});
-  ASSERT_TRUE(WaitForStatus("t722"));
+  ASSERT_TRUE(WaitForStatus(*call_, "<722>"));
   const QStringList shown = OnGui([] {
-    auto* list = Control<QTreeWidget>("matches");
+    auto* list = Control<QTreeWidget>(kWindow, "matches");
     QStringList texts;
     for (int i = 0; i < list->columnCount(); ++i) texts << list->headerItem()->text(i);
     QTreeWidgetItem* row = list->topLevelItem(0);
     for (int i = 0; i < list->columnCount(); ++i) texts << row->text(i);
     texts << QString::number(list->topLevelItemCount()) << QString::number(row->isSelected())
-          << Dialog()->windowTitle() << Control<QPushButton>("exit")->text()
-          << Control<QLabel>("statusLabel")->text();
+          << Window(kWindow)->windowTitle() << Control<QPushButton>(kWindow, "exit")->text()
+          << Control<QLabel>(kWindow, "statusLabel")->text();
     return texts;
   });
-  EXPECT_EQ(shown, (QStringList{"t786", "t787", "t788", "t789", "rock", "The Band", "Sessions",
-                                "1a02a203", "1", "1", "t785", "t737", "t790"}));
+  EXPECT_EQ(shown, (QStringList{"<786>", "<787>", "<788>", "<789>", "rock", "The Band", "Sessions",
+                                "1a02a203", "1", "1", "<785>", "<737>", "<790>"}));
   ASSERT_TRUE(TakeEnabled());
-  Click("take");
+  ASSERT_TRUE(Click(kWindow, "take"));
   EXPECT_EQ(Code(), VX_OK);
   EXPECT_EQ(Handle(), 100);
   EXPECT_EQ(fakelookup::The().closed, 1);
@@ -159,21 +154,17 @@ TEST_F(TagsDialog, OneMatchIsChosenAndTakenWithItsHandle) {
 // Exit, Esc and the close box all cancel the silent query, join the worker and answer 138; the
 // next call works as the first.
 TEST_F(TagsDialog, EveryWayOutCancelsTheQueryAndAnswersAbort) {
-  const std::pair<const char*, void (*)(QDialog*)> ways[] = {
-      {"Exit", [](QDialog*) { Control<QPushButton>("exit")->click(); }},
-      {"Esc",
-       [](QDialog* dialog) {
-         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-         QApplication::sendEvent(dialog, &press);
-       }},
-      {"close box", [](QDialog* dialog) { dialog->close(); }},
+  const std::pair<const char*, bool (*)()> ways[] = {
+      {"Exit", [] { return Click(kWindow, "exit"); }},
+      {"Esc", [] { return PressEscape(kWindow); }},
+      {"close box", [] { return Close(kWindow); }},
   };
   for (const auto& [name, leave] : ways) {
     SCOPED_TRACE(name);
     Open({.silentQuery = true, .matches = {kBand}});
     ASSERT_TRUE(fakelookup::WaitFor([](auto& s) { return s.queryWaiting; }));
-    ASSERT_TRUE(WaitForStatus("t719"));
-    OnGui([leave] { leave(Dialog()); });
+    ASSERT_TRUE(WaitForStatus(*call_, "<719>"));
+    ASSERT_TRUE(leave());
     EXPECT_EQ(Code(), VX_ABORTED_BY_USER);
     EXPECT_EQ(Handle(), -1);
     {
@@ -184,11 +175,11 @@ TEST_F(TagsDialog, EveryWayOutCancelsTheQueryAndAnswersAbort) {
       EXPECT_EQ(s.closed, 1);
       EXPECT_TRUE(s.log.empty());
     }
-    EXPECT_FALSE(OnGui([] { return Dialog() != nullptr; }));
+    EXPECT_FALSE(OnGui([] { return Window(kWindow) != nullptr; }));
   }
   Open({.matches = {kBand, kTrio}});
-  ASSERT_TRUE(WaitForStatus("t721"));
-  Click("take");
+  ASSERT_TRUE(WaitForStatus(*call_, "<721>"));
+  ASSERT_TRUE(Click(kWindow, "take"));
   EXPECT_EQ(Code(), VX_OK);
   EXPECT_EQ(Handle(), 100);
 }
@@ -202,20 +193,20 @@ TEST_F(TagsDialog, AFailedStepIsShownAndIsTheAnswer) {
     bool logged;
   };
   const Case cases[] = {
-      {{.openKind = 2}, "t716:no provider", VX_TAGS_CONNECTION_ERROR, false},
-      {{.discFails = true}, "t718", VX_TAGS_REQUEST_ERROR, false},
-      {{.queryKind = 2}, "t720:refused", VX_TAGS_CONNECTION_ERROR, true},
-      {{.queryKind = 3}, "t720:refused", VX_TAGS_SERVER_ERROR, true},
-      {{.queryKind = 4}, "t720:refused", VX_TAGS_NO_MATCH, true},
-      {{.queryKind = 8}, "t720:refused", VX_TAGS_INTERNAL_ERROR, true},
-      {{}, "t180", VX_TAGS_NO_MATCH, false},
+      {{.openKind = 2}, "<716>:no provider", VX_TAGS_CONNECTION_ERROR, false},
+      {{.discFails = true}, "<718>", VX_TAGS_REQUEST_ERROR, false},
+      {{.queryKind = 2}, "<720>:refused", VX_TAGS_CONNECTION_ERROR, true},
+      {{.queryKind = 3}, "<720>:refused", VX_TAGS_SERVER_ERROR, true},
+      {{.queryKind = 4}, "<720>:refused", VX_TAGS_NO_MATCH, true},
+      {{.queryKind = 8}, "<720>:refused", VX_TAGS_INTERNAL_ERROR, true},
+      {{}, "<180>", VX_TAGS_NO_MATCH, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status.toStdString());
     Open(c.script);
-    ASSERT_TRUE(WaitForStatus(c.status));
+    ASSERT_TRUE(WaitForStatus(*call_, c.status));
     EXPECT_FALSE(TakeEnabled());
-    Click("exit");
+    ASSERT_TRUE(Click(kWindow, "exit"));
     EXPECT_EQ(Code(), c.code);
     fakelookup::State& s = fakelookup::The();
     std::lock_guard lock(s.mutex);
@@ -228,26 +219,26 @@ TEST_F(TagsDialog, AFailedStepIsShownAndIsTheAnswer) {
 
 TEST_F(TagsDialog, AFailedReadKeepsTheDialogOpenForAnotherTry) {
   Open({.matches = {kBand, kTrio}, .readFailures = 1});
-  ASSERT_TRUE(WaitForStatus("t721"));
+  ASSERT_TRUE(WaitForStatus(*call_, "<721>"));
   // None chosen: nothing is read.
-  OnGui([] { Control<QTreeWidget>("matches")->clearSelection(); });
-  Click("take");
-  EXPECT_EQ(Status(), "t723");
+  OnGui([] { Control<QTreeWidget>(kWindow, "matches")->clearSelection(); });
+  ASSERT_TRUE(Click(kWindow, "take"));
+  EXPECT_EQ(Status(), "<723>");
   OnGui([] {
-    auto* list = Control<QTreeWidget>("matches");
+    auto* list = Control<QTreeWidget>(kWindow, "matches");
     list->setCurrentItem(list->topLevelItem(1));
   });
-  Click("take");
-  ASSERT_TRUE(WaitForStatus("t726:entry gone"));
+  ASSERT_TRUE(Click(kWindow, "take"));
+  ASSERT_TRUE(WaitForStatus(*call_, "<726>:entry gone"));
   ASSERT_TRUE(TakeEnabled());
-  Click("take");
+  ASSERT_TRUE(Click(kWindow, "take"));
   EXPECT_EQ(Code(), VX_OK);
   EXPECT_EQ(Handle(), 101);
   fakelookup::State& s = fakelookup::The();
   std::lock_guard lock(s.mutex);
   EXPECT_EQ(s.reads, (std::vector<int32_t>{1, 1}));
   using Line = std::pair<QString, QString>;
-  EXPECT_EQ(s.log, (std::vector<Line>{{"Internet tagging", "t726:entry gone"}}));
+  EXPECT_EQ(s.log, (std::vector<Line>{{"Internet tagging", "<726>:entry gone"}}));
 }
 
 }  // namespace

@@ -1,103 +1,61 @@
 #pragma once
-// The disc-title dialog as a test drives it: each step runs on the module's GUI thread while
-// the dialog call waits on a thread of the test's.
-#include <QApplication>
-#include <QDialog>
-#include <QLabel>
+// The disc-title dialog as the robot (dialog_robot.h) drives it: one call of the dialog through
+// the module's entry, and the few looks at its window the tests take.
 #include <QPushButton>
-#include <QTreeWidget>
-#include <chrono>
-#include <thread>
-#include <type_traits>
+#include <memory>
 
+#include "dialog_robot.h"
 #include "dialogs/dialogs.h"
 
 namespace tagswindow {
 
-// Runs `step` on the GUI thread and waits for it.
-template <typename Step>
-auto OnGui(Step step) {
-  using Result = decltype(step());
-  if constexpr (std::is_void_v<Result>) {
-    QMetaObject::invokeMethod(qApp, step, Qt::BlockingQueuedConnection);
-  } else {
-    Result result{};
-    QMetaObject::invokeMethod(
-        qApp, [&] { result = step(); }, Qt::BlockingQueuedConnection);
-    return result;
-  }
-}
+inline const QString kWindow = QStringLiteral("tagsFromNetwork");
 
-// Used on the GUI thread only.
-inline QDialog* Dialog() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->objectName() == "tagsFromNetwork" && widget->isVisible()) {
-      return qobject_cast<QDialog*>(widget);
-    }
-  }
-  return nullptr;
-}
-template <typename Widget>
-Widget* Control(const char* name) {
-  QDialog* dialog = Dialog();
-  return dialog ? dialog->template findChild<Widget*>(name) : nullptr;
-}
+// One call of the dialog for `deviceIndex`, made on a thread of its own.
+class TagsCall {
+ public:
+  TagsCall(const VxDialogsTable& table, int32_t deviceIndex)
+      : table_(std::make_unique<VxDialogsTable>(table)),
+        handle_(std::make_unique<int32_t>(-1)),
+        call_([table = table_.get(), handle = handle_.get(), deviceIndex] {
+          VxDialogRequest request{};
+          request.kind = VX_DIALOG_TAGS_FROM_NETWORK;
+          request.deviceIndex = deviceIndex;
+          request.handle = handle;
+          return dialogs::Run(table, &request);
+        }) {}
 
-inline QString Status() {
-  return OnGui([] {
-    auto* status = Control<QLabel>("status");
-    return status ? status->text() : QString();
-  });
-}
+  const robot::DialogCall* call() const { return &call_; }
+  // The call's answer once the dialog has ended.
+  int32_t Code() { return call_.Result(); }
+  // The handle the call wrote, -1 when it wrote none; read after Code.
+  int32_t Handle() const { return *handle_; }
 
-// Polls the window until its status is `text`; false after a minute.
-inline bool WaitForStatus(const QString& text) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (Status() != text) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+ private:
+  // Made before the call's thread starts, kept until it has been joined.
+  std::unique_ptr<VxDialogsTable> table_;
+  std::unique_ptr<int32_t> handle_;
+  robot::DialogCall call_;
+};
+
+inline QString Status() { return robot::Text(kWindow, "status"); }
+
+// Waits until the status line is `text`; false when the call ended first or at the robot's
+// deadline.
+inline bool WaitForStatus(const TagsCall& call, const QString& text) {
+  return robot::WaitFor(
+      [text] {
+        auto* status = robot::Control<QLabel>(kWindow, "status");
+        return status && status->text() == text;
+      },
+      call.call());
 }
 
 inline bool TakeEnabled() {
-  return OnGui([] { return Control<QPushButton>("take")->isEnabled(); });
+  return robot::OnGui([] {
+    auto* take = robot::Control<QPushButton>(kWindow, "take");
+    return take && take->isEnabled();
+  });
 }
-inline void Click(const char* button) {
-  OnGui([button] { Control<QPushButton>(button)->click(); });
-}
-
-// One call of the dialog, made on a thread of its own.
-class TagsCall {
- public:
-  TagsCall(const VxDialogsTable& table, int32_t deviceIndex) : table_(table) {
-    thread_ = std::thread([this, deviceIndex] {
-      VxDialogRequest request{};
-      request.kind = VX_DIALOG_TAGS_FROM_NETWORK;
-      request.deviceIndex = deviceIndex;
-      request.handle = &handle_;
-      code_ = dialogs::Run(&table_, &request);
-    });
-  }
-  ~TagsCall() {
-    if (thread_.joinable()) thread_.join();
-  }
-  TagsCall(const TagsCall&) = delete;
-  TagsCall& operator=(const TagsCall&) = delete;
-
-  // The call's answer once the dialog has ended.
-  int32_t Code() {
-    if (thread_.joinable()) thread_.join();
-    return code_;
-  }
-  // The handle the call wrote: -1 when it wrote none. Read after Code.
-  int32_t Handle() const { return handle_; }
-
- private:
-  const VxDialogsTable table_;
-  int32_t code_ = -1;
-  int32_t handle_ = -1;
-  std::thread thread_;
-};
 
 }  // namespace tagswindow
