@@ -17,6 +17,7 @@
 #include "dialogs/gui_thread.h"
 #include "dialogs/tags_lookup.h"
 #include "dialogs/tags_state.h"
+#include "dialogs/window_frame.h"
 
 namespace dialogs {
 namespace {
@@ -35,6 +36,7 @@ class TagsDialog final : public QDialog {
     setWindowTitle(link_.Text(kTagsTitle));
     Build();
     Show();
+    FinishWindow(this);
     // Every report is handled on this thread; one that comes once the dialog is closing is
     // dropped there, and none comes once the worker has been joined.
     worker_ = std::make_unique<LookupWorker>(table, deviceIndex, [this](const LookupReport& r) {

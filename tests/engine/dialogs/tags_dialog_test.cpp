@@ -138,7 +138,9 @@ TEST_F(TagsDialog, OneMatchIsChosenAndTakenWithItsHandle) {
     QTreeWidgetItem* row = list->topLevelItem(0);
     for (int i = 0; i < list->columnCount(); ++i) texts << row->text(i);
     texts << QString::number(list->topLevelItemCount()) << QString::number(row->isSelected())
-          << Window(kWindow)->windowTitle() << Control<QPushButton>(kWindow, "exit")->text()
+          << Window(kWindow)->windowTitle()
+          // Without its Alt letter.
+          << Control<QPushButton>(kWindow, "exit")->text().remove('&')
           << Control<QLabel>(kWindow, "statusLabel")->text();
     return texts;
   });
