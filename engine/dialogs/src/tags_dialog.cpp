@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <memory>
@@ -59,14 +60,17 @@ class TagsDialog final : public QDialog {
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     QStringList headers;
-    int width = 0;
-    for (const Column& column : kColumns) {
-      headers << link_.Text(column.text);
-      width += column.width;
-    }
+    for (const Column& column : kColumns) headers << link_.Text(column.text);
     list_->setHeaderLabels(headers);
-    for (int i = 0; i < list_->columnCount(); ++i) list_->setColumnWidth(i, kColumns[i].width);
-    list_->setMinimumWidth(width + 2 * list_->frameWidth() + 4);
+    // The widths are dialog units: a quarter of the font's average character width each.
+    const int unit = list_->fontMetrics().averageCharWidth();
+    int width = 0;
+    for (int i = 0; i < list_->columnCount(); ++i) {
+      list_->setColumnWidth(i, kColumns[i].width * unit / 4);
+      width += kColumns[i].width * unit / 4;
+    }
+    list_->setMinimumWidth(width + 2 * list_->frameWidth() +
+                           list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
     auto* label = new QLabel(link_.Text(kTagsStatusLabel), this);
     label->setObjectName("statusLabel");

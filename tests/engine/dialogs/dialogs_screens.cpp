@@ -66,6 +66,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUTPUT_FOLDER [THEME]\n", argv[0]);
     return 2;
   }
+  // The pictures are those of the display the run was given, not of the tests' offscreen one.
+  if (const char* display = ::getenv("DISPLAY"); display && *display) {
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  }
   gOut = QString::fromLocal8Bit(argv[1]);
   gTheme = argc > 2 ? argv[2] : "";
   return RUN_ALL_TESTS();
