@@ -98,10 +98,14 @@ const DialogsModule& GetDialogsModule() {
     auto library = platform::Library::Load(VX_DIALOGS_MODULE_FILE, &bound->error);
     if (library) {
       bound->run = reinterpret_cast<VxDialogsRunFn>(library->Symbol(VX_DIALOGS_ENTRY));
-      if (bound->run)
+      if (bound->run) {
         library.release();
-      else
+        // The module's GUI thread outlives the call, and what it was handed points into the
+        // engine library: the engine stays as well, also when its caller unloads it.
+        platform::KeepOwnModuleLoaded();
+      } else {
         bound->error = std::string(VX_DIALOGS_MODULE_FILE) + ": no entry point " VX_DIALOGS_ENTRY;
+      }
     } else if (bound->error.empty()) {
       bound->error = std::string(VX_DIALOGS_MODULE_FILE) + ": not found";
     }
