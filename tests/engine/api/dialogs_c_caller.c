@@ -1,10 +1,11 @@
 /* A caller of the engine's dialogs written in C11 that links no Qt and knows the engine only
  * through vxdata.h. It checks what the dialog exports answer before any window could be shown:
- * before Initialize, after DeInitialize, for an image path with a forbidden character and on
- * the engine's callback thread, all without the dialog module (and so Qt) being loaded; then a
- * copy of the library in a folder without the module, which answers VX_PLUGIN_LOAD_ERROR and
- * says why in its log; then, with no display to show a window on, the code of a dialog that
- * cannot be shown, after which the process goes on and the library stays loaded for good.
+ * before Initialize, after DeInitialize and for an image path with a forbidden character, with
+ * no Qt library loaded, after which the library unloads; a copy of the library in a folder
+ * without the module, which answers VX_PLUGIN_LOAD_ERROR and says why in its log; every dialog
+ * asked on the engine's callback thread, refused, still without the module; and, with no
+ * display to show a window on, the code of a dialog that cannot be shown, after which the
+ * process goes on and the library stays loaded for good.
  *
  * Usage: dialogs_c_caller LIBRARY FOLDER (a scratch folder, made anew). Exit status 0 when
  * every check held. */
@@ -194,23 +195,7 @@ static void Refusals(const char* libraryPath) {
   EXPECT_CODE(engine.tagsFromNetworkDialog(-1, NULL), VX_NOT_ALLOWED);
   EXPECT_CODE(engine.setHostApp(NULL), VX_NOT_IMPLEMENTED);
 
-  /* A quick erase of the simulated CD-RW in D:, whose JobDone asks for every dialog. */
-  struct CallbackAnswers answers = {
-      &engine, PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, 0, -1, -1, -1, -1};
-  EXPECT_CODE(engine.setJobDone(OnJobDone, &answers), VX_OK);
-  const VxResult started = engine.daErase(u"D:", 1, 0);
-  EXPECT_CODE(started, VX_OK);
-  if (started == VX_OK) {
-    pthread_mutex_lock(&answers.lock);
-    while (!answers.ended) pthread_cond_wait(&answers.done, &answers.lock);
-    pthread_mutex_unlock(&answers.lock);
-    EXPECT_CODE(answers.burn, VX_NOT_ALLOWED);
-    EXPECT_CODE(answers.erase, VX_NOT_ALLOWED);
-    EXPECT_CODE(answers.multi, VX_NOT_ALLOWED);
-    EXPECT_CODE(answers.tags, VX_NOT_ALLOWED);
-  }
   CHECK(Mapped("libQt6") == 0);
-  CHECK(Mapped("libquillmere_dialogs") == 0);
   EXPECT_CODE(engine.deInitialize(), VX_OK);
   dlclose(engine.library);
   /* Nothing kept it: a library that never bound the module can be unloaded. */
@@ -244,18 +229,37 @@ static void MissingModule(const char* libraryPath, const char* folder) {
   CHECK(!Loaded(copy));
 }
 
-/* No display: the code of a window that cannot be shown, and the process goes on with the
- * library kept loaded. */
-static void NoDisplay(const char* libraryPath) {
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  unsetenv("QT_QPA_PLATFORM");
+/* With a simulated drive: every dialog asked on the engine's callback thread is refused, still
+ * without the module. Then, with no display, the code of a window that cannot be shown; the
+ * process goes on, and the library stays loaded for good. */
+static void CallbackThreadAndNoDisplay(const char* libraryPath) {
   struct Engine engine;
   if (!Load(&engine, libraryPath)) {
     ++failures;
     return;
   }
   EXPECT_CODE(engine.initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  /* A quick erase of the simulated CD-RW in D:, whose JobDone asks for every dialog. */
+  struct CallbackAnswers answers = {
+      &engine, PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, 0, -1, -1, -1, -1};
+  EXPECT_CODE(engine.setJobDone(OnJobDone, &answers), VX_OK);
+  const VxResult started = engine.daErase(u"D:", 1, 0);
+  EXPECT_CODE(started, VX_OK);
+  if (started == VX_OK) {
+    pthread_mutex_lock(&answers.lock);
+    while (!answers.ended) pthread_cond_wait(&answers.done, &answers.lock);
+    pthread_mutex_unlock(&answers.lock);
+    EXPECT_CODE(answers.burn, VX_NOT_ALLOWED);
+    EXPECT_CODE(answers.erase, VX_NOT_ALLOWED);
+    EXPECT_CODE(answers.multi, VX_NOT_ALLOWED);
+    EXPECT_CODE(answers.tags, VX_NOT_ALLOWED);
+  }
+  CHECK(Mapped("libQt6") == 0);
+  CHECK(Mapped("libquillmere_dialogs") == 0);
+
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("QT_QPA_PLATFORM");
   EXPECT_CODE(engine.multiDeviceDialog(), VX_GENERAL_ERROR);
   /* Asked again, the same: nothing was left half made. */
   EXPECT_CODE(engine.multiDeviceDialog(), VX_GENERAL_ERROR);
@@ -293,12 +297,16 @@ int main(int argc, char** argv) {
     fprintf(stderr, "cannot write %s\n", path);
     return 2;
   }
-  snprintf(path, sizeof path, "%s/drives", folder);
+  /* Until a drive is needed, none: the simulated drives' module, once loaded, is never
+   * unloaded, and what the library keeps of it would be lost when the library goes. */
+  snprintf(path, sizeof path, "%s/no-drives", folder);
+  mkdir(path, 0700);
   setenv("QUILLMERE_DRIVES", path, 1);
-
   Refusals(library);
   MissingModule(library, folder);
-  NoDisplay(library);
+  snprintf(path, sizeof path, "%s/drives", folder);
+  setenv("QUILLMERE_DRIVES", path, 1);
+  CallbackThreadAndNoDisplay(library);
   RemoveTree(folder);
   return failures == 0 ? 0 : 1;
 }
