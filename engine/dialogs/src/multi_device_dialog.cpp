@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/common.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/engine_link.h"
 #include "dialogs/gui_thread.h"
@@ -20,7 +21,6 @@ namespace dialogs {
 namespace {
 
 constexpr int32_t kTitle = 772;  // "Select multiple devices"
-constexpr int32_t kExit = 737;
 
 class MultiDeviceDialog : public QDialog {
  public:
@@ -33,7 +33,7 @@ class MultiDeviceDialog : public QDialog {
     ok_->setObjectName(QStringLiteral("ok"));
     ok_->setText(QStringLiteral("OK"));
     ok_->setDefault(true);
-    auto* exit = new QPushButton(engine_.Text(kExit));
+    auto* exit = new QPushButton(engine_.Text(kExitText));
     exit->setObjectName(QStringLiteral("exit"));
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(ok_, QDialogButtonBox::AcceptRole);
