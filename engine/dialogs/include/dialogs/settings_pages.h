@@ -17,7 +17,6 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "vxdata.h"
@@ -79,18 +78,19 @@ class SettingsPage : public QWidget {
 
 // The sheet's pages in their order: Medium, Burning, General, then Other when GetCompressEncrypt
 // succeeds and UDF when GetUDFOptionsEx succeeds, neither in image mode. None is loaded yet.
-std::vector<std::unique_ptr<SettingsPage>> MakeSettingsPages(const EngineLink& engine,
-                                                             const PageSetup& setup);
+// `parent` owns them (adding them to a tab widget hands them on to it, as Qt does).
+std::vector<SettingsPage*> MakeSettingsPages(const EngineLink& engine, const PageSetup& setup,
+                                             QWidget* parent);
 
 // The options record with every field at its leave-unchanged marker: texts "BS_NDEF",
 // WriteMethod, CacheSize and NCopies -1, switches 255.
 PravikProjectOptions UnchangedOptions();
 
 // The record of the pages' values for a start or for closing: the leave-unchanged markers,
-// outside image mode filled from the engine (GetOptions), then the pages' values (Medium,
-// General, Burning). No run's overrides: the dialog adds those for a start.
+// outside image mode filled from the engine (GetOptions), then the pages' values. No run's
+// overrides: the dialog adds those for a start.
 PravikProjectOptions PageOptions(const EngineLink& engine, bool imageMode,
-                                 const std::vector<std::unique_ptr<SettingsPage>>& pages);
+                                 const std::vector<SettingsPage*>& pages);
 
 // A run into the image recorder ejects nothing, writes one copy, simulates and verifies nothing.
 void ImageRecorderOverrides(PravikProjectOptions& options);
