@@ -311,6 +311,11 @@ class BurnDialog final : public QDialog {
 
   // Start, autoStart, and the real burn after a confirmed simulation.
   void Start() {
+    // The project as the user left it, before the first run's overrides reach it.
+    if (!run_.Busy() && !overridden_) {
+      projectBefore_ = UnchangedOptions();
+      overridden_ = link_->GetOptions(&projectBefore_) == VX_OK;
+    }
     SetStatus(link_.Text(kPreparing));
     toImageRecorder_ = device_->currentText().startsWith(QLatin1Char('#'));
     PravikProjectOptions options = PageOptions(link_, imageMode_, pages_);
@@ -521,6 +526,10 @@ class BurnDialog final : public QDialog {
       return;
     }
     // The pages' values stay in the project; a run's overrides do not.
+    if (overridden_) {
+      const PravikProjectOptions undone = BurnRun::OverridesUndone(projectBefore_);
+      link_->SetOptions(&undone);
+    }
     const PravikProjectOptions options = PageOptions(link_, imageMode_, pages_);
     link_->SetOptions(&options);
     for (SettingsPage* page : pages_) page->ApplyToEngine();
@@ -558,6 +567,8 @@ class BurnDialog final : public QDialog {
 
   BurnRun run_;
   PravikProjectOptions snapshot_ = UnchangedOptions();
+  PravikProjectOptions projectBefore_ = UnchangedOptions();
+  bool overridden_ = false;  // a start has sent its record: projectBefore_ holds what it was
   bool toImageRecorder_ = false;
   bool imageFileChosen_ = false;
   int multipleEntry_ = -1;

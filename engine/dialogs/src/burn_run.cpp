@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dialogs/settings_pages.h"
+
 namespace dialogs {
 namespace {
 
@@ -110,6 +112,15 @@ BurnRun::Next BurnRun::NextCopyAnswered(bool ok) {
   if (!ok) return Leave();
   furtherCopy_ = true;
   return Next::StartNextCopy;
+}
+
+PravikProjectOptions BurnRun::OverridesUndone(const PravikProjectOptions& before) {
+  PravikProjectOptions record = UnchangedOptions();
+  record.TestBurn = before.TestBurn;
+  record.EjectAfterBurn = before.EjectAfterBurn;
+  record.NCopies = before.NCopies;
+  record.VerifyAfterBurn = before.VerifyAfterBurn;
+  return record;
 }
 
 void BurnRun::Stop() {

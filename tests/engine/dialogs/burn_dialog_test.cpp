@@ -5,10 +5,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTabWidget>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,6 +22,9 @@
 #include "../api/simulated_drives.h"
 #include "burn_robot.h"
 #include "vxdata.h"
+
+// Failures show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
 namespace {
 
@@ -80,21 +88,37 @@ class CallerEvents {
   std::vector<std::u16string> burnDone_;
 };
 
-// BurnDialog on a thread of its own, joined by Result.
+// BurnDialog on a thread of its own, joined by Result. A test that fails before it has closed
+// the dialog has it closed on its way out, so that it fails instead of hanging.
 class DialogCall {
  public:
   explicit DialogCall(std::function<VxResult()> call)
-      : thread_([this, call] { result_ = call(); }) {}
+      : state_(std::make_unique<State>()), thread_([state = state_.get(), call] {
+          state->result = call();
+          state->finished = true;
+        }) {}
+  DialogCall(DialogCall&&) = default;
   ~DialogCall() {
-    if (thread_.joinable()) thread_.join();
+    if (!thread_.joinable()) return;
+    robot::WaitUntil(
+        [state = state_.get()] {
+          if (auto* dialog = qobject_cast<QDialog*>(robot::Window("burnDialog"))) dialog->done(0);
+          return state->finished.load();
+        },
+        "the dialog closed");
+    thread_.join();
   }
   VxResult Result() {
     thread_.join();
-    return result_;
+    return state_->result;
   }
 
  private:
-  VxResult result_ = -1;
+  struct State {
+    std::atomic<VxResult> result{-1};
+    std::atomic<bool> finished{false};
+  };
+  std::unique_ptr<State> state_;
   std::thread thread_;
 };
 
@@ -110,6 +134,10 @@ bool WaitIdle() {
         return start && start->isVisible() && start->isEnabled();
       },
       "the dialog idle");
+}
+
+DialogCall OpenDialog(const char16_t* imagePath = nullptr) {
+  return DialogCall([imagePath] { return BurnDialog(0, 1, 1, nullptr, imagePath); });
 }
 
 class BurnDialogRobot : public simdrives::WithDrives<> {
@@ -136,27 +164,281 @@ class BurnDialogRobot : public simdrives::WithDrives<> {
     return fs::path(drives_.path()) / drive / "user.img";
   }
 
+  // A burn whose job has ended and whose dialog is idle again.
+  static bool RunEnds(CallerEvents& caller, int jobs) {
+    const bool ended =
+        robot::WaitUntil([&] { return caller.JobsDone() == jobs; }, "the job's end") && WaitIdle();
+    if (!ended) ADD_FAILURE() << "the status line: " << robot::OnGui(StatusText).toStdString();
+    return ended;
+  }
+
+  // The medium of the burn device, once the dialog is closed.
+  static TMediumInfoData Medium() {
+    TMediumInfoData info{};
+    EXPECT_EQ(GetMediumInformation(-1, &info), VX_OK);
+    return info;
+  }
+
+  // The project's options as the dialog left them.
+  static PravikProjectOptions Project() {
+    PravikProjectOptions options{};
+    EXPECT_EQ(GetOptions(&options), VX_OK);
+    return options;
+  }
+
+  // Answers No after the simulation and closes the dialog: the simulation was the one job,
+  // and the disc is as blank as before.
+  void DeclineTheBurnAndClose(DialogCall& call) {
+    ASSERT_TRUE(robot::Answer("burnNow", QMessageBox::No));
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(robot::Click("burnDialog", "exit"));
+    EXPECT_EQ(call.Result(), VX_OK);
+    EXPECT_EQ(caller_.JobsDone(), 1);
+    EXPECT_EQ(Medium().LastTrack, 0);
+  }
+
+  // Registers the caller's callbacks, opens the dialog and presses Start.
+  DialogCall OpenAndStart() {
+    caller_.Register();
+    DialogCall call = OpenDialog();
+    EXPECT_TRUE(robot::Click("burnDialog", "start"));
+    return call;
+  }
+
   fs::path scratch_;
+  CallerEvents caller_;
 };
+
+// On the GUI thread: shows the page `page` of the project's sheet.
+void ShowPage(const char* page) {
+  auto* sheet = robot::Find<QTabWidget>("burnDialog", "project");
+  sheet->setCurrentWidget(sheet->findChild<QWidget*>(QString::fromLatin1(page)));
+}
+
+template <typename T>
+T* Control(const char* name) {
+  return robot::Find<T>("burnDialog", name);
+}
 
 TEST_F(BurnDialogRobot, BurnsTheProjectToADvdPlusRAndGivesTheCallbacksBack) {
   Start({"dvd+r"});
   const Tree tree = Compile();
-  CallerEvents caller;
-  caller.Register();
-
-  DialogCall call([] { return BurnDialog(0, 1, 1, nullptr, nullptr); });
-  ASSERT_TRUE(robot::Click("burnDialog", "start"));
-  ASSERT_TRUE(robot::WaitUntil([&] { return caller.JobsDone() == 1; }, "the job's end"));
-  ASSERT_TRUE(WaitIdle());
+  DialogCall call = OpenAndStart();
+  ASSERT_TRUE(RunEnds(caller_, 1));
   EXPECT_EQ(robot::OnGui(StatusText), "\n" + EngineText(709));
   ASSERT_TRUE(robot::Click("burnDialog", "exit"));
   EXPECT_EQ(call.Result(), VX_OK);
 
   // The caller heard the job as though the dialog were not there, and has its callbacks back.
-  EXPECT_EQ(caller.BurnDoneTexts(), std::vector<std::u16string>{u""});
-  EXPECT_TRUE(caller.ProcessSeen());
-  caller.ExpectRegistered();
+  EXPECT_EQ(caller_.BurnDoneTexts(), std::vector<std::u16string>{u""});
+  EXPECT_TRUE(caller_.ProcessSeen());
+  caller_.ExpectRegistered();
+  burntest::ExpectImageHolds(UserImage(), tree, scratch_);
+}
+
+// Closing while a burn runs is refused with the two-line message, by the close box and by Esc;
+// Stop ends the burn, and the dialog then closes.
+TEST_F(BurnDialogRobot, ClosingDuringABurnIsRefusedAndStopThenExitCloses) {
+  drives_.Add("a", "[disc]\ntype = dvd+r\n[speed]\nwrite_delay_ms = 50\n");
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  const Tree tree = {{"large.bin", burntest::Bytes(16 << 20, 4)}};
+  burntest::WriteTree(scratch_ / "source", tree);
+  ASSERT_EQ(burntest::CompileFolder(scratch_ / "source"), VX_OK);
+  DialogCall call = OpenAndStart();
+  ASSERT_TRUE(robot::WaitUntil([&] { return caller_.ProcessSeen(); }, "the burn under way"));
+  const QString refused = EngineText(702) + "\n" + EngineText(703);
+  robot::OnGui([] { robot::Window("burnDialog")->close(); });
+  EXPECT_TRUE(robot::OnGui([] { return robot::Window("burnDialog") != nullptr; }));
+  EXPECT_EQ(robot::OnGui(StatusText), refused);
+  robot::OnGui([] { qobject_cast<QDialog*>(robot::Window("burnDialog"))->reject(); });
+  EXPECT_TRUE(robot::OnGui([] { return robot::Window("burnDialog") != nullptr; }));
+  EXPECT_EQ(caller_.JobsDone(), 0) << "the burn was over too soon to be closed during it";
+
+  ASSERT_TRUE(robot::Click("burnDialog", "stop"));
+  ASSERT_TRUE(RunEnds(caller_, 1));
+  EXPECT_EQ(caller_.BurnDoneTexts(),
+            std::vector<std::u16string>{burntest::TextOf(VX_ABORTED_BY_USER)});
+  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
+  EXPECT_EQ(call.Result(), VX_OK);
+  caller_.ExpectRegistered();
+}
+
+// Into the image recorder: a name that does not exist yet is taken, and one that does is
+// replaced only once the user agrees. One image is made although the project asks for three
+// copies, and no disc is asked for.
+TEST_F(BurnDialogRobot, IntoTheImageRecorderANewNameIsTakenAndAnOldOneReplacedOnlyWhenAgreed) {
+  Start({"dvd+r"}, true);
+  const Tree tree = Compile([](PravikProjectOptions& o) { o.NCopies = 3; });
+  caller_.Register();
+  const fs::path folder = scratch_ / "images";
+  fs::create_directories(folder);
+  const fs::path image = folder / "new.iso";
+
+  DialogCall call = OpenDialog();
+  ASSERT_TRUE(robot::Click("burnDialog", "start"));
+  ASSERT_TRUE(robot::ChooseFile("imageFile", QString::fromStdString((folder / "new").string())));
+  ASSERT_TRUE(RunEnds(caller_, 1));
+  int status = 0;
+  const std::string listing =
+      burntest::CommandOutput("isoinfo -J -f -i '" + image.string() + "'", status);
+  EXPECT_EQ(status, 0) << listing;
+  for (const char* path : {"/readme.txt", "/data", "/data/noise.bin"}) {
+    EXPECT_NE(listing.find(std::string(path) + "\n"), std::string::npos) << path << listing;
+  }
+  burntest::ExpectImageHolds(image, tree, scratch_);
+
+  // The old file stays until the user agrees; then the image is made anew.
+  std::ofstream(image, std::ios::trunc) << "an older file";
+  ASSERT_TRUE(robot::Click("burnDialog", "start"));
+  ASSERT_TRUE(robot::ChooseFile("imageFile", QString::fromStdString(image.string())));
+  ASSERT_TRUE(robot::WaitUntil([] { return robot::Window("replaceImage") != nullptr; },
+                               "the question before replacing"));
+  EXPECT_EQ(burntest::FileBytes(image), "an older file");
+  ASSERT_TRUE(robot::Answer("replaceImage", QMessageBox::Yes));
+  ASSERT_TRUE(RunEnds(caller_, 2));
+  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
+  EXPECT_EQ(call.Result(), VX_OK);
+  burntest::ExpectImageHolds(image, tree, scratch_);
+  // The image recorder's one copy was the run's, not the project's.
+  EXPECT_EQ(Project().NCopies, 3);
+}
+
+// An audio project into the image recorder is a BIN with its cue sheet, which bchunk reads.
+TEST_F(BurnDialogRobot, AnAudioProjectIntoTheImageRecorderIsABinWithItsCueSheet) {
+  Start({}, true);
+  const std::string pcm = burntest::Bytes(44100 * 4 * 5 + 4 * 77, 9);
+  const fs::path wave = scratch_ / "song.wav";
+  std::ofstream(wave, std::ios::binary) << burntest::Wave(pcm);
+  ASSERT_EQ(CreateProject(VX_PROJECT_AUDIO, -1), VX_OK);
+  const std::u16string source = burntest::U16(wave.string());
+  TAddFileData add{};
+  add.SourceFilePath = source.c_str();
+  add.DestinationPath = u"\\";
+  add.FileName = u"song";
+  ASSERT_EQ(AddFile(&add), VX_OK);
+  DialogCall call = OpenAndStart();
+  ASSERT_TRUE(
+      robot::ChooseFile("imageFile", QString::fromStdString((scratch_ / "album").string())));
+  ASSERT_TRUE(RunEnds(caller_, 1));
+  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
+  EXPECT_EQ(call.Result(), VX_OK);
+  EXPECT_EQ(caller_.BurnDoneTexts(), std::vector<std::u16string>{u""});
+
+  int status = 0;
+  const std::string out = burntest::CommandOutput(
+      "cd '" + scratch_.string() + "' && bchunk -w album.bin album.cue t", status);
+  ASSERT_EQ(status, 0) << out;
+  const std::string track = burntest::FileBytes(scratch_ / "t01.wav");
+  ASSERT_GT(track.size(), 44 + pcm.size());
+  EXPECT_EQ(track.substr(44, pcm.size()), pcm);
+  EXPECT_EQ(track.substr(44 + pcm.size()), std::string(track.size() - 44 - pcm.size(), '\0'));
+}
+
+// A simulation that went well asks before the burn; Yes writes the disc once, for real.
+TEST_F(BurnDialogRobot, ASimulationAsksAndYesWritesTheDiscOnce) {
+  Start({"dvd-r"});
+  const Tree tree = Compile([](PravikProjectOptions& o) { o.TestBurn = 1; });
+  DialogCall call = OpenAndStart();
+  ASSERT_TRUE(robot::Answer("burnNow", QMessageBox::Yes));
+  ASSERT_TRUE(RunEnds(caller_, 2));
+  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
+  EXPECT_EQ(call.Result(), VX_OK);
+  EXPECT_EQ(caller_.BurnDoneTexts(), (std::vector<std::u16string>{u"", u""}));
+  const TMediumInfoData medium = Medium();
+  EXPECT_EQ(medium.LastSession, 1);
+  EXPECT_EQ(medium.LastTrack, 1);
+  burntest::ExpectImageHolds(UserImage(), tree, scratch_);
+  // The project simulates again next time, as the user left it.
+  EXPECT_EQ(Project().TestBurn, 1);
+}
+
+// No after a simulation burns nothing; closing keeps the project as the user left it, not as
+// the simulation had it (which ejects nothing).
+TEST_F(BurnDialogRobot, ASimulationAnsweredNoLeavesTheDiscBlankAndTheProjectAsItWas) {
+  Start({"dvd-r"});
+  Compile([](PravikProjectOptions& o) {
+    o.TestBurn = 1;
+    o.EjectAfterBurn = 1;
+    o.NCopies = 2;
+  });
+  DialogCall call = OpenAndStart();
+  DeclineTheBurnAndClose(call);
+  const PravikProjectOptions project = Project();
+  EXPECT_EQ(project.TestBurn, 1);
+  EXPECT_EQ(project.EjectAfterBurn, 1);
+  EXPECT_EQ(project.NCopies, 2);
+}
+
+// A start that the Other page refuses (the password and its confirmation differ) leaves nothing
+// behind: the next Start, with Simulate still ticked, simulates.
+TEST_F(BurnDialogRobot, AStartTheOtherPageRefusesLeavesTheSimulationToTheNextStart) {
+  Start({"dvd-r"});
+  Compile();
+  caller_.Register();
+
+  DialogCall call = OpenDialog();
+  ASSERT_TRUE(
+      robot::WaitUntil([] { return Control<QTabWidget>("project") != nullptr; }, "the dialog"));
+  robot::OnGui([] {
+    ShowPage("burning");
+    Control<QCheckBox>("simulate")->setChecked(true);
+    ShowPage("other");
+    Control<QCheckBox>("encryption")->setChecked(true);
+    Control<QLineEdit>("password")->setText("secret");
+    Control<QLineEdit>("confirmPassword")->setText("secrets");
+  });
+  ASSERT_TRUE(robot::Click("burnDialog", "start"));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(robot::OnGui(StatusText), "\n" + EngineText(776));
+
+  robot::OnGui([] { Control<QLineEdit>("confirmPassword")->setText("secret"); });
+  ASSERT_TRUE(robot::Click("burnDialog", "start"));
+  DeclineTheBurnAndClose(call);
+}
+
+// A simulation that fails ends the runs: no question, no further copy, nothing written, and its
+// failure stays in the status line.
+TEST_F(BurnDialogRobot, AFailedSimulationWithCopiesLeftWritesNothing) {
+  drives_.Add("a", "[disc]\ntype = dvd-r\n[faults]\nwrite_error = 40\n");
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  Compile([](PravikProjectOptions& o) {
+    o.TestBurn = 1;
+    o.NCopies = 3;
+  });
+  DialogCall call = OpenAndStart();
+  ASSERT_TRUE(RunEnds(caller_, 1));
+  const std::vector<std::u16string> ends = caller_.BurnDoneTexts();
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_NE(ends[0], u"");
+  EXPECT_EQ(robot::OnGui(StatusText), "\n" + QString::fromStdU16String(ends[0]));
+  EXPECT_TRUE(robot::OnGui([] { return !robot::Window("burnNow") && !robot::Window("nextDisc"); }));
+  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
+  EXPECT_EQ(call.Result(), VX_OK);
+  EXPECT_EQ(Medium().LastTrack, 0);
+}
+
+// Three copies ask twice for the next disc, each put in by the test as a user would.
+TEST_F(BurnDialogRobot, ThreeCopiesAskTwiceForTheNextDisc) {
+  const auto disc = [&](int n) {
+    drives_.Add("a", "[disc]\ntype = dvd+r\ncapacity = " + std::to_string(2000000 + n) + "\n");
+  };
+  disc(0);
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  const Tree tree = Compile([](PravikProjectOptions& o) { o.NCopies = 3; });
+  DialogCall call = OpenAndStart();
+  for (int copy = 1; copy <= 2; ++copy) {
+    ASSERT_TRUE(robot::WaitUntil([&] { return caller_.JobsDone() == copy; }, "a copy's end"));
+    ASSERT_TRUE(robot::WaitUntil([] { return robot::Window("nextDisc") != nullptr; },
+                                 "the prompt for the next disc"));
+    burntest::ExpectImageHolds(UserImage(), tree, scratch_ / std::to_string(copy), 0, {"7zz"});
+    disc(copy);
+    ASSERT_TRUE(robot::Answer("nextDisc", QMessageBox::Ok));
+  }
+  ASSERT_TRUE(RunEnds(caller_, 3));
+  EXPECT_FALSE(robot::OnGui([] { return robot::Window("nextDisc") != nullptr; }));
+  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
+  EXPECT_EQ(call.Result(), VX_OK);
+  EXPECT_EQ(caller_.BurnDoneTexts(), (std::vector<std::u16string>(3, u"")));
   burntest::ExpectImageHolds(UserImage(), tree, scratch_);
 }
 

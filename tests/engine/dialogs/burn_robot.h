@@ -7,6 +7,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QWidget>
 #include <chrono>
@@ -71,6 +75,29 @@ inline bool Click(const char* window, const char* button) {
   };
   if (!WaitUntil(ready, std::string(window) + "/" + button)) return false;
   OnGui([=] { Find<QAbstractButton>(window, button)->click(); });
+  return true;
+}
+
+// Waits for the message box `box` and answers it with `button`.
+inline bool Answer(const char* box, QMessageBox::StandardButton button) {
+  const auto ready = [=] { return qobject_cast<QMessageBox*>(Window(box)) != nullptr; };
+  if (!WaitUntil(ready, std::string("the question ") + box)) return false;
+  OnGui([=] { qobject_cast<QMessageBox*>(Window(box))->button(button)->click(); });
+  return true;
+}
+
+// Waits for the file dialog `dialog` and chooses `path` in it, as typed.
+inline bool ChooseFile(const char* dialog, const QString& path) {
+  const auto ready = [=] { return qobject_cast<QFileDialog*>(Window(dialog)) != nullptr; };
+  if (!WaitUntil(ready, std::string("the file dialog ") + dialog)) return false;
+  OnGui([=] {
+    auto* chooser = qobject_cast<QFileDialog*>(Window(dialog));
+    // Typed as a user types it: the folder, then the name into the name field.
+    const QFileInfo file(path);
+    chooser->setDirectory(file.absolutePath());
+    chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file.fileName());
+    static_cast<QDialog*>(chooser)->accept();  // as its Save button does
+  });
   return true;
 }
 
