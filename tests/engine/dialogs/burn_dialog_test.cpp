@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <atomic>
 #include <condition_variable>
@@ -440,6 +441,73 @@ TEST_F(BurnDialogRobot, ThreeCopiesAskTwiceForTheNextDisc) {
   EXPECT_EQ(call.Result(), VX_OK);
   EXPECT_EQ(caller_.BurnDoneTexts(), (std::vector<std::u16string>(3, u"")));
   burntest::ExpectImageHolds(UserImage(), tree, scratch_);
+}
+
+// The dialog shows the caller's number of copies, and closing keeps it.
+TEST_F(BurnDialogRobot, OpeningShowsTheProjectsCopies) {
+  Start({"dvd+r"});
+  Compile([](PravikProjectOptions& o) { o.NCopies = 3; });
+  DialogCall call = OpenDialog();
+  ASSERT_TRUE(robot::WaitUntil([] { return Control<QSpinBox>("copies") != nullptr; }, "the page"));
+  EXPECT_EQ(robot::OnGui([] { return Control<QSpinBox>("copies")->value(); }), 3);
+  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
+  EXPECT_EQ(call.Result(), VX_OK);
+  EXPECT_EQ(Project().NCopies, 3);
+}
+
+// In image mode the dialog burns the given image file; a file that is not there still opens
+// the dialog, and Start tells why nothing can be burned.
+TEST_F(BurnDialogRobot, InImageModeTheImageFileIsBurned) {
+  Start({"dvd+r"});
+  Compile();
+  const Tree tree = {{"image.txt", std::string("Burned from an image.\n")},
+                     {"inner", std::nullopt},
+                     {"inner/blob.bin", burntest::Bytes(50000, 8)}};
+  burntest::WriteTree(scratch_ / "tree", tree);
+  const fs::path iso = scratch_ / "made by another.iso";
+  burntest::Shell("xorriso -as mkisofs -quiet -J -R -o '" + iso.string() + "' '" +
+                  (scratch_ / "tree").string() + "'");
+
+  const std::u16string missing = burntest::U16((scratch_ / "not there.iso").string());
+  {
+    DialogCall call = OpenDialog(missing.c_str());
+    ASSERT_TRUE(robot::Click("burnDialog", "start"));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(robot::OnGui(StatusText), "\n" + EngineText(VX_INVALID_SOURCE_PATH));
+    ASSERT_TRUE(robot::Click("burnDialog", "exit"));
+    EXPECT_EQ(call.Result(), VX_OK);
+  }
+
+  const std::u16string image = burntest::U16(iso.string());
+  caller_.Register();
+  DialogCall call = OpenDialog(image.c_str());
+  ASSERT_TRUE(robot::Click("burnDialog", "start"));
+  ASSERT_TRUE(RunEnds(caller_, 1));
+  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
+  EXPECT_EQ(call.Result(), VX_OK);
+  EXPECT_EQ(caller_.BurnDoneTexts(), std::vector<std::u16string>{u""});
+  burntest::ExpectImageHolds(UserImage(), tree, scratch_);
+}
+
+// Save Log writes the engine's log under the name typed; a log that cannot be written shows
+// why.
+TEST_F(BurnDialogRobot, SaveLogWritesTheLogAndShowsAFailure) {
+  Start({"dvd+r"});
+  DialogCall call = OpenDialog();
+  const fs::path log = scratch_ / "engine";
+  ASSERT_TRUE(robot::Click("burnDialog", "saveLog"));
+  ASSERT_TRUE(robot::ChooseFile("logFile", QString::fromStdString(log.string())));
+  ASSERT_TRUE(fs::exists(log));
+  const std::string bytes = burntest::FileBytes(log);
+  EXPECT_GT(bytes.size(), 0u);
+  EXPECT_EQ(bytes.size() % 2, 0u);
+  EXPECT_EQ(robot::OnGui(StatusText), "\n" + EngineText(701));
+
+  ASSERT_TRUE(robot::Click("burnDialog", "saveLog"));
+  ASSERT_TRUE(robot::ChooseFile("logFile", "/proc/no log here.log"));
+  EXPECT_EQ(robot::OnGui(StatusText), "\n" + EngineText(VX_CANNOT_OPEN_FILE));
+  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
+  EXPECT_EQ(call.Result(), VX_OK);
 }
 
 }  // namespace
