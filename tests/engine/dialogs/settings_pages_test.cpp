@@ -1,9 +1,6 @@
 // The settings pages as widgets over a fake engine, on the offscreen platform.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -18,22 +15,12 @@
 #include "dialogs/settings_pages.h"
 #include "dialogs/udf_rules.h"
 #include "fake_engine.h"
+#include "offscreen_app.h"
 
 namespace {
 
 using namespace dialogs;
 using Pages = std::vector<SettingsPage*>;
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "settings_pages_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
 
 template <typename T>
 T* Find(QWidget* page, const char* name) {
@@ -45,7 +32,7 @@ T* Find(QWidget* page, const char* name) {
 class SettingsPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
+    testapp::OffscreenApp();
     owner_ = std::make_unique<QWidget>();
     fake::Engine& e = fake::Reset();
     e.options = UnchangedOptions();
