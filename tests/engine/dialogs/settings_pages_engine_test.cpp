@@ -11,7 +11,6 @@
 #include "dialogs/settings_pages.h"
 #include "dialogs/speed_list.h"
 #include "engine/api/simulated_drives.h"
-#include "offscreen_app.h"
 
 namespace {
 
@@ -30,7 +29,6 @@ VxDialogsTable EngineTable() {
 class PagesOverTheEngine : public simdrives::WithDrives<> {
  protected:
   void SetUp() override {
-    testapp::OffscreenApp();
     owner_ = std::make_unique<QWidget>();
     Start({"dvd-r"});
     const QStringList devices = link_.Devices(true);
@@ -76,7 +74,7 @@ TEST_F(PagesOverTheEngine, ADataProjectKeepsItsCopiesAndTakesTheUsersName) {
   ASSERT_EQ(SetOptions(&chosen), VX_OK);
   ASSERT_EQ(GetOptions(&options), VX_OK);
   EXPECT_EQ(QString::fromUtf16(options.VolumeLabel), "Summer");
-  EXPECT_EQ(options.NCopies, 4);
+  EXPECT_EQ(+options.NCopies, 4);
 
   SettingsPage* other = ByName(pages, "other");
   other->EnsureLoaded();
@@ -86,7 +84,7 @@ TEST_F(PagesOverTheEngine, ADataProjectKeepsItsCopiesAndTakesTheUsersName) {
   EXPECT_EQ(other->ApplyToEngine(), VX_OK);
   TCompressEncryptData data{};
   ASSERT_EQ(GetCompressEncrypt(&data), VX_OK);
-  EXPECT_EQ(data.Encryption, 1);
+  EXPECT_EQ(+data.Encryption, 1);
 }
 
 TEST_F(PagesOverTheEngine, ABluRayProjectShowsItsUdfOptions) {
@@ -114,7 +112,7 @@ TEST_F(PagesOverTheEngine, ABluRayProjectShowsItsUdfOptions) {
   read.Size = sizeof read;
   read.Mask = VX_UDF_MASK_IS_AVCHD_DISC;
   ASSERT_EQ(GetUDFOptionsEx(&read), VX_OK);
-  EXPECT_EQ(read.IsAvchdDisc, 0);
+  EXPECT_EQ(+read.IsAvchdDisc, 0);
 }
 
 // The recorder's speeds, fastest first under "max."; the speed chosen is the one listed.
