@@ -22,7 +22,7 @@ std::optional<CompressEncryptChoice> ReadCompressEncrypt(const EngineLink& engin
   CompressEncryptChoice choice;
   choice.compression = IsOn(data.Compression);
   choice.encryption = IsOn(data.Encryption);
-  choice.level = std::clamp(data.CompressionLevel, 0, kMaxCompressionLevel);
+  choice.level = std::clamp(+data.CompressionLevel, 0, kMaxCompressionLevel);
   return choice;
 }
 

@@ -39,7 +39,7 @@ MediumFields ReadMedium(const PravikProjectOptions& options, bool imageMode) {
   }
   fields.bootable = SwitchField(options.Bootable, imageMode);
   // The caller's number of copies stays what it is; a project without one gets a single copy.
-  if (options.NCopies != -1) fields.copies = std::clamp(options.NCopies, kMinCopies, kMaxCopies);
+  if (options.NCopies != -1) fields.copies = std::clamp(+options.NCopies, kMinCopies, kMaxCopies);
   return fields;
 }
 

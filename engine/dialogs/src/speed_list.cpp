@@ -1,5 +1,6 @@
 #include "dialogs/speed_list.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "dialogs/engine_link.h"
@@ -10,10 +11,13 @@ namespace {
 constexpr int32_t kBurnDevice = -1;
 constexpr int32_t kMaximumText = 710;
 
+// More than any drive names; the count of a null list counts up to it.
+constexpr int32_t kMostSpeeds = 1024;
+
 // The speeds of the burn device in the engine's order: the count first, then the entries. A
 // list that grew between the two calls gives the entries that fit.
 std::vector<TSpeedEntry> PossibleSpeeds(const EngineLink& engine) {
-  int32_t count = 0;
+  int32_t count = kMostSpeeds;
   VxResult result = engine->GetPossibleBurnSpeeds(kBurnDevice, nullptr, &count);
   if ((result != VX_OK && result != VX_BUFFER_TOO_SMALL) || count <= 0) return {};
   std::vector<TSpeedEntry> entries(static_cast<size_t>(count));
@@ -23,8 +27,7 @@ std::vector<TSpeedEntry> PossibleSpeeds(const EngineLink& engine) {
   }
   result = engine->GetPossibleBurnSpeeds(kBurnDevice, entries.data(), &count);
   if (result != VX_OK && result != VX_BUFFER_TOO_SMALL) return {};
-  if (count < 0) count = 0;
-  if (static_cast<size_t>(count) < entries.size()) entries.resize(static_cast<size_t>(count));
+  entries.resize(static_cast<size_t>(std::clamp(count, 0, static_cast<int32_t>(entries.size()))));
   return entries;
 }
 

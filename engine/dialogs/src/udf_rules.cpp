@@ -20,7 +20,7 @@ TUDFOptionsExData UdfQuery() { return Record(kAllFields); }
 
 UdfView ViewOf(const TUDFOptionsExData& options, int32_t projectType) {
   UdfView view;
-  const auto version = std::find(kUdfVersions.begin(), kUdfVersions.end(), options.Version);
+  const auto version = std::find(kUdfVersions.begin(), kUdfVersions.end(), +options.Version);
   if (version != kUdfVersions.end()) {
     view.versionIndex = static_cast<int>(version - kUdfVersions.begin());
   }

@@ -44,9 +44,9 @@ TEST(PageFields, UnchangedOptionsMarkEveryField) {
   const PravikProjectOptions options = UnchangedOptions();
   EXPECT_EQ(QString::fromUtf16(options.VolumeLabel), QStringLiteral("BS_NDEF"));
   EXPECT_EQ(QString::fromUtf16(options.BootImage), QStringLiteral("BS_NDEF"));
-  EXPECT_EQ(options.WriteMethod, -1);
-  EXPECT_EQ(options.CacheSize, -1);
-  EXPECT_EQ(options.NCopies, -1);
+  EXPECT_EQ(+options.WriteMethod, -1);
+  EXPECT_EQ(+options.CacheSize, -1);
+  EXPECT_EQ(+options.NCopies, -1);
   for (uint8_t flag : {options.JolietFileSystem, options.Bootable, options.Finalize,
                        options.TestBurn, options.PerformOPC, options.VerifyAfterBurn,
                        options.UnderrunProtection, options.EjectAfterBurn, options.AutoErase,
@@ -115,13 +115,13 @@ TEST(PageFields, OnlyEnabledFieldsAreWritten) {
   WriteBurning(burning, out);
   WriteGeneral(general, out);
   EXPECT_EQ(QString::fromUtf16(out.VolumeLabel), QStringLiteral("BS_NDEF"));
-  EXPECT_EQ(out.Bootable, 1);
-  EXPECT_EQ(out.TestBurn, 1);
-  EXPECT_EQ(out.WriteMethod, VX_WRITE_METHOD_DAO96);
-  EXPECT_EQ(out.JolietFileSystem, 255);
-  EXPECT_EQ(out.EjectAfterBurn, 1);
-  EXPECT_EQ(out.CacheSize, 524288);
-  EXPECT_EQ(out.Finalize, 0);
+  EXPECT_EQ(+out.Bootable, 1);
+  EXPECT_EQ(+out.TestBurn, 1);
+  EXPECT_EQ(+out.WriteMethod, VX_WRITE_METHOD_DAO96);
+  EXPECT_EQ(+out.JolietFileSystem, 255);
+  EXPECT_EQ(+out.EjectAfterBurn, 1);
+  EXPECT_EQ(+out.CacheSize, 524288);
+  EXPECT_EQ(+out.Finalize, 0);
   EXPECT_EQ(out.BootImage[0], u'B');  // no page touches it
 }
 
@@ -137,7 +137,7 @@ TEST(PageFields, CopiesAreTheProjectsAndStayInRange) {
     EXPECT_EQ(fields.copies, c.shown) << c.stored;
     PravikProjectOptions out = UnchangedOptions();
     WriteMedium(fields, out);
-    EXPECT_EQ(out.NCopies, c.shown) << c.stored;
+    EXPECT_EQ(+out.NCopies, c.shown) << c.stored;
   }
 }
 
@@ -302,12 +302,12 @@ TEST(UdfRules, EachChangeSendsOnlyItsFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mask);
-    EXPECT_EQ(c.record.Size, 41u);
-    EXPECT_EQ(c.record.Mask, c.mask);
-    EXPECT_EQ(c.record.Version, c.version);
-    EXPECT_EQ(c.record.PartitionType, c.partition);
-    EXPECT_EQ(c.record.WriteFileStreams, c.streams);
-    EXPECT_EQ(c.record.IsAvchdDisc, c.avchd);
+    EXPECT_EQ(+c.record.Size, 41u);
+    EXPECT_EQ(+c.record.Mask, c.mask);
+    EXPECT_EQ(+c.record.Version, c.version);
+    EXPECT_EQ(+c.record.PartitionType, c.partition);
+    EXPECT_EQ(+c.record.WriteFileStreams, c.streams);
+    EXPECT_EQ(+c.record.IsAvchdDisc, c.avchd);
   }
 }
 
@@ -350,9 +350,9 @@ TEST(CompressEncrypt, PasswordsAreCheckedBeforeAnythingIsSent) {
     const fake::Engine& e = fake::State();
     ASSERT_EQ(e.compressSends, c.sent ? 1 : 0);
     if (!c.sent) continue;
-    EXPECT_EQ(e.compressSent.Compression, 1);
-    EXPECT_EQ(e.compressSent.CompressionLevel, 7);
-    EXPECT_EQ(e.compressSent.Encryption, c.encryption ? 1 : 0);
+    EXPECT_EQ(+e.compressSent.Compression, 1);
+    EXPECT_EQ(+e.compressSent.CompressionLevel, 7);
+    EXPECT_EQ(+e.compressSent.Encryption, c.encryption ? 1 : 0);
     EXPECT_EQ(e.passwordWasNull, !c.encryption);
     EXPECT_EQ(e.passwordSent, c.bytes);
   }

@@ -1,6 +1,7 @@
 #pragma once
 // An engine of plain functions for the pages: the settings they read and what they sent. One
 // fake at a time (the table's members are plain function pointers); a test resets it first.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,19 +63,18 @@ inline VxResult GetProjectType(int32_t* type) {
   return VX_OK;
 }
 
+// As the engine: the count in is the capacity, also when the entries are only counted.
 inline VxResult GetPossibleBurnSpeeds(int32_t, TSpeedEntry* entries, int32_t* count) {
   Engine& e = State();
   if (e.speedsResult != VX_OK) return e.speedsResult;
-  if (!entries) {
-    *count = static_cast<int32_t>(e.speeds.size());
-    // The list the next call reads grows by the extra speeds.
-    for (int32_t i = 0; i < e.speedsCountedExtra; ++i) e.speeds.push_back({1.0f, 176, {}});
-    return VX_OK;
-  }
   const int32_t capacity = *count;
   const int32_t all = static_cast<int32_t>(e.speeds.size());
   *count = std::min(capacity, all);
-  for (int32_t i = 0; i < *count; ++i) entries[i] = e.speeds[static_cast<size_t>(i)];
+  if (!entries) {
+    // The list the next call reads grows by the extra speeds.
+    for (int32_t i = 0; i < e.speedsCountedExtra; ++i) e.speeds.push_back({1.0f, 176, {}});
+  }
+  for (int32_t i = 0; entries && i < *count; ++i) entries[i] = e.speeds[static_cast<size_t>(i)];
   return all > capacity ? VX_BUFFER_TOO_SMALL : VX_OK;
 }
 

@@ -1,9 +1,6 @@
 // The settings pages as widgets over a fake engine, on the offscreen platform.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -24,17 +21,6 @@ namespace {
 using namespace dialogs;
 using Pages = std::vector<SettingsPage*>;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "settings_pages_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
 template <typename T>
 T* Find(QWidget* page, const char* name) {
   T* control = page->findChild<T*>(QString::fromLatin1(name));
@@ -45,7 +31,6 @@ T* Find(QWidget* page, const char* name) {
 class SettingsPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
     owner_ = std::make_unique<QWidget>();
     fake::Engine& e = fake::Reset();
     e.options = UnchangedOptions();
@@ -154,20 +139,20 @@ TEST_F(SettingsPages, ShownPagesWriteTheirEnabledControls) {
 
   const PravikProjectOptions options = PageOptions(link_, false, pages);
   EXPECT_EQ(QString::fromUtf16(options.VolumeLabel), "Summer");
-  EXPECT_EQ(options.NCopies, 3);
-  EXPECT_EQ(options.TestBurn, 1);
-  EXPECT_EQ(options.WriteMethod, VX_WRITE_METHOD_DAO96);
-  EXPECT_EQ(options.JolietFileSystem, 255);
-  EXPECT_EQ(options.EjectAfterBurn, 0);
-  EXPECT_EQ(options.CacheSize, 524288);
-  EXPECT_EQ(options.UnderrunProtection, 1);
+  EXPECT_EQ(+options.NCopies, 3);
+  EXPECT_EQ(+options.TestBurn, 1);
+  EXPECT_EQ(+options.WriteMethod, VX_WRITE_METHOD_DAO96);
+  EXPECT_EQ(+options.JolietFileSystem, 255);
+  EXPECT_EQ(+options.EjectAfterBurn, 0);
+  EXPECT_EQ(+options.CacheSize, 524288);
+  EXPECT_EQ(+options.UnderrunProtection, 1);
 
   PravikProjectOptions run = options;
   ImageRecorderOverrides(run);
-  EXPECT_EQ(run.EjectAfterBurn, 0);
-  EXPECT_EQ(run.NCopies, 1);
-  EXPECT_EQ(run.TestBurn, 0);
-  EXPECT_EQ(run.VerifyAfterBurn, 0);
+  EXPECT_EQ(+run.EjectAfterBurn, 0);
+  EXPECT_EQ(+run.NCopies, 1);
+  EXPECT_EQ(+run.TestBurn, 0);
+  EXPECT_EQ(+run.VerifyAfterBurn, 0);
 }
 
 TEST_F(SettingsPages, ImageModeDisablesWhatAnImageDoesNotUse) {
@@ -238,8 +223,8 @@ TEST_F(SettingsPages, OtherPageChecksThePasswordAndSends) {
   fake::State().setCompressResult = VX_BUSY_BURNING;
   EXPECT_EQ(other->ApplyToEngine(), VX_BUSY_BURNING);
   EXPECT_EQ(fake::State().compressSends, 1);
-  EXPECT_EQ(fake::State().compressSent.Compression, 0);
-  EXPECT_EQ(fake::State().compressSent.Encryption, 1);
+  EXPECT_EQ(+fake::State().compressSent.Compression, 0);
+  EXPECT_EQ(+fake::State().compressSent.Encryption, 1);
   EXPECT_EQ(fake::State().passwordSent, "one");
 }
 
@@ -260,7 +245,7 @@ TEST_F(SettingsPages, UdfPageShowsWhatTheEngineKeeps) {
   // 1.02 forces the physical partition and no streams; the page shows the engine's values.
   emit version->activated(0);
   ASSERT_EQ(fake::State().udfSent.size(), 1u);
-  EXPECT_EQ(fake::State().udfSent[0].Mask, 0x07u);
+  EXPECT_EQ(+fake::State().udfSent[0].Mask, 0x07u);
   EXPECT_EQ(version->currentText(), "1.02");
   EXPECT_EQ(partition->currentIndex(), VX_UDF_PHYSICAL);
   EXPECT_FALSE(partition->isEnabled());
@@ -270,8 +255,8 @@ TEST_F(SettingsPages, UdfPageShowsWhatTheEngineKeeps) {
   EXPECT_EQ(partition->currentIndex(), VX_UDF_PHYSICAL);
 
   avchd->click();
-  EXPECT_EQ(fake::State().udfSent.back().Mask, 0x08u);
-  EXPECT_EQ(fake::State().udfSent.back().IsAvchdDisc, 0);
+  EXPECT_EQ(+fake::State().udfSent.back().Mask, 0x08u);
+  EXPECT_EQ(+fake::State().udfSent.back().IsAvchdDisc, 0);
   EXPECT_FALSE(avchd->isChecked());
 
   const Pages dvd = Make(false, VX_PROJECT_UDF_DVD);
