@@ -29,7 +29,8 @@
 #include <vector>
 
 #include "dialogs/burn_run.h"
-#include "dialogs/device_list.h"
+#include "dialogs/common.h"
+#include "dialogs/device_chooser.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/engine_link.h"
 #include "dialogs/event_bridge.h"
@@ -38,35 +39,23 @@
 #include "dialogs/localizer.h"
 #include "dialogs/remaining_time.h"
 #include "dialogs/settings_pages.h"
+#include "dialogs/status_line.h"
+#include "dialogs/window_frame.h"
+#include "platform/device_events.h"
 
 namespace dialogs {
 namespace {
 
-enum Text : int32_t {
-  kWaiting = 701,
-  kCannotClose = 702,
-  kStopFirst = 703,
-  kPreparing = 705,
-  kFinalizing = 706,
-  kAborting = 708,
-  kCompleted = 709,
-  kInsertNextDisc = 711,
-  kStartingVerify = 712,
-  kCompletedWithErrors = 713,
-  kVerifyingFile = 714,
-  kDefaultTitle = 731,
-  kSimulationGood = 756,
-  kBurnNow = 757,
-  kSaveLog = 771,
-  kMultipleDevices = 773,
-};
-
-// The bars run from 0 to 1030: 30 at 0 %, 1030 at 100 %.
-constexpr int kBarMaximum = 1030;
-int BarValue(float percent) {
-  const int value = static_cast<int>(percent * 10 + 30);
-  return value < 0 ? 0 : value > kBarMaximum ? kBarMaximum : value;
-}
+constexpr int32_t kPreparing = 705;
+constexpr int32_t kFinalizing = 706;
+constexpr int32_t kAborting = 708;
+constexpr int32_t kInsertNextDisc = 711;
+constexpr int32_t kStartingVerify = 712;
+constexpr int32_t kCompletedWithErrors = 713;
+constexpr int32_t kVerifyingFile = 714;
+constexpr int32_t kSimulationGood = 756;
+constexpr int32_t kBurnNow = 757;
+constexpr int32_t kSaveLog = 771;
 
 // The pause before the real burn after a simulation and before asking for the next disc, so
 // that the drive has settled.
@@ -75,7 +64,7 @@ constexpr int kSettleMs = 500;
 QProgressBar* NewBar(const char* name) {
   auto* bar = new QProgressBar;
   bar->setObjectName(QString::fromLatin1(name));
-  bar->setRange(0, kBarMaximum);
+  bar->setRange(0, kProgressMaximum);
   bar->setValue(0);
   bar->setTextVisible(false);
   return bar;
@@ -102,23 +91,31 @@ class BurnDialog final : public QDialog {
         imageMode_(!imagePath_.isEmpty()),
         autoStart_(request.autoStart != 0),
         allowSettings_(request.allowSettings != 0),
-        showSettings_(allowSettings_ && request.showSettings != 0) {
+        showSettings_(allowSettings_ && request.showSettings != 0),
+        device_(new DeviceChooser(table)) {
     setObjectName(QStringLiteral("burnDialog"));
     const QString caption = FromVx(request.caption);
-    setWindowTitle(caption.isEmpty() ? link_.Text(kDefaultTitle) : caption);
+    setWindowTitle(caption.isEmpty() ? link_.Text(kBurnerTitle) : caption);
     link_->GetProjectType(&projectType_);
     Build();
     LocalizeTree(this, link_);
     events_ = std::make_unique<EventSubscription>(link_.Table(), this, Events());
-    SetStatus(link_.Text(kWaiting));
-    FillDeviceList();
+    // A disc put in or taken out, or a drive that comes or goes, makes the speeds unknown.
+    watch_ = platform::devices::GetDeviceEventSource().Watch([this](const auto&) {
+      QMetaObject::invokeMethod(
+          this, [this] { ResetSpeeds(); }, Qt::QueuedConnection);
+    });
+    SetStatus(link_.Text(kWaitingText));
+    device_->Fill();
     Refresh();
+    FinishWindow(this, std::vector<QWidget*>(pages_.begin(), pages_.end()));
     if (autoStart_) QTimer::singleShot(0, this, [this] { Start(); });
   }
 
   ~BurnDialog() override {
     // No event reaches the window from here on; the last start call has answered, since the
     // dialog closes only when idle.
+    watch_.reset();
     events_.reset();
     if (worker_.joinable()) worker_.join();
     if (imageFileChosen_) link_->SetImageFilePath(u"");
@@ -129,12 +126,10 @@ class BurnDialog final : public QDialog {
 
  private:
   void Build() {
-    device_ = new QComboBox;
-    device_->setObjectName(QStringLiteral("device"));
     rescan_ = NewButton<QPushButton>("rescan", QStringLiteral("##Rescan##"));
     progress_ = NewBar("progress");
     buffer_ = NewBar("buffer");
-    status_ = NewValue("status");
+    status_ = new StatusLine;
     status_->setMinimumWidth(360);
     written_ = NewValue("written");
     elapsed_ = NewValue("elapsed");
@@ -147,7 +142,9 @@ class BurnDialog final : public QDialog {
     start_->setDefault(true);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("##Laufwerk##")), 0, 0);
+    auto* deviceLabel = new QLabel(QStringLiteral("##Laufwerk##"));
+    deviceLabel->setBuddy(device_);
+    grid->addWidget(deviceLabel, 0, 0);
     grid->addWidget(device_, 0, 1);
     grid->addWidget(rescan_, 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("##Verlauf##")), 1, 0);
@@ -194,8 +191,12 @@ class BurnDialog final : public QDialog {
     settings_->setChecked(showSettings_);
     settings_->setVisible(allowSettings_);
     connect(settings_, &QCheckBox::toggled, this, [this] { Refresh(); });
-    // The user's choice only: a refill of the list chooses nothing.
-    connect(device_, &QComboBox::activated, this, [this](int index) { DeviceChosen(index); });
+    connect(device_, &DeviceChooser::BurnDeviceSet, this, [this](int32_t result) {
+      SetStatus(result == VX_OK ? link_.Text(kWaitingText) : link_.Text(result));
+      ResetSpeeds();
+    });
+    // The multi-device dialog has shown its own refusals.
+    connect(device_, &DeviceChooser::DevicesChosen, this, [this] { ResetSpeeds(); });
     connect(rescan_, &QPushButton::clicked, this, [this] { Rescan(); });
     connect(start_, &QPushButton::clicked, this, [this] { Start(); });
     connect(stop_, &QPushButton::clicked, this, [this] { Stop(); });
@@ -210,18 +211,18 @@ class BurnDialog final : public QDialog {
     };
     events.finalize = [this] {
       if (!run_.Busy()) return;
-      progress_->setValue(BarValue(0));
+      progress_->setValue(ProgressValue(0));
       SetStatus(link_.Text(kFinalizing));
     };
     events.burnDone = [this](const QString& errorText) {
       if (!run_.Busy()) return;
       run_.BurnDone(!errorText.isEmpty());
-      SetStatus(errorText.isEmpty() ? link_.Text(kCompleted) : errorText);
+      SetStatus(errorText.isEmpty() ? link_.Text(kCompletedText) : errorText);
     };
     events.startVerify = [this] {
       if (!run_.Busy()) return;
       run_.StartVerify();
-      progress_->setValue(BarValue(0));
+      progress_->setValue(ProgressValue(0));
       SetStatus(link_.Text(kStartingVerify));
       Refresh();
     };
@@ -235,7 +236,7 @@ class BurnDialog final : public QDialog {
       if (!run_.Busy()) return;
       run_.VerifyDone(errorCount);
       progress_->setValue(0);
-      SetStatus(errorCount == 0 ? link_.Text(kCompleted)
+      SetStatus(errorCount == 0 ? link_.Text(kCompletedText)
                                 : link_.Format(kCompletedWithErrors, errorCount));
       Refresh();
     };
@@ -246,8 +247,8 @@ class BurnDialog final : public QDialog {
 
   void Progress(float percent, float deviceBuffer, double written, double size) {
     if (run_.ProgressMuted()) return;
-    progress_->setValue(BarValue(percent));
-    buffer_->setValue(BarValue(deviceBuffer));
+    progress_->setValue(ProgressValue(percent));
+    buffer_->setValue(ProgressValue(deviceBuffer));
     const qint64 seconds = runTime_.elapsed() / 1000;
     if (seconds >= 1) elapsed_->setText(ClockText(seconds));
     if (written > 0) written_->setText(QString::asprintf("%.2f MB", written / 1048576.0));
@@ -255,10 +256,7 @@ class BurnDialog final : public QDialog {
                                               static_cast<int64_t>(written), runTime_.elapsed()));
   }
 
-  void SetStatus(const QString& text) {
-    // The status control has two lines; a QLabel breaks at "\n".
-    status_->setText(StatusLineText(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-  }
+  void SetStatus(const QString& text) { status_->SetMessage(text); }
 
   // Shows the run's state: Stop, the controls, the settings area.
   void Refresh() {
@@ -276,28 +274,6 @@ class BurnDialog final : public QDialog {
     sheet_->setVisible(idle && settings_->isChecked());
   }
 
-  void FillDeviceList() {
-    const DeviceList list =
-        MakeDeviceList(link_.Devices(true), link_.BurnDevices(), link_.Text(kMultipleDevices));
-    device_->clear();
-    device_->addItems(list.entries);
-    device_->setCurrentIndex(list.selected);
-    multipleEntry_ = list.multiple ? static_cast<int>(list.entries.size()) - 1 : -1;
-  }
-
-  void DeviceChosen(int index) {
-    if (index < 0) return;
-    if (index == multipleEntry_) {
-      // The several-recorder dialog is not part of this window.
-      ResetSpeeds();
-      FillDeviceList();
-      return;
-    }
-    const VxResult result = link_->SetBurnDevice(ToVx(device_->itemText(index)).c_str());
-    SetStatus(result == VX_OK ? link_.Text(kWaiting) : link_.Text(result));
-    ResetSpeeds();
-  }
-
   void ResetSpeeds() {
     for (SettingsPage* page : pages_) page->ResetSpeeds();
   }
@@ -306,7 +282,7 @@ class BurnDialog final : public QDialog {
     if (const VxResult result = link_->RescanDevices(); result != VX_OK) {
       SetStatus(link_.Text(result));
     }
-    FillDeviceList();
+    device_->Fill();
   }
 
   // Start, autoStart, and the real burn after a confirmed simulation.
@@ -364,7 +340,7 @@ class BurnDialog final : public QDialog {
     connect(chooser, &QFileDialog::finished, this, [this, chooser, binCue](int result) {
       const QStringList chosen = chooser->selectedFiles();
       if (result != QDialog::Accepted || chosen.isEmpty()) {
-        SetStatus(link_.Text(kWaiting));
+        SetStatus(link_.Text(kWaitingText));
         Follow(run_.Cancelled());
         return;
       }
@@ -468,7 +444,7 @@ class BurnDialog final : public QDialog {
       case BurnRun::Next::AskNextCopy:
         EndOfRunShown();
         QTimer::singleShot(kSettleMs, this, [this] {
-          SetStatus(link_.Text(kWaiting));
+          SetStatus(link_.Text(kWaitingText));
           AskNextCopy();
         });
         break;
@@ -522,7 +498,7 @@ class BurnDialog final : public QDialog {
 
   void Exit() {
     if (!run_.CanClose()) {
-      SetStatus(link_.Text(kCannotClose) + QStringLiteral("\r\n") + link_.Text(kStopFirst));
+      SetStatus(CannotCloseText(link_));
       return;
     }
     // The pages' values stay in the project; a run's overrides do not.
@@ -571,15 +547,14 @@ class BurnDialog final : public QDialog {
   bool overridden_ = false;  // a start has sent its record: projectBefore_ holds what it was
   bool toImageRecorder_ = false;
   bool imageFileChosen_ = false;
-  int multipleEntry_ = -1;
   QElapsedTimer runTime_;
   RemainingTime remainingTime_;
 
-  QComboBox* device_ = nullptr;
+  DeviceChooser* device_;
   QPushButton* rescan_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QProgressBar* buffer_ = nullptr;
-  QLabel* status_ = nullptr;
+  StatusLine* status_ = nullptr;
   QLabel* written_ = nullptr;
   QLabel* elapsed_ = nullptr;
   QLabel* remaining_ = nullptr;
@@ -592,6 +567,7 @@ class BurnDialog final : public QDialog {
   std::vector<SettingsPage*> pages_;  // owned by the sheet
 
   std::unique_ptr<EventSubscription> events_;
+  std::unique_ptr<platform::devices::DeviceWatch> watch_;
   std::thread worker_;
 };
 

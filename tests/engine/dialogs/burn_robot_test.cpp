@@ -2,26 +2,23 @@
 // drives, BurnDialog called on a thread of the test, and a robot working the window.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDialog>
-#include <QLabel>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <atomic>
-#include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "../api/burn_helpers.h"
-#include "../api/simulated_drives.h"
-#include "burn_robot.h"
+#include "engine/api/burn_helpers.h"
+#include "engine/api/simulated_drives.h"
+#include "engine/dialogs/dialog_robot.h"
 #include "vxdata.h"
 
 // Failures show texts as text.
@@ -31,6 +28,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using burntest::Tree;
+
+const QString kWindow = QStringLiteral("burnDialog");
+
+// Qt's file dialogs keep the folders they visited in the user's settings, and open the next
+// one there: the tests keep theirs in a folder of their own, so that they start alike and
+// leave the user's alone.
+const bool kOwnSettings = [] {
+  const fs::path folder =
+      fs::temp_directory_path() / ("quillmere-dialog-settings-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  return true;
+}();
 
 // The callbacks of the program that opens the dialog: each counts its calls, and JobDone can
 // be waited for.
@@ -89,67 +99,107 @@ class CallerEvents {
   std::vector<std::u16string> burnDone_;
 };
 
-// BurnDialog on a thread of its own, joined by Result. A test that fails before it has closed
-// the dialog has it closed on its way out, so that it fails instead of hanging.
-class DialogCall {
- public:
-  explicit DialogCall(std::function<VxResult()> call)
-      : state_(std::make_unique<State>()), thread_([state = state_.get(), call] {
-          state->result = call();
-          state->finished = true;
-        }) {}
-  DialogCall(DialogCall&&) = default;
-  ~DialogCall() {
-    if (!thread_.joinable()) return;
-    robot::WaitUntil(
-        [state = state_.get()] {
-          if (auto* dialog = qobject_cast<QDialog*>(robot::Window("burnDialog"))) dialog->done(0);
-          return state->finished.load();
-        },
-        "the dialog closed");
-    thread_.join();
-  }
-  VxResult Result() {
-    thread_.join();
-    return state_->result;
-  }
+// The dialog call under way: the waits end with it, so that a dialog that closed too soon fails
+// the step instead of waiting for it.
+const robot::DialogCall* gCall = nullptr;
 
- private:
-  struct State {
-    std::atomic<VxResult> result{-1};
-    std::atomic<bool> finished{false};
-  };
-  std::unique_ptr<State> state_;
-  std::thread thread_;
-};
+bool WaitFor(const std::function<bool()>& condition) { return robot::WaitFor(condition, gCall); }
 
-QString StatusText() { return robot::Find<QLabel>("burnDialog", "status")->text(); }
+bool Shown(const char* window) {
+  return robot::OnGui([=] { return robot::Window(QString::fromLatin1(window)) != nullptr; });
+}
+
+// Presses the button once it is shown and enabled.
+bool Press(const char* button) {
+  const QString name = QString::fromLatin1(button);
+  return WaitFor([name] {
+           auto* b = robot::Control<QAbstractButton>(kWindow, name);
+           return b && b->isVisible() && b->isEnabled();
+         }) &&
+         robot::Click(kWindow, name);
+}
+
+// Waits for the message box `box` and answers it.
+bool Answer(const char* box, QMessageBox::StandardButton button) {
+  return robot::WaitForWindow(QString::fromLatin1(box), gCall) && robot::Answer(button);
+}
+
+// Waits for the file dialog `dialog` and types `path` into it as a user does (the folder, then
+// the name into the name field), then saves.
+bool ChooseFile(const char* dialog, const QString& path) {
+  const QString name = QString::fromLatin1(dialog);
+  if (!robot::WaitForWindow(name, gCall)) return false;
+  return robot::OnGui([&] {
+    auto* chooser = qobject_cast<QFileDialog*>(robot::Window(name));
+    auto* typed =
+        chooser ? chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (!typed) return false;
+    const QFileInfo file(path);
+    chooser->setDirectory(file.absolutePath());
+    typed->setText(file.fileName());
+    static_cast<QDialog*>(chooser)->accept();  // as its Save button does
+    return true;
+  });
+}
+
+QString StatusText() { return robot::Text(kWindow, QStringLiteral("status")); }
 
 QString EngineText(int32_t id) { return QString::fromStdU16String(burntest::TextOf(id)); }
 
 // Waits until the dialog is idle again after a run: Start can be pressed.
 bool WaitIdle() {
-  return robot::WaitUntil(
-      [] {
-        auto* start = robot::Find<QAbstractButton>("burnDialog", "start");
-        return start && start->isVisible() && start->isEnabled();
-      },
-      "the dialog idle");
+  return WaitFor([] {
+    auto* start = robot::Control<QAbstractButton>(kWindow, QStringLiteral("start"));
+    return start && start->isVisible() && start->isEnabled();
+  });
 }
 
-DialogCall OpenDialog(const char16_t* imagePath = nullptr) {
-  return DialogCall([imagePath] { return BurnDialog(0, 1, 1, nullptr, imagePath); });
+// On the GUI thread: the control `name` of the dialog, and the page `page` of its sheet shown.
+template <typename T>
+T* Control(const char* name) {
+  return robot::Control<T>(kWindow, QString::fromLatin1(name));
+}
+void ShowPage(const char* page) {
+  auto* sheet = Control<QTabWidget>("project");
+  sheet->setCurrentWidget(sheet->findChild<QWidget*>(QString::fromLatin1(page)));
 }
 
 class BurnDialogRobot : public simdrives::WithDrives<> {
  protected:
-  void SetUp() override {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    scratch_ = burntest::ScratchFolder("dialog");
-  }
+  void SetUp() override { scratch_ = burntest::ScratchFolder("dialog"); }
   void TearDown() override {
+    // A test that failed with the dialog open closes it, so that it fails instead of hanging.
+    if (call_ && !call_->Ended()) {
+      robot::WaitFor(
+          [this] {
+            if (auto* dialog = qobject_cast<QDialog*>(robot::Window(kWindow))) dialog->done(0);
+            return call_->Ended();
+          },
+          call_.get());
+    }
+    call_.reset();
+    gCall = nullptr;
     simdrives::WithDrives<>::TearDown();
     fs::remove_all(scratch_);
+  }
+
+  // Opens the dialog through its export, on a thread of its own.
+  void Open(const std::u16string& imagePath = {}) {
+    call_.reset();
+    call_ = std::make_unique<robot::DialogCall>([imagePath] {
+      return BurnDialog(0, 1, 1, nullptr, imagePath.empty() ? nullptr : imagePath.c_str());
+    });
+    gCall = call_.get();
+    EXPECT_TRUE(robot::WaitForWindow(kWindow, gCall));
+  }
+  // Waits for the dialog call's end: its answer.
+  int32_t Result() { return call_->Result(); }
+
+  // Registers the caller's callbacks, opens the dialog and presses Start.
+  void OpenAndStart() {
+    caller_.Register();
+    Open();
+    EXPECT_TRUE(Press("start"));
   }
 
   // A data compilation of a small tree, which the disc must hold afterwards.
@@ -165,11 +215,10 @@ class BurnDialogRobot : public simdrives::WithDrives<> {
     return fs::path(drives_.path()) / drive / "user.img";
   }
 
-  // A burn whose job has ended and whose dialog is idle again.
-  static bool RunEnds(CallerEvents& caller, int jobs) {
-    const bool ended =
-        robot::WaitUntil([&] { return caller.JobsDone() == jobs; }, "the job's end") && WaitIdle();
-    if (!ended) ADD_FAILURE() << "the status line: " << robot::OnGui(StatusText).toStdString();
+  // The caller has heard `jobs` jobs end, and the dialog is idle again.
+  bool RunEnds(int jobs) {
+    const bool ended = WaitFor([&] { return caller_.JobsDone() == jobs; }) && WaitIdle();
+    if (!ended) ADD_FAILURE() << "the status line: " << StatusText().toStdString();
     return ended;
   }
 
@@ -189,46 +238,28 @@ class BurnDialogRobot : public simdrives::WithDrives<> {
 
   // Answers No after the simulation and closes the dialog: the simulation was the one job,
   // and the disc is as blank as before.
-  void DeclineTheBurnAndClose(DialogCall& call) {
-    ASSERT_TRUE(robot::Answer("burnNow", QMessageBox::No));
+  void DeclineTheBurnAndClose() {
+    ASSERT_TRUE(Answer("burnNow", QMessageBox::No));
     ASSERT_TRUE(WaitIdle());
-    ASSERT_TRUE(robot::Click("burnDialog", "exit"));
-    EXPECT_EQ(call.Result(), VX_OK);
+    ASSERT_TRUE(Press("exit"));
+    EXPECT_EQ(Result(), VX_OK);
     EXPECT_EQ(caller_.JobsDone(), 1);
     EXPECT_EQ(Medium().LastTrack, 0);
   }
 
-  // Registers the caller's callbacks, opens the dialog and presses Start.
-  DialogCall OpenAndStart() {
-    caller_.Register();
-    DialogCall call = OpenDialog();
-    EXPECT_TRUE(robot::Click("burnDialog", "start"));
-    return call;
-  }
-
   fs::path scratch_;
   CallerEvents caller_;
+  std::unique_ptr<robot::DialogCall> call_;
 };
-
-// On the GUI thread: shows the page `page` of the project's sheet.
-void ShowPage(const char* page) {
-  auto* sheet = robot::Find<QTabWidget>("burnDialog", "project");
-  sheet->setCurrentWidget(sheet->findChild<QWidget*>(QString::fromLatin1(page)));
-}
-
-template <typename T>
-T* Control(const char* name) {
-  return robot::Find<T>("burnDialog", name);
-}
 
 TEST_F(BurnDialogRobot, BurnsTheProjectToADvdPlusRAndGivesTheCallbacksBack) {
   Start({"dvd+r"});
   const Tree tree = Compile();
-  DialogCall call = OpenAndStart();
-  ASSERT_TRUE(RunEnds(caller_, 1));
-  EXPECT_EQ(robot::OnGui(StatusText), "\n" + EngineText(709));
-  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
-  EXPECT_EQ(call.Result(), VX_OK);
+  OpenAndStart();
+  ASSERT_TRUE(RunEnds(1));
+  EXPECT_EQ(StatusText(), "\n" + EngineText(709));
+  ASSERT_TRUE(Press("exit"));
+  EXPECT_EQ(Result(), VX_OK);
 
   // The caller heard the job as though the dialog were not there, and has its callbacks back.
   EXPECT_EQ(caller_.BurnDoneTexts(), std::vector<std::u16string>{u""});
@@ -245,22 +276,22 @@ TEST_F(BurnDialogRobot, ClosingDuringABurnIsRefusedAndStopThenExitCloses) {
   const Tree tree = {{"large.bin", burntest::Bytes(16 << 20, 4)}};
   burntest::WriteTree(scratch_ / "source", tree);
   ASSERT_EQ(burntest::CompileFolder(scratch_ / "source"), VX_OK);
-  DialogCall call = OpenAndStart();
-  ASSERT_TRUE(robot::WaitUntil([&] { return caller_.ProcessSeen(); }, "the burn under way"));
+  OpenAndStart();
+  ASSERT_TRUE(WaitFor([&] { return caller_.ProcessSeen(); }));
   const QString refused = EngineText(702) + "\n" + EngineText(703);
-  robot::OnGui([] { robot::Window("burnDialog")->close(); });
-  EXPECT_TRUE(robot::OnGui([] { return robot::Window("burnDialog") != nullptr; }));
-  EXPECT_EQ(robot::OnGui(StatusText), refused);
-  robot::OnGui([] { qobject_cast<QDialog*>(robot::Window("burnDialog"))->reject(); });
-  EXPECT_TRUE(robot::OnGui([] { return robot::Window("burnDialog") != nullptr; }));
+  EXPECT_TRUE(robot::Close(kWindow));
+  EXPECT_TRUE(Shown("burnDialog"));
+  EXPECT_EQ(StatusText(), refused);
+  EXPECT_TRUE(robot::PressEscape(kWindow));
+  EXPECT_TRUE(Shown("burnDialog"));
   EXPECT_EQ(caller_.JobsDone(), 0) << "the burn was over too soon to be closed during it";
 
-  ASSERT_TRUE(robot::Click("burnDialog", "stop"));
-  ASSERT_TRUE(RunEnds(caller_, 1));
+  ASSERT_TRUE(Press("stop"));
+  ASSERT_TRUE(RunEnds(1));
   EXPECT_EQ(caller_.BurnDoneTexts(),
             std::vector<std::u16string>{burntest::TextOf(VX_ABORTED_BY_USER)});
-  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
-  EXPECT_EQ(call.Result(), VX_OK);
+  ASSERT_TRUE(Press("exit"));
+  EXPECT_EQ(Result(), VX_OK);
   caller_.ExpectRegistered();
 }
 
@@ -275,10 +306,10 @@ TEST_F(BurnDialogRobot, IntoTheImageRecorderANewNameIsTakenAndAnOldOneReplacedOn
   fs::create_directories(folder);
   const fs::path image = folder / "new.iso";
 
-  DialogCall call = OpenDialog();
-  ASSERT_TRUE(robot::Click("burnDialog", "start"));
-  ASSERT_TRUE(robot::ChooseFile("imageFile", QString::fromStdString((folder / "new").string())));
-  ASSERT_TRUE(RunEnds(caller_, 1));
+  Open();
+  ASSERT_TRUE(Press("start"));
+  ASSERT_TRUE(ChooseFile("imageFile", QString::fromStdString((folder / "new").string())));
+  ASSERT_TRUE(RunEnds(1));
   int status = 0;
   const std::string listing =
       burntest::CommandOutput("isoinfo -J -f -i '" + image.string() + "'", status);
@@ -290,15 +321,14 @@ TEST_F(BurnDialogRobot, IntoTheImageRecorderANewNameIsTakenAndAnOldOneReplacedOn
 
   // The old file stays until the user agrees; then the image is made anew.
   std::ofstream(image, std::ios::trunc) << "an older file";
-  ASSERT_TRUE(robot::Click("burnDialog", "start"));
-  ASSERT_TRUE(robot::ChooseFile("imageFile", QString::fromStdString(image.string())));
-  ASSERT_TRUE(robot::WaitUntil([] { return robot::Window("replaceImage") != nullptr; },
-                               "the question before replacing"));
+  ASSERT_TRUE(Press("start"));
+  ASSERT_TRUE(ChooseFile("imageFile", QString::fromStdString(image.string())));
+  ASSERT_TRUE(robot::WaitForWindow(QStringLiteral("replaceImage"), gCall));
   EXPECT_EQ(burntest::FileBytes(image), "an older file");
-  ASSERT_TRUE(robot::Answer("replaceImage", QMessageBox::Yes));
-  ASSERT_TRUE(RunEnds(caller_, 2));
-  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
-  EXPECT_EQ(call.Result(), VX_OK);
+  ASSERT_TRUE(Answer("replaceImage", QMessageBox::Yes));
+  ASSERT_TRUE(RunEnds(2));
+  ASSERT_TRUE(Press("exit"));
+  EXPECT_EQ(Result(), VX_OK);
   burntest::ExpectImageHolds(image, tree, scratch_);
   // The image recorder's one copy was the run's, not the project's.
   EXPECT_EQ(Project().NCopies, 3);
@@ -317,12 +347,11 @@ TEST_F(BurnDialogRobot, AnAudioProjectIntoTheImageRecorderIsABinWithItsCueSheet)
   add.DestinationPath = u"\\";
   add.FileName = u"song";
   ASSERT_EQ(AddFile(&add), VX_OK);
-  DialogCall call = OpenAndStart();
-  ASSERT_TRUE(
-      robot::ChooseFile("imageFile", QString::fromStdString((scratch_ / "album").string())));
-  ASSERT_TRUE(RunEnds(caller_, 1));
-  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
-  EXPECT_EQ(call.Result(), VX_OK);
+  OpenAndStart();
+  ASSERT_TRUE(ChooseFile("imageFile", QString::fromStdString((scratch_ / "album").string())));
+  ASSERT_TRUE(RunEnds(1));
+  ASSERT_TRUE(Press("exit"));
+  EXPECT_EQ(Result(), VX_OK);
   EXPECT_EQ(caller_.BurnDoneTexts(), std::vector<std::u16string>{u""});
 
   int status = 0;
@@ -339,11 +368,11 @@ TEST_F(BurnDialogRobot, AnAudioProjectIntoTheImageRecorderIsABinWithItsCueSheet)
 TEST_F(BurnDialogRobot, ASimulationAsksAndYesWritesTheDiscOnce) {
   Start({"dvd-r"});
   const Tree tree = Compile([](PravikProjectOptions& o) { o.TestBurn = 1; });
-  DialogCall call = OpenAndStart();
-  ASSERT_TRUE(robot::Answer("burnNow", QMessageBox::Yes));
-  ASSERT_TRUE(RunEnds(caller_, 2));
-  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
-  EXPECT_EQ(call.Result(), VX_OK);
+  OpenAndStart();
+  ASSERT_TRUE(Answer("burnNow", QMessageBox::Yes));
+  ASSERT_TRUE(RunEnds(2));
+  ASSERT_TRUE(Press("exit"));
+  EXPECT_EQ(Result(), VX_OK);
   EXPECT_EQ(caller_.BurnDoneTexts(), (std::vector<std::u16string>{u"", u""}));
   const TMediumInfoData medium = Medium();
   EXPECT_EQ(medium.LastSession, 1);
@@ -362,8 +391,8 @@ TEST_F(BurnDialogRobot, ASimulationAnsweredNoLeavesTheDiscBlankAndTheProjectAsIt
     o.EjectAfterBurn = 1;
     o.NCopies = 2;
   });
-  DialogCall call = OpenAndStart();
-  DeclineTheBurnAndClose(call);
+  OpenAndStart();
+  DeclineTheBurnAndClose();
   const PravikProjectOptions project = Project();
   EXPECT_EQ(project.TestBurn, 1);
   EXPECT_EQ(project.EjectAfterBurn, 1);
@@ -377,9 +406,8 @@ TEST_F(BurnDialogRobot, AStartTheOtherPageRefusesLeavesTheSimulationToTheNextSta
   Compile();
   caller_.Register();
 
-  DialogCall call = OpenDialog();
-  ASSERT_TRUE(
-      robot::WaitUntil([] { return Control<QTabWidget>("project") != nullptr; }, "the dialog"));
+  Open();
+  ASSERT_TRUE(WaitFor([] { return Control<QTabWidget>("project") != nullptr; }));
   robot::OnGui([] {
     ShowPage("burning");
     Control<QCheckBox>("simulate")->setChecked(true);
@@ -388,13 +416,13 @@ TEST_F(BurnDialogRobot, AStartTheOtherPageRefusesLeavesTheSimulationToTheNextSta
     Control<QLineEdit>("password")->setText("secret");
     Control<QLineEdit>("confirmPassword")->setText("secrets");
   });
-  ASSERT_TRUE(robot::Click("burnDialog", "start"));
+  ASSERT_TRUE(Press("start"));
   ASSERT_TRUE(WaitIdle());
-  EXPECT_EQ(robot::OnGui(StatusText), "\n" + EngineText(776));
+  EXPECT_EQ(StatusText(), "\n" + EngineText(776));
 
   robot::OnGui([] { Control<QLineEdit>("confirmPassword")->setText("secret"); });
-  ASSERT_TRUE(robot::Click("burnDialog", "start"));
-  DeclineTheBurnAndClose(call);
+  ASSERT_TRUE(Press("start"));
+  DeclineTheBurnAndClose();
 }
 
 // A simulation that fails ends the runs: no question, no further copy, nothing written, and its
@@ -406,15 +434,15 @@ TEST_F(BurnDialogRobot, AFailedSimulationWithCopiesLeftWritesNothing) {
     o.TestBurn = 1;
     o.NCopies = 3;
   });
-  DialogCall call = OpenAndStart();
-  ASSERT_TRUE(RunEnds(caller_, 1));
+  OpenAndStart();
+  ASSERT_TRUE(RunEnds(1));
   const std::vector<std::u16string> ends = caller_.BurnDoneTexts();
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_NE(ends[0], u"");
-  EXPECT_EQ(robot::OnGui(StatusText), "\n" + QString::fromStdU16String(ends[0]));
-  EXPECT_TRUE(robot::OnGui([] { return !robot::Window("burnNow") && !robot::Window("nextDisc"); }));
-  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
-  EXPECT_EQ(call.Result(), VX_OK);
+  EXPECT_EQ(StatusText(), "\n" + QString::fromStdU16String(ends[0]));
+  EXPECT_FALSE(Shown("burnNow") || Shown("nextDisc"));
+  ASSERT_TRUE(Press("exit"));
+  EXPECT_EQ(Result(), VX_OK);
   EXPECT_EQ(Medium().LastTrack, 0);
 }
 
@@ -426,19 +454,18 @@ TEST_F(BurnDialogRobot, ThreeCopiesAskTwiceForTheNextDisc) {
   disc(0);
   ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
   const Tree tree = Compile([](PravikProjectOptions& o) { o.NCopies = 3; });
-  DialogCall call = OpenAndStart();
+  OpenAndStart();
   for (int copy = 1; copy <= 2; ++copy) {
-    ASSERT_TRUE(robot::WaitUntil([&] { return caller_.JobsDone() == copy; }, "a copy's end"));
-    ASSERT_TRUE(robot::WaitUntil([] { return robot::Window("nextDisc") != nullptr; },
-                                 "the prompt for the next disc"));
+    ASSERT_TRUE(WaitFor([&] { return caller_.JobsDone() == copy; }));
+    ASSERT_TRUE(robot::WaitForWindow(QStringLiteral("nextDisc"), gCall));
     burntest::ExpectImageHolds(UserImage(), tree, scratch_ / std::to_string(copy), 0, {"7zz"});
     disc(copy);
-    ASSERT_TRUE(robot::Answer("nextDisc", QMessageBox::Ok));
+    ASSERT_TRUE(Answer("nextDisc", QMessageBox::Ok));
   }
-  ASSERT_TRUE(RunEnds(caller_, 3));
-  EXPECT_FALSE(robot::OnGui([] { return robot::Window("nextDisc") != nullptr; }));
-  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
-  EXPECT_EQ(call.Result(), VX_OK);
+  ASSERT_TRUE(RunEnds(3));
+  EXPECT_FALSE(Shown("nextDisc"));
+  ASSERT_TRUE(Press("exit"));
+  EXPECT_EQ(Result(), VX_OK);
   EXPECT_EQ(caller_.BurnDoneTexts(), (std::vector<std::u16string>(3, u"")));
   burntest::ExpectImageHolds(UserImage(), tree, scratch_);
 }
@@ -447,11 +474,11 @@ TEST_F(BurnDialogRobot, ThreeCopiesAskTwiceForTheNextDisc) {
 TEST_F(BurnDialogRobot, OpeningShowsTheProjectsCopies) {
   Start({"dvd+r"});
   Compile([](PravikProjectOptions& o) { o.NCopies = 3; });
-  DialogCall call = OpenDialog();
-  ASSERT_TRUE(robot::WaitUntil([] { return Control<QSpinBox>("copies") != nullptr; }, "the page"));
+  Open();
+  ASSERT_TRUE(WaitFor([] { return Control<QSpinBox>("copies") != nullptr; }));
   EXPECT_EQ(robot::OnGui([] { return Control<QSpinBox>("copies")->value(); }), 3);
-  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
-  EXPECT_EQ(call.Result(), VX_OK);
+  ASSERT_TRUE(Press("exit"));
+  EXPECT_EQ(Result(), VX_OK);
   EXPECT_EQ(Project().NCopies, 3);
 }
 
@@ -470,21 +497,21 @@ TEST_F(BurnDialogRobot, InImageModeTheImageFileIsBurned) {
 
   const std::u16string missing = burntest::U16((scratch_ / "not there.iso").string());
   {
-    DialogCall call = OpenDialog(missing.c_str());
-    ASSERT_TRUE(robot::Click("burnDialog", "start"));
+    Open(missing);
+    ASSERT_TRUE(Press("start"));
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(robot::OnGui(StatusText), "\n" + EngineText(VX_INVALID_SOURCE_PATH));
-    ASSERT_TRUE(robot::Click("burnDialog", "exit"));
-    EXPECT_EQ(call.Result(), VX_OK);
+    EXPECT_EQ(StatusText(), "\n" + EngineText(VX_INVALID_SOURCE_PATH));
+    ASSERT_TRUE(Press("exit"));
+    EXPECT_EQ(Result(), VX_OK);
   }
 
   const std::u16string image = burntest::U16(iso.string());
   caller_.Register();
-  DialogCall call = OpenDialog(image.c_str());
-  ASSERT_TRUE(robot::Click("burnDialog", "start"));
-  ASSERT_TRUE(RunEnds(caller_, 1));
-  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
-  EXPECT_EQ(call.Result(), VX_OK);
+  Open(image);
+  ASSERT_TRUE(Press("start"));
+  ASSERT_TRUE(RunEnds(1));
+  ASSERT_TRUE(Press("exit"));
+  EXPECT_EQ(Result(), VX_OK);
   EXPECT_EQ(caller_.BurnDoneTexts(), std::vector<std::u16string>{u""});
   burntest::ExpectImageHolds(UserImage(), tree, scratch_);
 }
@@ -493,21 +520,24 @@ TEST_F(BurnDialogRobot, InImageModeTheImageFileIsBurned) {
 // why.
 TEST_F(BurnDialogRobot, SaveLogWritesTheLogAndShowsAFailure) {
   Start({"dvd+r"});
-  DialogCall call = OpenDialog();
+  Open();
   const fs::path log = scratch_ / "engine";
-  ASSERT_TRUE(robot::Click("burnDialog", "saveLog"));
-  ASSERT_TRUE(robot::ChooseFile("logFile", QString::fromStdString(log.string())));
+  ASSERT_TRUE(Press("saveLog"));
+  ASSERT_TRUE(ChooseFile("logFile", QString::fromStdString(log.string())));
   ASSERT_TRUE(fs::exists(log));
   const std::string bytes = burntest::FileBytes(log);
   EXPECT_GT(bytes.size(), 0u);
   EXPECT_EQ(bytes.size() % 2, 0u);
-  EXPECT_EQ(robot::OnGui(StatusText), "\n" + EngineText(701));
+  EXPECT_EQ(StatusText(), "\n" + EngineText(701));
 
-  ASSERT_TRUE(robot::Click("burnDialog", "saveLog"));
-  ASSERT_TRUE(robot::ChooseFile("logFile", "/proc/no log here.log"));
-  EXPECT_EQ(robot::OnGui(StatusText), "\n" + EngineText(VX_CANNOT_OPEN_FILE));
-  ASSERT_TRUE(robot::Click("burnDialog", "exit"));
-  EXPECT_EQ(call.Result(), VX_OK);
+  // A name that leads nowhere: a link into a folder that is not there.
+  const fs::path nowhere = scratch_ / "nowhere.log";
+  fs::create_symlink(scratch_ / "no such folder" / "engine.log", nowhere);
+  ASSERT_TRUE(Press("saveLog"));
+  ASSERT_TRUE(ChooseFile("logFile", QString::fromStdString(nowhere.string())));
+  EXPECT_EQ(StatusText(), "\n" + EngineText(VX_CANNOT_OPEN_FILE));
+  ASSERT_TRUE(Press("exit"));
+  EXPECT_EQ(Result(), VX_OK);
 }
 
 }  // namespace
