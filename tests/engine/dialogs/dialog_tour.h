@@ -81,6 +81,8 @@ struct Stop {
   VxDialogRequest request;
   // True on the GUI thread once the dialog shows what it is to be looked at with.
   std::function<bool(QDialog*)> ready = [](QDialog*) { return true; };
+  // Run on the tour's thread before the dialog is opened: what the engine is to hold for it.
+  std::function<void()> before = [] {};
 };
 
 // Called on the GUI thread for each dialog once ready, and again for each page of each of its
@@ -93,6 +95,7 @@ inline QStringList Tour(const VxDialogsTable& table, const std::vector<Stop>& st
                         const Look& look) {
   QStringList missed;
   for (const Stop& stop : stops) {
+    stop.before();
     robot::DialogCall call([&table, &stop] { return dialogs::Run(&table, &stop.request); });
     bool seen = false;
     const auto look_once = [&] {
