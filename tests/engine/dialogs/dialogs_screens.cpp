@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <string>
 
@@ -26,7 +27,9 @@ class Screens : public recorded::RecordedAudioCD {
  protected:
   void SetUp() override {
     // The module reads the theme from the suite's settings file when it makes its application.
-    const std::string appData = drives_.path() + "/appdata";
+    // Not among the drives: each folder there is a drive.
+    ASSERT_TRUE(settings_.isValid());
+    const std::string appData = settings_.path().toStdString();
     const std::string folder = appData + "/Quillmere/Quillmere";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     std::FILE* ini = std::fopen((folder + "/quillmere.ini").c_str(), "w");
@@ -38,6 +41,8 @@ class Screens : public recorded::RecordedAudioCD {
     recorded::RecordedAudioCD::SetUp();
     ASSERT_EQ(SetBurnDevice(u"D:"), VX_OK);
   }
+
+  QTemporaryDir settings_;
 };
 
 TEST_F(Screens, EveryDialogAndPage) {
