@@ -11,7 +11,9 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 #include "dialogs/dialogs.h"
 #include "dialogs/engine_link.h"
@@ -41,8 +43,12 @@ class TagsDialog final : public QDialog {
     // Every report is handled on this thread; one that comes once the dialog is closing is
     // dropped there, and none comes once the worker has been joined.
     worker_ = std::make_unique<LookupWorker>(table, deviceIndex, [this](const LookupReport& r) {
+      {
+        std::lock_guard lock(reportsMutex_);
+        reports_.push_back(r);
+      }
       QMetaObject::invokeMethod(
-          this, [this, r] { Hear(r); }, Qt::QueuedConnection);
+          this, [this] { HearReports(); }, Qt::QueuedConnection);
     });
   }
   ~TagsDialog() override { worker_.reset(); }
@@ -106,6 +112,17 @@ class TagsDialog final : public QDialog {
     take_->setEnabled(state_.canTake());
   }
 
+  // The reports cross from the worker under a lock of ours, in their order: Qt's queue orders
+  // them too, but a thread sanitizer over a Qt built without it cannot see that.
+  void HearReports() {
+    std::deque<LookupReport> reports;
+    {
+      std::lock_guard lock(reportsMutex_);
+      reports.swap(reports_);
+    }
+    for (const LookupReport& report : reports) Hear(report);
+  }
+
   void Hear(const LookupReport& report) {
     if (closing_) return;
     const bool log = state_.Follow(report);
@@ -155,6 +172,8 @@ class TagsDialog final : public QDialog {
   QTreeWidget* list_ = nullptr;
   QLabel* status_ = nullptr;
   QPushButton* take_ = nullptr;
+  std::mutex reportsMutex_;
+  std::deque<LookupReport> reports_;  // guarded by reportsMutex_
   std::unique_ptr<LookupWorker> worker_;
 };
 
