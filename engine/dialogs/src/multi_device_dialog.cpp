@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "dialogs/common.h"
@@ -48,6 +49,9 @@ class MultiDeviceDialog : public QDialog {
       auto* item = new QListWidgetItem(devices_[i], list_);
       item->setSelected(selected[size_t(i)]);
     }
+    // Each name shown whole.
+    list_->setMinimumWidth(list_->sizeHintForColumn(0) + 2 * list_->frameWidth() +
+                           list_->verticalScrollBar()->sizeHint().width());
     // OK needs a recorder, from the start on.
     ok_->setEnabled(!list_->selectedItems().isEmpty());
     connect(list_, &QListWidget::itemSelectionChanged, this,
