@@ -15,12 +15,13 @@ namespace {
 using platform::devices::Change;
 using platform::devices::DeviceChange;
 
-// Asks the kernel to announce the drive `name` once more, as it did when it found it.
-void AnnounceAgain(const std::string& name) {
+// Asks the kernel to announce the drive `name` once more, as it did when it found it; false
+// when it has no such drive.
+bool AnnounceAgain(const std::string& name) {
   std::ofstream trigger("/sys/block/" + name + "/uevent");
   trigger << "add";
   trigger.flush();
-  ASSERT_TRUE(trigger.good()) << name;
+  return trigger.good();
 }
 
 TEST(KernelDeviceEvents, ADriveTheKernelAnnouncesIsHeardByEveryWatch) {
@@ -41,13 +42,13 @@ TEST(KernelDeviceEvents, ADriveTheKernelAnnouncesIsHeardByEveryWatch) {
   auto second = kernel.Watch(recorder(1), &error);
   ASSERT_TRUE(second) << error;
 
-  AnnounceAgain("sr1");
+  ASSERT_TRUE(AnnounceAgain("sr1"));
   {
     std::unique_lock guard(lock);
     heard.wait(guard, [&] { return !changes[0].empty() && !changes[1].empty(); });
   }
   second.reset();
-  AnnounceAgain("sr0");
+  ASSERT_TRUE(AnnounceAgain("sr0"));
   {
     std::unique_lock guard(lock);
     heard.wait(guard, [&] { return changes[0].size() == 2; });

@@ -3,6 +3,8 @@
 #include "platform/device_events.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -98,19 +100,36 @@ TEST(DeviceEvents, AFakeSourceCallsEveryLiveWatchInTurnAndNoneThatHasEnded) {
                                              "second removed sr1"}));
 }
 
+// A kernel's watch made and ended a few times: its thread waits for the kernel, and the end
+// wakes it and joins it.
+bool WatchAndEnd(platform::devices::DeviceEventSource& kernel, std::string& error) {
+  for (int i = 0; i < 3; ++i) {
+    std::unique_ptr<DeviceWatch> watch = kernel.Watch([](const DeviceChange&) {}, &error);
+    if (!watch) return false;
+  }
+  return true;
+}
+
 TEST(DeviceEvents, TheKernelsWatchIsMadeWithoutPrivilegesAndEndsAtOnce) {
   FakeDeviceEvents fake;
   { platform::devices::ScopedDeviceEventSource installed(fake); }
   // The guard has put the kernel's source back.
   platform::devices::DeviceEventSource& kernel = platform::devices::GetDeviceEventSource();
   ASSERT_NE(&kernel, &fake);
-  for (int i = 0; i < 3; ++i) {
-    std::string error;
-    std::unique_ptr<DeviceWatch> watch = kernel.Watch([](const DeviceChange&) {}, &error);
-    ASSERT_TRUE(watch) << error;
-    // Its thread waits for the kernel; the end wakes it and joins it.
-    watch.reset();
+  std::string error;
+  EXPECT_TRUE(WatchAndEnd(kernel, error)) << error;
+  if (::geteuid() != 0) return;  // the watches above were a user's already
+  // As a user without privileges: in a child process, which has this thread alone.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool user = ::setgid(65534) == 0 && ::setuid(65534) == 0 && ::geteuid() == 65534;
+    ::_exit(!user ? 2 : WatchAndEnd(kernel, error) ? 0 : 1);
   }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no user; 1: no watch";
 }
 
 }  // namespace

@@ -91,23 +91,29 @@ uint64_t NextEngineGeneration() { return gEngineGeneration.fetch_add(1) + 1; }
 uint64_t EngineGeneration() { return gEngineGeneration.load(); }
 
 const DialogsModule& GetDialogsModule() {
-  // Bound once and kept to the end of the process: a dialog's module holds the thread and the
-  // application object of every dialog shown, so it is never unloaded.
-  static const DialogsModule* const module = [] {
-    auto bound = std::make_unique<DialogsModule>();
-    auto library = platform::Library::Load(VX_DIALOGS_MODULE_FILE, &bound->error);
+  // Bound once. The module is never unloaded: it holds the thread and the application object of
+  // every dialog shown. The record of the binding is the library's own and goes with it (a
+  // library that found no module may be unloaded).
+  static const DialogsModule module = [] {
+    DialogsModule bound;
+    auto library = platform::Library::Load(VX_DIALOGS_MODULE_FILE, &bound.error);
     if (library) {
-      bound->run = reinterpret_cast<VxDialogsRunFn>(library->Symbol(VX_DIALOGS_ENTRY));
-      if (bound->run)
-        library.release();
-      else
-        bound->error = std::string(VX_DIALOGS_MODULE_FILE) + ": no entry point " VX_DIALOGS_ENTRY;
-    } else if (bound->error.empty()) {
-      bound->error = std::string(VX_DIALOGS_MODULE_FILE) + ": not found";
+      bound.run = reinterpret_cast<VxDialogsRunFn>(library->Symbol(VX_DIALOGS_ENTRY));
+      if (bound.run) {
+        static const platform::Library* const kept = library.release();
+        (void)kept;
+        // The module's GUI thread outlives the call, and what it was handed points into the
+        // engine library: the engine stays as well, also when its caller unloads it.
+        platform::KeepOwnModuleLoaded();
+      } else {
+        bound.error = std::string(VX_DIALOGS_MODULE_FILE) + ": no entry point " VX_DIALOGS_ENTRY;
+      }
+    } else if (bound.error.empty()) {
+      bound.error = std::string(VX_DIALOGS_MODULE_FILE) + ": not found";
     }
-    return bound.release();
+    return bound;
   }();
-  return *module;
+  return module;
 }
 
 VxDialogsTable DialogsTable() {

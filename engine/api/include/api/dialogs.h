@@ -28,10 +28,10 @@ const DialogsModule& GetDialogsModule();
 
 // The table of a dialog call, for the engine that exists now.
 VxDialogsTable DialogsTable();
-// The same table whose lookups ask the database that `settings` name (the product asks the one
-// the build names): for the programs that link the engine in and run a dialog's module code
-// against a database of their own. The settings hold for every table it has made until the
-// next call.
+// The table, with the lookups of every table made from now on (those of the dialog exports too)
+// asking the database that `settings` name instead of the one the build names: for the
+// programs that link the engine in and run the dialogs against a database of their own. Not an
+// export; the library itself never calls it.
 VxDialogsTable DialogsTableFor(const FreeDBSettings& settings);
 
 // The lookup members of the table (dialog_lookup.cpp): Open asks the database of `settings`.
