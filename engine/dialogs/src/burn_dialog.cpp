@@ -169,8 +169,9 @@ class BurnDialog final : public QDialog {
     buttons->addWidget(settings_);
     buttons->addWidget(saveLog_);
     buttons->addStretch();
-    buttons->addWidget(stop_);
+    // Start first: it takes its Alt letter before Stop, which shows only while Start cannot.
     buttons->addWidget(start_);
+    buttons->addWidget(stop_);
     buttons->addWidget(exit_);
 
     PageSetup setup;

@@ -65,7 +65,10 @@ class Bridge {
       if (!Wants(*subscriber, kind) || !subscriber->receiver) continue;
       QMetaObject::invokeMethod(
           subscriber->receiver.data(),
-          [subscriber, deliver] {
+          [this, subscriber, deliver] {
+            // Taken as the post was made: Qt's queue orders the hand-over too, but a thread
+            // sanitizer over a Qt built without it cannot see that.
+            { std::lock_guard taken(state_); }
             if (subscriber->alive) deliver(subscriber->events);
           },
           Qt::QueuedConnection);

@@ -168,15 +168,7 @@ class BurnDialogRobot : public simdrives::WithDrives<> {
  protected:
   void SetUp() override { scratch_ = burntest::ScratchFolder("dialog"); }
   void TearDown() override {
-    // A test that failed with the dialog open closes it, so that it fails instead of hanging.
-    if (call_ && !call_->Ended()) {
-      robot::WaitFor(
-          [this] {
-            if (auto* dialog = qobject_cast<QDialog*>(robot::Window(kWindow))) dialog->done(0);
-            return call_->Ended();
-          },
-          call_.get());
-    }
+    // A dialog a failed test left open is closed with the call.
     call_.reset();
     gCall = nullptr;
     simdrives::WithDrives<>::TearDown();
