@@ -23,6 +23,8 @@ inline const Peer::Rule kTwoMatches{"cddb query ",
                                     "rock 0a04b003 The Simulated Band / Quillmere Sessions\r\n"
                                     "jazz 0a04b004 Trio / Late\r\n"
                                     ".\r\n"};
+inline const Peer::Rule kOneMatch{"cddb query ",
+                                  "200 rock 0a04b003 The Simulated Band / Quillmere Sessions\r\n"};
 inline const Peer::Rule kNoMatch{"cddb query ", "202 No match found.\r\n"};
 inline const Peer::Rule kEntry{"cddb read rock 0a04b003",
                                "210 rock 0a04b003 CD database entry follows\r\n"

@@ -36,6 +36,15 @@ std::u16string TrackText(int32_t handle, int32_t track, int32_t tag) {
   return text.data();
 }
 
+// The four columns of row `index` of the list of matches.
+QStringList Row(int index) {
+  return robot::OnGui([index] {
+    QTreeWidgetItem* row = robot::Control<QTreeWidget>(kWindow, "matches")->topLevelItem(index);
+    return row ? QStringList{row->text(0), row->text(1), row->text(2), row->text(3)}
+               : QStringList{};
+  });
+}
+
 class TagsServer : public recorded::RecordedAudioCD {
  protected:
   void SetUp() override {
@@ -76,16 +85,12 @@ class TagsServer : public recorded::RecordedAudioCD {
 
 const QString kSeveral = "Multiple matches.";
 
-TEST_F(TagsServer, TheMatchTakenIsAnAnswerTheEngineKeeps) {
-  server_ = std::make_unique<Server>(kListsTwo);
+TEST_F(TagsServer, OneMatchTakenIsAnAnswerTheEngineKeeps) {
+  server_ = std::make_unique<Server>(Rules{kHello, kProto, kDiscId, kOneMatch, kEntry});
   Open();
-  ASSERT_TRUE(WaitFor(kSeveral));
-  const QStringList second = robot::OnGui([] {
-    QTreeWidgetItem* row = robot::Control<QTreeWidget>(kWindow, "matches")->topLevelItem(1);
-    return QStringList{row->text(0), row->text(1), row->text(2), row->text(3)};
-  });
-  EXPECT_EQ(second, (QStringList{"jazz", "Trio", "Late", "0a04b004"}));
-  // The first match is the one chosen.
+  ASSERT_TRUE(WaitFor("Single match."));
+  EXPECT_EQ(Row(0), (QStringList{"rock", "The Simulated Band", "Quillmere Sessions", "0a04b003"}));
+  // The one match is the one chosen.
   ASSERT_TRUE(robot::Click(kWindow, "take"));
   ASSERT_EQ(Code(), VX_OK);
   const int32_t handle = call_->Handle();
@@ -158,6 +163,8 @@ TEST_F(TagsServer, EscDuringASilentQueryEndsItAndTheNextCallWorks) {
   server_ = std::make_unique<Server>(kListsTwo);
   Open();
   ASSERT_TRUE(WaitFor(kSeveral));
+  EXPECT_EQ(Row(1), (QStringList{"jazz", "Trio", "Late", "0a04b004"}));
+  // The first of several is the one chosen.
   ASSERT_TRUE(robot::Click(kWindow, "take"));
   ASSERT_EQ(Code(), VX_OK);
   EXPECT_EQ(DiscText(call_->Handle(), VX_NETWORK_TAG_TITLE), u"Quillmere Sessions");
