@@ -29,6 +29,11 @@ struct Column {
   int32_t text;
   int width;
 };
+// The lookup's reports cross to the window, and are posted there, under this lock of ours,
+// which the post's own work takes first on the window's thread: Qt's queue orders the hand-over
+// too, but a thread sanitizer over a Qt built without it cannot see that.
+std::mutex handOver;
+
 constexpr Column kColumns[] = {
     {kTagsCategory, 80}, {kTagsArtist, 120}, {kTagsTitleColumn, 200}, {kTagsDiscId, 60}};
 
@@ -43,12 +48,15 @@ class TagsDialog final : public QDialog {
     // Every report is handled on this thread; one that comes once the dialog is closing is
     // dropped there, and none comes once the worker has been joined.
     worker_ = std::make_unique<LookupWorker>(table, deviceIndex, [this](const LookupReport& r) {
-      {
-        std::lock_guard lock(reportsMutex_);
-        reports_.push_back(r);
-      }
+      std::lock_guard lock(handOver);
+      reports_.push_back(r);
       QMetaObject::invokeMethod(
-          this, [this] { HearReports(); }, Qt::QueuedConnection);
+          this,
+          [this] {
+            { std::lock_guard taken(handOver); }
+            HearReports();
+          },
+          Qt::QueuedConnection);
     });
   }
   ~TagsDialog() override { worker_.reset(); }
@@ -112,12 +120,10 @@ class TagsDialog final : public QDialog {
     take_->setEnabled(state_.canTake());
   }
 
-  // The reports cross from the worker under a lock of ours, in their order: Qt's queue orders
-  // them too, but a thread sanitizer over a Qt built without it cannot see that.
   void HearReports() {
     std::deque<LookupReport> reports;
     {
-      std::lock_guard lock(reportsMutex_);
+      std::lock_guard lock(handOver);
       reports.swap(reports_);
     }
     for (const LookupReport& report : reports) Hear(report);
@@ -172,8 +178,7 @@ class TagsDialog final : public QDialog {
   QTreeWidget* list_ = nullptr;
   QLabel* status_ = nullptr;
   QPushButton* take_ = nullptr;
-  std::mutex reportsMutex_;
-  std::deque<LookupReport> reports_;  // guarded by reportsMutex_
+  std::deque<LookupReport> reports_;  // guarded by handOver
   std::unique_ptr<LookupWorker> worker_;
 };
 
