@@ -532,4 +532,38 @@ TEST_F(BurnDialogRobot, SaveLogWritesTheLogAndShowsAFailure) {
   EXPECT_EQ(Result(), VX_OK);
 }
 
+// With autoStart the burn starts as the dialog opens, as though Start were pressed.
+TEST_F(BurnDialogRobot, AutoStartBurnsWithoutAPress) {
+  Start({"dvd+r"});
+  const Tree tree = Compile();
+  caller_.Register();
+  call_ = std::make_unique<robot::DialogCall>([] { return BurnDialog(1, 0, 1, nullptr, nullptr); });
+  gCall = call_.get();
+  ASSERT_TRUE(RunEnds(1));
+  ASSERT_TRUE(Press("exit"));
+  EXPECT_EQ(Result(), VX_OK);
+  EXPECT_EQ(caller_.BurnDoneTexts(), std::vector<std::u16string>{u""});
+  burntest::ExpectImageHolds(UserImage(), tree, scratch_);
+}
+
+// A burn whose verification finds errors has failed: its count stays in the status line, and no
+// further copy is asked for.
+TEST_F(BurnDialogRobot, VerificationErrorsEndTheCopies) {
+  drives_.Add("a", "[disc]\ntype = dvd+r\n[faults]\nunreadable = 0-400\n");
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  Compile([](PravikProjectOptions& o) {
+    o.VerifyAfterBurn = 1;
+    o.NCopies = 2;
+  });
+  OpenAndStart();
+  ASSERT_TRUE(RunEnds(1));
+  EXPECT_EQ(caller_.BurnDoneTexts(), std::vector<std::u16string>{u""});
+  const QString status = StatusText();
+  EXPECT_TRUE(status.startsWith("\n" + EngineText(713).section(QLatin1Char('%'), 0, 0)))
+      << status.toStdString();
+  EXPECT_FALSE(Shown("nextDisc"));
+  ASSERT_TRUE(Press("exit"));
+  EXPECT_EQ(Result(), VX_OK);
+}
+
 }  // namespace
