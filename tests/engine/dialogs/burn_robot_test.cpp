@@ -176,10 +176,10 @@ class BurnDialogRobot : public simdrives::WithDrives<> {
   }
 
   // Opens the dialog through its export, on a thread of its own.
-  void Open(const std::u16string& imagePath = {}) {
+  void Open(const std::u16string& imagePath = {}, int32_t autoStart = 0) {
     call_.reset();
-    call_ = std::make_unique<robot::DialogCall>([imagePath] {
-      return BurnDialog(0, 1, 1, nullptr, imagePath.empty() ? nullptr : imagePath.c_str());
+    call_ = std::make_unique<robot::DialogCall>([imagePath, autoStart] {
+      return BurnDialog(autoStart, 1, 1, nullptr, imagePath.empty() ? nullptr : imagePath.c_str());
     });
     gCall = call_.get();
     EXPECT_TRUE(robot::WaitForWindow(kWindow, gCall));
@@ -212,6 +212,15 @@ class BurnDialogRobot : public simdrives::WithDrives<> {
     const bool ended = WaitFor([&] { return caller_.JobsDone() == jobs; }) && WaitIdle();
     if (!ended) ADD_FAILURE() << "the status line: " << StatusText().toStdString();
     return ended;
+  }
+
+  // One burn that went well ends, the dialog closes, and the disc holds `tree`.
+  void ExpectOneGoodBurnAndClose(const Tree& tree) {
+    ASSERT_TRUE(RunEnds(1));
+    ASSERT_TRUE(Press("exit"));
+    EXPECT_EQ(Result(), VX_OK);
+    EXPECT_EQ(caller_.BurnDoneTexts(), std::vector<std::u16string>{u""});
+    burntest::ExpectImageHolds(UserImage(), tree, scratch_);
   }
 
   // The medium of the burn device, once the dialog is closed.
@@ -250,14 +259,10 @@ TEST_F(BurnDialogRobot, BurnsTheProjectToADvdPlusRAndGivesTheCallbacksBack) {
   OpenAndStart();
   ASSERT_TRUE(RunEnds(1));
   EXPECT_EQ(StatusText(), "\n" + EngineText(709));
-  ASSERT_TRUE(Press("exit"));
-  EXPECT_EQ(Result(), VX_OK);
-
   // The caller heard the job as though the dialog were not there, and has its callbacks back.
-  EXPECT_EQ(caller_.BurnDoneTexts(), std::vector<std::u16string>{u""});
+  ExpectOneGoodBurnAndClose(tree);
   EXPECT_TRUE(caller_.ProcessSeen());
   caller_.ExpectRegistered();
-  burntest::ExpectImageHolds(UserImage(), tree, scratch_);
 }
 
 // Closing while a burn runs is refused with the two-line message, by the close box and by Esc;
@@ -501,11 +506,7 @@ TEST_F(BurnDialogRobot, InImageModeTheImageFileIsBurned) {
   caller_.Register();
   Open(image);
   ASSERT_TRUE(Press("start"));
-  ASSERT_TRUE(RunEnds(1));
-  ASSERT_TRUE(Press("exit"));
-  EXPECT_EQ(Result(), VX_OK);
-  EXPECT_EQ(caller_.BurnDoneTexts(), std::vector<std::u16string>{u""});
-  burntest::ExpectImageHolds(UserImage(), tree, scratch_);
+  ExpectOneGoodBurnAndClose(tree);
 }
 
 // Save Log writes the engine's log under the name typed; a log that cannot be written shows
@@ -537,13 +538,8 @@ TEST_F(BurnDialogRobot, AutoStartBurnsWithoutAPress) {
   Start({"dvd+r"});
   const Tree tree = Compile();
   caller_.Register();
-  call_ = std::make_unique<robot::DialogCall>([] { return BurnDialog(1, 0, 1, nullptr, nullptr); });
-  gCall = call_.get();
-  ASSERT_TRUE(RunEnds(1));
-  ASSERT_TRUE(Press("exit"));
-  EXPECT_EQ(Result(), VX_OK);
-  EXPECT_EQ(caller_.BurnDoneTexts(), std::vector<std::u16string>{u""});
-  burntest::ExpectImageHolds(UserImage(), tree, scratch_);
+  Open({}, 1);
+  ExpectOneGoodBurnAndClose(tree);
 }
 
 // A burn whose verification finds errors has failed: its count stays in the status line, and no
