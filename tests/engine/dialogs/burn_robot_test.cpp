@@ -361,16 +361,23 @@ TEST_F(BurnDialogRobot, AnAudioProjectIntoTheImageRecorderIsABinWithItsCueSheet)
   EXPECT_EQ(track.substr(44 + pcm.size()), std::string(track.size() - 44 - pcm.size(), '\0'));
 }
 
-// A simulation that went well asks before the burn; Yes writes the disc once, for real.
+// A simulation that went well asks before the burn; Yes writes the disc once, for real, and
+// ejects it as the project says (the simulation kept it in).
 TEST_F(BurnDialogRobot, ASimulationAsksAndYesWritesTheDiscOnce) {
   Start({"dvd-r"});
-  const Tree tree = Compile([](PravikProjectOptions& o) { o.TestBurn = 1; });
+  const Tree tree = Compile([](PravikProjectOptions& o) {
+    o.TestBurn = 1;
+    o.EjectAfterBurn = 1;
+  });
   OpenAndStart();
   ASSERT_TRUE(Answer("burnNow", QMessageBox::Yes));
   ASSERT_TRUE(RunEnds(2));
   ASSERT_TRUE(Press("exit"));
   EXPECT_EQ(Result(), VX_OK);
   EXPECT_EQ(caller_.BurnDoneTexts(), (std::vector<std::u16string>{u"", u""}));
+  TMediumInfoData ejected{};
+  EXPECT_NE(GetMediumInformation(-1, &ejected), VX_OK);
+  ASSERT_EQ(CloseDevice(-1), VX_OK);
   const TMediumInfoData medium = Medium();
   EXPECT_EQ(medium.LastSession, 1);
   EXPECT_EQ(medium.LastTrack, 1);
