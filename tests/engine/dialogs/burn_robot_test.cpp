@@ -144,6 +144,12 @@ bool ChooseFile(const char* dialog, const QString& path) {
 
 QString StatusText() { return robot::Text(kWindow, QStringLiteral("status")); }
 
+// A field of a packed record, read by value: a reference to it may be misaligned.
+template <typename T>
+T Field(T value) {
+  return value;
+}
+
 QString EngineText(int32_t id) { return QString::fromStdU16String(burntest::TextOf(id)); }
 
 // Waits until the dialog is idle again after a run: Start can be pressed.
@@ -245,7 +251,7 @@ class BurnDialogRobot : public simdrives::WithDrives<> {
     ASSERT_TRUE(Press("exit"));
     EXPECT_EQ(Result(), VX_OK);
     EXPECT_EQ(caller_.JobsDone(), 1);
-    EXPECT_EQ(Medium().LastTrack, 0);
+    EXPECT_EQ(Field(Medium().LastTrack), 0);
   }
 
   fs::path scratch_;
@@ -328,7 +334,7 @@ TEST_F(BurnDialogRobot, IntoTheImageRecorderANewNameIsTakenAndAnOldOneReplacedOn
   EXPECT_EQ(Result(), VX_OK);
   burntest::ExpectImageHolds(image, tree, scratch_);
   // The image recorder's one copy was the run's, not the project's.
-  EXPECT_EQ(Project().NCopies, 3);
+  EXPECT_EQ(Field(Project().NCopies), 3);
 }
 
 // An audio project into the image recorder is a BIN with its cue sheet, which bchunk reads.
@@ -379,11 +385,11 @@ TEST_F(BurnDialogRobot, ASimulationAsksAndYesWritesTheDiscOnce) {
   EXPECT_NE(GetMediumInformation(-1, &ejected), VX_OK);
   ASSERT_EQ(CloseDevice(-1), VX_OK);
   const TMediumInfoData medium = Medium();
-  EXPECT_EQ(medium.LastSession, 1);
-  EXPECT_EQ(medium.LastTrack, 1);
+  EXPECT_EQ(Field(medium.LastSession), 1);
+  EXPECT_EQ(Field(medium.LastTrack), 1);
   burntest::ExpectImageHolds(UserImage(), tree, scratch_);
   // The project simulates again next time, as the user left it.
-  EXPECT_EQ(Project().TestBurn, 1);
+  EXPECT_EQ(Field(Project().TestBurn), 1);
 }
 
 // No after a simulation burns nothing; closing keeps the project as the user left it, not as
@@ -398,9 +404,9 @@ TEST_F(BurnDialogRobot, ASimulationAnsweredNoLeavesTheDiscBlankAndTheProjectAsIt
   OpenAndStart();
   DeclineTheBurnAndClose();
   const PravikProjectOptions project = Project();
-  EXPECT_EQ(project.TestBurn, 1);
-  EXPECT_EQ(project.EjectAfterBurn, 1);
-  EXPECT_EQ(project.NCopies, 2);
+  EXPECT_EQ(Field(project.TestBurn), 1);
+  EXPECT_EQ(Field(project.EjectAfterBurn), 1);
+  EXPECT_EQ(Field(project.NCopies), 2);
 }
 
 // A start that the Other page refuses (the password and its confirmation differ) leaves nothing
@@ -447,7 +453,7 @@ TEST_F(BurnDialogRobot, AFailedSimulationWithCopiesLeftWritesNothing) {
   EXPECT_FALSE(Shown("burnNow") || Shown("nextDisc"));
   ASSERT_TRUE(Press("exit"));
   EXPECT_EQ(Result(), VX_OK);
-  EXPECT_EQ(Medium().LastTrack, 0);
+  EXPECT_EQ(Field(Medium().LastTrack), 0);
 }
 
 // Three copies ask twice for the next disc, each put in by the test as a user would.
@@ -483,7 +489,7 @@ TEST_F(BurnDialogRobot, OpeningShowsTheProjectsCopies) {
   EXPECT_EQ(robot::OnGui([] { return Control<QSpinBox>("copies")->value(); }), 3);
   ASSERT_TRUE(Press("exit"));
   EXPECT_EQ(Result(), VX_OK);
-  EXPECT_EQ(Project().NCopies, 3);
+  EXPECT_EQ(Field(Project().NCopies), 3);
 }
 
 // In image mode the dialog burns the given image file; a file that is not there still opens
