@@ -67,8 +67,9 @@ class Bridge {
       if (!Wants(*subscriber, kind) || !subscriber->receiver) continue;
       QMetaObject::invokeMethod(
           subscriber->receiver.data(),
-          [this, subscriber, deliver] {
-            { std::lock_guard taken(state_); }
+          [subscriber, deliver] {
+            // Reached without reading the delivery first, which the lock hands over.
+            { std::lock_guard taken(Get().state_); }
             if (subscriber->alive) deliver(subscriber->events);
           },
           Qt::QueuedConnection);
