@@ -289,13 +289,13 @@ class BurnDialog final : public QDialog {
   // Start, autoStart, and the real burn after a confirmed simulation.
   void Start() {
     // The project as the user left it, before the first run's overrides reach it.
-    if (!run_.Busy() && !overridden_) {
+    if (!overridden_) {
       projectBefore_ = UnchangedOptions();
       overridden_ = link_->GetOptions(&projectBefore_) == VX_OK;
     }
     SetStatus(link_.Text(kPreparing));
     toImageRecorder_ = device_->currentText().startsWith(QLatin1Char('#'));
-    PravikProjectOptions options = PageOptions(link_, imageMode_, pages_);
+    PravikProjectOptions options = UserOptions();
     if (toImageRecorder_) ImageRecorderOverrides(options);
     run_.PlanStart(options, toImageRecorder_);
     snapshot_ = options;
@@ -315,6 +315,16 @@ class BurnDialog final : public QDialog {
     } else {
       Launch();
     }
+  }
+
+  // The record of the pages' values over the project as the user left it: what an earlier
+  // start overrode (a simulation's eject, the image recorder's one copy) is given back first.
+  PravikProjectOptions UserOptions() {
+    if (overridden_) {
+      const PravikProjectOptions undone = BurnRun::OverridesUndone(projectBefore_);
+      link_->SetOptions(&undone);
+    }
+    return PageOptions(link_, imageMode_, pages_);
   }
 
   // The copies of the record sent, else the project's.
@@ -503,11 +513,7 @@ class BurnDialog final : public QDialog {
       return;
     }
     // The pages' values stay in the project; a run's overrides do not.
-    if (overridden_) {
-      const PravikProjectOptions undone = BurnRun::OverridesUndone(projectBefore_);
-      link_->SetOptions(&undone);
-    }
-    const PravikProjectOptions options = PageOptions(link_, imageMode_, pages_);
+    const PravikProjectOptions options = UserOptions();
     link_->SetOptions(&options);
     for (SettingsPage* page : pages_) page->ApplyToEngine();
     done(QDialog::Accepted);

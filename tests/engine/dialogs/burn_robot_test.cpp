@@ -144,6 +144,12 @@ bool ChooseFile(const char* dialog, const QString& path) {
 
 QString StatusText() { return robot::Text(kWindow, QStringLiteral("status")); }
 
+// A field of a packed record, read by value: a reference to it may be misaligned.
+template <typename T>
+T Field(T value) {
+  return value;
+}
+
 QString EngineText(int32_t id) { return QString::fromStdU16String(burntest::TextOf(id)); }
 
 // Waits until the dialog is idle again after a run: Start can be pressed.
@@ -176,10 +182,10 @@ class BurnDialogRobot : public simdrives::WithDrives<> {
   }
 
   // Opens the dialog through its export, on a thread of its own.
-  void Open(const std::u16string& imagePath = {}) {
+  void Open(const std::u16string& imagePath = {}, int32_t autoStart = 0) {
     call_.reset();
-    call_ = std::make_unique<robot::DialogCall>([imagePath] {
-      return BurnDialog(0, 1, 1, nullptr, imagePath.empty() ? nullptr : imagePath.c_str());
+    call_ = std::make_unique<robot::DialogCall>([imagePath, autoStart] {
+      return BurnDialog(autoStart, 1, 1, nullptr, imagePath.empty() ? nullptr : imagePath.c_str());
     });
     gCall = call_.get();
     EXPECT_TRUE(robot::WaitForWindow(kWindow, gCall));
@@ -214,6 +220,15 @@ class BurnDialogRobot : public simdrives::WithDrives<> {
     return ended;
   }
 
+  // One burn that went well ends, the dialog closes, and the disc holds `tree`.
+  void ExpectOneGoodBurnAndClose(const Tree& tree) {
+    ASSERT_TRUE(RunEnds(1));
+    ASSERT_TRUE(Press("exit"));
+    EXPECT_EQ(Result(), VX_OK);
+    EXPECT_EQ(caller_.BurnDoneTexts(), std::vector<std::u16string>{u""});
+    burntest::ExpectImageHolds(UserImage(), tree, scratch_);
+  }
+
   // The medium of the burn device, once the dialog is closed.
   static TMediumInfoData Medium() {
     TMediumInfoData info{};
@@ -236,7 +251,7 @@ class BurnDialogRobot : public simdrives::WithDrives<> {
     ASSERT_TRUE(Press("exit"));
     EXPECT_EQ(Result(), VX_OK);
     EXPECT_EQ(caller_.JobsDone(), 1);
-    EXPECT_EQ(Medium().LastTrack, 0);
+    EXPECT_EQ(Field(Medium().LastTrack), 0);
   }
 
   fs::path scratch_;
@@ -250,14 +265,10 @@ TEST_F(BurnDialogRobot, BurnsTheProjectToADvdPlusRAndGivesTheCallbacksBack) {
   OpenAndStart();
   ASSERT_TRUE(RunEnds(1));
   EXPECT_EQ(StatusText(), "\n" + EngineText(709));
-  ASSERT_TRUE(Press("exit"));
-  EXPECT_EQ(Result(), VX_OK);
-
   // The caller heard the job as though the dialog were not there, and has its callbacks back.
-  EXPECT_EQ(caller_.BurnDoneTexts(), std::vector<std::u16string>{u""});
+  ExpectOneGoodBurnAndClose(tree);
   EXPECT_TRUE(caller_.ProcessSeen());
   caller_.ExpectRegistered();
-  burntest::ExpectImageHolds(UserImage(), tree, scratch_);
 }
 
 // Closing while a burn runs is refused with the two-line message, by the close box and by Esc;
@@ -323,7 +334,7 @@ TEST_F(BurnDialogRobot, IntoTheImageRecorderANewNameIsTakenAndAnOldOneReplacedOn
   EXPECT_EQ(Result(), VX_OK);
   burntest::ExpectImageHolds(image, tree, scratch_);
   // The image recorder's one copy was the run's, not the project's.
-  EXPECT_EQ(Project().NCopies, 3);
+  EXPECT_EQ(Field(Project().NCopies), 3);
 }
 
 // An audio project into the image recorder is a BIN with its cue sheet, which bchunk reads.
@@ -356,22 +367,29 @@ TEST_F(BurnDialogRobot, AnAudioProjectIntoTheImageRecorderIsABinWithItsCueSheet)
   EXPECT_EQ(track.substr(44 + pcm.size()), std::string(track.size() - 44 - pcm.size(), '\0'));
 }
 
-// A simulation that went well asks before the burn; Yes writes the disc once, for real.
+// A simulation that went well asks before the burn; Yes writes the disc once, for real, and
+// ejects it as the project says (the simulation kept it in).
 TEST_F(BurnDialogRobot, ASimulationAsksAndYesWritesTheDiscOnce) {
   Start({"dvd-r"});
-  const Tree tree = Compile([](PravikProjectOptions& o) { o.TestBurn = 1; });
+  const Tree tree = Compile([](PravikProjectOptions& o) {
+    o.TestBurn = 1;
+    o.EjectAfterBurn = 1;
+  });
   OpenAndStart();
   ASSERT_TRUE(Answer("burnNow", QMessageBox::Yes));
   ASSERT_TRUE(RunEnds(2));
   ASSERT_TRUE(Press("exit"));
   EXPECT_EQ(Result(), VX_OK);
   EXPECT_EQ(caller_.BurnDoneTexts(), (std::vector<std::u16string>{u"", u""}));
+  TMediumInfoData ejected{};
+  EXPECT_NE(GetMediumInformation(-1, &ejected), VX_OK);
+  ASSERT_EQ(CloseDevice(-1), VX_OK);
   const TMediumInfoData medium = Medium();
-  EXPECT_EQ(medium.LastSession, 1);
-  EXPECT_EQ(medium.LastTrack, 1);
+  EXPECT_EQ(Field(medium.LastSession), 1);
+  EXPECT_EQ(Field(medium.LastTrack), 1);
   burntest::ExpectImageHolds(UserImage(), tree, scratch_);
   // The project simulates again next time, as the user left it.
-  EXPECT_EQ(Project().TestBurn, 1);
+  EXPECT_EQ(Field(Project().TestBurn), 1);
 }
 
 // No after a simulation burns nothing; closing keeps the project as the user left it, not as
@@ -386,9 +404,9 @@ TEST_F(BurnDialogRobot, ASimulationAnsweredNoLeavesTheDiscBlankAndTheProjectAsIt
   OpenAndStart();
   DeclineTheBurnAndClose();
   const PravikProjectOptions project = Project();
-  EXPECT_EQ(project.TestBurn, 1);
-  EXPECT_EQ(project.EjectAfterBurn, 1);
-  EXPECT_EQ(project.NCopies, 2);
+  EXPECT_EQ(Field(project.TestBurn), 1);
+  EXPECT_EQ(Field(project.EjectAfterBurn), 1);
+  EXPECT_EQ(Field(project.NCopies), 2);
 }
 
 // A start that the Other page refuses (the password and its confirmation differ) leaves nothing
@@ -435,7 +453,7 @@ TEST_F(BurnDialogRobot, AFailedSimulationWithCopiesLeftWritesNothing) {
   EXPECT_FALSE(Shown("burnNow") || Shown("nextDisc"));
   ASSERT_TRUE(Press("exit"));
   EXPECT_EQ(Result(), VX_OK);
-  EXPECT_EQ(Medium().LastTrack, 0);
+  EXPECT_EQ(Field(Medium().LastTrack), 0);
 }
 
 // Three copies ask twice for the next disc, each put in by the test as a user would.
@@ -471,7 +489,7 @@ TEST_F(BurnDialogRobot, OpeningShowsTheProjectsCopies) {
   EXPECT_EQ(robot::OnGui([] { return Control<QSpinBox>("copies")->value(); }), 3);
   ASSERT_TRUE(Press("exit"));
   EXPECT_EQ(Result(), VX_OK);
-  EXPECT_EQ(Project().NCopies, 3);
+  EXPECT_EQ(Field(Project().NCopies), 3);
 }
 
 // In image mode the dialog burns the given image file; a file that is not there still opens
@@ -501,11 +519,7 @@ TEST_F(BurnDialogRobot, InImageModeTheImageFileIsBurned) {
   caller_.Register();
   Open(image);
   ASSERT_TRUE(Press("start"));
-  ASSERT_TRUE(RunEnds(1));
-  ASSERT_TRUE(Press("exit"));
-  EXPECT_EQ(Result(), VX_OK);
-  EXPECT_EQ(caller_.BurnDoneTexts(), std::vector<std::u16string>{u""});
-  burntest::ExpectImageHolds(UserImage(), tree, scratch_);
+  ExpectOneGoodBurnAndClose(tree);
 }
 
 // Save Log writes the engine's log under the name typed; a log that cannot be written shows
@@ -528,6 +542,35 @@ TEST_F(BurnDialogRobot, SaveLogWritesTheLogAndShowsAFailure) {
   ASSERT_TRUE(Press("saveLog"));
   ASSERT_TRUE(ChooseFile("logFile", QString::fromStdString(nowhere.string())));
   EXPECT_EQ(StatusText(), "\n" + EngineText(VX_CANNOT_OPEN_FILE));
+  ASSERT_TRUE(Press("exit"));
+  EXPECT_EQ(Result(), VX_OK);
+}
+
+// With autoStart the burn starts as the dialog opens, as though Start were pressed.
+TEST_F(BurnDialogRobot, AutoStartBurnsWithoutAPress) {
+  Start({"dvd+r"});
+  const Tree tree = Compile();
+  caller_.Register();
+  Open({}, 1);
+  ExpectOneGoodBurnAndClose(tree);
+}
+
+// A burn whose verification finds errors has failed: its count stays in the status line, and no
+// further copy is asked for.
+TEST_F(BurnDialogRobot, VerificationErrorsEndTheCopies) {
+  drives_.Add("a", "[disc]\ntype = dvd+r\n[faults]\nunreadable = 0-400\n");
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  Compile([](PravikProjectOptions& o) {
+    o.VerifyAfterBurn = 1;
+    o.NCopies = 2;
+  });
+  OpenAndStart();
+  ASSERT_TRUE(RunEnds(1));
+  EXPECT_EQ(caller_.BurnDoneTexts(), std::vector<std::u16string>{u""});
+  const QString status = StatusText();
+  EXPECT_TRUE(status.startsWith("\n" + EngineText(713).section(QLatin1Char('%'), 0, 0)))
+      << status.toStdString();
+  EXPECT_FALSE(Shown("nextDisc"));
   ASSERT_TRUE(Press("exit"));
   EXPECT_EQ(Result(), VX_OK);
 }
