@@ -3,6 +3,8 @@
 # publishes only its own include folder, a header of a lower layer cannot be reached either.
 set(QUILLMERE_LAYERS
   platform
+  # The look that the tools and the engine's dialogs share: Qt Widgets, no engine, no tool.
+  widgets
   # The multi-recorder tool's burning stack: on platform alone, beside the engine.
   multirecorder
   engine_include

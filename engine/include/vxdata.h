@@ -211,7 +211,9 @@ VX_API VxResult BurnDialog(int32_t autoStart, int32_t showSettings, int32_t allo
 VX_API VxResult EraseDialog(const vx_char* caption);
 /* Chooses the recorders a burn writes to. VX_NOT_ALLOWED while the flag is clear,
  * VX_BAD_REQUEST without an engine; VX_OK when it ended with OK, VX_ABORTED_BY_USER when it
- * ended any other way. */
+ * ended any other way. When the engine refused to add or remove a recorder (VX_BUSY_BURNING
+ * while a job runs), the dialog shows it, still makes the other changes and answers the first
+ * refusal. */
 VX_API VxResult MultiDeviceDialog(void);
 /* Looks the audio disc in deviceIndex (-1 the burn device, -2 the read device) up in the
  * online disc database. VX_NOT_ALLOWED without an engine or handle; else the dialog's

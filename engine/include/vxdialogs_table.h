@@ -110,8 +110,8 @@ typedef struct VxDialogsTable {
   // - SetDisc: reads the table of contents of the audio disc in deviceIndex (as
   //   TagsFromNetworkDialog); a failure has kind 1.
   VxResult (*LookupSetDisc)(VxLookupSession* session, int32_t deviceIndex, VxLookupError* error);
-  // - Query: asks the database; *count := the matches (0 is a query that succeeded without a
-  //   match).
+  // - Query: asks the database; *count := the matches, at least one (a disc the database
+  //   does not know is a failure of kind 4).
   VxResult (*LookupQuery)(VxLookupSession* session, int32_t* count, VxLookupError* error);
   // - Match: the columns of match `index` (0 to count-1) of the last query.
   VxResult (*LookupMatch)(VxLookupSession* session, int32_t index, VxLookupMatch* match);
@@ -119,8 +119,9 @@ typedef struct VxDialogsTable {
   //   GetNetworkDiskTagString takes. VX_NOT_ALLOWED, error untouched, without an engine.
   VxResult (*LookupRead)(VxLookupSession* session, int32_t index, int32_t* handle,
                          VxLookupError* error);
-  // Ends the step in progress on another thread at once (its socket is shut); every later step
-  // fails with VX_LOOKUP_CANCELLED. Safe to call more than once, from any thread.
+  // Ends the step in progress on another thread at once (its connection's waits end); that step
+  // and every later one fail with kind VX_LOOKUP_CANCELLED and VX_ABORTED_BY_USER. Safe to call
+  // more than once, from any thread. A disc being read (SetDisc) ends when the drive answers.
   void (*LookupCancel)(VxLookupSession* session);
   // Frees the session; no step may be running.
   void (*LookupClose)(VxLookupSession* session);

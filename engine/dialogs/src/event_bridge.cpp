@@ -329,8 +329,8 @@ void Bridge::Unsubscribe(const std::shared_ptr<Subscriber>& subscriber) {
     }
     // Only a pair of ours is replaced: a callback the caller registered meanwhile stays.
     if (Registered(table_, kind).callback == Ours(kind).callback) Register(table_, kind, kept);
-    std::lock_guard lock(state_);
-    kept_[kind] = {};
+    // The kept pair stays: the engine reads a registration before it calls it, so an event
+    // can reach our handler after the give-back, and is the caller's all the same.
   }
 }
 

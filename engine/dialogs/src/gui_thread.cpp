@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "dialogs/window_frame.h"
 #include "platform/library.h"
 
 namespace dialogs {
@@ -226,6 +227,8 @@ class GuiThread {
     auto* application = new QApplication(argc_, argv_.data());
     // A dialog that closes is no reason to end: only Shutdown ends this thread.
     application->setQuitOnLastWindowClosed(false);
+    // The application is ours, so is its look; a host's application keeps its own.
+    ApplyOwnLook();
     {
       std::lock_guard lock(mutex_);
       application_ = application;
