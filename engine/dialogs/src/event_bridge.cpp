@@ -56,7 +56,9 @@ class Bridge {
     return kept_[kind];
   }
 
-  // Queues `deliver` to every subscriber that wants `kind`.
+  // Queues `deliver` to every subscriber that wants `kind`. The delivery is handed over under
+  // `state_` as well as through Qt's queue: a thread sanitizer over a Qt built without it sees
+  // this lock, and would not see Qt's.
   template <typename Deliver>
   void Post(Kind kind, Deliver deliver) {
     std::lock_guard lock(state_);
@@ -66,6 +68,8 @@ class Bridge {
       QMetaObject::invokeMethod(
           subscriber->receiver.data(),
           [subscriber, deliver] {
+            // Reached without reading the delivery first, which the lock hands over.
+            { std::lock_guard taken(Get().state_); }
             if (subscriber->alive) deliver(subscriber->events);
           },
           Qt::QueuedConnection);

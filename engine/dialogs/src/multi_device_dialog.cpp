@@ -8,8 +8,10 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "dialogs/common.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/engine_link.h"
 #include "dialogs/gui_thread.h"
@@ -20,7 +22,6 @@ namespace dialogs {
 namespace {
 
 constexpr int32_t kTitle = 772;  // "Select multiple devices"
-constexpr int32_t kExit = 737;
 
 class MultiDeviceDialog : public QDialog {
  public:
@@ -33,7 +34,7 @@ class MultiDeviceDialog : public QDialog {
     ok_->setObjectName(QStringLiteral("ok"));
     ok_->setText(QStringLiteral("OK"));
     ok_->setDefault(true);
-    auto* exit = new QPushButton(engine_.Text(kExit));
+    auto* exit = new QPushButton(engine_.Text(kExitText));
     exit->setObjectName(QStringLiteral("exit"));
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(ok_, QDialogButtonBox::AcceptRole);
@@ -48,6 +49,9 @@ class MultiDeviceDialog : public QDialog {
       auto* item = new QListWidgetItem(devices_[i], list_);
       item->setSelected(selected[size_t(i)]);
     }
+    // Each name shown whole.
+    list_->setMinimumWidth(list_->sizeHintForColumn(0) + 2 * list_->frameWidth() +
+                           list_->verticalScrollBar()->sizeHint().width());
     // OK needs a recorder, from the start on.
     ok_->setEnabled(!list_->selectedItems().isEmpty());
     connect(list_, &QListWidget::itemSelectionChanged, this,

@@ -20,8 +20,10 @@
 #include <QWidget>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -35,37 +37,39 @@ inline constexpr std::chrono::seconds kPatience{120};
 // How often a wait looks again.
 inline constexpr std::chrono::milliseconds kLookAgain{10};
 
-// A dialog call (an export, or a run function of the module) on a thread of its own.
-class DialogCall {
- public:
-  explicit DialogCall(std::function<int32_t()> call)
-      : thread_([this, call = std::move(call)] {
-          result_ = call();
-          ended_ = true;
-        }) {}
-  ~DialogCall() {
-    if (thread_.joinable()) thread_.join();
-  }
-  DialogCall(const DialogCall&) = delete;
-  DialogCall& operator=(const DialogCall&) = delete;
-
-  bool Ended() const { return ended_; }
-  // Waits for the call's end: its answer.
-  int32_t Result() {
-    if (thread_.joinable()) thread_.join();
-    return result_;
-  }
-
- private:
-  std::atomic<bool> ended_{false};
-  int32_t result_ = -1;
-  std::thread thread_;
-};
-
 // The module's application, once its GUI thread has made it; null before.
 inline QApplication* Application() {
   return qobject_cast<QApplication*>(QCoreApplication::instance());
 }
+
+namespace detail {
+
+// Runs `step` on `application`'s thread and waits for it. The step and its end are handed over
+// under a lock of ours, not only through Qt's queue: a thread sanitizer over a Qt built
+// without it sees this lock, and would not see Qt's.
+inline void RunOn(QApplication* application, const std::function<void()>& step) {
+  static std::mutex handOver;
+  std::mutex mutex;
+  std::condition_variable ran;
+  bool done = false;
+  {
+    std::lock_guard lock(handOver);
+    QMetaObject::invokeMethod(
+        application,
+        [&] {
+          { std::lock_guard taken(handOver); }
+          step();
+          std::lock_guard ending(mutex);
+          done = true;
+          ran.notify_all();
+        },
+        Qt::QueuedConnection);
+  }
+  std::unique_lock waiting(mutex);
+  ran.wait(waiting, [&] { return done; });
+}
+
+}  // namespace detail
 
 // Runs `step` on the GUI thread and gives back its result. Waits for the application first;
 // never to be called on the GUI thread.
@@ -85,11 +89,10 @@ auto OnGui(Step step) -> decltype(step()) {
       return;
   }
   if constexpr (std::is_void_v<Result>) {
-    QMetaObject::invokeMethod(application, step, Qt::BlockingQueuedConnection);
+    detail::RunOn(application, step);
   } else {
     Result result{};
-    QMetaObject::invokeMethod(
-        application, [&] { result = step(); }, Qt::BlockingQueuedConnection);
+    detail::RunOn(application, [&] { result = step(); });
     return result;
   }
 }
@@ -117,6 +120,42 @@ inline QMessageBox* ShownMessageBox() {
   return nullptr;
 }
 
+// A dialog call (an export, or a run function of the module) on a thread of its own. A test
+// that stops early (a failed assertion) leaves its window open: the call is then ended by
+// closing the windows, so that the failure is reported instead of the test hanging.
+class DialogCall {
+ public:
+  explicit DialogCall(std::function<int32_t()> call)
+      : thread_([this, call = std::move(call)] {
+          result_ = call();
+          ended_ = true;
+        }) {}
+  ~DialogCall() {
+    if (!thread_.joinable()) return;
+    if (!ended_) {
+      ADD_FAILURE() << "the dialog was left open";
+      CloseEverything(*this);
+    }
+    thread_.join();
+  }
+  DialogCall(const DialogCall&) = delete;
+  DialogCall& operator=(const DialogCall&) = delete;
+
+  bool Ended() const { return ended_; }
+  // Waits for the call's end: its answer.
+  int32_t Result() {
+    if (thread_.joinable()) thread_.join();
+    return result_;
+  }
+
+ private:
+  static void CloseEverything(const DialogCall& call);
+
+  std::atomic<bool> ended_{false};
+  int32_t result_ = -1;
+  std::thread thread_;
+};
+
 // Waits until `condition` (run on the GUI thread) holds; false when `call` ended first or the
 // deadline came.
 inline bool WaitFor(const std::function<bool()>& condition, const DialogCall* call = nullptr) {
@@ -127,6 +166,23 @@ inline bool WaitFor(const std::function<bool()>& condition, const DialogCall* ca
     std::this_thread::sleep_for(kLookAgain);
   }
   return false;
+}
+
+// Rejects every window shown, message boxes first, until the call has ended; a window that
+// refuses to close (a job still runs) is asked again.
+inline void DialogCall::CloseEverything(const DialogCall& call) {
+  WaitFor(
+      [] {
+        if (QMessageBox* box = ShownMessageBox()) {
+          box->reject();
+          return false;
+        }
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+          if (window->isVisible()) window->close();
+        }
+        return false;
+      },
+      &call);
 }
 
 inline bool WaitForWindow(const QString& name, const DialogCall* call = nullptr) {

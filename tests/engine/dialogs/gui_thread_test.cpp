@@ -14,12 +14,6 @@
 #include <string>
 #include <thread>
 
-// Under the thread sanitizer: Qt is built without it, so the allocations that Qt's own code
-// makes under its own locks (its event queues) are left out of the checks; ours are all checked.
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_options() {
-  return "ignore_noninstrumented_modules=1";
-}
-
 namespace {
 
 using dialogs::Done;
