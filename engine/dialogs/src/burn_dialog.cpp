@@ -218,7 +218,7 @@ class BurnDialog final : public QDialog {
     };
     events.burnDone = [this](const QString& errorText) {
       if (!run_.Busy()) return;
-      run_.BurnDone(!errorText.isEmpty());
+      run_.BurnDone(errorText.toStdU16String());
       SetStatus(errorText.isEmpty() ? link_.Text(kCompletedText) : errorText);
     };
     events.startVerify = [this] {
@@ -456,7 +456,8 @@ class BurnDialog final : public QDialog {
       case BurnRun::Next::AskNextCopy:
         EndOfRunShown();
         QTimer::singleShot(kSettleMs, this, [this] {
-          SetStatus(link_.Text(kWaitingText));
+          // A failed run's text stays to be read while the next disc is asked for.
+          if (!run_.LastRunFailed()) SetStatus(link_.Text(kWaitingText));
           AskNextCopy();
         });
         break;
