@@ -94,11 +94,12 @@ class BurnDialog final : public QDialog {
         showSettings_(allowSettings_ && request.showSettings != 0),
         device_(new DeviceChooser(table)) {
     setObjectName(QStringLiteral("burnDialog"));
-    const QString caption = FromVx(request.caption);
-    setWindowTitle(caption.isEmpty() ? link_.Text(kBurnerTitle) : caption);
     link_->GetProjectType(&projectType_);
     Build();
     LocalizeTree(this, link_);
+    // After the keys: the caller's caption is shown as given, "##" and all.
+    const QString caption = FromVx(request.caption);
+    setWindowTitle(caption.isEmpty() ? link_.Text(kBurnerTitle) : caption);
     events_ = std::make_unique<EventSubscription>(link_.Table(), this, Events());
     // A disc put in or taken out, or a drive that comes or goes, makes the speeds unknown.
     watch_ = platform::devices::GetDeviceEventSource().Watch([this](const auto&) {
@@ -217,7 +218,7 @@ class BurnDialog final : public QDialog {
     };
     events.burnDone = [this](const QString& errorText) {
       if (!run_.Busy()) return;
-      run_.BurnDone(!errorText.isEmpty());
+      run_.BurnDone(errorText.toStdU16String());
       SetStatus(errorText.isEmpty() ? link_.Text(kCompletedText) : errorText);
     };
     events.startVerify = [this] {
@@ -455,7 +456,8 @@ class BurnDialog final : public QDialog {
       case BurnRun::Next::AskNextCopy:
         EndOfRunShown();
         QTimer::singleShot(kSettleMs, this, [this] {
-          SetStatus(link_.Text(kWaitingText));
+          // A failed run's text stays to be read while the next disc is asked for.
+          if (!run_.LastRunFailed()) SetStatus(link_.Text(kWaitingText));
           AskNextCopy();
         });
         break;

@@ -456,6 +456,25 @@ TEST_F(BurnDialogRobot, AFailedSimulationWithCopiesLeftWritesNothing) {
   EXPECT_EQ(Field(Medium().LastTrack), 0);
 }
 
+// A burn that fails with copies left still asks for the next disc, and its failure stays in the
+// status line to be read meanwhile.
+TEST_F(BurnDialogRobot, AFailedBurnWithCopiesLeftAsksForTheNextDiscAndKeepsItsText) {
+  drives_.Add("a", "[disc]\ntype = dvd+r\n[faults]\nwrite_error = 40\n");
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  Compile([](PravikProjectOptions& o) { o.NCopies = 2; });
+  OpenAndStart();
+  ASSERT_TRUE(robot::WaitForWindow(QStringLiteral("nextDisc"), gCall));
+  const std::vector<std::u16string> ends = caller_.BurnDoneTexts();
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_NE(ends[0], u"");
+  EXPECT_EQ(StatusText(), "\n" + QString::fromStdU16String(ends[0]));
+  ASSERT_TRUE(Answer("nextDisc", QMessageBox::Cancel));
+  ASSERT_TRUE(WaitIdle());
+  ASSERT_TRUE(Press("exit"));
+  EXPECT_EQ(Result(), VX_OK);
+  EXPECT_EQ(caller_.JobsDone(), 1);
+}
+
 // Three copies ask twice for the next disc, each put in by the test as a user would.
 TEST_F(BurnDialogRobot, ThreeCopiesAskTwiceForTheNextDisc) {
   const auto disc = [&](int n) {

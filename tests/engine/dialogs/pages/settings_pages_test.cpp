@@ -185,8 +185,9 @@ TEST_F(SettingsPages, SpeedsWhenTheListDropsDown) {
   speed->hidePopup();
   ASSERT_EQ(speed->count(), 3);
   EXPECT_EQ(speed->currentText(), "8.0x (11080 KB/s)");
+  EXPECT_EQ(speed->itemText(2), "T710");
   EXPECT_TRUE(fake::State().burnSpeedsSet.empty());
-  emit speed->activated(2);
+  emit speed->activated(1);
   EXPECT_EQ(fake::State().burnSpeedsSet, std::vector<int32_t>{5540});
 
   burning->ResetSpeeds();
