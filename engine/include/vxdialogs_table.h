@@ -116,12 +116,14 @@ typedef struct VxDialogsTable {
   // - Match: the columns of match `index` (0 to count-1) of the last query.
   VxResult (*LookupMatch)(VxLookupSession* session, int32_t index, VxLookupMatch* match);
   // - Read: reads match `index` and stores its tags in the engine; *handle := the handle
-  //   GetNetworkDiskTagString takes. VX_NOT_ALLOWED, error untouched, without an engine.
+  //   GetNetworkDiskTagString takes. An answer the engine cannot store is an internal failure
+  //   (kind 5) with the store's result: VX_NOT_ALLOWED without an engine, and nothing is read.
   VxResult (*LookupRead)(VxLookupSession* session, int32_t index, int32_t* handle,
                          VxLookupError* error);
   // Ends the step in progress on another thread at once (its connection's waits end); that step
   // and every later one fail with kind VX_LOOKUP_CANCELLED and VX_ABORTED_BY_USER. Safe to call
-  // more than once, from any thread. A disc being read (SetDisc) ends when the drive answers.
+  // more than once, from any thread. A disc being read (SetDisc) ends when the drive answers, and
+  // a host name being looked up when the system's resolver does.
   void (*LookupCancel)(VxLookupSession* session);
   // Frees the session; no step may be running.
   void (*LookupClose)(VxLookupSession* session);

@@ -54,6 +54,12 @@ VxResult DatabaseFailed(VxLookupError* error, const IDBError& why) {
   return Failed(error, why.GetClass(), why.GetText());
 }
 
+// An answer read but not stored in the engine: an internal failure, with the store's own
+// result and its text (none without an engine).
+VxResult NotStored(VxLookupError* error, VxResult result, std::u16string_view text = u"") {
+  return Failed(error, 5, text, result);
+}
+
 // The disc gives no request: no engine, no device, no audio disc, or no query asked for.
 constexpr int32_t kKindDisc = 1;
 
@@ -127,15 +133,17 @@ VxResult LookupRead(VxLookupSession* session, int32_t index, int32_t* handle,
   if (index < 0 || static_cast<size_t>(index) >= session->matches.size()) return VX_BAD_PARAMETER;
   return Guarded([&]() -> VxResult {
     if (session->cancelled) return Cancelled(error);
-    if (!NewSDK::GetEngineInstance()) return VX_NOT_ALLOWED;
+    if (!NewSDK::GetEngineInstance()) return NotStored(error, VX_NOT_ALLOWED);
     NetworkDiscTags tags;
     const bool ok = session->provider->Read(*session->matches[static_cast<size_t>(index)], tags);
     if (session->cancelled) return Cancelled(error);
     if (!ok) return DatabaseFailed(error, session->provider->GetLastError());
     // The engine of the read's start may have gone meanwhile: the one there now keeps it.
     NewSDK::Pravik* engine = NewSDK::GetEngineInstance();
-    if (!engine) return VX_NOT_ALLOWED;
-    return engine->AddNetworkTagsHandle(tags, *handle);
+    if (!engine) return NotStored(error, VX_NOT_ALLOWED);
+    const int32_t stored = engine->AddNetworkTagsHandle(tags, *handle);
+    if (stored != VX_OK) return NotStored(error, stored, engine->Texts().GetText(stored));
+    return VX_OK;
   });
 }
 

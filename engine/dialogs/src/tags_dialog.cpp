@@ -90,6 +90,8 @@ class TagsDialog final : public QDialog {
     label->setObjectName("statusLabel");
     status_ = new QLabel(this);
     status_->setObjectName("status");
+    // Its texts carry the server's own words: shown as they are, never as markup.
+    status_->setTextFormat(Qt::PlainText);
     status_->setWordWrap(true);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -186,12 +188,12 @@ class TagsDialog final : public QDialog {
 
 int32_t RunTagsFromNetworkDialog(const VxDialogsTable& table, const VxDialogRequest& request) {
   // Written on the GUI thread when the dialog ends, read here once the call has returned.
-  auto handle = std::make_shared<int32_t>(0);
+  auto handle = std::make_shared<int32_t>(-1);
   const int32_t code = RunModal([&table, &request, handle](const Done& done) {
     auto* dialog = new TagsDialog(table, request.deviceIndex);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, handle, done](int result) {
-      *handle = dialog->Handle().value_or(0);
+      *handle = dialog->Handle().value_or(-1);
       done(result);
     });
     dialog->open();

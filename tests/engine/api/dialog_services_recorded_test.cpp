@@ -265,7 +265,8 @@ TEST_F(DialogServices, ACancelEndsTheQueryAtOnceAndAReadNeedsTheEngine) {
   table.LookupClose(session);
   server_.reset();
 
-  // A read whose answer no engine could keep is not made, and leaves the error as it was.
+  // A read whose answer no engine could keep is not made: an internal failure, never one of
+  // the disc or the database.
   Serve({{"cddb query ", kOneMatch}, {"cddb read ", kEntry}});
   const VxDialogsTable served = Table();
   session = OpenForDriveD(served);
@@ -277,7 +278,7 @@ TEST_F(DialogServices, ACancelEndsTheQueryAtOnceAndAReadNeedsTheEngine) {
   error.kind = 77;
   int32_t handle = -1;
   EXPECT_EQ(served.LookupRead(session, 0, &handle, &error), VX_NOT_ALLOWED);
-  EXPECT_EQ(error.kind, 77);
+  EXPECT_EQ(error.kind, 5);
   EXPECT_EQ(handle, -1);
   served.LookupClose(session);
   // Only the query and no read reached the server.
