@@ -181,7 +181,7 @@ int32_t RunEraseDialog(const VxDialogsTable& table, const VxDialogRequest& reque
     auto* dialog = new EraseDialog(table, caption);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [done] { done(VX_OK); });
-    dialog->open();
+    OpenModal(dialog);
   });
 }
 

@@ -99,7 +99,7 @@ void OpenMultiDeviceDialog(const VxDialogsTable& table, QWidget* parent,
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(dialog, &QDialog::finished, dialog,
                    [dialog, ended = std::move(ended)](int) { ended(dialog->Result()); });
-  dialog->open();
+  OpenModal(dialog);
 }
 
 int32_t RunMultiDeviceDialog(const VxDialogsTable& table) {

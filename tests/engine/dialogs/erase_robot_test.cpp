@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +92,12 @@ TEST_F(EraseRobot, ACdRwWithDataIsBlankAfterwardsAndStaysInWithoutEject) {
   EXPECT_EQ(robot::OnGui([] { return robot::Window(kWindow)->windowTitle(); }), EngineText(730));
   ASSERT_TRUE(WaitForTheEnd(*call));
   EXPECT_EQ(robot::Text(kWindow, QStringLiteral("status")), Shown(EngineText(709)));
+  EXPECT_EQ(robot::OnGui([] {
+              return robot::Control<QProgressBar>(kWindow, QStringLiteral("progress"))->value();
+            }),
+            0);
+  // Opened without a parent, it holds the whole application.
+  EXPECT_EQ(robot::FrameFaults(kWindow, Qt::ApplicationModal), QStringList());
   for (const char* control : {"device", "fast", "complete", "eject", "rescan"}) {
     EXPECT_TRUE(Enabled(QString::fromLatin1(control))) << control;
   }
@@ -184,6 +191,7 @@ TEST_F(EraseRobot, MultipleDevicesOpensTheChoiceOnceAndTheListShowsIt) {
   EXPECT_TRUE(robot::OnGui([] {
     return robot::Window(QStringLiteral("multiDevice"))->parentWidget() == robot::Window(kWindow);
   }));
+  EXPECT_EQ(robot::FrameFaults(QStringLiteral("multiDevice"), Qt::WindowModal), QStringList());
   EXPECT_TRUE(robot::Select(QStringLiteral("multiDevice"), QStringLiteral("devices"), 1, true));
   EXPECT_TRUE(robot::Click(QStringLiteral("multiDevice"), QStringLiteral("ok")));
   // Once the choice has ended, the list shows it and no second choice opens.
