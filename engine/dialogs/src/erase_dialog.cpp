@@ -85,11 +85,16 @@ class EraseDialog : public QDialog {
     if (worker_.joinable()) worker_.join();
   }
 
-  // Exit, Esc and the close box: refused while an erase runs.
+  // Exit, Esc and the close box: refused while an erase runs, unless the engine has gone
+  // meanwhile (another thread ended it), whose erase will never report its end.
   void reject() override {
     if (run_.Busy()) {
-      status_->SetMessage(CannotCloseText(engine_));
-      return;
+      int32_t type = 0;
+      if (engine_->GetProjectType(&type) != VX_NOT_ALLOWED) {
+        status_->SetMessage(CannotCloseText(engine_));
+        return;
+      }
+      run_.Abandon();
     }
     QDialog::reject();
   }
