@@ -305,6 +305,7 @@ class BurnDialog final : public QDialog {
       if (const VxResult result = page->ApplyToEngine(); result != VX_OK) {
         SetStatus(link_.Text(result));
         run_.StartRefused();
+        GiveBackOverrides();
         Refresh();
         return;
       }
@@ -321,11 +322,16 @@ class BurnDialog final : public QDialog {
   // The record of the pages' values over the project as the user left it: what an earlier
   // start overrode (a simulation's eject, the image recorder's one copy) is given back first.
   PravikProjectOptions UserOptions() {
-    if (overridden_) {
-      const PravikProjectOptions undone = BurnRun::OverridesUndone(projectBefore_);
-      link_->SetOptions(&undone);
-    }
+    GiveBackOverrides();
     return PageOptions(link_, imageMode_, pages_);
+  }
+
+  // Gives the project back what the starts overrode: whenever no run is on, it holds the user's
+  // values, which a page first shown then reads.
+  void GiveBackOverrides() {
+    if (!overridden_) return;
+    const PravikProjectOptions undone = BurnRun::OverridesUndone(projectBefore_);
+    link_->SetOptions(&undone);
   }
 
   // The copies of the record sent, else the project's.
@@ -448,6 +454,7 @@ class BurnDialog final : public QDialog {
         break;
       case BurnRun::Next::Idle:
         EndOfRunShown();
+        GiveBackOverrides();
         break;
       case BurnRun::Next::AskBurnNow:
         EndOfRunShown();
