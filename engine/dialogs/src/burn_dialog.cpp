@@ -46,6 +46,7 @@
 namespace dialogs {
 namespace {
 
+constexpr int32_t kFileExists = 12;
 constexpr int32_t kPreparing = 705;
 constexpr int32_t kFinalizing = 706;
 constexpr int32_t kAborting = 708;
@@ -378,10 +379,13 @@ class BurnDialog final : public QDialog {
       UseImageFile(target);
       return;
     }
-    auto* box = new QMessageBox(
-        QMessageBox::Question, windowTitle(),
-        QStringLiteral("%1\nalready exists. Replace it?").arg(existing.join(QLatin1Char('\n'))),
-        QMessageBox::Yes | QMessageBox::No, this);
+    // The engine's text tells that the file exists; it has none that asks to replace it, so
+    // that short question is ours.
+    auto* box =
+        new QMessageBox(QMessageBox::Question, windowTitle(),
+                        link_.Text(kFileExists) + QLatin1Char('\n') +
+                            existing.join(QLatin1Char('\n')) + QStringLiteral("\n\nReplace it?"),
+                        QMessageBox::Yes | QMessageBox::No, this);
     box->setObjectName(QStringLiteral("replaceImage"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this, target, existing](int answer) {

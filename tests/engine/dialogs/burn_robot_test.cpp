@@ -328,6 +328,9 @@ TEST_F(BurnDialogRobot, IntoTheImageRecorderANewNameIsTakenAndAnOldOneReplacedOn
   ASSERT_TRUE(Press("start"));
   ASSERT_TRUE(ChooseFile("imageFile", QString::fromStdString(image.string())));
   ASSERT_TRUE(robot::WaitForWindow(QStringLiteral("replaceImage"), gCall));
+  EXPECT_TRUE(robot::OnGui([] {
+                return robot::ShownMessageBox()->text();
+              }).startsWith(EngineText(12) + "\n" + QString::fromStdString(image.string())));
   EXPECT_EQ(burntest::FileBytes(image), "an older file");
   ASSERT_TRUE(Answer("replaceImage", QMessageBox::Yes));
   ASSERT_TRUE(RunEnds(2));
