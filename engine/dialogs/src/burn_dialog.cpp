@@ -4,7 +4,9 @@
 // this window shows them and makes the engine calls.
 //
 // Object names: the dialog "burnDialog"; "device", "rescan", "progress", "buffer", "status",
-// "written", "elapsed", "remaining", "stop", "start", "settings", "saveLog", "exit"; the sheet
+// "written", "elapsed", "remaining", "stop", "start", "settings", "saveLog", "exit"; their
+// labels "deviceLabel", "progressLabel", "bufferLabel", "statusLabel", "writtenLabel",
+// "elapsedLabel", "remainingLabel"; the sheet
 // "project" with the pages of settings_pages.h; the save dialogs "imageFile" and "logFile"; the
 // message boxes "burnNow", "nextDisc" and "replaceImage".
 #include <QCheckBox>
@@ -71,8 +73,8 @@ QProgressBar* NewBar(const char* name) {
   return bar;
 }
 
-QLabel* NewValue(const char* name) {
-  auto* label = new QLabel;
+QLabel* NewLabel(const char* name, const QString& text = {}) {
+  auto* label = new QLabel(text);
   label->setObjectName(QString::fromLatin1(name));
   return label;
 }
@@ -133,9 +135,9 @@ class BurnDialog final : public QDialog {
     buffer_ = NewBar("buffer");
     status_ = new StatusLine;
     status_->setMinimumWidth(360);
-    written_ = NewValue("written");
-    elapsed_ = NewValue("elapsed");
-    remaining_ = NewValue("remaining");
+    written_ = NewLabel("written");
+    elapsed_ = NewLabel("elapsed");
+    remaining_ = NewLabel("remaining");
     settings_ = NewButton<QCheckBox>("settings", QStringLiteral("##Einstellungen##"));
     saveLog_ = NewButton<QPushButton>("saveLog", link_.Text(kSaveLog));
     stop_ = NewButton<QPushButton>("stop", QStringLiteral("##Stop##"));
@@ -144,27 +146,27 @@ class BurnDialog final : public QDialog {
     start_->setDefault(true);
 
     auto* grid = new QGridLayout;
-    auto* deviceLabel = new QLabel(QStringLiteral("##Laufwerk##"));
+    auto* deviceLabel = NewLabel("deviceLabel", QStringLiteral("##Laufwerk##"));
     deviceLabel->setBuddy(device_);
     grid->addWidget(deviceLabel, 0, 0);
     grid->addWidget(device_, 0, 1);
     grid->addWidget(rescan_, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("##Verlauf##")), 1, 0);
+    grid->addWidget(NewLabel("progressLabel", QStringLiteral("##Verlauf##")), 1, 0);
     grid->addWidget(progress_, 1, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("##Buffer##")), 2, 0);
+    grid->addWidget(NewLabel("bufferLabel", QStringLiteral("##Buffer##")), 2, 0);
     grid->addWidget(buffer_, 2, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("##Status##")), 3, 0, Qt::AlignTop);
+    grid->addWidget(NewLabel("statusLabel", QStringLiteral("##Status##")), 3, 0, Qt::AlignTop);
     grid->addWidget(status_, 3, 1, 1, 2);
     grid->setColumnStretch(1, 1);
 
     auto* figures = new QHBoxLayout;
-    figures->addWidget(new QLabel(QStringLiteral("##Geschrieben##")));
+    figures->addWidget(NewLabel("writtenLabel", QStringLiteral("##Geschrieben##")));
     figures->addWidget(written_);
     figures->addStretch();
-    figures->addWidget(new QLabel(QStringLiteral("##Gesamtzeit##")));
+    figures->addWidget(NewLabel("elapsedLabel", QStringLiteral("##Gesamtzeit##")));
     figures->addWidget(elapsed_);
     figures->addStretch();
-    figures->addWidget(new QLabel(QStringLiteral("##Verbleibend##")));
+    figures->addWidget(NewLabel("remainingLabel", QStringLiteral("##Verbleibend##")));
     figures->addWidget(remaining_);
 
     auto* buttons = new QHBoxLayout;
