@@ -39,6 +39,7 @@ BurnRun::Next BurnRun::Cancelled() { return Leave(); }
 
 void BurnRun::RunStarting() {
   running_ = true;
+  lastRunFailed_ = false;
   startAnswered_ = false;
   jobDone_ = false;
   burnDoneSeen_ = false;
@@ -66,10 +67,12 @@ BurnRun::Next BurnRun::StartReturned(VxResult result) {
   return Leave();
 }
 
-void BurnRun::BurnDone(bool failed) {
+void BurnRun::BurnDone(const std::u16string& errorText) {
   if (!running_) return;
   burnDoneSeen_ = true;
-  burnFailed_ = failed;
+  burnFailed_ = !errorText.empty();
+  // The next disc would fail alike.
+  if (errorText == kDecodeFailure) noMoreCopies_ = true;
 }
 
 void BurnRun::StartVerify() {
@@ -100,9 +103,9 @@ BurnRun::Next BurnRun::EndOfRun() {
   muted_ = true;
   furtherCopy_ = false;
   const bool failed = !burnDoneSeen_ || burnFailed_ || verifyFailed_;
-  if (failed) return Leave();
-  if (simulation_ == 1) return Next::AskBurnNow;
-  if (noMoreCopies_ || copiesStarted_ >= copiesWanted_) return Leave();
+  lastRunFailed_ = failed;
+  if (simulation_ == 1) return failed ? Leave() : Next::AskBurnNow;
+  if (verifyFailed_ || noMoreCopies_ || copiesStarted_ >= copiesWanted_) return Leave();
   return Next::AskNextCopy;
 }
 

@@ -40,21 +40,24 @@ SpeedChoice MaximumSpeedOnly(const EngineLink& engine) {
 }
 
 SpeedChoice ReadSpeeds(const EngineLink& engine) {
-  SpeedChoice choice = MaximumSpeedOnly(engine);
+  SpeedChoice choice;
   for (const TSpeedEntry& entry : PossibleSpeeds(engine)) {
     if (entry.SpeedKBps <= 0) continue;
     choice.items.append({QString::asprintf("%.1fx (%i KB/s)",
                                            static_cast<double>(entry.SpeedFactor), entry.SpeedKBps),
                          entry.SpeedKBps});
   }
+  choice.items.append(MaximumSpeedOnly(engine).items);
+  const int maximum = static_cast<int>(choice.items.size()) - 1;
   int32_t current = -1;
   if (engine->GetBurnSpeed(kBurnDevice, &current) != VX_OK) current = -1;
-  for (int i = 1; current > 0 && i < choice.items.size(); ++i) {
+  for (int i = 0; current > 0 && i < maximum; ++i) {
     if (choice.items[i].kbps == current) {
       choice.selected = i;
       return choice;
     }
   }
+  choice.selected = maximum;
   engine->SetBurnSpeed(kBurnDevice, 0);
   return choice;
 }

@@ -10,6 +10,9 @@
 #include "engine/dialogs/fake_table.h"
 #include "platform/device_events.h"
 
+// Failures show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+
 namespace {
 
 using platform::devices::Change;
@@ -50,11 +53,8 @@ int SpeedsListed() {
   return speed ? speed->count() : -1;
 }
 
-// A disc put in or taken out, and a drive that comes or goes, leave only "max." in the speed
-// list, whose speeds were the old disc's; the watch ends with the dialog.
-TEST(BurnDialogDevices, AChangedDiscOrDriveResetsTheSpeedList) {
-  FakeDeviceEvents events;
-  platform::devices::ScopedDeviceEventSource source(events);
+// The fake table with the answers above, over one recorder.
+VxDialogsTable Table() {
   faketable::Reset();
   faketable::SetDevices({u"D: SIMULATED"}, {u"D: SIMULATED"});
   VxDialogsTable table = faketable::Table();
@@ -66,10 +66,25 @@ TEST(BurnDialogDevices, AChangedDiscOrDriveResetsTheSpeedList) {
   table.GetPossibleBurnSpeeds = &engine::Speeds;
   table.GetBurnSpeed = &engine::GetBurnSpeed;
   table.SetBurnSpeed = &engine::SetBurnSpeed;
+  return table;
+}
+
+VxDialogRequest Request(const vx_char* caption = nullptr) {
   VxDialogRequest request{};
   request.kind = VX_DIALOG_BURN;
   request.showSettings = 1;
   request.allowSettings = 1;
+  request.caption = caption;
+  return request;
+}
+
+// A disc put in or taken out, and a drive that comes or goes, leave only "max." in the speed
+// list, whose speeds were the old disc's; the watch ends with the dialog.
+TEST(BurnDialogDevices, AChangedDiscOrDriveResetsTheSpeedList) {
+  FakeDeviceEvents events;
+  platform::devices::ScopedDeviceEventSource source(events);
+  const VxDialogsTable table = Table();
+  const VxDialogRequest request = Request();
 
   robot::DialogCall call([&] { return dialogs::RunBurnDialog(table, request); });
   ASSERT_TRUE(robot::WaitForWindow(kWindow, &call));
@@ -89,6 +104,27 @@ TEST(BurnDialogDevices, AChangedDiscOrDriveResetsTheSpeedList) {
   ASSERT_TRUE(robot::Click(kWindow, QStringLiteral("exit")));
   EXPECT_EQ(call.Result(), VX_OK);
   EXPECT_EQ(events.Watches(), 0u);
+}
+
+// The caller's caption is the window's title as given, even one that holds the keys'
+// delimiter; without one, the engine's title.
+TEST(BurnDialogCaption, TheCallersCaptionIsShownAsGiven) {
+  const struct {
+    const vx_char* caption;
+    QString title;
+  } cases[] = {{u"Backup ##Start## of ##2##", QStringLiteral("Backup ##Start## of ##2##")},
+               {u"Nightly backup", QStringLiteral("Nightly backup")},
+               {nullptr, QStringLiteral("Burner of the engine")}};
+  for (const auto& c : cases) {
+    const VxDialogsTable table = Table();
+    faketable::SetText(731, u"Burner of the engine");
+    const VxDialogRequest request = Request(c.caption);
+    robot::DialogCall call([&] { return dialogs::RunBurnDialog(table, request); });
+    ASSERT_TRUE(robot::WaitForWindow(kWindow, &call));
+    EXPECT_EQ(robot::OnGui([] { return robot::Window(kWindow)->windowTitle(); }), c.title);
+    ASSERT_TRUE(robot::Click(kWindow, QStringLiteral("exit")));
+    EXPECT_EQ(call.Result(), VX_OK);
+  }
 }
 
 }  // namespace

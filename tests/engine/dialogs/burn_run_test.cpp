@@ -41,12 +41,13 @@ const char* NameOf(BurnRun::Next next) {
 //   cancel              Cancelled
 //   run                 RunStarting
 //   returned R          StartReturned(R)
-//   done ok|fail        BurnDone
+//   done ok|fail|decode BurnDone: no text, a failure, the audio that could not be decoded
 //   verify              StartVerify;  file: VerifyFile;  verified N: VerifyDone(N)
 //   job                 JobDone
 //   yes | no            the answer after a simulation;  ok | cancel-copy: the next-disc prompt
 //   stop                Stop
-//   ?stop ?close ?sim ?copies   the queries: "stop=hidden|disabled|enabled", "close=yes|no", ...
+//   ?stop ?close ?sim ?copies ?failed   the queries: "stop=hidden|disabled|enabled",
+//                       "close=yes|no", ...
 std::string RunScript(const std::string& script) {
   BurnRun run;
   std::vector<std::string> trace;
@@ -78,7 +79,9 @@ std::string RunScript(const std::string& script) {
     } else if (verb == "returned") {
       answer(run.StartReturned(std::stoi(argument)));
     } else if (verb == "done") {
-      run.BurnDone(argument == "fail");
+      run.BurnDone(argument == "ok"       ? u""
+                   : argument == "decode" ? std::u16string(BurnRun::kDecodeFailure)
+                                          : u"Write error");
     } else if (verb == "verify") {
       run.StartVerify();
     } else if (verb == "file") {
@@ -101,6 +104,8 @@ std::string RunScript(const std::string& script) {
       trace.push_back(std::string("close=") + (run.CanClose() ? "yes" : "no"));
     } else if (verb == "?sim") {
       trace.push_back("sim=" + std::to_string(run.SimulationState()));
+    } else if (verb == "?failed") {
+      trace.push_back(std::string("failed=") + (run.LastRunFailed() ? "yes" : "no"));
     } else if (verb == "?copies") {
       trace.push_back("copies=" + std::to_string(run.CopiesStarted()));
     } else if (!verb.empty()) {
@@ -123,7 +128,8 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 #define GOOD_JOB "run; returned 0; done ok; job; "
 
 const Case kCases[] = {
-    {"OneBurnEndsIdle", "plan; accept 1;" GOOD_JOB "?close", "test=0 eject=1, Idle, close=yes"},
+    {"OneBurnEndsIdle", "plan; accept 1;" GOOD_JOB "?close; ?failed",
+     "test=0 eject=1, Idle, close=yes, failed=no"},
 
     // A job fast enough to end before its start call has answered ends once, when the answer
     // comes: no prompt for a disc that is not wanted, and no Stop left enabled while idle.
@@ -149,14 +155,23 @@ const Case kCases[] = {
     {"AFirstStartThatFailsEndsEvenWithoutADisc", "plan; accept 3; run; returned 23; ?close",
      "test=0 eject=1, Idle, close=yes"},
 
-    // A failed run offers nothing more: not its copies, not after a failed simulation.
-    {"AFailedBurnOffersNoCopies", "plan; accept 3; run; returned 0; done fail; job",
-     "test=0 eject=1, Idle"},
-    {"AJobWithoutBurnDoneCountsAsFailed", "plan; accept 3; run; returned 0; job",
-     "test=0 eject=1, Idle"},
-    {"VerifyErrorsFailTheRun",
-     "plan; accept 3; run; returned 0; done ok; verify; file; verified 2; job",
-     "test=0 eject=1, Idle"},
+    // A failed burn still offers the next copy, and its failure stays shown; a failure to decode
+    // the audio or verification errors end the copies; a failed simulation burns nothing.
+    {"AFailedBurnStillOffersTheNextCopy",
+     "plan; accept 3; run; returned 0; done fail; job; ?failed; ok;" GOOD_JOB "?failed",
+     "test=0 eject=1, AskNextCopy, failed=yes, StartNextCopy, AskNextCopy, failed=no"},
+    {"AJobWithoutBurnDoneCountsAsFailed",
+     "plan; accept 2; run; returned 0; job; ?failed; plan sim; accept 2; run; returned 0; job",
+     "test=0 eject=1, AskNextCopy, failed=yes, test=1 eject=0, Idle"},
+    {"AFailureToDecodeTheAudioEndsTheCopies",
+     "plan; accept 3; run; returned 0; done decode; job; ?failed",
+     "test=0 eject=1, Idle, failed=yes"},
+    {"VerifyErrorsFailTheRunAndEndTheCopies",
+     "plan; accept 3; run; returned 0; done ok; verify; file; verified 2; job; ?failed",
+     "test=0 eject=1, Idle, failed=yes"},
+    {"AFailedBurnAfterASimulationOffersTheNextCopy",
+     "plan sim; accept 2;" GOOD_JOB "yes; plan sim; accept 2; run; returned 0; done fail; job",
+     "test=1 eject=0, AskBurnNow, StartAgain, test=0 eject=1, AskNextCopy"},
     {"AGoodVerificationGoesOn", "plan; accept 2; run; returned 0; done ok; verify; verified 0; job",
      "test=0 eject=1, AskNextCopy"},
     {"AFailedSimulationBurnsNothing", "plan sim; accept 3; run; returned 0; done fail; job; ?sim",

@@ -94,9 +94,12 @@ TEST_F(MultipleDevicesBurn, TwoChosenRecordersAreEachWrittenOnce) {
   }
   // Once each: one session of one track on either disc.
   for (const char16_t* drive : {u"D:", u"E:"}) {
+    // Read by value: the record is packed, and a reference to its field may be misaligned.
     const TMediumInfoData info = MediumIn(drive);
-    EXPECT_EQ(info.LastSession, 1);
-    EXPECT_EQ(info.LastTrack, 1);
+    const int32_t lastSession = info.LastSession;
+    const int32_t lastTrack = info.LastTrack;
+    EXPECT_EQ(lastSession, 1);
+    EXPECT_EQ(lastTrack, 1);
   }
 }
 

@@ -7,13 +7,15 @@
 // A run is one job of the engine: a simulation, the burn, or one further copy. Its start call
 // (Prepare and Burn, or BurnISO) answers once the job runs, and the job's end (BurnDone, the
 // verification, JobDone) may reach the dialog before that answer does; so a run ends only once
-// both are in: the start answered VX_OK and JobDone came. A run whose BurnDone told a failure,
-// or whose verification found errors, failed: nothing more is burned after it, neither the real
-// burn after a simulation nor a further copy, and the text it ended with stays in the status
-// line.
+// both are in: the start answered VX_OK and JobDone came. A run whose BurnDone told a failure
+// (or never came), or whose verification found errors, failed, and the text it ended with stays
+// in the status line. After a failed simulation nothing is burned; after verification errors,
+// or a failure to decode the audio, no further copy is made; after any other failed burn the
+// next copy is still offered while copies remain, since the next disc may well burn.
 //
 // Every call is made on the dialog's thread; the window shows what the state answers.
 #include <cstdint>
+#include <string>
 
 #include "vxdata.h"
 
@@ -54,8 +56,12 @@ class BurnRun {
   // which asks for the disc again.
   Next StartReturned(VxResult result);
 
+  // The text BurnDone ends a job with: empty when it went well, else its failure.
+  static constexpr char16_t kDecodeFailure[] = u"Error while decode audio file.";
+
   // The job's events; those that come while no run of this dialog is under way are ignored.
-  void BurnDone(bool failed);
+  // BurnDone's `errorText` is empty for a good burn; kDecodeFailure also ends the copies.
+  void BurnDone(const std::u16string& errorText);
   void StartVerify();
   void VerifyFile();
   void VerifyDone(int32_t errorCount);
@@ -67,8 +73,9 @@ class BurnRun {
 
   // The record that gives the project back the fields a start overrides (into the image
   // recorder, for a simulation: TestBurn, EjectAfterBurn, NCopies, VerifyAfterBurn) as
-  // `before` held them, every other field left unchanged. Each start and closing send it before
-  // the pages' values, so that the project keeps what the user chose and nothing of a run.
+  // `before` held them, every other field left unchanged. The dialog sends it as soon as the
+  // runs are over (or a start is refused), and each start and closing send it before the pages'
+  // values, so that the project keeps what the user chose and nothing of a run.
   static PravikProjectOptions OverridesUndone(const PravikProjectOptions& before);
 
   // Stop: no further copy, unless it stops a verification; the dialog then calls Abort.
@@ -88,6 +95,9 @@ class BurnRun {
   int32_t SimulationState() const { return simulation_; }
   // The real runs started: the burn and its further copies.
   int32_t CopiesStarted() const { return copiesStarted_; }
+  // The run that ended last failed: its text is left in the status line, also when the next
+  // copy is asked for.
+  bool LastRunFailed() const { return lastRunFailed_; }
 
  private:
   Next EndOfRun();
@@ -112,6 +122,7 @@ class BurnRun {
   bool verifying_ = false;
   bool verifyFileSeen_ = false;
   bool verifyDone_ = false;
+  bool lastRunFailed_ = false;
 };
 
 }  // namespace dialogs

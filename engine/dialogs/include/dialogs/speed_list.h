@@ -21,11 +21,10 @@ struct SpeedChoice {
 // Only "max.", selected.
 SpeedChoice MaximumSpeedOnly(const EngineLink& engine);
 
-// "max." first, then the speeds of the medium in the burn device in the engine's order,
-// fastest first, as "%.1fx (%i KB/s)": the list reads from the fastest down, and "max." keeps
-// the place it has in the list before the speeds are asked. The engine's current speed is
-// selected; when it is the maximum or not in the list, "max." is selected and the engine set
-// to the maximum. A query that fails lists the speeds it gave (none: only "max.").
+// The speeds of the medium in the burn device in the engine's order, fastest first, as
+// "%.1fx (%i KB/s)", then "max." last. The engine's current speed is selected; when it is the
+// maximum or not in the list, "max." is selected and the engine set to the maximum. A query
+// that fails lists the speeds it gave (none: only "max.").
 SpeedChoice ReadSpeeds(const EngineLink& engine);
 
 }  // namespace dialogs

@@ -188,14 +188,14 @@ class Speeds : public ::testing::Test {
   EngineLink link_{table_};
 };
 
-TEST_F(Speeds, FastestFirstBelowMaximum) {
+TEST_F(Speeds, FastestFirstThenMaximum) {
   fake::State().burnSpeed = 11080;
   const SpeedChoice choice = ReadSpeeds(link_);
   EXPECT_EQ(Texts(choice),
-            (QStringList{"T710", "16.0x (22160 KB/s)", "8.0x (11080 KB/s)", "4.0x (5540 KB/s)"}));
-  EXPECT_EQ(choice.items[0].kbps, 0);
-  EXPECT_EQ(choice.items[2].kbps, 11080);
-  EXPECT_EQ(choice.selected, 2);
+            (QStringList{"16.0x (22160 KB/s)", "8.0x (11080 KB/s)", "4.0x (5540 KB/s)", "T710"}));
+  EXPECT_EQ(choice.items[3].kbps, 0);
+  EXPECT_EQ(choice.items[1].kbps, 11080);
+  EXPECT_EQ(choice.selected, 1);
   EXPECT_TRUE(fake::State().burnSpeedsSet.empty());
 }
 
@@ -207,9 +207,9 @@ TEST_F(Speeds, WhatIsSelected) {
     VxResult getResult;
     int selected;
     bool setToMaximum;
-  } const cases[] = {{22160, VX_OK, 1, false}, {5540, VX_OK, 3, false},
-                     {0, VX_OK, 0, true},      {-1, VX_OK, 0, true},
-                     {7000, VX_OK, 0, true},   {11080, VX_UNKNOWN_ERROR, 0, true}};
+  } const cases[] = {{22160, VX_OK, 0, false}, {5540, VX_OK, 2, false},
+                     {0, VX_OK, 3, true},      {-1, VX_OK, 3, true},
+                     {7000, VX_OK, 3, true},   {11080, VX_UNKNOWN_ERROR, 3, true}};
   for (const Case& c : cases) {
     SetUp();
     fake::State().burnSpeed = c.current;
@@ -233,7 +233,8 @@ TEST_F(Speeds, AListThatGrewOrFailed) {
   fake::State().burnSpeed = 6000 - 100 * 25;
   const SpeedChoice many = ReadSpeeds(link_);
   EXPECT_EQ(many.items.size(), 31);  // beyond the twenty a fixed buffer would hold
-  EXPECT_EQ(many.selected, 26);
+  EXPECT_EQ(many.selected, 25);
+  EXPECT_EQ(many.items.back().kbps, 0);
 
   SetUp();
   fake::State().speedsResult = VX_NO_MEDIUM;
@@ -370,6 +371,13 @@ TEST(CompressEncrypt, TheEnginesSettingsAsRead) {
   EXPECT_TRUE(read->compression);
   EXPECT_FALSE(read->encryption);
   EXPECT_EQ(read->level, 9);
+  // 255 is "unchanged": unchecked.
+  e.compress.Compression = 255;
+  e.compress.Encryption = 255;
+  read = ReadCompressEncrypt(link);
+  ASSERT_TRUE(read);
+  EXPECT_FALSE(read->compression);
+  EXPECT_FALSE(read->encryption);
   e.getCompressResult = VX_NOT_FOR_BURNER;
   EXPECT_FALSE(ReadCompressEncrypt(link));
 }

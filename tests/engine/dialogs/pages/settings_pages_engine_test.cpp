@@ -115,15 +115,16 @@ TEST_F(PagesOverTheEngine, ABluRayProjectShowsItsUdfOptions) {
   EXPECT_EQ(+read.IsAvchdDisc, 0);
 }
 
-// The recorder's speeds, fastest first under "max."; the speed chosen is the one listed.
+// The recorder's speeds, fastest first, then "max."; the speed chosen is the one listed.
 TEST_F(PagesOverTheEngine, TheRecordersSpeeds) {
   const SpeedChoice choice = ReadSpeeds(link_);
   ASSERT_GE(choice.items.size(), 3);
-  EXPECT_EQ(choice.items[0].kbps, 0);
-  for (int i = 2; i < choice.items.size(); ++i) {
+  const qsizetype maximum = choice.items.size() - 1;
+  EXPECT_EQ(choice.items[maximum].kbps, 0);
+  for (qsizetype i = 1; i < maximum; ++i) {
     EXPECT_GT(choice.items[i - 1].kbps, choice.items[i].kbps);
   }
-  const int32_t slowest = choice.items.back().kbps;
+  const int32_t slowest = choice.items[maximum - 1].kbps;
   ASSERT_EQ(SetBurnSpeed(-1, slowest), VX_OK);
   const SpeedChoice again = ReadSpeeds(link_);
   EXPECT_EQ(again.items[again.selected].kbps, slowest);

@@ -185,8 +185,9 @@ TEST_F(SettingsPages, SpeedsWhenTheListDropsDown) {
   speed->hidePopup();
   ASSERT_EQ(speed->count(), 3);
   EXPECT_EQ(speed->currentText(), "8.0x (11080 KB/s)");
+  EXPECT_EQ(speed->itemText(2), "T710");
   EXPECT_TRUE(fake::State().burnSpeedsSet.empty());
-  emit speed->activated(2);
+  emit speed->activated(1);
   EXPECT_EQ(fake::State().burnSpeedsSet, std::vector<int32_t>{5540});
 
   burning->ResetSpeeds();
@@ -207,6 +208,12 @@ TEST_F(SettingsPages, OtherPageChecksThePasswordAndSends) {
   EXPECT_TRUE(compression->isChecked());
   EXPECT_TRUE(level->isEnabled());
   EXPECT_EQ(level->value(), 6);
+  // The level is reached by a label of its own (its Alt letter), named as the compression.
+  auto* levelLabel = Find<QLabel>(other, "compressionLevelLabel");
+  ASSERT_TRUE(levelLabel);
+  EXPECT_EQ(levelLabel->buddy(), level);
+  EXPECT_EQ(levelLabel->text(), "T765");
+  EXPECT_EQ(level->accessibleName(), "T765");
   EXPECT_FALSE(password->isEnabled());
 
   encryption->click();
