@@ -4,7 +4,9 @@
 // this window shows them and makes the engine calls.
 //
 // Object names: the dialog "burnDialog"; "device", "rescan", "progress", "buffer", "status",
-// "written", "elapsed", "remaining", "stop", "start", "settings", "saveLog", "exit"; the sheet
+// "written", "elapsed", "remaining", "stop", "start", "settings", "saveLog", "exit"; their
+// labels "deviceLabel", "progressLabel", "bufferLabel", "statusLabel", "writtenLabel",
+// "elapsedLabel", "remainingLabel"; the sheet
 // "project" with the pages of settings_pages.h; the save dialogs "imageFile" and "logFile"; the
 // message boxes "burnNow", "nextDisc" and "replaceImage".
 #include <QCheckBox>
@@ -46,6 +48,7 @@
 namespace dialogs {
 namespace {
 
+constexpr int32_t kFileExists = 12;
 constexpr int32_t kPreparing = 705;
 constexpr int32_t kFinalizing = 706;
 constexpr int32_t kAborting = 708;
@@ -70,8 +73,8 @@ QProgressBar* NewBar(const char* name) {
   return bar;
 }
 
-QLabel* NewValue(const char* name) {
-  auto* label = new QLabel;
+QLabel* NewLabel(const char* name, const QString& text = {}) {
+  auto* label = new QLabel(text);
   label->setObjectName(QString::fromLatin1(name));
   return label;
 }
@@ -132,9 +135,9 @@ class BurnDialog final : public QDialog {
     buffer_ = NewBar("buffer");
     status_ = new StatusLine;
     status_->setMinimumWidth(360);
-    written_ = NewValue("written");
-    elapsed_ = NewValue("elapsed");
-    remaining_ = NewValue("remaining");
+    written_ = NewLabel("written");
+    elapsed_ = NewLabel("elapsed");
+    remaining_ = NewLabel("remaining");
     settings_ = NewButton<QCheckBox>("settings", QStringLiteral("##Einstellungen##"));
     saveLog_ = NewButton<QPushButton>("saveLog", link_.Text(kSaveLog));
     stop_ = NewButton<QPushButton>("stop", QStringLiteral("##Stop##"));
@@ -143,27 +146,27 @@ class BurnDialog final : public QDialog {
     start_->setDefault(true);
 
     auto* grid = new QGridLayout;
-    auto* deviceLabel = new QLabel(QStringLiteral("##Laufwerk##"));
+    auto* deviceLabel = NewLabel("deviceLabel", QStringLiteral("##Laufwerk##"));
     deviceLabel->setBuddy(device_);
     grid->addWidget(deviceLabel, 0, 0);
     grid->addWidget(device_, 0, 1);
     grid->addWidget(rescan_, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("##Verlauf##")), 1, 0);
+    grid->addWidget(NewLabel("progressLabel", QStringLiteral("##Verlauf##")), 1, 0);
     grid->addWidget(progress_, 1, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("##Buffer##")), 2, 0);
+    grid->addWidget(NewLabel("bufferLabel", QStringLiteral("##Buffer##")), 2, 0);
     grid->addWidget(buffer_, 2, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("##Status##")), 3, 0, Qt::AlignTop);
+    grid->addWidget(NewLabel("statusLabel", QStringLiteral("##Status##")), 3, 0, Qt::AlignTop);
     grid->addWidget(status_, 3, 1, 1, 2);
     grid->setColumnStretch(1, 1);
 
     auto* figures = new QHBoxLayout;
-    figures->addWidget(new QLabel(QStringLiteral("##Geschrieben##")));
+    figures->addWidget(NewLabel("writtenLabel", QStringLiteral("##Geschrieben##")));
     figures->addWidget(written_);
     figures->addStretch();
-    figures->addWidget(new QLabel(QStringLiteral("##Gesamtzeit##")));
+    figures->addWidget(NewLabel("elapsedLabel", QStringLiteral("##Gesamtzeit##")));
     figures->addWidget(elapsed_);
     figures->addStretch();
-    figures->addWidget(new QLabel(QStringLiteral("##Verbleibend##")));
+    figures->addWidget(NewLabel("remainingLabel", QStringLiteral("##Verbleibend##")));
     figures->addWidget(remaining_);
 
     auto* buttons = new QHBoxLayout;
@@ -305,6 +308,7 @@ class BurnDialog final : public QDialog {
       if (const VxResult result = page->ApplyToEngine(); result != VX_OK) {
         SetStatus(link_.Text(result));
         run_.StartRefused();
+        GiveBackOverrides();
         Refresh();
         return;
       }
@@ -321,11 +325,16 @@ class BurnDialog final : public QDialog {
   // The record of the pages' values over the project as the user left it: what an earlier
   // start overrode (a simulation's eject, the image recorder's one copy) is given back first.
   PravikProjectOptions UserOptions() {
-    if (overridden_) {
-      const PravikProjectOptions undone = BurnRun::OverridesUndone(projectBefore_);
-      link_->SetOptions(&undone);
-    }
+    GiveBackOverrides();
     return PageOptions(link_, imageMode_, pages_);
+  }
+
+  // Gives the project back what the starts overrode: whenever no run is on, it holds the user's
+  // values, which a page first shown then reads.
+  void GiveBackOverrides() {
+    if (!overridden_) return;
+    const PravikProjectOptions undone = BurnRun::OverridesUndone(projectBefore_);
+    link_->SetOptions(&undone);
   }
 
   // The copies of the record sent, else the project's.
@@ -372,10 +381,13 @@ class BurnDialog final : public QDialog {
       UseImageFile(target);
       return;
     }
-    auto* box = new QMessageBox(
-        QMessageBox::Question, windowTitle(),
-        QStringLiteral("%1\nalready exists. Replace it?").arg(existing.join(QLatin1Char('\n'))),
-        QMessageBox::Yes | QMessageBox::No, this);
+    // The engine's text tells that the file exists; it has none that asks to replace it, so
+    // that short question is ours.
+    auto* box =
+        new QMessageBox(QMessageBox::Question, windowTitle(),
+                        link_.Text(kFileExists) + QLatin1Char('\n') +
+                            existing.join(QLatin1Char('\n')) + QStringLiteral("\n\nReplace it?"),
+                        QMessageBox::Yes | QMessageBox::No, this);
     box->setObjectName(QStringLiteral("replaceImage"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this, target, existing](int answer) {
@@ -448,6 +460,7 @@ class BurnDialog final : public QDialog {
         break;
       case BurnRun::Next::Idle:
         EndOfRunShown();
+        GiveBackOverrides();
         break;
       case BurnRun::Next::AskBurnNow:
         EndOfRunShown();
@@ -587,7 +600,7 @@ int32_t RunBurnDialog(const VxDialogsTable& table, const VxDialogRequest& reques
     auto* dialog = new BurnDialog(table, request);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [done] { done(VX_OK); });
-    dialog->open();
+    OpenModal(dialog);
   });
 }
 

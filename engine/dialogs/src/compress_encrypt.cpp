@@ -1,5 +1,7 @@
 #include "dialogs/compress_encrypt.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "dialogs/engine_link.h"
@@ -11,6 +13,12 @@ namespace {
 constexpr uint8_t kUnchanged = 255;
 
 bool IsOn(uint8_t value) { return value != 0 && value != kUnchanged; }
+
+// Overwrites a secret's characters so that they do not outlive their use in memory.
+template <typename Char>
+void Wipe(std::basic_string<Char>& secret) {
+  if (!secret.empty()) ::explicit_bzero(secret.data(), secret.size() * sizeof(Char));
+}
 
 }  // namespace
 
@@ -39,13 +47,18 @@ VxResult SendCompressEncrypt(const EngineLink& engine, const CompressEncryptChoi
     password = PasswordBytes(choice.password);
     data.Password = password.c_str();
   }
-  return engine->SetCompressEncrypt(&data);
+  const VxResult result = engine->SetCompressEncrypt(&data);
+  Wipe(password);
+  return result;
 }
 
 std::string PasswordBytes(const QString& password) {
-  const std::u16string text = ToVx(password);
-  if (std::optional<std::string> bytes = platform::text::Utf16ToCp1252(text)) return *bytes;
-  return platform::text::Utf16ToUtf8(text);
+  std::u16string text = ToVx(password);
+  std::optional<std::string> cp1252 = platform::text::Utf16ToCp1252(text);
+  std::string bytes = cp1252 ? *cp1252 : platform::text::Utf16ToUtf8(text);
+  if (cp1252) Wipe(*cp1252);
+  Wipe(text);
+  return bytes;
 }
 
 }  // namespace dialogs

@@ -28,6 +28,11 @@ class OtherPage : public SettingsPage {
     encryption_ = Named<QCheckBox>(this, "encryption", engine.Text(kEncryptionText));
     compression_ = Named<QCheckBox>(this, "compression", engine.Text(kCompressionText));
     level_ = Named<QSlider>(this, "compressionLevel", Qt::Horizontal);
+    // The engine has no text for the level: the slider goes by the compression's, on a label of
+    // its own, which gives it its Alt letter.
+    level_->setAccessibleName(engine.Text(kCompressionText));
+    levelLabel_ = Named<QLabel>(this, "compressionLevelLabel", engine.Text(kCompressionText));
+    levelLabel_->setBuddy(level_);
     level_->setRange(0, kMaxCompressionLevel);
     level_->setTickInterval(1);
     level_->setTickPosition(QSlider::TicksBelow);
@@ -39,19 +44,22 @@ class OtherPage : public SettingsPage {
     confirm_ = Named<QLineEdit>(this, "confirmPassword");
     confirm_->setEchoMode(QLineEdit::Password);
     confirmLabel->setBuddy(confirm_);
-    grid->addWidget(compression_, 0, 0);
-    grid->addWidget(level_, 0, 1);
-    grid->addWidget(encryption_, 1, 0, 1, 2);
-    grid->addWidget(passwordLabel, 2, 0);
-    grid->addWidget(password_, 2, 1);
-    grid->addWidget(confirmLabel, 3, 0);
-    grid->addWidget(confirm_, 3, 1);
-    grid->setRowStretch(4, 1);
+    grid->addWidget(compression_, 0, 0, 1, 2);
+    grid->addWidget(levelLabel_, 1, 0);
+    grid->addWidget(level_, 1, 1);
+    grid->addWidget(encryption_, 2, 0, 1, 2);
+    grid->addWidget(passwordLabel, 3, 0);
+    grid->addWidget(password_, 3, 1);
+    grid->addWidget(confirmLabel, 4, 0);
+    grid->addWidget(confirm_, 4, 1);
+    grid->setRowStretch(5, 1);
     grid->setColumnStretch(1, 1);
     connect(compression_, &QCheckBox::toggled, level_, &QWidget::setEnabled);
+    connect(compression_, &QCheckBox::toggled, levelLabel_, &QWidget::setEnabled);
     connect(encryption_, &QCheckBox::toggled, password_, &QWidget::setEnabled);
     connect(encryption_, &QCheckBox::toggled, confirm_, &QWidget::setEnabled);
     level_->setEnabled(false);
+    levelLabel_->setEnabled(false);
     password_->setEnabled(false);
     confirm_->setEnabled(false);
   }
@@ -82,6 +90,7 @@ class OtherPage : public SettingsPage {
   QCheckBox* encryption_;
   QCheckBox* compression_;
   QSlider* level_;
+  QLabel* levelLabel_;
   QLineEdit* password_;
   QLineEdit* confirm_;
 };

@@ -182,10 +182,11 @@ class BurnDialogRobot : public simdrives::WithDrives<> {
   }
 
   // Opens the dialog through its export, on a thread of its own.
-  void Open(const std::u16string& imagePath = {}, int32_t autoStart = 0) {
+  void Open(const std::u16string& imagePath = {}, int32_t autoStart = 0, int32_t showSettings = 1) {
     call_.reset();
-    call_ = std::make_unique<robot::DialogCall>([imagePath, autoStart] {
-      return BurnDialog(autoStart, 1, 1, nullptr, imagePath.empty() ? nullptr : imagePath.c_str());
+    call_ = std::make_unique<robot::DialogCall>([imagePath, autoStart, showSettings] {
+      return BurnDialog(autoStart, showSettings, 1, nullptr,
+                        imagePath.empty() ? nullptr : imagePath.c_str());
     });
     gCall = call_.get();
     EXPECT_TRUE(robot::WaitForWindow(kWindow, gCall));
@@ -327,6 +328,9 @@ TEST_F(BurnDialogRobot, IntoTheImageRecorderANewNameIsTakenAndAnOldOneReplacedOn
   ASSERT_TRUE(Press("start"));
   ASSERT_TRUE(ChooseFile("imageFile", QString::fromStdString(image.string())));
   ASSERT_TRUE(robot::WaitForWindow(QStringLiteral("replaceImage"), gCall));
+  EXPECT_TRUE(robot::OnGui([] {
+                return robot::ShownMessageBox()->text();
+              }).startsWith(EngineText(12) + "\n" + QString::fromStdString(image.string())));
   EXPECT_EQ(burntest::FileBytes(image), "an older file");
   ASSERT_TRUE(Answer("replaceImage", QMessageBox::Yes));
   ASSERT_TRUE(RunEnds(2));
@@ -335,6 +339,33 @@ TEST_F(BurnDialogRobot, IntoTheImageRecorderANewNameIsTakenAndAnOldOneReplacedOn
   burntest::ExpectImageHolds(image, tree, scratch_);
   // The image recorder's one copy was the run's, not the project's.
   EXPECT_EQ(Field(Project().NCopies), 3);
+}
+
+// Pages first shown after a run read the project as the user left it, not as the run had it:
+// closing then keeps the project's copies and eject, not the image recorder's.
+TEST_F(BurnDialogRobot, PagesShownAfterARunKeepTheProjectAsTheUserLeftIt) {
+  Start({"dvd+r"}, true);
+  Compile([](PravikProjectOptions& o) {
+    o.NCopies = 3;
+    o.EjectAfterBurn = 1;
+  });
+  caller_.Register();
+  Open({}, 0, 0);
+  ASSERT_TRUE(Press("start"));
+  ASSERT_TRUE(ChooseFile("imageFile", QString::fromStdString((scratch_ / "image").string())));
+  ASSERT_TRUE(RunEnds(1));
+  robot::OnGui([] {
+    Control<QCheckBox>("settings")->setChecked(true);
+    ShowPage("general");
+    ShowPage("medium");
+  });
+  EXPECT_EQ(robot::OnGui([] { return Control<QSpinBox>("copies")->value(); }), 3);
+  EXPECT_TRUE(robot::OnGui([] { return Control<QCheckBox>("eject")->isChecked(); }));
+  ASSERT_TRUE(Press("exit"));
+  EXPECT_EQ(Result(), VX_OK);
+  const PravikProjectOptions project = Project();
+  EXPECT_EQ(Field(project.NCopies), 3);
+  EXPECT_EQ(Field(project.EjectAfterBurn), 1);
 }
 
 // An audio project into the image recorder is a BIN with its cue sheet, which bchunk reads.

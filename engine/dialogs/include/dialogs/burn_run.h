@@ -73,8 +73,9 @@ class BurnRun {
 
   // The record that gives the project back the fields a start overrides (into the image
   // recorder, for a simulation: TestBurn, EjectAfterBurn, NCopies, VerifyAfterBurn) as
-  // `before` held them, every other field left unchanged. Each start and closing send it before
-  // the pages' values, so that the project keeps what the user chose and nothing of a run.
+  // `before` held them, every other field left unchanged. The dialog sends it as soon as the
+  // runs are over (or a start is refused), and each start and closing send it before the pages'
+  // values, so that the project keeps what the user chose and nothing of a run.
   static PravikProjectOptions OverridesUndone(const PravikProjectOptions& before);
 
   // Stop: no further copy, unless it stops a verification; the dialog then calls Abort.

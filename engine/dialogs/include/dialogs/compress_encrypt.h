@@ -25,15 +25,17 @@ struct CompressEncryptChoice {
 };
 
 // The engine's settings (GetCompressEncrypt), or nothing when it reports none for the project.
+// The record is preset with 255 ("unchanged") in both switches: a switch the engine leaves so
+// reads unchecked, as does 0. The level is kept within 0 to kMaxCompressionLevel.
 std::optional<CompressEncryptChoice> ReadCompressEncrypt(const EngineLink& engine);
 
 // Sends the choice: with encryption, a password that differs from its confirmation answers
 // kPasswordsDiffer and an empty one kPasswordEmpty, and nothing is sent; else the result of
-// SetCompressEncrypt.
+// SetCompressEncrypt. The password's bytes made for the call are wiped once it has answered.
 VxResult SendCompressEncrypt(const EngineLink& engine, const CompressEncryptChoice& choice);
 
 // A password as the engine takes it: its Windows-1252 bytes when every character has one, else
-// its UTF-8 form.
+// its UTF-8 form. The copies made on the way are wiped; the caller wipes the answer.
 std::string PasswordBytes(const QString& password);
 
 }  // namespace dialogs

@@ -371,6 +371,13 @@ TEST(CompressEncrypt, TheEnginesSettingsAsRead) {
   EXPECT_TRUE(read->compression);
   EXPECT_FALSE(read->encryption);
   EXPECT_EQ(read->level, 9);
+  // 255 is "unchanged": unchecked.
+  e.compress.Compression = 255;
+  e.compress.Encryption = 255;
+  read = ReadCompressEncrypt(link);
+  ASSERT_TRUE(read);
+  EXPECT_FALSE(read->compression);
+  EXPECT_FALSE(read->encryption);
   e.getCompressResult = VX_NOT_FOR_BURNER;
   EXPECT_FALSE(ReadCompressEncrypt(link));
 }

@@ -208,6 +208,12 @@ TEST_F(SettingsPages, OtherPageChecksThePasswordAndSends) {
   EXPECT_TRUE(compression->isChecked());
   EXPECT_TRUE(level->isEnabled());
   EXPECT_EQ(level->value(), 6);
+  // The level is reached by a label of its own (its Alt letter), named as the compression.
+  auto* levelLabel = Find<QLabel>(other, "compressionLevelLabel");
+  ASSERT_TRUE(levelLabel);
+  EXPECT_EQ(levelLabel->buddy(), level);
+  EXPECT_EQ(levelLabel->text(), "T765");
+  EXPECT_EQ(level->accessibleName(), "T765");
   EXPECT_FALSE(password->isEnabled());
 
   encryption->click();
