@@ -196,7 +196,7 @@ int32_t RunTagsFromNetworkDialog(const VxDialogsTable& table, const VxDialogRequ
       *handle = dialog->Handle().value_or(-1);
       done(result);
     });
-    dialog->open();
+    OpenModal(dialog);
   });
   if (code == VX_OK && request.handle) *request.handle = *handle;
   return code;
