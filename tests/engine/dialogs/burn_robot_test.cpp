@@ -299,6 +299,26 @@ TEST_F(BurnDialogRobot, ClosingDuringABurnIsRefusedAndStopThenExitCloses) {
   caller_.ExpectRegistered();
 }
 
+void OwnJobDone(void*) {}
+
+// An engine that another thread ends during a burn sends the dialog no JobDone: closing then
+// ends the run and the dialog call returns. The caller takes JobDone back first, so that none
+// can reach the dialog however the engine's end falls.
+TEST_F(BurnDialogRobot, ClosingAfterTheEngineHasGoneEndsTheRun) {
+  drives_.Add("a", "[disc]\ntype = dvd+r\n[speed]\nwrite_delay_ms = 50\n");
+  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+  const Tree tree = {{"large.bin", burntest::Bytes(16 << 20, 4)}};
+  burntest::WriteTree(scratch_ / "source", tree);
+  ASSERT_EQ(burntest::CompileFolder(scratch_ / "source"), VX_OK);
+  OpenAndStart();
+  ASSERT_TRUE(WaitFor([&] { return caller_.ProcessSeen(); }));
+  ASSERT_EQ(SetJobDoneEventCallback(&OwnJobDone, nullptr), VX_OK);
+  ASSERT_EQ(DeInitialize(), VX_OK);
+  EXPECT_TRUE(robot::Close(kWindow));
+  ASSERT_TRUE(WaitFor([] { return robot::Window(kWindow) == nullptr; }));
+  EXPECT_EQ(Result(), VX_OK);
+}
+
 // Into the image recorder: a name that does not exist yet is taken, and one that does is
 // replaced only once the user agrees. One image is made although the project asks for three
 // copies, and no disc is asked for.
