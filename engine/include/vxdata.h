@@ -197,7 +197,10 @@ enum { VX_LEVEL_INFO = 0, VX_LEVEL_DEBUG_MAX = 3 };
  * its caller until the dialog has closed. They live in a module beside the engine
  * (libquillmere_dialogs.so), loaded on the first call and never unloaded; without it a call
  * answers VX_PLUGIN_LOAD_ERROR and the engine log says why. Before Initialize has ever run in
- * the process they answer VX_NOT_ALLOWED; Initialize sets the flag for good. */
+ * the process they answer VX_NOT_ALLOWED; Initialize sets the flag for good. A module of
+ * another build answers VX_PLUGIN_LOAD_ERROR too. With no display to show a window on (or a
+ * host application without widgets) a dialog answers VX_GENERAL_ERROR and the process goes on.
+ * A dialog called from the engine's own callback or job thread answers VX_NOT_ALLOWED. */
 
 /* The burn dialog. autoStart, showSettings, allowSettings: booleans; caption: the window
  * title (null or empty: "CD/DVD Burner"); imagePath: an image to burn instead of the project

@@ -23,8 +23,32 @@ constexpr size_t kMessageBytes = 16384;
 
 std::string ErrorText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
+// A socket that hears the kernel's uevents, or -1 with the reason in `error`.
+int OpenUeventSocket(std::string* error) {
+  const int socket = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_KOBJECT_UEVENT);
+  if (socket < 0) {
+    if (error) *error = ErrorText("uevent socket");
+    return -1;
+  }
+  sockaddr_nl address{};
+  address.nl_family = AF_NETLINK;
+  address.nl_groups = kKernelGroup;
+  if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (error) *error = ErrorText("uevent bind");
+    ::close(socket);
+    return -1;
+  }
+  return socket;
+}
+
+// How often the watch opens its socket anew after an error the socket does not come back from.
+constexpr int kReopenTries = 3;
+
 // The uevent socket and its thread: the thread waits on the socket and on `wake_`, which the
-// destructor makes readable after raising `stop_`, then joins it.
+// destructor makes readable after raising `stop_`, then joins it. After an error of the socket
+// that is not one of its passing ones, the thread opens a new socket, a few times at most: so a
+// watch goes on hearing changes, though it misses those that came between. The socket is the
+// thread's alone until it has been joined.
 class KernelWatch final : public DeviceWatch {
  public:
   KernelWatch(int socket, int wake, DeviceHandler handler)
@@ -48,6 +72,7 @@ class KernelWatch final : public DeviceWatch {
       pollfd entries[2] = {{socket_, POLLIN, 0}, {wake_, POLLIN, 0}};
       if (::poll(entries, 2, -1) < 0) {
         if (errno == EINTR) continue;
+        if (Reopen()) continue;
         return;
       }
       if (stop_.load(std::memory_order_acquire) || entries[1].revents) return;
@@ -62,6 +87,7 @@ class KernelWatch final : public DeviceWatch {
       if (got < 0) {
         // ENOBUFS: messages were lost while the thread was busy; the next ones still come.
         if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) continue;
+        if (Reopen()) continue;
         return;
       }
       // Only the kernel speaks in this group; anything else, or a cut message, is not heard.
@@ -73,7 +99,19 @@ class KernelWatch final : public DeviceWatch {
     }
   }
 
-  const int socket_;
+  // False once the tries are spent, or no new socket could be had.
+  bool Reopen() {
+    if (reopened_ == kReopenTries) return false;
+    ++reopened_;
+    const int socket = OpenUeventSocket(nullptr);
+    if (socket < 0) return false;
+    ::close(socket_);
+    socket_ = socket;
+    return true;
+  }
+
+  int socket_;
+  int reopened_ = 0;
   const int wake_;
   const DeviceHandler handler_;
   std::atomic<bool> stop_{false};
@@ -87,16 +125,8 @@ class KernelSource final : public DeviceEventSource {
       if (error) *error = ErrorText(what);
       return nullptr;
     };
-    const int socket = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_KOBJECT_UEVENT);
-    if (socket < 0) return fail("uevent socket");
-    sockaddr_nl address{};
-    address.nl_family = AF_NETLINK;
-    address.nl_groups = kKernelGroup;
-    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      std::unique_ptr<DeviceWatch> none = fail("uevent bind");
-      ::close(socket);
-      return none;
-    }
+    const int socket = OpenUeventSocket(error);
+    if (socket < 0) return nullptr;
     const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake < 0) {
       std::unique_ptr<DeviceWatch> none = fail("eventfd");

@@ -18,17 +18,24 @@ VxResult CheckDialogCall(bool needsFlag) {
   return VX_OK;
 }
 
+void LogDialogsError(const std::string& why) {
+  if (NewSDK::Pravik* engine = NewSDK::GetEngineInstance()) {
+    engine->Logger().Line(1, u"Dialogs: ", platform::text::Utf8ToUtf16(why));
+  }
+}
+
 VxResult RunDialog(const VxDialogRequest& request) {
   const api::DialogsModule& module = api::GetDialogsModule();
   if (!module.run) {
-    if (NewSDK::Pravik* engine = NewSDK::GetEngineInstance()) {
-      const std::u16string why = platform::text::Utf8ToUtf16(module.error);
-      engine->Logger().Line(1, u"Dialogs: ", why);
-    }
+    LogDialogsError(module.error);
     return VX_PLUGIN_LOAD_ERROR;
   }
   const VxDialogsTable table = api::DialogsTable();
-  return module.run(&table, &request);
+  const VxResult result = module.run(&table, &request);
+  if (result == VX_PLUGIN_LOAD_ERROR) {
+    LogDialogsError("the module of another build does not know this engine's table");
+  }
+  return result;
 }
 
 }  // namespace

@@ -612,7 +612,7 @@ int32_t RunBurnDialog(const VxDialogsTable& table, const VxDialogRequest& reques
     auto* dialog = new BurnDialog(table, request);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [done] { done(VX_OK); });
-    dialog->open();
+    OpenModal(dialog);
   });
 }
 

@@ -1,6 +1,7 @@
 // The erase dialog. Object names, for tests and screenshots: the window "erase"; the
-// recorder list "device" (DeviceChooser), "rescan", the progress bar "progress", the status
-// line "status", the buttons "fast" and "complete", the check box "eject" and "exit". It has no
+// recorder list "device" (DeviceChooser) and its label "deviceLabel", "rescan", the progress
+// bar "progress" and its label "progressLabel", the status line "status" and its label
+// "statusLabel", the buttons "fast" and "complete", the check box "eject" and "exit". It has no
 // Stop: an erase runs to its end.
 #include <QCheckBox>
 #include <QDialog>
@@ -34,6 +35,12 @@ QPushButton* Button(const char* name, const char* key) {
   button->setObjectName(QString::fromLatin1(name));
   button->setAutoDefault(false);
   return button;
+}
+
+QLabel* Label(const char* name, const char* key) {
+  auto* label = new QLabel(QString::fromLatin1(key));
+  label->setObjectName(QString::fromLatin1(name));
+  return label;
 }
 
 class EraseDialog : public QDialog {
@@ -85,26 +92,31 @@ class EraseDialog : public QDialog {
     if (worker_.joinable()) worker_.join();
   }
 
-  // Exit, Esc and the close box: refused while an erase runs.
+  // Exit, Esc and the close box: refused while an erase runs, unless the engine has gone
+  // meanwhile (another thread ended it), whose erase will never report its end.
   void reject() override {
     if (run_.Busy()) {
-      status_->SetMessage(CannotCloseText(engine_));
-      return;
+      int32_t type = 0;
+      if (engine_->GetProjectType(&type) != VX_NOT_ALLOWED) {
+        status_->SetMessage(CannotCloseText(engine_));
+        return;
+      }
+      run_.Abandon();
     }
     QDialog::reject();
   }
 
  private:
   void Lay() {
-    auto* deviceLabel = new QLabel(QStringLiteral("##Laufwerk##"));
+    auto* deviceLabel = Label("deviceLabel", "##Laufwerk##");
     deviceLabel->setBuddy(devices_);
     auto* layout = new QGridLayout(this);
     layout->addWidget(deviceLabel, 0, 0);
     layout->addWidget(devices_, 0, 1);
     layout->addWidget(rescan_, 0, 2);
-    layout->addWidget(new QLabel(QStringLiteral("##Verlauf##")), 1, 0);
+    layout->addWidget(Label("progressLabel", "##Verlauf##"), 1, 0);
     layout->addWidget(progress_, 1, 1, 1, 2);
-    layout->addWidget(new QLabel(QStringLiteral("##Status##")), 2, 0, Qt::AlignTop);
+    layout->addWidget(Label("statusLabel", "##Status##"), 2, 0, Qt::AlignTop);
     layout->addWidget(status_, 2, 1, 1, 2);
     layout->addWidget(eject_, 3, 1, 1, 2);
     auto* buttons = new QHBoxLayout;
@@ -181,7 +193,7 @@ int32_t RunEraseDialog(const VxDialogsTable& table, const VxDialogRequest& reque
     auto* dialog = new EraseDialog(table, caption);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [done] { done(VX_OK); });
-    dialog->open();
+    OpenModal(dialog);
   });
 }
 

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMetaObject>
+#include <QStringList>
 #include <QThread>
 #include <condition_variable>
 #include <cstdlib>
@@ -91,21 +93,48 @@ bool CanConnectWayland() {
 }
 
 // Qt ends the process, too, when the platform it is told to use is not installed.
-bool HasWaylandPlatform() {
-  for (const QString& folder : QCoreApplication::libraryPaths()) {
-    if (QFileInfo::exists(folder + "/platforms/libqwayland-generic.so")) return true;
+bool HasPlatformPlugin(const char* file) {
+  QStringList folders = QCoreApplication::libraryPaths();
+  folders.append(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+  for (const QString& folder : folders) {
+    if (QFileInfo::exists(folder + "/platforms/" + QLatin1String(file))) return true;
+  }
+  return false;
+}
+
+bool CanUseX() { return IsSet("DISPLAY") && CanConnectX() && HasPlatformPlugin("libqxcb.so"); }
+
+bool CanUseWayland() {
+  return IsSet("WAYLAND_DISPLAY") && CanConnectWayland() &&
+         HasPlatformPlugin("libqwayland-generic.so");
+}
+
+// Whether one of the platforms the caller named ("name[:options]", several parted by ';',
+// tried in turn) can be used: X and Wayland only where their display answers, the others as
+// they are named.
+bool CanUseNamed(const QString& named) {
+  for (const QString& entry : named.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const QString name = entry.section(QLatin1Char(':'), 0, 0).trimmed();
+    if (name == QLatin1String("xcb")) {
+      if (CanUseX()) return true;
+    } else if (name.startsWith(QLatin1String("wayland"))) {
+      if (CanUseWayland()) return true;
+    } else {
+      return true;
+    }
   }
   return false;
 }
 
 // The arguments of the module's own QApplication, or false when no window can be shown. A
-// platform the caller named is taken as it is; else an X display, else a Wayland one, that
-// answers.
+// platform the caller named is taken where it can be; else an X display, else a Wayland one,
+// that answers.
 bool PlatformArguments(std::vector<std::string>& arguments) {
   arguments = {"quillmere"};
-  if (IsSet("QT_QPA_PLATFORM")) return true;
-  if (IsSet("DISPLAY") && CanConnectX()) return true;
-  if (IsSet("WAYLAND_DISPLAY") && CanConnectWayland() && HasWaylandPlatform()) {
+  if (IsSet("QT_QPA_PLATFORM"))
+    return CanUseNamed(QString::fromLocal8Bit(::getenv("QT_QPA_PLATFORM")));
+  if (CanUseX()) return true;
+  if (CanUseWayland()) {
     // Qt would try X first outside a Wayland session.
     arguments.insert(arguments.end(), {"-platform", "wayland"});
     return true;
@@ -168,10 +197,11 @@ class GuiThread {
     // A call that comes while another starts the thread waits with it.
     started_.wait(lock, [this] { return application_ != nullptr || state_ != State::Running; });
     if (state_ != State::Running) return kNoDisplay;
-    StopAtExit();
     if (std::this_thread::get_id() == thread_.get_id()) {
       lock.unlock();
-      return RunLocally(open);
+      const int32_t code = RunLocally(open);
+      StopAtExit();
+      return code;
     }
     const auto ending = std::make_shared<Ending>();
     pending_.push_back(ending);
@@ -202,13 +232,40 @@ class GuiThread {
  private:
   enum class State { Idle, Running, Stopped };
 
+  // A call from another thread than the host's ends with kNoDisplay when the host's application
+  // quits or goes before its dialog has ended: its loop would never end the call.
   int32_t RunOnHost(QCoreApplication* host, const Open& open) {
     auto* application = qobject_cast<QApplication*>(host);
     if (!application) return kNoDisplay;
     if (QThread::currentThread() == application->thread()) return RunLocally(open);
     const auto ending = std::make_shared<Ending>();
+    {
+      std::lock_guard lock(mutex_);
+      WatchHost(application);
+      hostPending_.push_back(ending);
+    }
     PostOpen(application, open, ending);
-    return ending->Wait();
+    const int32_t code = ending->Wait();
+    std::lock_guard lock(mutex_);
+    std::erase(hostPending_, ending);
+    return code;
+  }
+
+  // Under mutex_.
+  void WatchHost(QApplication* application) {
+    if (watchedHost_ == application) return;
+    watchedHost_ = application;
+    // Direct: both come on the host's thread, whose loop runs no more.
+    QObject::connect(
+        application, &QCoreApplication::aboutToQuit, application, [this] { EndHostCalls(false); },
+        Qt::DirectConnection);
+    QObject::connect(application, &QObject::destroyed, [this] { EndHostCalls(true); });
+  }
+
+  void EndHostCalls(bool destroyed) {
+    std::lock_guard lock(mutex_);
+    for (const auto& ending : hostPending_) ending->Finish(kNoDisplay);
+    if (destroyed) watchedHost_ = nullptr;
   }
 
   // Starts the thread, which announces its QApplication on `started_`; false without a display.
@@ -220,6 +277,7 @@ class GuiThread {
     argv_.push_back(nullptr);
     state_ = State::Running;
     thread_ = std::thread([this] { Body(); });
+    StopAtExit();
     return true;
   }
 
@@ -253,6 +311,9 @@ class GuiThread {
   int argc_ = 0;
   std::vector<char*> argv_;
   std::vector<std::shared_ptr<Ending>> pending_;
+  // The calls waiting for dialogs on a host's application, and the host whose end they watch.
+  std::vector<std::shared_ptr<Ending>> hostPending_;
+  QApplication* watchedHost_ = nullptr;
   std::thread thread_;
 };
 
@@ -265,8 +326,9 @@ void StopTheGuiThread() { TheGuiThread().Stop(); }
 
 // The end of the process destroys the objects of Qt's libraries in the reverse order of their
 // making, while the GUI thread may still use them; this object came before them. So the thread
-// is stopped by a handler of the process's end, entered anew after each dialog: the last one
-// runs before every object that the dialogs made Qt create.
+// is stopped by a handler of the process's end, entered once when the thread starts and anew
+// once after each dialog: the last one runs before every object that the dialogs made Qt
+// create.
 void StopAtExit() { std::atexit(StopTheGuiThread); }
 
 }  // namespace

@@ -29,6 +29,9 @@ class MultiDeviceDialog : public QDialog {
       : QDialog(parent), engine_(table), list_(new QListWidget), ok_(new QPushButton) {
     setObjectName(QStringLiteral("multiDevice"));
     setWindowTitle(engine_.Text(kTitle));
+    // The list has no label, and so no Alt letter: the engine has no text that names it beyond
+    // the window's title, and a label of our own would be the one text the engine cannot
+    // translate. It comes first in the tab order, so the window opens with the focus on it.
     list_->setObjectName(QStringLiteral("devices"));
     list_->setSelectionMode(QAbstractItemView::MultiSelection);
     ok_->setObjectName(QStringLiteral("ok"));
@@ -99,7 +102,7 @@ void OpenMultiDeviceDialog(const VxDialogsTable& table, QWidget* parent,
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(dialog, &QDialog::finished, dialog,
                    [dialog, ended = std::move(ended)](int) { ended(dialog->Result()); });
-  dialog->open();
+  OpenModal(dialog);
 }
 
 int32_t RunMultiDeviceDialog(const VxDialogsTable& table) {

@@ -1,5 +1,7 @@
 #include "dialogs/window_frame.h"
 
+#include <QDialog>
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
@@ -12,7 +14,18 @@ namespace dialogs {
 
 void FinishWindow(QWidget* window, const std::vector<QWidget*>& pages) {
   widgets::AssignMnemonics(window, pages);
+  window->setWindowIcon(QIcon(QStringLiteral(":/dialogs/disc.svg")));
   widgets::KeepOnScreen(window);
+}
+
+void OpenModal(QDialog* dialog) {
+  if (dialog->parentWidget()) {
+    dialog->open();
+    return;
+  }
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->setResult(0);
+  dialog->show();
 }
 
 void ApplyOwnLook() {

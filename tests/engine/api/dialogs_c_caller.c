@@ -2,13 +2,14 @@
  * through vxdata.h. It checks what the dialog exports answer before any window could be shown:
  * before Initialize, after DeInitialize and for an image path with a forbidden character, with
  * no Qt library loaded, after which the library unloads; a copy of the library in a folder
- * without the module, which answers VX_PLUGIN_LOAD_ERROR and says why in its log; every dialog
+ * without the module, and one beside a module of another build, which answer
+ * VX_PLUGIN_LOAD_ERROR and say why in their log; every dialog
  * asked on the engine's callback thread, refused, still without the module; and, with no
  * display to show a window on, the code of a dialog that cannot be shown, after which the
  * process goes on and the library stays loaded for good.
  *
- * Usage: dialogs_c_caller LIBRARY FOLDER (a scratch folder, made anew). Exit status 0 when
- * every check held. */
+ * Usage: dialogs_c_caller LIBRARY FOLDER OTHER_BUILD_MODULE (a scratch folder, made anew; a
+ * dialog module that does not know the engine's table). Exit status 0 when every check held. */
 #define _XOPEN_SOURCE 700
 
 #include <dlfcn.h>
@@ -202,13 +203,19 @@ static void Refusals(const char* libraryPath) {
   CHECK(!Loaded(libraryPath));
 }
 
-/* A copy of the library in a folder without the module: the code and the log line. */
-static void MissingModule(const char* libraryPath, const char* folder) {
+/* A copy of the library in the folder `name`, beside `module` as the dialog module (null: no
+ * module): the code and the log line, which holds `why`. */
+static void UnusableModule(const char* libraryPath, const char* folder, const char* name,
+                           const char* module, const char* why) {
   char copy[1024], log[1024];
   vx_char logPath[1024];
-  snprintf(copy, sizeof copy, "%s/without", folder);
+  snprintf(copy, sizeof copy, "%s/%s", folder, name);
   CHECK(mkdir(copy, 0700) == 0);
-  snprintf(copy, sizeof copy, "%s/without/libvxdata_x64.so", folder);
+  if (module) {
+    snprintf(copy, sizeof copy, "%s/%s/libquillmere_dialogs.so", folder, name);
+    CHECK(CopyFile(module, copy));
+  }
+  snprintf(copy, sizeof copy, "%s/%s/libvxdata_x64.so", folder, name);
   CHECK(CopyFile(libraryPath, copy));
   struct Engine engine;
   if (!Load(&engine, copy)) {
@@ -219,14 +226,15 @@ static void MissingModule(const char* libraryPath, const char* folder) {
   EXPECT_CODE(engine.eraseDialog(NULL), VX_PLUGIN_LOAD_ERROR);
   /* Bound once: the second call answers the same, without a second attempt to load. */
   EXPECT_CODE(engine.burnDialog(0, 1, 1, NULL, NULL), VX_PLUGIN_LOAD_ERROR);
-  snprintf(log, sizeof log, "%s/without.log", folder);
+  snprintf(log, sizeof log, "%s/%s.log", folder, name);
   Widen(log, logPath, sizeof logPath / sizeof logPath[0]);
   EXPECT_CODE(engine.saveLogToFile(logPath), VX_OK);
   CHECK(LogHolds(log, "Dialogs: "));
-  CHECK(LogHolds(log, "libquillmere_dialogs.so"));
+  CHECK(LogHolds(log, why));
   EXPECT_CODE(engine.deInitialize(), VX_OK);
   dlclose(engine.library);
-  CHECK(!Loaded(copy));
+  /* A module that was bound keeps the library for good. */
+  if (!module) CHECK(!Loaded(copy));
 }
 
 /* With a simulated drive: every dialog asked on the engine's callback thread is refused, still
@@ -275,8 +283,8 @@ static void CallbackThreadAndNoDisplay(const char* libraryPath) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: dialogs_c_caller LIBRARY FOLDER\n");
+  if (argc != 4) {
+    fprintf(stderr, "usage: dialogs_c_caller LIBRARY FOLDER OTHER_BUILD_MODULE\n");
     return 2;
   }
   const char* library = argv[1];
@@ -303,10 +311,12 @@ int main(int argc, char** argv) {
   mkdir(path, 0700);
   setenv("QUILLMERE_DRIVES", path, 1);
   Refusals(library);
-  MissingModule(library, folder);
+  UnusableModule(library, folder, "without", NULL, "libquillmere_dialogs.so");
   snprintf(path, sizeof path, "%s/drives", folder);
   setenv("QUILLMERE_DRIVES", path, 1);
   CallbackThreadAndNoDisplay(library);
+  /* Last: a module that was bound stays mapped. */
+  UnusableModule(library, folder, "other-build", argv[3], "another build");
   RemoveTree(folder);
   return failures == 0 ? 0 : 1;
 }

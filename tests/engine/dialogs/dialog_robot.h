@@ -13,10 +13,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QStringList>
 #include <QWidget>
 #include <atomic>
 #include <chrono>
@@ -277,6 +279,43 @@ inline bool PressEscape(const QString& window) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &press);
     return true;
+  });
+}
+
+// What is wrong with the frame of the shown window `name`, as lines (none when all is well): an
+// engine text left as its "##key##", a button or a field's label without an Alt letter or with
+// one another control of the window has, no window icon, or a modality other than `modality`.
+inline QStringList FrameFaults(const QString& name, Qt::WindowModality modality) {
+  return OnGui([&] {
+    QStringList faults;
+    QWidget* window = Window(name);
+    if (!window) return QStringList{QStringLiteral("no window")};
+    if (window->windowIcon().isNull()) faults << QStringLiteral("no icon");
+    if (window->windowModality() != modality) faults << QStringLiteral("modality");
+    QStringList texts{window->windowTitle()};
+    QList<QKeySequence> letters;
+    const auto lettered = [&](const QString& text) {
+      const QKeySequence letter = QKeySequence::mnemonic(text);
+      if (letter.isEmpty() || letters.contains(letter)) {
+        faults << QStringLiteral("letter: ") + text;
+      }
+      letters << letter;
+    };
+    for (auto* button : window->findChildren<QAbstractButton*>()) {
+      texts << button->text();
+      if (button->isVisibleTo(window)) lettered(button->text());
+    }
+    for (auto* label : window->findChildren<QLabel*>()) {
+      texts << label->text();
+      if (label->buddy()) lettered(label->text());
+    }
+    for (auto* list : window->findChildren<QComboBox*>()) {
+      for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
+    }
+    for (const QString& text : texts) {
+      if (text.contains(QStringLiteral("##"))) faults << QStringLiteral("key: ") + text;
+    }
+    return faults;
   });
 }
 

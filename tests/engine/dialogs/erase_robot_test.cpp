@@ -4,9 +4,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -91,6 +93,12 @@ TEST_F(EraseRobot, ACdRwWithDataIsBlankAfterwardsAndStaysInWithoutEject) {
   EXPECT_EQ(robot::OnGui([] { return robot::Window(kWindow)->windowTitle(); }), EngineText(730));
   ASSERT_TRUE(WaitForTheEnd(*call));
   EXPECT_EQ(robot::Text(kWindow, QStringLiteral("status")), Shown(EngineText(709)));
+  EXPECT_EQ(robot::OnGui([] {
+              return robot::Control<QProgressBar>(kWindow, QStringLiteral("progress"))->value();
+            }),
+            0);
+  // Opened without a parent, it holds the whole application.
+  EXPECT_EQ(robot::FrameFaults(kWindow, Qt::ApplicationModal), QStringList());
   for (const char* control : {"device", "fast", "complete", "eject", "rescan"}) {
     EXPECT_TRUE(Enabled(QString::fromLatin1(control))) << control;
   }
@@ -111,19 +119,36 @@ TEST_F(EraseRobot, WithEjectTheDiscComesOut) {
   EXPECT_NE(GetMediumInformation(-1, &info), VX_OK);
 }
 
+// The error text of the erase's end, as the caller's own callback hears it: the dialog hands
+// each event to the caller's callback before its own.
+struct CaughtEnd {
+  std::mutex lock;
+  QString errorText;
+  static void Heard(const vx_char* errorText, void* userData) {
+    auto* caught = static_cast<CaughtEnd*>(userData);
+    std::lock_guard hold(caught->lock);
+    caught->errorText = QString::fromUtf16(errorText);
+  }
+  QString Text() {
+    std::lock_guard hold(lock);
+    return errorText;
+  }
+};
+
 // The erase's failure, which its end reports, stays in the status line: the start's "Erasing"
 // never comes after it.
 TEST_F(EraseRobot, AFailedEraseLeavesItsErrorInTheStatus) {
   StartWithWrittenCdRw("blank_error = true");
+  CaughtEnd caught;
+  ASSERT_EQ(SetEraseDoneEventCallback(&CaughtEnd::Heard, &caught), VX_OK);
   auto call = OpenAndPress("fast", false);
   ASSERT_TRUE(WaitForTheEnd(*call));
-  const QString status = robot::Text(kWindow, QStringLiteral("status"));
-  EXPECT_NE(status, Shown(EngineText(704)));
-  EXPECT_NE(status, Shown(EngineText(709)));
-  EXPECT_NE(status, Shown(QString()));
+  ASSERT_FALSE(caught.Text().isEmpty());
+  EXPECT_EQ(robot::Text(kWindow, QStringLiteral("status")), Shown(caught.Text()));
   EXPECT_TRUE(robot::Click(kWindow, QStringLiteral("exit")));
   EXPECT_EQ(call->Result(), VX_OK);
   EXPECT_EQ(MediumStatus(), static_cast<uint32_t>(VX_MEDIUM_STATUS_COMPLETE));
+  EXPECT_EQ(SetEraseDoneEventCallback(nullptr, nullptr), VX_OK);
 }
 
 // A start the engine refuses (a CD-R cannot be erased) shows why and gives the controls back.
@@ -184,6 +209,7 @@ TEST_F(EraseRobot, MultipleDevicesOpensTheChoiceOnceAndTheListShowsIt) {
   EXPECT_TRUE(robot::OnGui([] {
     return robot::Window(QStringLiteral("multiDevice"))->parentWidget() == robot::Window(kWindow);
   }));
+  EXPECT_EQ(robot::FrameFaults(QStringLiteral("multiDevice"), Qt::WindowModal), QStringList());
   EXPECT_TRUE(robot::Select(QStringLiteral("multiDevice"), QStringLiteral("devices"), 1, true));
   EXPECT_TRUE(robot::Click(QStringLiteral("multiDevice"), QStringLiteral("ok")));
   // Once the choice has ended, the list shows it and no second choice opens.

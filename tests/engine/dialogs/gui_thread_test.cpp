@@ -105,16 +105,22 @@ void Report(const std::string& line) {
 
 std::string N(int32_t value) { return std::to_string(value); }
 
+// A host's application. A host has its own window; this one has none, and a closing dialog
+// would end its loop.
+struct HostApplication {
+  HostApplication() { application.setQuitOnLastWindowClosed(false); }
+  int argc = 1;
+  char name[5] = "host";
+  char* argv[2] = {name, nullptr};
+  QApplication application{argc, argv};
+};
+
 // A host application on the main thread: a call from another thread and a call from the host's
 // own thread (which blocks in a local loop) are both served there.
 void HostServesBothThreads() {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int argc = 1;
-  char name[] = "host";
-  char* argv[] = {name, nullptr};
-  QApplication host(argc, argv);
-  // A host has its own window; this one has none, and a closing dialog would end its loop.
-  host.setQuitOnLastWindowClosed(false);
+  HostApplication hostApplication;
+  QApplication& host = hostApplication.application;
   int32_t fromWorker = 0, fromHost = 0;
   std::thread worker([&] {
     fromWorker = RunClosedByTimer(5);
@@ -138,6 +144,35 @@ TEST_F(ChildProcess, AHostApplicationShowsTheDialogsOnItsThread) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "worker=5 host=6");
+}
+
+// A host that ends its loop while the dialog of a worker's call is open: the call ends with the
+// code instead of waiting for a loop that runs no more.
+void HostQuitsDuringADialog() {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  HostApplication hostApplication;
+  QApplication& host = hostApplication.application;
+  bool shown = false;
+  int32_t code = 0;
+  std::thread worker([&] {
+    code = RunModal([&](const Done& done) {
+      shown = OpenDialog(done)->isVisible();
+      // Not quit(): that would first close the dialog, which would end the call itself.
+      QCoreApplication::exit(0);
+    });
+  });
+  host.exec();
+  worker.join();
+  Report("shown=" + N(shown) + " code=" + N(code));
+}
+
+TEST_F(ChildProcess, AHostThatQuitsEndsTheCallsWaitingOnIt) {
+  EXPECT_EXIT(
+      {
+        HostQuitsDuringADialog();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "shown=1 code=" + N(kNoDisplay));
 }
 
 // Shutdown ends a dialog still open with the code, and joins the GUI thread, whose
@@ -224,6 +259,11 @@ TEST_F(ChildProcess, WithoutAWindowTheCallAnswersTheCode) {
       {"no display at all", nullptr, nullptr, nullptr, false},
       {"displays that do not answer", nullptr, ":4711", "quillmere-none", false},
       {"a host without widgets", "offscreen", nullptr, nullptr, true},
+      // Qt would end the process when a platform named cannot connect.
+      {"X named, no X server", "xcb", ":4711", nullptr, false},
+      {"X named with options, no display", "xcb:nomitshm", nullptr, nullptr, false},
+      {"Wayland named, none answers", "wayland", nullptr, "quillmere-none", false},
+      {"X then Wayland named, neither answers", "xcb;wayland", ":4711", "quillmere-none", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,9 +2,12 @@
 // recorders, while the robot chooses.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include <string>
 #include <vector>
 
+#include "engine/api/burn_helpers.h"
 #include "engine/api/simulated_drives.h"
 #include "engine/dialogs/dialog_robot.h"
 #include "vxdata.h"
@@ -12,6 +15,8 @@
 namespace {
 
 const QString kWindow = QStringLiteral("multiDevice");
+
+QString EngineText(int32_t id) { return QString::fromStdU16String(burntest::TextOf(id)); }
 
 std::vector<std::u16string> Names(const TDeviceList& list, int32_t count) {
   std::vector<std::u16string> names;
@@ -49,6 +54,14 @@ TEST_F(MultiDeviceRobot, OkMakesTheChosenRecordersTheBurnDevicesAndExitLeavesThe
   {
     robot::DialogCall call([] { return MultiDeviceDialog(); });
     ASSERT_TRUE(robot::WaitForWindow(kWindow, &call));
+    EXPECT_EQ(robot::OnGui([] { return robot::Window(kWindow)->windowTitle(); }), EngineText(772));
+    EXPECT_EQ(robot::OnGui([] {
+                return robot::Control<QPushButton>(kWindow, QStringLiteral("exit"))
+                    ->text()
+                    .remove(QLatin1Char('&'));
+              }),
+              EngineText(737));
+    EXPECT_EQ(robot::FrameFaults(kWindow, Qt::ApplicationModal), QStringList());
     EXPECT_EQ(Selection(), (std::vector<bool>{true, false}));
     Select(1, true);
     EXPECT_TRUE(robot::Click(kWindow, QStringLiteral("ok")));

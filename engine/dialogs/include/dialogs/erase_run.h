@@ -19,6 +19,10 @@ class EraseRun {
   // no run of ours is on is someone else's.
   bool Done();
 
+  // The run given up: the engine that ran it has gone (another thread ended it), so its end
+  // never comes.
+  void Abandon() { state_ = State::Idle; }
+
   // Between a start and the run's end, when the dialog may not close nor start again.
   bool Busy() const { return state_ != State::Idle; }
 
