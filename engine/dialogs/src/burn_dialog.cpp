@@ -524,7 +524,13 @@ class BurnDialog final : public QDialog {
 
   void Exit() {
     if (!run_.CanClose()) {
-      SetStatus(CannotCloseText(link_));
+      if (!EngineGone()) {
+        SetStatus(CannotCloseText(link_));
+        return;
+      }
+      // Nothing of the run will come from an engine that is no more, nor can it take values.
+      run_.EngineGone();
+      done(QDialog::Accepted);
       return;
     }
     // The pages' values stay in the project; a run's overrides do not.
@@ -532,6 +538,12 @@ class BurnDialog final : public QDialog {
     link_->SetOptions(&options);
     for (SettingsPage* page : pages_) page->ApplyToEngine();
     done(QDialog::Accepted);
+  }
+
+  // Another thread has ended the engine: every call answers VX_NOT_ALLOWED.
+  bool EngineGone() {
+    int32_t type = -1;
+    return link_->GetProjectType(&type) == VX_NOT_ALLOWED;
   }
 
   void SaveLog() {

@@ -136,6 +136,8 @@ void BurnRun::Stop() {
   }
 }
 
+BurnRun::Next BurnRun::EngineGone() { return Leave(); }
+
 bool BurnRun::StopShown() const { return running_ && !verifyDone_; }
 
 bool BurnRun::StopEnabled() const {

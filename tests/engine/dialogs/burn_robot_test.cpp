@@ -201,6 +201,18 @@ class BurnDialogRobot : public simdrives::WithDrives<> {
     EXPECT_TRUE(Press("start"));
   }
 
+  // A burn of a large file onto a disc that writes slowly, under way: the caller has heard its
+  // progress.
+  void StartASlowBurn() {
+    drives_.Add("a", "[disc]\ntype = dvd+r\n[speed]\nwrite_delay_ms = 50\n");
+    ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
+    const Tree tree = {{"large.bin", burntest::Bytes(16 << 20, 4)}};
+    burntest::WriteTree(scratch_ / "source", tree);
+    ASSERT_EQ(burntest::CompileFolder(scratch_ / "source"), VX_OK);
+    OpenAndStart();
+    ASSERT_TRUE(WaitFor([&] { return caller_.ProcessSeen(); }));
+  }
+
   // A data compilation of a small tree, which the disc must hold afterwards.
   Tree Compile(const std::function<void(PravikProjectOptions&)>& adjust = {}) {
     const Tree tree = {{"readme.txt", std::string("The burn dialog wrote this.\n")},
@@ -275,13 +287,7 @@ TEST_F(BurnDialogRobot, BurnsTheProjectToADvdPlusRAndGivesTheCallbacksBack) {
 // Closing while a burn runs is refused with the two-line message, by the close box and by Esc;
 // Stop ends the burn, and the dialog then closes.
 TEST_F(BurnDialogRobot, ClosingDuringABurnIsRefusedAndStopThenExitCloses) {
-  drives_.Add("a", "[disc]\ntype = dvd+r\n[speed]\nwrite_delay_ms = 50\n");
-  ASSERT_EQ(Initialize(VX_ASPI_INTERNAL, 0), VX_OK);
-  const Tree tree = {{"large.bin", burntest::Bytes(16 << 20, 4)}};
-  burntest::WriteTree(scratch_ / "source", tree);
-  ASSERT_EQ(burntest::CompileFolder(scratch_ / "source"), VX_OK);
-  OpenAndStart();
-  ASSERT_TRUE(WaitFor([&] { return caller_.ProcessSeen(); }));
+  ASSERT_NO_FATAL_FAILURE(StartASlowBurn());
   const QString refused = EngineText(702) + "\n" + EngineText(703);
   EXPECT_TRUE(robot::Close(kWindow));
   EXPECT_TRUE(Shown("burnDialog"));
@@ -297,6 +303,20 @@ TEST_F(BurnDialogRobot, ClosingDuringABurnIsRefusedAndStopThenExitCloses) {
   ASSERT_TRUE(Press("exit"));
   EXPECT_EQ(Result(), VX_OK);
   caller_.ExpectRegistered();
+}
+
+void OwnJobDone(void*) {}
+
+// An engine that another thread ends during a burn sends the dialog no JobDone: closing then
+// ends the run and the dialog call returns. The caller takes JobDone back first, so that none
+// can reach the dialog however the engine's end falls.
+TEST_F(BurnDialogRobot, ClosingAfterTheEngineHasGoneEndsTheRun) {
+  ASSERT_NO_FATAL_FAILURE(StartASlowBurn());
+  ASSERT_EQ(SetJobDoneEventCallback(&OwnJobDone, nullptr), VX_OK);
+  ASSERT_EQ(DeInitialize(), VX_OK);
+  EXPECT_TRUE(robot::Close(kWindow));
+  ASSERT_TRUE(WaitFor([] { return robot::Window(kWindow) == nullptr; }));
+  EXPECT_EQ(Result(), VX_OK);
 }
 
 // Into the image recorder: a name that does not exist yet is taken, and one that does is

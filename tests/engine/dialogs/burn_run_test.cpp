@@ -45,7 +45,7 @@ const char* NameOf(BurnRun::Next next) {
 //   verify              StartVerify;  file: VerifyFile;  verified N: VerifyDone(N)
 //   job                 JobDone
 //   yes | no            the answer after a simulation;  ok | cancel-copy: the next-disc prompt
-//   stop                Stop
+//   stop                Stop;  gone: EngineGone
 //   ?stop ?close ?sim ?copies ?failed   the queries: "stop=hidden|disabled|enabled",
 //                       "close=yes|no", ...
 std::string RunScript(const std::string& script) {
@@ -96,6 +96,8 @@ std::string RunScript(const std::string& script) {
       answer(run.NextCopyAnswered(verb == "ok"));
     } else if (verb == "stop") {
       run.Stop();
+    } else if (verb == "gone") {
+      answer(run.EngineGone());
     } else if (verb == "?stop") {
       trace.push_back(std::string("stop=") + (!run.StopShown()    ? "hidden"
                                               : run.StopEnabled() ? "enabled"
@@ -219,6 +221,9 @@ const Case kCases[] = {
     {"CloseIsRefusedWhileBusy",
      "plan; accept 2; ?close; run; returned 0; ?close; done ok; job; ?close; cancel-copy; ?close",
      "test=0 eject=1, close=no, close=no, AskNextCopy, close=no, Idle, close=yes"},
+    // An engine that has gone ends the runs: no JobDone will come.
+    {"AGoneEngineEndsTheRuns", "plan; accept 2; run; returned 0; ?close; gone; ?close; ?stop",
+     "test=0 eject=1, close=no, Idle, close=yes, stop=hidden"},
     {"ACancelledImageChoiceIsIdle", "plan image; accept 1; ?close; cancel; ?close",
      "test=0 eject=1, close=no, Idle, close=yes"},
 

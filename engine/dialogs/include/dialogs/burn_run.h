@@ -81,6 +81,10 @@ class BurnRun {
   // Stop: no further copy, unless it stops a verification; the dialog then calls Abort.
   void Stop();
 
+  // The engine has gone (another thread ended it): no event of the run under way will come, so
+  // the runs are over and the dialog may close.
+  Next EngineGone();
+
   // Whether the dialog may close: not while busy.
   bool CanClose() const { return !busy_; }
   bool Busy() const { return busy_; }
