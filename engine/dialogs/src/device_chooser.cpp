@@ -61,4 +61,10 @@ void DeviceChooser::Picked(int index) {
   emit BurnDeviceSet(engine_->SetBurnDevice(name.c_str()));
 }
 
+QSize DeviceChooser::sizeHint() const {
+  QSize size = QComboBox::sizeHint();
+  size.rwidth() += 2 * fontMetrics().averageCharWidth();
+  return size;
+}
+
 }  // namespace dialogs

@@ -34,6 +34,11 @@ class DeviceChooser : public QComboBox {
   // Fills the list anew from the engine's recorders and burn devices.
   void Fill();
 
+  // Wide enough for the longest name under a style sheet too, whose arrow box the size
+  // QComboBox asks for leaves out.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
  signals:
   // The user picked a recorder, which the engine was asked to make the burn device: its answer.
   void BurnDeviceSet(int32_t result);
