@@ -46,7 +46,7 @@ endforeach()
 install(TARGETS ${QUILLMERE_PROGRAMS} RUNTIME DESTINATION ${QUILLMERE_PROGRAM_DIR})
 install(TARGETS ${_libraries} LIBRARY DESTINATION ${QUILLMERE_PROGRAM_DIR} NAMELINK_SKIP)
 # The style sheets alone: the marks they draw are compiled into the programs.
-file(GLOB _themes CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/window/themes/*.qss)
+file(GLOB _themes CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/widgets/themes/*.qss)
 install(FILES ${_themes} DESTINATION ${QUILLMERE_PROGRAM_DIR}/themes)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/guide/ DESTINATION ${QUILLMERE_PROGRAM_DIR}/help)
 # A sanitized build writes no template (tools/languages).

@@ -3,6 +3,8 @@
 # publishes only its own include folder, a header of a lower layer cannot be reached either.
 set(QUILLMERE_LAYERS
   platform
+  # The look that the tools and the engine's dialogs share: Qt Widgets, no engine, no tool.
+  widgets
   # The multi-recorder tool's burning stack: on platform alone, beside the engine.
   multirecorder
   engine_include
@@ -12,6 +14,8 @@ set(QUILLMERE_LAYERS
   engine_jobs
   engine_projects
   engine_api
+  # The engine's dialogs: a module over Qt Widgets that the engine loads on first use.
+  engine_dialogs
   tools_framework_sdk
   tools_framework
   tools_playlist

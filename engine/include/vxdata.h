@@ -191,6 +191,41 @@ enum { VX_ASPI_INTERNAL = 0, VX_ASPI_WINASPI = 1, VX_ASPI_FROGASPI = 2 };
 /* Levels of InfoText events and of the engine log: 0 information to 3 most detailed. */
 enum { VX_LEVEL_INFO = 0, VX_LEVEL_DEBUG_MAX = 3 };
 
+/* ---- The engine's own dialogs -------------------------------------------------------- */
+
+/* Modal dialogs of the engine for callers that want a finished user interface: each blocks
+ * its caller until the dialog has closed. They live in a module beside the engine
+ * (libquillmere_dialogs.so), loaded on the first call and never unloaded; without it a call
+ * answers VX_PLUGIN_LOAD_ERROR and the engine log says why. Before Initialize has ever run in
+ * the process they answer VX_NOT_ALLOWED; Initialize sets the flag for good. A module of
+ * another build answers VX_PLUGIN_LOAD_ERROR too. With no display to show a window on (or a
+ * host application without widgets) a dialog answers VX_GENERAL_ERROR and the process goes on.
+ * A dialog called from the engine's own callback or job thread answers VX_NOT_ALLOWED. */
+
+/* The burn dialog. autoStart, showSettings, allowSettings: booleans; caption: the window
+ * title (null or empty: "CD/DVD Burner"); imagePath: an image to burn instead of the project
+ * (null or empty: the project). VX_NOT_ALLOWED while the flag is clear, VX_BAD_REQUEST without
+ * an engine, VX_INVALID_PATH when imagePath holds one of * ? < > | and the double quote;
+ * else VX_OK once the dialog has closed. */
+VX_API VxResult BurnDialog(int32_t autoStart, int32_t showSettings, int32_t allowSettings,
+                           const vx_char* caption, const vx_char* imagePath);
+/* The erase dialog (caption null or empty: "CD/DVD Eraser"). VX_NOT_ALLOWED while the flag is
+ * clear, VX_BAD_REQUEST without an engine; else VX_OK once the dialog has closed. */
+VX_API VxResult EraseDialog(const vx_char* caption);
+/* Chooses the recorders a burn writes to. VX_NOT_ALLOWED while the flag is clear,
+ * VX_BAD_REQUEST without an engine; VX_OK when it ended with OK, VX_ABORTED_BY_USER when it
+ * ended any other way. When the engine refused to add or remove a recorder (VX_BUSY_BURNING
+ * while a job runs), the dialog shows it, still makes the other changes and answers the first
+ * refusal. */
+VX_API VxResult MultiDeviceDialog(void);
+/* Looks the audio disc in deviceIndex (-1 the burn device, -2 the read device) up in the
+ * online disc database. VX_NOT_ALLOWED without an engine or handle; else the dialog's
+ * result: VX_OK with *handle naming the stored answer, VX_ABORTED_BY_USER, or one of
+ * VX_TAGS_REQUEST_ERROR to VX_TAGS_INTERNAL_ERROR. Does not look at the flag. */
+VX_API VxResult TagsFromNetworkDialog(int32_t deviceIndex, int32_t* handle);
+/* Ignores its argument: VX_NOT_IMPLEMENTED. */
+VX_API VxResult SetHostApp(void* application);
+
 /* ---- Lifecycle ---------------------------------------------------------------------- */
 
 /* Creates the engine. interfaceKind: VX_ASPI_*; imageDevice: a boolean, whether the image

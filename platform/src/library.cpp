@@ -45,14 +45,24 @@ std::unique_ptr<Library> Library::Load(const std::string& fileName, std::string*
 
 void* Library::Symbol(const char* name) const { return ::dlsym(handle_, name); }
 
-std::string ModuleFolder() {
+namespace {
+
+// The entry of the loaded object that holds this code, or null.
+link_map* OwnObject() {
   Dl_info info{};
   link_map* object = nullptr;
-  if (::dladdr1(reinterpret_cast<void*>(&ModuleFolder), &info, reinterpret_cast<void**>(&object),
-                RTLD_DL_LINKMAP) == 0 ||
-      object == nullptr) {
-    return {};
+  if (::dladdr1(reinterpret_cast<void*>(&OwnObject), &info, reinterpret_cast<void**>(&object),
+                RTLD_DL_LINKMAP) == 0) {
+    return nullptr;
   }
+  return object;
+}
+
+}  // namespace
+
+std::string ModuleFolder() {
+  const link_map* object = OwnObject();
+  if (!object) return {};
   // The program itself has no name of its own in the list of loaded objects (the system would
   // offer argv[0], which may be relative to any folder); /proc names it exactly.
   const std::string name = object->l_name ? object->l_name : "";
@@ -60,6 +70,15 @@ std::string ModuleFolder() {
   // A relative name was found through a relative search folder: it says nothing reliable.
   if (name.front() != '/') return {};
   return name.substr(0, name.rfind('/'));
+}
+
+bool KeepOwnModuleLoaded() {
+  const link_map* object = OwnObject();
+  if (!object) return false;
+  // The program itself is never unloaded.
+  if (!object->l_name || !*object->l_name) return true;
+  // Already loaded, so nothing is loaded anew; the handle is kept, never closed.
+  return ::dlopen(object->l_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 }
 
 }  // namespace platform

@@ -4,12 +4,14 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <system_error>
 
 namespace platform::net {
 namespace {
@@ -35,10 +37,30 @@ int PollMilliseconds(Duration d) {
 
 }  // namespace
 
+CancelToken::CancelToken() : event_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  if (event_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+}
+
+CancelToken::~CancelToken() { ::close(event_); }
+
+void CancelToken::Cancel() {
+  // The flag first: a wait that wakes on the event finds it set.
+  if (cancelled_.exchange(true, std::memory_order_acq_rel)) return;
+  const uint64_t one = 1;
+  while (::write(event_, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
 TcpConnection::~TcpConnection() { ::close(fd_); }
 
 std::unique_ptr<TcpConnection> TcpConnection::Connect(const std::string& host, uint16_t port,
-                                                      TimePoint deadline, NetError& error) {
+                                                      TimePoint deadline, NetError& error,
+                                                      const CancelToken* cancel) {
+  const auto cancelled = [&] { return cancel && cancel->IsCancelled(); };
+  if (cancelled()) {
+    error = NetError::Cancelled;
+    return nullptr;
+  }
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -57,6 +79,10 @@ std::unique_ptr<TcpConnection> TcpConnection::Connect(const std::string& host, u
     error = NetError::HostNotFound;
     return nullptr;
   }
+  if (cancelled()) {
+    error = NetError::Cancelled;
+    return nullptr;
+  }
 
   const int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
                           found->ai_protocol);
@@ -64,14 +90,14 @@ std::unique_ptr<TcpConnection> TcpConnection::Connect(const std::string& host, u
     error = NetError::SocketFailed;
     return nullptr;
   }
-  std::unique_ptr<TcpConnection> connection(new TcpConnection(fd));
+  std::unique_ptr<TcpConnection> connection(new TcpConnection(fd, cancel));
   if (::connect(fd, found->ai_addr, found->ai_addrlen) != 0) {
     if (errno != EINPROGRESS) {
       error = NetError::ConnectFailed;
       return nullptr;
     }
-    if (!connection->WaitFor(POLLOUT, deadline)) {
-      error = NetError::Timeout;
+    if (const NetError waited = connection->WaitFor(POLLOUT, deadline); waited != NetError::None) {
+      error = waited;
       return nullptr;
     }
     int failure = 0;
@@ -85,17 +111,22 @@ std::unique_ptr<TcpConnection> TcpConnection::Connect(const std::string& host, u
   return connection;
 }
 
-bool TcpConnection::WaitFor(short events, TimePoint deadline) {
-  return GetClock().PollUntil(deadline, [&](Duration slice) {
-    pollfd entry{fd_, events, 0};
-    const int n = ::poll(&entry, 1, PollMilliseconds(slice));
+NetError TcpConnection::WaitFor(short events, TimePoint deadline) {
+  // Without a token the second entry is ignored (a negative descriptor).
+  const int wake = cancel_ ? cancel_->event_ : -1;
+  const bool came = GetClock().PollUntil(deadline, [&](Duration slice) {
+    pollfd entries[2] = {{fd_, events, 0}, {wake, POLLIN, 0}};
+    const int n = ::poll(entries, 2, PollMilliseconds(slice));
     // An error or a hang-up is there as well: the call that follows tells which.
     return n > 0 || (n < 0 && errno != EINTR);
   });
+  if (Cancelled()) return NetError::Cancelled;
+  return came ? NetError::None : NetError::Timeout;
 }
 
 NetError TcpConnection::SendAll(std::span<const uint8_t> bytes, TimePoint deadline) {
   while (!bytes.empty()) {
+    if (Cancelled()) return NetError::Cancelled;
     const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n > 0) {
       bytes = bytes.subspan(static_cast<size_t>(n));
@@ -103,7 +134,8 @@ NetError TcpConnection::SendAll(std::span<const uint8_t> bytes, TimePoint deadli
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitFor(POLLOUT, deadline)) return NetError::Timeout;
+      if (const NetError waited = WaitFor(POLLOUT, deadline); waited != NetError::None)
+        return waited;
       continue;
     }
     return NetError::Failed;
@@ -113,6 +145,10 @@ NetError TcpConnection::SendAll(std::span<const uint8_t> bytes, TimePoint deadli
 
 size_t TcpConnection::Receive(std::span<uint8_t> buffer, TimePoint deadline, NetError& error) {
   for (;;) {
+    if (Cancelled()) {
+      error = NetError::Cancelled;
+      return 0;
+    }
     const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
     if (n > 0) {
       error = NetError::None;
@@ -127,8 +163,8 @@ size_t TcpConnection::Receive(std::span<uint8_t> buffer, TimePoint deadline, Net
       error = NetError::Failed;
       return 0;
     }
-    if (!WaitFor(POLLIN, deadline)) {
-      error = NetError::Timeout;
+    if (const NetError waited = WaitFor(POLLIN, deadline); waited != NetError::None) {
+      error = waited;
       return 0;
     }
   }

@@ -30,7 +30,7 @@ for program in "$programs"/*; do
   [ "$(readlink -f "$top/bin/$name")" = "$(readlink -f "$program")" ] ||
     fail "bin/$name does not lead to the program folder"
 done
-for file in libvxdata_x64.so libquillmere_simulator.so libquillmere_aspi.so themes/Light.qss themes/Dark.qss \
+for file in libvxdata_x64.so libquillmere_simulator.so libquillmere_aspi.so libquillmere_dialogs.so themes/Light.qss themes/Dark.qss \
   help/index.html languages/English.lng; do
   [ -f "$programs/$file" ] || fail "$file is not in the program folder"
 done

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "api/dialogs.h"
 #include "devices/aspi_driver.h"
 #include "devices/mrw_device.h"
 #include "devices/multi_device.h"
@@ -160,6 +161,8 @@ Pravik* GetEngineInstance() { return Slot().engine.load(std::memory_order_acquir
 int32_t CreateEngine(int32_t interfaceKind, bool imageDevice) {
   EngineSlot& slot = Slot();
   if (slot.engine.load()) return VX_NOT_ALLOWED;
+  api::SetDialogsInitialized();
+  api::NextEngineGeneration();
   slot.owner = std::make_unique<Pravik>();
   slot.engine.store(slot.owner.get(), std::memory_order_release);
   return slot.owner->Initialize(interfaceKind, imageDevice);

@@ -343,16 +343,18 @@ int32_t Pravik::GetPossibleSpeeds(Direction direction, const DeviceChoice& choic
   const bool listed = direction == Direction::Write ? device->GetPossibleWriteSpeeds(speeds)
                                                     : device->GetPossibleReadSpeeds(speeds);
   if (!listed) return SenseResult(*device);
+  // Without entries the speeds are only counted, whatever the capacity; with them, only a
+  // speed that would be listed and finds no room makes the list too small.
   int32_t produced = 0;
-  for (const uint32_t kbps : speeds) {  // fastest first
-    if (produced == capacity) {
-      count = produced;
-      return VX_BUFFER_TOO_SMALL;
-    }
+  for (const uint32_t kbps : speeds) {                   // fastest first
     if (kbps == DrvLib::kSpeedMaximumRequest) continue;  // a speed the drive cannot name
     std::optional<double> factor = SpeedFactor(kbps, medium);
     if (DrvLib::IsDVD(medium)) factor = SnapDvdFactor(*factor);
     if (!factor) continue;
+    if (entries && produced == capacity) {
+      count = produced;
+      return VX_BUFFER_TOO_SMALL;
+    }
     if (entries) {
       entries[produced].SpeedFactor = static_cast<float>(*factor);
       entries[produced].SpeedKBps = static_cast<int32_t>(kbps);

@@ -133,7 +133,8 @@ class SocketServer final : public IFreeDBServer {
  public:
   static constexpr size_t kMaxReply = 1048576;
 
-  explicit SocketServer(std::chrono::milliseconds timeout) : timeout_(timeout) {}
+  SocketServer(std::chrono::milliseconds timeout, const platform::net::CancelToken& cancel)
+      : timeout_(timeout), cancel_(cancel) {}
   ~SocketServer() override {
     if (connection_) connection_->Shutdown();
   }
@@ -141,7 +142,7 @@ class SocketServer final : public IFreeDBServer {
   void Connect(const std::string& host, uint16_t port) override {
     if (connection_) Fail(FreeDBCode::AlreadyConnected);
     NetError error = NetError::None;
-    connection_ = TcpConnection::Connect(host, port, Deadline(), error);
+    connection_ = TcpConnection::Connect(host, port, Deadline(), error, &cancel_);
     if (!connection_) Fail(ConnectFailure(error));
   }
 
@@ -152,6 +153,7 @@ class SocketServer final : public IFreeDBServer {
     const NetError error = connection_->SendAll(
         std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), Deadline());
     if (error == NetError::Timeout) Fail(FreeDBCode::Timeout);
+    if (error == NetError::Cancelled) Fail(FreeDBCode::Cancelled);
     if (error != NetError::None) Fail(FreeDBCode::SendFailed);
   }
 
@@ -176,6 +178,8 @@ class SocketServer final : public IFreeDBServer {
           Fail(FreeDBCode::Timeout);
         case NetError::Closed:
           Fail(FreeDBCode::ConnectionClosed);
+        case NetError::Cancelled:
+          Fail(FreeDBCode::Cancelled);
         default:
           Fail(FreeDBCode::ConnectionError);
       }
@@ -202,6 +206,8 @@ class SocketServer final : public IFreeDBServer {
         return FreeDBCode::ConnectFailed;
       case NetError::Timeout:
         return FreeDBCode::Timeout;
+      case NetError::Cancelled:
+        return FreeDBCode::Cancelled;
       default:
         return FreeDBCode::InternalError;
     }
@@ -210,6 +216,7 @@ class SocketServer final : public IFreeDBServer {
   platform::TimePoint Deadline() const { return platform::GetClock().Now() + timeout_; }
 
   const std::chrono::milliseconds timeout_;
+  const platform::net::CancelToken& cancel_;
   std::unique_ptr<TcpConnection> connection_;
   std::string pending_;  // what has come beyond the replies taken
 };
@@ -390,11 +397,12 @@ class FreeDBProtocol {
   const FreeDBSettings& settings_;
 };
 
-// One lookup: connect, greet, `work`, disconnect; its code.
+// One lookup: connect, greet, `work`, disconnect; its code. `cancel` ends it at any wait.
 template <typename Work>
-int32_t Session(const FreeDBSettings& settings, Work work) {
+int32_t Session(const FreeDBSettings& settings, const platform::net::CancelToken& cancel,
+                Work work) {
   try {
-    SocketServer server(settings.timeout);
+    SocketServer server(settings.timeout, cancel);
     server.Connect(settings.serverHost, settings.port);
     FreeDBProtocol protocol(server, settings);
     protocol.Greet();
@@ -457,7 +465,7 @@ int32_t NetworkTagProvider::Query(const std::vector<int32_t>& offsets, int32_t t
   bool close = false;
   bool found = false;
   std::vector<NetworkMatchInfo> listed;
-  const int32_t code = Session(settings_, [&](FreeDBProtocol& protocol) {
+  const int32_t code = Session(settings_, cancel_, [&](FreeDBProtocol& protocol) {
     found = protocol.Query(offsets, totalSeconds, listed, close);
   });
   if (inexact) *inexact = close;
@@ -470,8 +478,8 @@ int32_t NetworkTagProvider::Query(const std::vector<int32_t>& offsets, int32_t t
 int32_t NetworkTagProvider::Read(const KWideString& category, const KWideString& discId,
                                  NetworkDiscTags& tags) {
   NetworkDiscTags read;
-  const int32_t code =
-      Session(settings_, [&](FreeDBProtocol& protocol) { protocol.Read(category, discId, read); });
+  const int32_t code = Session(
+      settings_, cancel_, [&](FreeDBProtocol& protocol) { protocol.Read(category, discId, read); });
   if (code == 0) tags = std::move(read);
   return code;
 }

@@ -28,4 +28,9 @@ class Library {
 // program loaded it. Empty when the system cannot tell.
 std::string ModuleFolder();
 
+// Keeps the loaded object that holds the platform code (as ModuleFolder) in the process until
+// it ends, whoever unloads it later: for a library whose own modules keep threads that call
+// into it. False when the system cannot tell the object or refuses.
+bool KeepOwnModuleLoaded();
+
 }  // namespace platform

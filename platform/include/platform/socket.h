@@ -2,6 +2,8 @@
 // TCP connections for the engine's online services: a host name resolved by the system's
 // resolver, one stream connection to it, and sends and receives that never wait past a
 // deadline of the replaceable clock (platform/clock.h), so that a silent peer ends as a time-out.
+// A connection made with a cancel token ends its waits as soon as another thread cancels it.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,6 +25,27 @@ enum class NetError {
   Timeout,         // the deadline passed first
   Closed,          // the peer closed the connection
   Failed,          // a send or receive failed
+  Cancelled,       // the connection's cancel token was cancelled
+};
+
+// Cancels the connections made with it, from any thread: every wait of theirs, in progress or
+// to come, ends at once with NetError::Cancelled. A cancelled token stays cancelled. Only the
+// resolver's look-up of a host name cannot be cut short; the token is tested when it returns.
+class CancelToken {
+ public:
+  // Throws std::system_error when the system gives no event to wake a wait with.
+  CancelToken();
+  ~CancelToken();
+  CancelToken(const CancelToken&) = delete;
+  CancelToken& operator=(const CancelToken&) = delete;
+
+  void Cancel();
+  bool IsCancelled() const { return cancelled_.load(std::memory_order_acquire); }
+
+ private:
+  friend class TcpConnection;
+  int event_;  // readable once cancelled
+  std::atomic<bool> cancelled_{false};
 };
 
 class TcpConnection {
@@ -32,9 +55,12 @@ class TcpConnection {
   TcpConnection& operator=(const TcpConnection&) = delete;
 
   // Resolves `host` to its IPv4 stream addresses and connects to the first one at `port`.
-  // Null, with the reason in `error`, when that fails or does not finish by `deadline`.
+  // Null, with the reason in `error`, when that fails, does not finish by `deadline` or is
+  // cancelled by `cancel` (none: it cannot be), which the connection keeps for its waits and
+  // which must outlive it.
   static std::unique_ptr<TcpConnection> Connect(const std::string& host, uint16_t port,
-                                                TimePoint deadline, NetError& error);
+                                                TimePoint deadline, NetError& error,
+                                                const CancelToken* cancel = nullptr);
 
   // Sends all of `bytes`. A peer that has gone is a failure, never a signal to the process.
   NetError SendAll(std::span<const uint8_t> bytes, TimePoint deadline);
@@ -46,11 +72,14 @@ class TcpConnection {
   bool Shutdown();
 
  private:
-  explicit TcpConnection(int fd) : fd_(fd) {}
-  // Until `deadline`, for the socket to become readable (`events` POLLIN) or writable.
-  bool WaitFor(short events, TimePoint deadline);
+  TcpConnection(int fd, const CancelToken* cancel) : fd_(fd), cancel_(cancel) {}
+  // Until `deadline`, for the socket to become readable (`events` POLLIN) or writable:
+  // NetError::None when it has, else Timeout or Cancelled.
+  NetError WaitFor(short events, TimePoint deadline);
+  bool Cancelled() const { return cancel_ && cancel_->IsCancelled(); }
 
   int fd_;
+  const CancelToken* cancel_;
 };
 
 }  // namespace platform::net

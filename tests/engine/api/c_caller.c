@@ -13,6 +13,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "c_caller.h"
 #include "vxdata.h"
 
 typedef VxResult (*InitializeFunction)(int32_t, int32_t);
@@ -55,37 +56,10 @@ struct Engine {
   ResetCallbacksFunction resetCallbacks;
 };
 
-static int failures = 0;
-
-#define CHECK(condition)                                                            \
-  do {                                                                              \
-    if (!(condition)) {                                                             \
-      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      ++failures;                                                                   \
-    }                                                                               \
-  } while (0)
-
-/* dlsym answers an object pointer; copying it is the portable way to a function pointer. */
-static int Bind(void* library, const char* name, void* function, size_t size) {
-  void* symbol = dlsym(library, name);
-  if (!symbol) {
-    fprintf(stderr, "no symbol %s\n", name);
-    return 0;
-  }
-  memcpy(function, &symbol, size);
-  return 1;
-}
-
-#define BIND(engine, field, name) \
-  Bind((engine)->library, name, &(engine)->field, sizeof(engine)->field)
-
 static int Load(struct Engine* engine, const char* path) {
   memset(engine, 0, sizeof *engine);
-  engine->library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (!engine->library) {
-    fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
-    return 0;
-  }
+  engine->library = OpenLibrary(path);
+  if (!engine->library) return 0;
   return BIND(engine, initialize, "Initialize") && BIND(engine, deInitialize, "DeInitialize") &&
          BIND(engine, setJobDone, "SetJobDoneEventCallback") &&
          BIND(engine, getJobDone, "GetJobDoneEventCallback") &&
@@ -96,13 +70,6 @@ static int Load(struct Engine* engine, const char* path) {
 }
 
 static void OnJobDone(void* userData) { (void)userData; }
-
-/* ASCII into UTF-16, for paths made here. */
-static void Widen(const char* text, vx_char* out, size_t capacity) {
-  size_t i = 0;
-  for (; text[i] && i + 1 < capacity; ++i) out[i] = (vx_char)(unsigned char)text[i];
-  out[i] = 0;
-}
 
 static int SameText(const vx_char* a, const vx_char* b) {
   while (*a && *a == *b) ++a, ++b;
@@ -118,14 +85,6 @@ static int TextIs(const struct Engine* engine, int32_t code, const vx_char* expe
   length += 1;
   if (engine->getText(code, text, &length) != VX_OK) return 0;
   return SameText(text, expected);
-}
-
-static int WriteFile(const char* path, const char* content) {
-  FILE* file = fopen(path, "wb");
-  if (!file) return 0;
-  const size_t size = strlen(content);
-  const int written = fwrite(content, 1, size, file) == size;
-  return fclose(file) == 0 && written;
 }
 
 /* The saved log: UTF-16LE without a byte-order mark, starting with the time of its first line
@@ -146,17 +105,7 @@ static int LogLooksRight(const char* path) {
       return 0;
     }
   }
-  static const char kWanted[] = "Initializing\r\n";
-  const size_t wanted = sizeof kWanted - 1;
-  for (size_t at = 0; at + 2 * wanted <= size; at += 2) {
-    size_t i = 0;
-    while (i < wanted && bytes[at + 2 * i] == (unsigned char)kWanted[i] &&
-           bytes[at + 2 * i + 1] == 0) {
-      ++i;
-    }
-    if (i == wanted) return 1;
-  }
-  return 0;
+  return Utf16Holds(bytes, size, "Initializing\r\n");
 }
 
 static void Cycle(const char* libraryPath, const char* folder, int cycle) {
@@ -210,9 +159,7 @@ static void Cycle(const char* libraryPath, const char* folder, int cycle) {
   }
   CHECK(dlclose(engine.library) == 0);
   /* Unloaded for real: nothing of it stays mapped. */
-  void* still = dlopen(libraryPath, RTLD_NOW | RTLD_NOLOAD);
-  CHECK(still == NULL);
-  if (still) dlclose(still);
+  CHECK(!Loaded(libraryPath));
 }
 
 int main(int argc, char** argv) {

@@ -125,8 +125,15 @@ TEST_F(DeviceOperations, ACdDriveStartsItsListAtItsHighestSpeed) {
 }
 
 TEST_F(DeviceOperations, ASpeedListIsCountedOrCutToItsCapacity) {
-  int32_t count = 100;
-  ASSERT_EQ(DAGetPossibleBurnSpeeds(u"D:", nullptr, &count), VX_OK);
+  // Counting knows no capacity.
+  for (int32_t capacity : {100, 0, 1}) {
+    int32_t count = capacity;
+    ASSERT_EQ(DAGetPossibleBurnSpeeds(u"D:", nullptr, &count), VX_OK) << capacity;
+    EXPECT_EQ(count, 3);
+  }
+  int32_t count = 3;
+  TSpeedEntry all[3];
+  EXPECT_EQ(DAGetPossibleBurnSpeeds(u"D:", all, &count), VX_OK);
   EXPECT_EQ(count, 3);
   TSpeedEntry entries[2];
   count = 1;

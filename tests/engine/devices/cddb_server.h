@@ -145,6 +145,35 @@ class CddbServer {
   int connections_ = 0;             // guarded by lock_
 };
 
+// The command lines that the connections of a server were sent, from all of them.
+class CommandLog {
+ public:
+  void Append(const std::vector<std::string>& commands) {
+    std::lock_guard guard(lock_);
+    lines_.insert(lines_.end(), commands.begin(), commands.end());
+  }
+  std::vector<std::string> Lines() {
+    std::lock_guard guard(lock_);
+    return lines_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> lines_;  // guarded by lock_
+};
+
+// The script of a server that greets with `banner`, then answers every command by `rules`
+// (Peer::Serve, in writes of `piece` bytes) and keeps the commands in `log`.
+inline CddbServer::Script Answering(std::vector<Peer::Rule> rules, CommandLog& log,
+                                    std::string banner, size_t piece = 7) {
+  return [rules = std::move(rules), &log, banner = std::move(banner), piece](Peer& peer) {
+    peer.SendSplit(banner, piece);
+    std::vector<std::string> commands;
+    peer.Serve(rules, commands, piece);
+    log.Append(commands);
+  };
+}
+
 // A port on 127.0.0.1 at which nothing listens.
 inline uint16_t ClosedPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

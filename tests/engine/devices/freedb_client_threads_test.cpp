@@ -1,11 +1,17 @@
 // The online disc database client against a CDDB server on 127.0.0.1 that splits its replies
 // across writes, lists several matches, sends garbage, short replies and negative track
-// numbers, keeps forgetting the handshake, or says nothing at all.
+// numbers, keeps forgetting the handshake, or says nothing at all; and lookups cancelled from
+// another thread while they wait.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <future>
+#include <latch>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cddb_server.h"
@@ -72,13 +78,7 @@ class FreeDBClient : public ::testing::Test {
   }
   // A server that greets with `banner`, then answers every command by `rules`.
   void Serve(Rules rules, size_t piece = 7, std::string banner = kBanner) {
-    Start([this, rules, piece, banner](Peer& peer) {
-      peer.SendSplit(banner, piece);
-      std::vector<std::string> commands;
-      peer.Serve(rules, commands, piece);
-      std::lock_guard guard(lock_);
-      commands_.insert(commands_.end(), commands.begin(), commands.end());
-    });
+    Start(cddbtest::Answering(std::move(rules), log_, std::move(banner), piece));
   }
 
   FreeDBSettings Settings() const {
@@ -108,12 +108,10 @@ class FreeDBClient : public ::testing::Test {
   // Every command the server was sent, once its connections have ended.
   std::vector<std::string> Commands() {
     server_.reset();
-    std::lock_guard guard(lock_);
-    return commands_;
+    return log_.Lines();
   }
 
-  std::mutex lock_;
-  std::vector<std::string> commands_;  // guarded by lock_
+  cddbtest::CommandLog log_;
   // Its connections add to the commands, so it goes first.
   std::unique_ptr<CddbServer> server_;
 };
@@ -395,6 +393,84 @@ TEST_F(FreeDBClient, TheTagProviderListsMatchesAndReadsTheChosenOne) {
   EXPECT_EQ(other->GetLastError().GetClass(), 4);
   EXPECT_EQ(other->GetLastError().GetText(), u"No matches found for this disc.");
   EXPECT_EQ(GetLastFreeDBError(), nullptr);
+}
+
+// Whether a connection to 127.0.0.1:`port` is still being made (SYN sent, no answer).
+bool ConnectingTo(uint16_t port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the heading
+  char remote[32];
+  std::snprintf(remote, sizeof remote, "0100007F:%04X", port);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, peer, state;
+    fields >> slot >> local >> peer >> state;
+    if (peer == remote && state == "02") return true;
+  }
+  return false;
+}
+
+TEST_F(FreeDBClient, ACancelEndsTheLookupWaitingForASilentServerAndEveryLaterOne) {
+  std::latch greeted(1);
+  // The banner, then silence after the hello: the client waits for its reply.
+  Start([&](Peer& peer) {
+    peer.Send(kBanner);
+    peer.ReadLine();
+    greeted.count_down();
+    peer.Silence();
+  });
+  FreeDBSettings settings = Settings();
+  // A cancel that did not reach the wait would leave the test waiting for an hour.
+  settings.timeout = std::chrono::hours(1);
+  NetworkTagProvider provider(settings);
+  auto query = std::async(std::launch::async, [&] {
+    std::vector<NetworkMatchInfo> matches;
+    return provider.Query(kOffsets, kSeconds, matches, nullptr);
+  });
+  greeted.wait();
+  provider.Cancel();
+  EXPECT_EQ(query.get(), static_cast<int32_t>(FreeDBCode::Cancelled));
+  // A cancelled provider connects no more; a second cancel changes nothing.
+  provider.Cancel();
+  NetworkDiscTags tags;
+  EXPECT_EQ(provider.Read(u"rock", u"1a02a203", tags), static_cast<int32_t>(FreeDBCode::Cancelled));
+  EXPECT_EQ(server_->connections(), 1);
+  EXPECT_EQ(FreeDBError(31).GetText(), u"Cancelled by user.");
+}
+
+TEST_F(FreeDBClient, ACancelEndsAConnectionThatIsStillBeingMade) {
+  // A listener whose queue the first connection fills and which never takes one: the next
+  // connection stays at its first step.
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t size = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  const uint16_t port = ntohs(address.sin_port);
+  const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  FreeDBSettings settings;
+  settings.serverHost = "127.0.0.1";
+  settings.port = port;
+  settings.timeout = std::chrono::hours(1);
+  const auto provider = CreateFreeDBTagProvider(settings);
+  ASSERT_TRUE(provider);
+  const auto param = MakeTOCMatchParam({0, 13500, 27000, 37350});
+  auto query = std::async(std::launch::async, [&] {
+    std::vector<std::unique_ptr<IMatch>> matches;
+    return provider->Query(*param, matches);
+  });
+  while (!ConnectingTo(port)) std::this_thread::yield();
+  provider->Cancel();
+  EXPECT_FALSE(query.get());
+  EXPECT_EQ(provider->GetLastError().GetCode(), static_cast<int32_t>(FreeDBCode::Cancelled));
+  ::close(filler);
+  ::close(listener);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #   tests/tools/framework/screenshots.sh PROGRAM BUILD_FOLDER OUTPUT_FOLDER [VARIANT...]
 #
 # PROGRAM is disc_tools_screens, parallo_screens, imagent_screens (variants BRIDGE ISO UDF BOOT),
-# options_screens or tunora_tracks_screens.
+# options_screens, tunora_tracks_screens or engine_dialogs_screens (the engine's own dialogs and
+# the burn dialog's pages).
 set -eu
 shots="$2/tests/$1"
 out=$3

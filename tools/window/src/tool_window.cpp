@@ -32,12 +32,9 @@
 #include "framework/process_start.h"
 #include "framework/welcome_link.h"
 #include "framework/window_state.h"
+#include "widgets/theme.h"
 #include "window/about_dialog.h"
 #include "window/screen_fit.h"
-
-// The marks a theme's check boxes and radio buttons draw (":/themes/..."), compiled into this
-// library, which a program links statically.
-static void LoadThemeMarks() { Q_INIT_RESOURCE(marks); }
 
 namespace window {
 
@@ -325,138 +322,14 @@ void TakeDroppedFile(QLineEdit* field) {
   field->installEventFilter(new FileDrop(field));
 }
 
-namespace {
-
-// The controls that a mnemonic reaches: buttons with a text, and labels that name a field.
-std::vector<QWidget*> MnemonicControls(QWidget* below, const std::vector<QWidget*>& skip) {
-  std::vector<QWidget*> controls;
-  for (QWidget* widget : below->findChildren<QWidget*>()) {
-    const bool skipped = std::any_of(skip.begin(), skip.end(), [widget](QWidget* page) {
-      return page == widget || page->isAncestorOf(widget);
-    });
-    if (skipped) continue;
-    auto* label = qobject_cast<QLabel*>(widget);
-    auto* button = qobject_cast<QAbstractButton*>(widget);
-    if ((label && label->buddy() && label->textFormat() != Qt::RichText) ||
-        (button && !qobject_cast<QToolButton*>(widget))) {
-      controls.push_back(widget);
-    }
-  }
-  return controls;
-}
-
-QString TextOf(QWidget* control) {
-  if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
-  return static_cast<QAbstractButton*>(control)->text();
-}
-
-void SetTextOf(QWidget* control, const QString& text) {
-  if (auto* label = qobject_cast<QLabel*>(control)) {
-    label->setText(text);
-  } else {
-    static_cast<QAbstractButton*>(control)->setText(text);
-  }
-}
-
-// Alt and a menu's letter opens that menu wherever the focus is in the window.
-QString MenuLetters(const QWidget* window) {
-  QString letters;
-  for (const QMenuBar* bar : window->findChildren<QMenuBar*>()) {
-    for (const QAction* menu : bar->actions()) {
-      const QChar letter = MnemonicLetter(menu->text());
-      if (!letter.isNull()) letters += letter;
-    }
-  }
-  return letters;
-}
-
-// The first pass keeps the letters that texts mark themselves; the second marks the others.
-void MarkControls(const std::vector<QWidget*>& controls, QString& used) {
-  for (QWidget* control : controls) {
-    const QChar marked = MnemonicLetter(TextOf(control));
-    if (!marked.isNull()) used += marked;
-  }
-  for (QWidget* control : controls) {
-    const QString text = TextOf(control);
-    if (!MnemonicLetter(text).isNull()) continue;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      const QChar c = text[i].toLower();
-      if (!c.isLetterOrNumber() || used.contains(c)) continue;
-      used += c;
-      SetTextOf(control, text.left(i) + QLatin1Char('&') + text.mid(i));
-      break;
-    }
-  }
-}
-
-}  // namespace
-
-QChar MnemonicLetter(const QString& text) {
-  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != QLatin1Char('&')) continue;
-    if (text[i + 1] != QLatin1Char('&')) return text[i + 1].toLower();
-    ++i;
-  }
-  return {};
-}
-
-void AssignMnemonics(QWidget* window, const std::vector<QWidget*>& pages) {
-  QString shared = MenuLetters(window);
-  MarkControls(MnemonicControls(window, pages), shared);
-  for (QWidget* page : pages) {
-    QString used = shared;
-    MarkControls(MnemonicControls(page, {}), used);
-  }
-}
-
-void AssignPartMnemonics(QWidget* part) {
-  QString used = MenuLetters(part->window());
-  MarkControls(MnemonicControls(part, {}), used);
-}
-
 QSize FirstSizeOn(QSize wanted, const QRect& usable) {
   if (!usable.isValid()) return wanted;
   return wanted.boundedTo(QSize(usable.width() * 9 / 10, usable.height() * 9 / 10));
 }
 
-// A theme is a style sheet; one that declares "palette: dark" in its first comment also gets
-// the dark palette, which the widgets that a sheet does not reach (and the log's colours)
-// follow.
+// The look is the engine's dialogs' too.
 void ApplyTheme(const framework::ToolContext& context) {
-  LoadThemeMarks();
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  qApp->setStyleSheet(QString());
-  QPalette plain = QApplication::style()->standardPalette();
-  // The plain look's accent, darker than the style's own, so that the focus it draws stands out.
-  plain.setColor(QPalette::Highlight, QColor(0x0B, 0x4A, 0x99));
-  QApplication::setPalette(plain);
-  const QString file = context.ThemeFile();
-  if (file.isEmpty()) return;
-  QFile sheet(file);
-  if (!sheet.open(QIODevice::ReadOnly)) return;
-  const QString text = QString::fromUtf8(sheet.readAll());
-  if (text.left(200).contains(QStringLiteral("palette: dark"))) {
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x2B, 0x2D, 0x31));
-    dark.setColor(QPalette::WindowText, QColor(0xE6, 0xE6, 0xE6));
-    dark.setColor(QPalette::Base, QColor(0x1F, 0x21, 0x24));
-    dark.setColor(QPalette::AlternateBase, QColor(0x27, 0x29, 0x2D));
-    dark.setColor(QPalette::Text, QColor(0xE6, 0xE6, 0xE6));
-    dark.setColor(QPalette::Button, QColor(0x35, 0x38, 0x3D));
-    dark.setColor(QPalette::ButtonText, QColor(0xE6, 0xE6, 0xE6));
-    dark.setColor(QPalette::Highlight, QColor(0x3D, 0x7E, 0xD6));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    dark.setColor(QPalette::ToolTipBase, QColor(0x35, 0x38, 0x3D));
-    dark.setColor(QPalette::ToolTipText, QColor(0xE6, 0xE6, 0xE6));
-    dark.setColor(QPalette::PlaceholderText, QColor(0x9A, 0x9A, 0x9A));
-    // Disabled texts are dimmer than the others, yet still read clearly on both grounds.
-    const QColor disabled(0x9A, 0x9D, 0xA3);
-    dark.setColor(QPalette::Disabled, QPalette::Text, disabled);
-    dark.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
-    dark.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
-    QApplication::setPalette(dark);
-  }
-  qApp->setStyleSheet(text);
+  widgets::ApplyThemeFile(context.ThemeFile());
 }
 
 // Both buttons stand in one cell of a grid between two stretches; a hidden one takes no room.

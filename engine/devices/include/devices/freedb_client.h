@@ -3,7 +3,8 @@
 // entries that match a disc's table of contents and reads one entry into a NetworkDiscTags.
 // Every lookup opens a connection of its own, greets the server, runs its command and ends the
 // connection before it returns. Replies are read to their end marker, within a time-out and
-// a size cap, and parsed as hostile text: nothing a server sends reads out of range.
+// a size cap, and parsed as hostile text: nothing a server sends reads out of range. A lookup
+// can be cancelled from another thread: its connection's waits end at once.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "core/wide_string.h"
 #include "devices/network_tags.h"
+#include "platform/socket.h"
 
 // The client's error codes; FreeDBError gives their texts and classes.
 enum class FreeDBCode : int32_t {
@@ -146,18 +148,24 @@ class IFreeDBCoreTagProvider {
                         std::vector<NetworkMatchInfo>& matches, bool* inexact) = 0;
   virtual int32_t Read(const KWideString& category, const KWideString& discId,
                        NetworkDiscTags& tags) = 0;
+  // Ends the lookup in progress on another thread with FreeDBCode::Cancelled, and every later
+  // one. Any thread, any number of times.
+  virtual void Cancel() = 0;
 };
 
 class NetworkTagProvider final : public IFreeDBCoreTagProvider {
  public:
+  // Throws std::system_error when the system cannot make its cancel token.
   explicit NetworkTagProvider(FreeDBSettings settings) : settings_(std::move(settings)) {}
   int32_t Query(const std::vector<int32_t>& offsets, int32_t totalSeconds,
                 std::vector<NetworkMatchInfo>& matches, bool* inexact) override;
   int32_t Read(const KWideString& category, const KWideString& discId,
                NetworkDiscTags& tags) override;
+  void Cancel() override { cancel_.Cancel(); }
 
  private:
   FreeDBSettings settings_;
+  platform::net::CancelToken cancel_;
 };
 
 class ITagProvider {
@@ -167,6 +175,9 @@ class ITagProvider {
   virtual bool Read(const IMatch& match, NetworkDiscTags& tags) = 0;
   // The code of the last Query or Read, 0 after a success.
   virtual const IDBError& GetLastError() const = 0;
+  // Ends the Query or Read in progress on another thread, and every later one, with
+  // FreeDBCode::Cancelled. Any thread, any number of times.
+  virtual void Cancel() = 0;
 };
 
 class FreeDBTagProvider final : public ITagProvider {
@@ -176,6 +187,9 @@ class FreeDBTagProvider final : public ITagProvider {
   bool Query(const IMatchParam& param, std::vector<std::unique_ptr<IMatch>>& matches) override;
   bool Read(const IMatch& match, NetworkDiscTags& tags) override;
   const IDBError& GetLastError() const override { return lastError_; }
+  void Cancel() override {
+    if (core_) core_->Cancel();
+  }
 
  private:
   bool Fail(FreeDBCode code);

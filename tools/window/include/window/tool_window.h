@@ -15,6 +15,7 @@
 #include "framework/language.h"
 #include "framework/tool_context.h"
 #include "framework/tool_log.h"
+#include "widgets/mnemonics.h"
 
 class QLineEdit;
 class QTextEdit;
@@ -133,21 +134,10 @@ std::function<void(const QString&)> MenuTitleInto(QMenu* menu);
 // that name one file, such as a boot image.
 void TakeDroppedFile(QLineEdit* field);
 
-// Gives each button and each label of a field, below `window`, a mnemonic where its text has
-// none: the first letter of the text that no other control shown beside it, nor a menu of the
-// window's menu bar, uses. The controls of each of `pages` (the pages of a tab widget, one shown
-// at a time) are shown only with those outside the pages, so letters are unique among those and
-// within each page.
-void AssignMnemonics(QWidget* window, const std::vector<QWidget*>& pages = {});
-
-// Gives each button and each label of a field below `part` a mnemonic where its text has none,
-// as AssignMnemonics does: a letter that neither a menu of its window's menu bar nor another
-// control of the part uses. For a part that several windows share, whose letters must stay
-// clear of each window's menus.
-void AssignPartMnemonics(QWidget* part);
-
-// The letter a text marks with "&" (lower case; "&&" is a plain "&"); a null character for none.
-QChar MnemonicLetter(const QString& text);
+// One Alt letter per control, as the engine's dialogs give them.
+using widgets::AssignMnemonics;
+using widgets::AssignPartMnemonics;
+using widgets::MnemonicLetter;
 
 // `wanted` bounded to nine tenths of a screen's usable area, so that a first window fits on a
 // small or highly scaled screen with room for its frame.

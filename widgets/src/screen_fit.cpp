@@ -1,4 +1,4 @@
-#include "window/screen_fit.h"
+#include "widgets/screen_fit.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 
-namespace window {
+namespace widgets {
 
 QRect FitInto(const QRect& geometry, const QMargins& frame, const QSize& minimum,
               const QRect& usable) {
@@ -97,4 +97,6 @@ void KeepWindowsOnScreen() {
   qApp->installEventFilter(keeper);
 }
 
-}  // namespace window
+void KeepOnScreen(QWidget* window) { window->installEventFilter(new ScreenKeeper(window)); }
+
+}  // namespace widgets
