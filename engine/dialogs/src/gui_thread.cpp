@@ -226,7 +226,14 @@ class GuiThread {
     }
     std::thread thread = std::move(thread_);
     lock.unlock();
-    if (thread.joinable()) thread.join();
+    if (!thread.joinable()) return;
+    // The process ends on the GUI thread itself when its display goes away (Qt's platform
+    // calls exit there): it cannot wait for itself.
+    if (thread.get_id() == std::this_thread::get_id()) {
+      thread.detach();
+      return;
+    }
+    thread.join();
   }
 
  private:

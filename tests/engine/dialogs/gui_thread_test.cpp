@@ -228,6 +228,18 @@ TEST_F(ChildProcess, ShutdownJoinsTheGuiThread) {
       "first=3 left=" + no + " joined=1 application=0 after=" + no + " called=0");
 }
 
+// A display that goes away ends the process from the GUI thread itself (Qt's platform calls
+// exit there): the end of the process must not wait for that thread.
+TEST_F(ChildProcess, AnExitOnTheGuiThreadEndsTheProcessWithItsCode) {
+  EXPECT_EXIT(
+      {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        RunModal([](const Done&) { QTimer::singleShot(0, qApp, [] { std::exit(3); }); });
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(3), "");
+}
+
 // Where no window can be shown, the call answers the code and the process goes on.
 void NoWindow(const char* platform, const char* x, const char* wayland, bool coreHost) {
   for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) ::unsetenv(name);

@@ -2,8 +2,11 @@
 // recorders, while the robot chooses.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,32 @@ TEST_F(MultiDeviceRobot, OkMakesTheChosenRecordersTheBurnDevicesAndExitLeavesThe
     EXPECT_TRUE(robot::Click(kWindow, QStringLiteral("exit")));
     EXPECT_EQ(call.Result(), VX_ABORTED_BY_USER);
   }
+  EXPECT_EQ(BurnDevices(), recorders);
+}
+
+// Two callers on two threads, neither the main one: both windows are open at once, and each
+// call ends with its own window's answer.
+TEST_F(MultiDeviceRobot, TwoCallersOnTwoThreadsEachGetTheirOwnWindow) {
+  Start({"dvd+r", "cd-rw"});
+  const auto recorders = Recorders();
+  ASSERT_EQ(recorders.size(), 2u);
+  robot::DialogCall first([] { return MultiDeviceDialog(); });
+  robot::DialogCall second([] { return MultiDeviceDialog(); });
+  const auto shown = [] {
+    int windows = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      windows += window->objectName() == kWindow && window->isVisible();
+    return windows;
+  };
+  ASSERT_TRUE(robot::WaitFor([&] { return shown() == 2; }));
+  // One takes both recorders, the other leaves; whichever window comes first.
+  Select(1, true);
+  EXPECT_TRUE(robot::Click(kWindow, QStringLiteral("ok")));
+  ASSERT_TRUE(robot::WaitFor([&] { return shown() == 1; }));
+  EXPECT_TRUE(robot::Click(kWindow, QStringLiteral("exit")));
+  const int32_t answers[] = {first.Result(), second.Result()};
+  EXPECT_EQ(std::count(std::begin(answers), std::end(answers), VX_OK), 1);
+  EXPECT_EQ(std::count(std::begin(answers), std::end(answers), VX_ABORTED_BY_USER), 1);
   EXPECT_EQ(BurnDevices(), recorders);
 }
 
