@@ -20,19 +20,9 @@ namespace {
 
 using Subscriber = EventSubscription::Subscriber;
 
-enum Kind : size_t {
-  kInfoText,
-  kProcess,
-  kBurnDone,
-  kEraseDone,
-  kFinalize,
-  kJobDone,
-  kStartVerify,
-  kVerifyFile,
-  kVerifyError,
-  kVerifyDone,
-  kKinds
-};
+#define DIALOG_EVENT_KIND(name) k##name,
+enum Kind : size_t { QUILLMERE_DIALOG_EVENTS(DIALOG_EVENT_KIND) kKinds };
+#undef DIALOG_EVENT_KIND
 
 // A registered callback and its user data, of any event.
 struct Pair {

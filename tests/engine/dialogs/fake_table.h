@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/event_bridge.h"
 #include "vxdialogs_table.h"
 
 namespace faketable {
@@ -21,19 +22,9 @@ struct Pair {
   bool operator==(const Pair&) const = default;
 };
 
-enum Event : size_t {
-  kInfoText,
-  kProcess,
-  kBurnDone,
-  kEraseDone,
-  kFinalize,
-  kJobDone,
-  kStartVerify,
-  kVerifyFile,
-  kVerifyError,
-  kVerifyDone,
-  kEvents
-};
+#define FAKE_TABLE_EVENT(name) k##name,
+enum Event : size_t { QUILLMERE_DIALOG_EVENTS(FAKE_TABLE_EVENT) kEvents };
+#undef FAKE_TABLE_EVENT
 
 struct Engine {
   std::mutex mutex;

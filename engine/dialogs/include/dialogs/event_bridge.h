@@ -17,6 +17,20 @@
 
 #include "vxdialogs_table.h"
 
+// The engine's events a dialog can hear, in one list for the bridge and for what stands in for
+// the engine in tests.
+#define QUILLMERE_DIALOG_EVENTS(X) \
+  X(InfoText)                      \
+  X(Process)                       \
+  X(BurnDone)                      \
+  X(EraseDone)                     \
+  X(Finalize)                      \
+  X(JobDone)                       \
+  X(StartVerify)                   \
+  X(VerifyFile)                    \
+  X(VerifyError)                   \
+  X(VerifyDone)
+
 namespace dialogs {
 
 // What a dialog wants to hear; each is called on the receiver's thread. Unset ones are not
