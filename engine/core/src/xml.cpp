@@ -90,10 +90,20 @@ std::string Unescape(std::string_view text) {
   return out;
 }
 
+// An element's text is read back trimmed and without its line breaks: white space at either
+// end and every line break are written as references, so that the text reads back as it was.
 std::string Escape(std::string_view text, bool attribute) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
+  const auto first = text.find_first_not_of(kWhiteSpace);
+  const auto last = text.find_last_not_of(kWhiteSpace);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool edge = first == std::string_view::npos || i < first || i > last;
+    if (!attribute && (c == '\n' || c == '\r' || (edge && IsWhiteSpace(c)))) {
+      out += "&#" + std::to_string(static_cast<int>(c)) + ';';
+      continue;
+    }
     switch (c) {
       case '&':
         out += "&amp;";
@@ -175,6 +185,8 @@ class XmlReader {
   }
 
   void Back(std::size_t count) { pos_ -= std::min(count, pos_); }
+  // At a '<': whether it opens a closing tag.
+  bool ClosingTagFollows() const { return pos_ + 1 < text_.size() && text_[pos_ + 1] == '/'; }
 
   // Gets bytes while they are white space; the first other byte is got too and returned.
   char SkipWhiteSpace() {
@@ -242,13 +254,17 @@ class XmlReader {
     }
   }
 
+  // `depth` counts the elements above this one; at most kMaxDepth nest, and an element that
+  // would nest deeper is refused before it joins the tree.
   void ReadElement(XmlNode& node, int depth) {
-    if (depth > XmlNode::kMaxDepth) throw ParseError{"XML elements nested too deep"};
     if (ReadTag(node) != Tag::Open) return;
     for (;;) {
       const char c = Get();
       if (c == '<') {
         Back(1);
+        if (depth + 1 >= XmlNode::kMaxDepth && !ClosingTagFollows()) {
+          throw ParseError{"XML elements nested too deep"};
+        }
         if (++nodes_ > XmlNode::kMaxNodes) throw ParseError{"Too many XML elements"};
         XmlNode& sub = node.AddSubNode({});
         ReadElement(sub, depth + 1);
@@ -273,9 +289,12 @@ class XmlReader {
 };
 
 int32_t XmlNode::Load(std::istream& in, XmlNode& node, Case names, std::string* error) {
-  std::string text(kMaxDocumentBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  // Read in pieces, so that what is held grows with the document, not with the bound.
+  std::string text;
+  char piece[16 * 1024];
+  while (text.size() <= kMaxDocumentBytes && in.read(piece, sizeof piece).gcount() > 0) {
+    text.append(piece, static_cast<std::size_t>(in.gcount()));
+  }
   const bool truncated = text.size() > kMaxDocumentBytes;
   if (truncated) text.resize(kMaxDocumentBytes);
   try {

@@ -123,6 +123,15 @@ TEST(XmlNode, BoundsHostileDocuments) {
   for (int i = 0; i < XmlNode::kMaxDepth; ++i) nested += "</a>";
   XmlNode node;
   EXPECT_EQ(LoadText(nested, node), VX_OK);
+  // One more is refused, and what was kept of it nests no deeper than the bound.
+  nested = "<a>" + nested + "</a>";
+  XmlNode refused;
+  EXPECT_EQ(LoadText(nested, refused), VX_INVALID_FORMAT);
+  int depth = 1;
+  for (const XmlNode* at = &refused; !at->SubNodes().empty(); at = at->SubNodes()[0].get()) {
+    ++depth;
+  }
+  EXPECT_EQ(depth, XmlNode::kMaxDepth);
 }
 
 TEST(XmlNode, Saves) {
@@ -148,6 +157,24 @@ TEST(XmlNode, Saves) {
   ASSERT_EQ(LoadText(SaveText(root), back), VX_OK);
   EXPECT_EQ(Dump(back),
             "Options[kind=a\"<b>&c]{tail & more}(Bootable,Label{x < y},Nested(Deep{1}))");
+}
+
+// White space at the ends of a text and line breaks within it survive a save and a load (a
+// volume label " Disc " keeps its blanks), and a text within reads as before.
+TEST(XmlNode, TextKeepsItsWhiteSpaceThroughSaveAndLoad) {
+  for (const std::string text : {" Disc ", "\tx\t", "two\nlines\r\n", "a  b", "  "}) {
+    XmlNode root("Options");
+    root.AddSubNode("Label").SetValue(text);
+    root.SetValue(text);
+    XmlNode back;
+    ASSERT_EQ(LoadText(SaveText(root), back), VX_OK) << SaveText(root);
+    EXPECT_EQ(back.GetValue(), text);
+    ASSERT_EQ(back.SubNodes().size(), 1u);
+    EXPECT_EQ(back.SubNodes()[0]->GetValue(), text);
+  }
+  XmlNode plain("Label");
+  plain.SetValue("a  b");
+  EXPECT_EQ(SaveText(plain), "<Label>a  b</Label>\n");
 }
 
 TEST(XmlNode, GetSubNode) {
