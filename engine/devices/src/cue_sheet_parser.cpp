@@ -89,14 +89,14 @@ KWideString LastComponent(const KWideString& name) {
 
 class Parser {
  public:
-  explicit Parser(const KWideString& path) : folder_(ExtractFilePath(path)) {}
+  explicit Parser(KWideString folder) : folder_(std::move(folder)) {}
 
-  CueSheet Parse(const std::string& bytes) {
+  CueSheet Parse(std::string_view bytes) {
     size_t start = 0;
     bool first = true;
     while (start < bytes.size()) {
       const size_t end = std::min(bytes.find('\n', start), bytes.size());
-      KWideString line = KWideString::FromHost(std::string_view(bytes).substr(start, end - start));
+      KWideString line = KWideString::FromHost(bytes.substr(start, end - start));
       start = end + 1;
       if (first && line.StartsWith(u"\uFEFF")) line.Delete(0);
       first = false;
@@ -325,6 +325,31 @@ class Parser {
 
 namespace CueSheetParser {
 
-CueSheet ParseFile(const KWideString& path) { return Parser(path).Parse(ReadSheet(path)); }
+CueSheet ParseFile(const KWideString& path) {
+  return Parser(ExtractFilePath(path)).Parse(ReadSheet(path));
+}
+
+bool IsSheetError(int32_t code) {
+  switch (code) {
+    case VX_FILE_NOT_FOUND:
+    case VX_UNEXPECTED_END_OF_LINE:
+    case VX_INVALID_COMMAND:
+    case VX_INVALID_FIELD:
+    case VX_COMMAND_SEQUENCE_ERROR:
+    case VX_BIN_NOT_FOUND:
+    case VX_INVALID_UPC:
+    case VX_INVALID_ISRC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+CueSheet ParseText(std::string_view bytes, const KWideString& folder) {
+  if (bytes.size() > kMaxSheetBytes) throw KException(VX_INVALID_FORMAT);
+  KWideString base = folder;
+  if (!base.IsEmpty() && !base.EndsWith(u"/")) base += u"/";
+  return Parser(std::move(base)).Parse(bytes);
+}
 
 }  // namespace CueSheetParser

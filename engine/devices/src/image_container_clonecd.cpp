@@ -96,9 +96,11 @@ std::optional<Description> ReadCloneCD(const KWideString& imagePath) {
     if (!startKey) Decline();
     const uint32_t session = sessionOf(*pointAt - point.size());
     const uint32_t current = static_cast<uint32_t>(layout.sessions.size());
+    // A track opens the next session or stays in the current one; there is none before the
+    // first track's.
     if (session == current + 1 && session <= uint32_t(*sessionCount)) {
       layout.sessions.push_back({static_cast<uint16_t>(t), 0});
-    } else if (session != current) {
+    } else if (session != current || current == 0) {
       Decline();
     }
     layout.sessions.back().lastTrack = static_cast<uint16_t>(t);

@@ -11,6 +11,7 @@ namespace {
 constexpr int64_t kLargestCDImage = 734003200;  // 700 MiB of user data
 constexpr uint8_t kCDR = 2;
 constexpr uint8_t kDVDR = 5;
+constexpr size_t kMaxTracks = 99;
 
 // ECMA-130 14.4 to 14.6: the mode byte of a raw sector and the Mode 2 sub-mode's form bit.
 void Probe(DiscLayout::Track& track, const FileBytes& data, uint64_t position) {
@@ -70,8 +71,9 @@ void CompleteLayout(DiscLayout& layout, const FileBytes& data) {
   }
   layout.tracks.resize(kept);
 
-  // The disc itself: tracks in ascending order that do not overlap and stay within 32-bit
-  // addresses, sessions that name their tracks in order.
+  // The disc itself: at most 99 tracks (ECMA-130 22.3.3), in ascending order, not
+  // overlapping and within 32-bit addresses, and sessions that name their tracks in order.
+  if (layout.tracks.size() > kMaxTracks) Decline();
   for (size_t i = 0; i < layout.tracks.size(); ++i) {
     const auto& track = layout.tracks[i];
     if (track.End() > UINT32_MAX || track.session == 0) Decline();

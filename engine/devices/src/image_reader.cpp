@@ -6,6 +6,7 @@
 #include "core/exception.h"
 #include "core/local_files.h"
 #include "core/msf_time.h"
+#include "devices/cue_sheet.h"
 #include "devices/sector_codec.h"
 #include "image_answers.h"
 #include "image_containers.h"
@@ -46,22 +47,6 @@ C::Description Describe(const KWideString& path, const KWideString& extension,
   C::Decline();
 }
 
-bool IsCueSheetError(int32_t code) {
-  switch (code) {
-    case VX_FILE_NOT_FOUND:
-    case VX_UNEXPECTED_END_OF_LINE:
-    case VX_INVALID_COMMAND:
-    case VX_INVALID_FIELD:
-    case VX_COMMAND_SEQUENCE_ERROR:
-    case VX_BIN_NOT_FOUND:
-    case VX_INVALID_UPC:
-    case VX_INVALID_ISRC:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 VDImageDevice::VDImageDevice(KWideString imagePath, bool newImage)
@@ -84,7 +69,7 @@ VDImageDevice::VDImageDevice(KWideString imagePath, bool newImage)
   } catch (const KException& e) {
     // A cue sheet's own errors say what is wrong with it; anything else that went wrong while
     // reading a description (a field outside its bytes) means the container is not valid.
-    if (e.Code() == VX_FILE_NOT_OPENED || IsCueSheetError(e.Code())) throw;
+    if (e.Code() == VX_FILE_NOT_OPENED || CueSheetParser::IsSheetError(e.Code())) throw;
     throw KException(VX_INVALID_FORMAT, path);
   }
 }

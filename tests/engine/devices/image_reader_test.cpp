@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 #include "core/exception.h"
@@ -421,6 +422,27 @@ TEST_F(ImageReaderTest, DescriptionsThatDoNotFitTheFileAreInvalidFormat) {
          t.Put("disc.img", img);
        },
        "disc.img"},
+      {"clonecd track in session 0",
+       [](ImageFolderTest& t, const Bytes& image) {
+         CloneCD(t, image);
+         std::string ccd;
+         for (const uint8_t c : t.Get("disc.ccd")) ccd += static_cast<char>(c);
+         ccd.replace(ccd.find("Session=1\r\nPoint=0x01"), 9, "Session=0");
+         t.PutText("disc.ccd", ccd);
+       },
+       "disc.img"},
+      {"cue sheet of 100 tracks",
+       [](ImageFolderTest& t, const Bytes&) {
+         t.Put("many.bin", Bytes(100 * kRaw, 0));
+         std::string sheet = "FILE \"many.bin\" BINARY\n";
+         for (int i = 0; i < 100; ++i) {
+           char time[16];
+           std::snprintf(time, sizeof time, "00:%02d:%02d", i / 75, i % 75);
+           sheet += "TRACK " + std::to_string(i + 1) + " AUDIO\nINDEX 01 " + time + "\n";
+         }
+         t.PutText("many.cue", sheet);
+       },
+       "many.bin"},
       {"cue sheet of one file per track",
        [](ImageFolderTest& t, const Bytes& iso) {
          t.Put("one.bin", iso);

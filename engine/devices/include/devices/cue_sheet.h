@@ -4,6 +4,7 @@
 // beside the BIN files it produces. File names are host paths (KWideString::FromHost form).
 #include <cstdint>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "core/msf_time.h"
@@ -86,6 +87,12 @@ namespace CueSheetParser {
 // VX_COMMAND_SEQUENCE_ERROR (a track command before FILE and TRACK), VX_BIN_NOT_FOUND,
 // VX_INVALID_UPC, VX_INVALID_ISRC.
 CueSheet ParseFile(const KWideString& path);
+// Whether `code` is one that says what is wrong in a sheet: every code above but
+// VX_INVALID_FORMAT, which says that the file is no cue sheet at all.
+bool IsSheetError(int32_t code);
+// ParseFile for the bytes of a sheet that lies in `folder` (a host path; FILE names are
+// resolved there), with the same codes but for VX_FILE_NOT_FOUND.
+CueSheet ParseText(std::string_view bytes, const KWideString& folder);
 
 }  // namespace CueSheetParser
 
