@@ -144,6 +144,7 @@ class Drive {
       Range(t, t.start, t.start + kSampleSectors);
       Range(t, static_cast<int64_t>(t.End()) - kSampleSectors, static_cast<int64_t>(t.End()));
     }
+    if (gapStart < int64_t{t.start}) ReadCDOf(t, gapStart);
     if (t.size > 0) {
       ReadCDOf(t, t.start);
       ReadCDOf(t, static_cast<int64_t>(t.End()) - 1);
@@ -293,15 +294,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   try {
     VDImageDevice device(KWideString::FromHost(imagePath.string()), false);
-    const fs::path dataPath = device.GetImagePath().GetHost();
-    const Bytes dataFile = dataPath == imagePath ? Bytes(pieces.back().begin(), pieces.back().end())
-                                                 : fuzz::ReadFileBytes(dataPath);
+    const fs::path dataPath = fs::path(device.GetImagePath().GetHost()).lexically_normal();
     const auto& layout = device.GetLayout();
-    CheckLayout(layout, dataFile.size());
-    CheckAnswers(device);
-    Drive drive(device, dataFile);
-    for (size_t i = 0; i < layout.tracks.size(); ++i) drive.ReadsOfTrack(i);
-    drive.ReadsBeyond(layout.tracks.empty() ? 0 : uint32_t(layout.tracks.back().End()));
+    // A sheet may name a file anywhere by its full path; only the layout of such a one is
+    // checked, against the file's size.
+    if (!dataPath.string().starts_with(scratch.Path().string() + "/")) {
+      CheckLayout(layout, fs::file_size(dataPath, error));
+    } else {
+      const Bytes dataFile = dataPath == imagePath
+                                 ? Bytes(pieces.back().begin(), pieces.back().end())
+                                 : fuzz::ReadFileBytes(dataPath);
+      CheckLayout(layout, dataFile.size());
+      CheckAnswers(device);
+      Drive drive(device, dataFile);
+      for (size_t i = 0; i < layout.tracks.size(); ++i) drive.ReadsOfTrack(i);
+      drive.ReadsBeyond(layout.tracks.empty() ? 0 : uint32_t(layout.tracks.back().End()));
+    }
   } catch (const KException& e) {
     FUZZ_CHECK(PromisedCode(e.Code()));
   }
