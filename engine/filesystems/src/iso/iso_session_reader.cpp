@@ -315,6 +315,10 @@ ISOSessionReader::ISOSessionReader(DrvLib::MMDevice& device, int32_t track) : se
     throw KException(sectors_.FailureCode());
   }
   start_ = info.trackStart;
+  // A drive that tells no size leaves the volume's own measure.
+  if (const uint32_t size = info.trackSize; size > 0) {
+    end_ = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{start_} + size, UINT32_MAX));
+  }
 }
 
 std::optional<uint32_t> ISOSessionReader::FindVolumeDescriptor(uint8_t type,
@@ -445,7 +449,7 @@ std::unique_ptr<DirectoryImpl> ISOSessionReader::ReadTree(uint8_t type,
   walk.rockRidge = rockRidge;
   walk.skip = skip;
   walk.volumeEnd = attr->volumeSpaceSize;
-  sectors_.SetEnd(walk.volumeEnd);
+  sectors_.SetEnd(std::min(walk.volumeEnd, end_));
   walk.pending.push_back({tree.get(), root.extent.le, root.dataLength.le, 0});
   // A root of which no sector reads leaves nothing to list: the session does not open.
   {
@@ -491,6 +495,12 @@ bool ISOSessionReader::ReadDirectory(Walk& walk, Directory& directory, uint32_t 
   bool anyRead = count == 0;
   for (uint32_t s = 0; s < count; ++s) {
     const uint32_t sector = extent + s;
+    if (sector >= end_) {
+      // Past the end of the track no sector reads: what of the folder lies there is lost as
+      // sectors that do not read are, and the drive is not asked for each of them.
+      MarkUnreadable(directory);
+      break;
+    }
     const auto read = sectors_.TryRead(sector);
     if (!read) {
       // ECMA-119 6.8.1.1: no record crosses a sector, so the other sectors still list their
