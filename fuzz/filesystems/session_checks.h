@@ -1,6 +1,6 @@
 #pragma once
 // What every tree read from a disc must be, whatever the disc holds: finite (no deeper than the
-// readers' bound, no more nodes than the sectors read can list), named so that every name can
+// readers' bound, no more nodes than the sectors given can list), named so that every name can
 // stand as a path component beneath a folder, and with files that read back honestly: a file
 // that could not be read whole is never delivered as whole, and two readings of it agree.
 #include <cstdint>
@@ -110,8 +110,9 @@ inline void CheckTree(SparseDisc& disc, const FileSys::Directory& root) {
       }
     }
   }
-  // Every node stands for a record read from a sector the drive delivered.
-  FUZZ_CHECK(nodes <= 1 + disc.sectorsRead * (2048 / kSmallestRecord + 1));
+  // Every node stands for its own record in a sector that holds anything (a boot catalog, which
+  // may be zeros, gives its two entries), each record listed once.
+  FUZZ_CHECK(nodes <= 3 + disc.sectors.size() * (2048 / kSmallestRecord));
   for (const FileSys::File* file : files) CheckFile(disc, *file);
 }
 

@@ -27,7 +27,9 @@ namespace fuzz {
 
 class SparseDisc final : public DrvLib::fake::Device {
  public:
-  static constexpr uint32_t kMaxSectors = 1u << 22;
+  // 32 MiB: room for every structure's place, and a folder as long as the whole disc (which
+  // the readers read, as they should) still costs about a millisecond.
+  static constexpr uint32_t kMaxSectors = 1u << 14;
   static constexpr uint16_t kUnreadable = 0x8000;
   static constexpr std::array<uint8_t, 6> kMedia = {
       DrvLib::MediumType::kCDROM,     DrvLib::MediumType::kDVDROM, DrvLib::MediumType::kCDRW,
@@ -83,7 +85,6 @@ class SparseDisc final : public DrvLib::fake::Device {
       ++failedReads;
       return Fail(DrvLib::fake::kMediumError);
     }
-    sectorsRead += count;
     std::fill(buffer.begin(), buffer.begin() + size_t{count} * 2048, uint8_t{0});
     for (auto it = sectors.lower_bound(lba); it != sectors.end() && it->first < lba + count; ++it) {
       std::copy(it->second.begin(), it->second.end(),
@@ -92,8 +93,7 @@ class SparseDisc final : public DrvLib::fake::Device {
     return Ok();
   }
 
-  // Sectors delivered and reads refused so far.
-  uint64_t sectorsRead = 0;
+  // Reads refused so far.
   uint64_t failedReads = 0;
   // A read beyond the medium breaks a promise (where the reader knows the medium's size).
   bool strictRange = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -296,6 +297,29 @@ struct ISOSessionReader::Walk {
   uint32_t volumeEnd = 0;
   // Directory extents read so far: a directory that names one again stays empty.
   std::set<uint32_t> visited;
+  // The sectors listed so far, as runs first -> end: each lists its records in one folder
+  // only, so that folders that overlap cannot list the same records again and again.
+  std::map<uint32_t, uint32_t> listed;
+
+  bool Listed(uint32_t sector) const {
+    const auto after = listed.upper_bound(sector);
+    return after != listed.begin() && std::prev(after)->second > sector;
+  }
+  void List(uint32_t first, uint32_t end) {
+    if (first >= end) return;
+    auto at = listed.upper_bound(first);
+    if (at != listed.begin() && std::prev(at)->second >= first) {
+      --at;
+      first = at->first;
+      end = std::max(end, at->second);
+      at = listed.erase(at);
+    }
+    while (at != listed.end() && at->first <= end) {
+      end = std::max(end, at->second);
+      at = listed.erase(at);
+    }
+    listed.emplace(first, end);
+  }
   struct Pending {
     Directory* directory;
     uint32_t extent;
@@ -493,13 +517,23 @@ bool ISOSessionReader::ReadDirectory(Walk& walk, Directory& directory, uint32_t 
   };
   KWideString lastName;
   bool anyRead = count == 0;
-  for (uint32_t s = 0; s < count; ++s) {
+  uint32_t s = 0;
+  for (; s < count; ++s) {
     const uint32_t sector = extent + s;
     if (sector >= end_) {
       // Past the end of the track no sector reads: what of the folder lies there is lost as
       // sectors that do not read are, and the drive is not asked for each of them.
       MarkUnreadable(directory);
       break;
+    }
+    if (walk.Listed(sector)) {
+      // The sector belongs to a folder listed before (no two folders share a sector): this
+      // folder cannot be told apart from it there, and shows as unreadable.
+      MarkUnreadable(directory);
+      keepExtents();
+      last = nullptr;
+      lastContinues = false;
+      continue;
     }
     const auto read = sectors_.TryRead(sector);
     if (!read) {
@@ -619,6 +653,7 @@ bool ISOSessionReader::ReadDirectory(Walk& walk, Directory& directory, uint32_t 
     }
   }
   keepExtents();
+  walk.List(extent, extent + s);
   return anyRead;
 }
 

@@ -441,6 +441,13 @@ LostAndKept MakeLostAndKept(const Scratch& scratch, const std::string& options) 
   return made;
 }
 
+// The image bent, as a file beside it.
+fs::path WriteBent(const Scratch& scratch, const std::string& bytes) {
+  const fs::path bent = scratch / "bent.iso";
+  std::ofstream(bent, std::ios::binary | std::ios::trunc) << bytes;
+  return bent;
+}
+
 // A number recorded in both byte orders (ECMA-119 7.3.3).
 void SetBoth32(std::string& bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) {
@@ -456,9 +463,7 @@ TEST(ISOSessionReader, AFolderRecordOutsideTheVolumeIsMarkedAndTheRestReads) {
   LostAndKept image = MakeLostAndKept(scratch, "-R");
   // The record of LOST in the root's directory gets an extent far past the volume's end.
   SetBoth32(image.bytes, image.lost + 2, 0x7FFFFFF0);
-  const fs::path bent = scratch / "bent.iso";
-  std::ofstream(bent, std::ios::binary | std::ios::trunc) << image.bytes;
-  auto device = OpenImage(bent);
+  auto device = OpenImage(WriteBent(scratch, image.bytes));
   for (const auto read :
        {&ISOSessionReader::ReadISO9660Tree, &ISOSessionReader::ReadRockRidgeTree}) {
     ISOSessionReader reader(*device, -1);
@@ -510,9 +515,7 @@ TEST(ISOSessionReader, AFolderLongerThanTheTrackIsReadAsFarAsTheTrack) {
     std::string bytes = image.bytes;
     SetBoth32(bytes, pvd + 80, 0xFFFFFFF0);
     for (const size_t at : bend.lengths) SetBoth32(bytes, at, 0x7FFFF800);
-    const fs::path bent = scratch / "bent.iso";
-    std::ofstream(bent, std::ios::binary | std::ios::trunc) << bytes;
-    CountingImage device(KWideString::FromHost(bent.string()), false);
+    CountingImage device(KWideString::FromHost(WriteBent(scratch, bytes).string()), false);
     ISOSessionReader reader(device, -1);
     const auto tree = reader.ReadISO9660Tree();
     ASSERT_TRUE(tree);
@@ -526,6 +529,34 @@ TEST(ISOSessionReader, AFolderLongerThanTheTrackIsReadAsFarAsTheTrack) {
     // The image holds a few dozen sectors; the folder claims a million.
     EXPECT_LT(device.asked, 1000u);
   }
+}
+
+// No two folders share a sector: one whose sectors were listed as another's shows as unreadable
+// rather than listing their records again, so that folders laid over one another cannot make
+// the tree grow as the square of what the disc holds.
+TEST(ISOSessionReader, ASectorListsItsRecordsInOneFolderOnly) {
+  const Scratch scratch("reader-folders-overlap");
+  LostAndKept image = MakeLostAndKept(scratch, "");
+  uint32_t rootSector = 0;
+  uint32_t lostSector = 0;
+  std::memcpy(&rootSector, image.bytes.data() + image.root + 2, 4);
+  std::memcpy(&lostSector, image.bytes.data() + image.lost + 2, 4);
+  ASSERT_EQ(lostSector, rootSector + 1);
+  // The root claims LOST's sector as its second.
+  for (const size_t at : {image.root + 10, size_t{rootSector} * 2048 + 10}) {
+    SetBoth32(image.bytes, at, 2 * 2048);
+  }
+  auto device = OpenImage(WriteBent(scratch, image.bytes));
+  ISOSessionReader reader(*device, -1);
+  const auto tree = reader.ReadISO9660Tree();
+  ASSERT_TRUE(tree);
+  const auto found = ListTree(*tree);
+  ASSERT_TRUE(found.contains("LOST"));
+  EXPECT_TRUE(FileSys::HasUnreadableEntry(*found.at("LOST").node));
+  EXPECT_FALSE(found.contains("LOST/GONE.TXT"));
+  EXPECT_TRUE(found.contains("GONE.TXT"));
+  ASSERT_TRUE(found.contains("KEPT.TXT"));
+  EXPECT_EQ(found.at("KEPT.TXT").bytes(*device), "kept");
 }
 
 TEST(ISOSessionReader, ReadsTheBootEntries) {
