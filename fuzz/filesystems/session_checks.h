@@ -63,6 +63,8 @@ inline Reading ReadFile(SparseDisc& disc, const FileSys::File& file, int64_t fro
       reading.bytes.insert(reading.bytes.end(), buffer.begin(), buffer.begin() + got);
       if (got == 0) break;
     }
+    // A file whose entry did not read is not to be had at all.
+    if (FileSys::HasUnreadableEntry(file)) FUZZ_CHECK(reader.GetUnreadableSectors() > 0);
     if (reader.GetUnreadableSectors() > 0) reading.whole = false;
     // A sector the drive refused is either an error or counted: never part of a whole file.
     if (disc.failedReads != failedBefore && !failed) {

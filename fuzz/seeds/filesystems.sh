@@ -85,3 +85,32 @@ for image in "$work"/udf/*.img; do
   case $name in *virtual) m=0 ;; *sparable) m=2 ;; *) m=1 ;; esac
   sparse "$image" "$out/udf_session/$name" 0 $m
 done
+
+# Folders laid over one another: the root lists six folders, the n-th starting at the n-th of
+# six sectors of file records and running to the end of the disc.
+python3 - "$out/iso_session/overlapping-folders" <<'PY'
+import struct, sys
+def both(v): return struct.pack('<I', v) + struct.pack('>I', v)
+def record(extent, length, name, folder):
+    size = 33 + len(name) + (len(name) + 1) % 2
+    head = bytes([size, 0]) + both(extent) + both(length) + bytes([100, 1, 1, 0, 0, 0, 0])
+    return head + bytes([2 if folder else 0, 0, 0]) + b'\1\0\0\1' + bytes([len(name)]) + \
+        name.ljust(size - 33, b'\0')
+sectors, first, count = 16384, 21, 6
+pvd = bytearray(2048)
+pvd[0:7] = b'\1CD001\1'
+pvd[80:88] = both(sectors)
+pvd[156:190] = record(20, 2048, b'\0', True)
+given = {16: bytes(pvd), 17: b'\xffCD001\1', 20: record(20, 2048, b'\0', True) +
+         record(20, 2048, b'\1', True) + b''.join(
+             record(first + i, (sectors - first - i) * 2048, b'D%d' % i, True)
+             for i in range(count))}
+for i in range(count):
+    given[first + i] = b''.join(record(sectors - 1, 10, b'F%d_%d' % (i, k), False)
+                                for k in range(48))
+out = [struct.pack('<IIBB', sectors, 0, 1, 0)]
+for sector, data in sorted(given.items()):
+    data = data.rstrip(b'\0')
+    out.append(struct.pack('<IH', sector, len(data)) + data)
+open(sys.argv[1], 'wb').write(b''.join(out))
+PY
