@@ -301,9 +301,11 @@ struct ISOSessionReader::Walk {
   // only, so that folders that overlap cannot list the same records again and again.
   std::map<uint32_t, uint32_t> listed;
 
-  bool Listed(uint32_t sector) const {
+  // The end of the run that holds the sector; 0 when it was not listed.
+  uint32_t ListedUntil(uint32_t sector) const {
     const auto after = listed.upper_bound(sector);
-    return after != listed.begin() && std::prev(after)->second > sector;
+    if (after == listed.begin() || std::prev(after)->second <= sector) return 0;
+    return std::prev(after)->second;
   }
   void List(uint32_t first, uint32_t end) {
     if (first >= end) return;
@@ -526,13 +528,14 @@ bool ISOSessionReader::ReadDirectory(Walk& walk, Directory& directory, uint32_t 
       MarkUnreadable(directory);
       break;
     }
-    if (walk.Listed(sector)) {
-      // The sector belongs to a folder listed before (no two folders share a sector): this
+    if (const uint32_t until = walk.ListedUntil(sector)) {
+      // The sectors belong to a folder listed before (no two folders share a sector): this
       // folder cannot be told apart from it there, and shows as unreadable.
       MarkUnreadable(directory);
       keepExtents();
       last = nullptr;
       lastContinues = false;
+      s = std::min(count, until - extent) - 1;
       continue;
     }
     const auto read = sectors_.TryRead(sector);
