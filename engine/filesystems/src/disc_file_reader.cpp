@@ -8,11 +8,23 @@
 
 namespace FileSys {
 
+namespace {
+
+// Added up to the count's largest value, never past it: a count that wrapped round would tell
+// of a file with nothing missing.
+uint32_t AddUnreadable(uint32_t count, uint64_t more) {
+  return static_cast<uint32_t>(std::min<uint64_t>(count + more, UINT32_MAX));
+}
+
+}  // namespace
+
 class DiscFileReader::Errors final : public DrvLib::IReadErrorsCallBacks {
  public:
   explicit Errors(uint32_t& count) : count_(count) {}
-  void OnReadErrors(uint32_t, uint32_t sectors) override { count_ += sectors; }
-  void OnReadError(uint32_t) override { ++count_; }
+  void OnReadErrors(uint32_t, uint32_t sectors) override {
+    count_ = AddUnreadable(count_, sectors);
+  }
+  void OnReadError(uint32_t) override { count_ = AddUnreadable(count_, 1); }
 
  private:
   uint32_t& count_;
@@ -66,8 +78,7 @@ int32_t DiscFileReader::Read(uint8_t* buffer, uint32_t count) {
       if (!extentsShort_) {
         extentsShort_ = true;
         const uint64_t missing = static_cast<uint64_t>(size_ - position_);
-        unreadable_ += static_cast<uint32_t>(
-            std::min<uint64_t>((missing + kDiscSectorSize - 1) / kDiscSectorSize, UINT32_MAX));
+        unreadable_ = AddUnreadable(unreadable_, (missing + kDiscSectorSize - 1) / kDiscSectorSize);
       }
       break;
     }

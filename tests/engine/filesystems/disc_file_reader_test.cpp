@@ -115,19 +115,39 @@ TEST(DiscFileReader, FollowsTheExtentsAndGivesZerosForThoseWithoutData) {
             Expected(70, 0, 1000));
 }
 
-// A file whose extents end before its size (one of them mapped nowhere) is no whole file.
+// A file whose extents end before its size (one of them mapped nowhere) is no whole file, and
+// the count says so however much is missing, before or after a sector that did not read.
 TEST(DiscFileReader, CountsTheBytesItsExtentsDoNotReachAsUnreadable) {
-  PatternDrive drive;
-  const auto file = FileAt(0, 3 * 2048 + 100);
-  auto alloc = std::make_unique<FileSys::UDFLib::AllocAttributes>();
-  alloc->extents.Add({2048, 40});
-  file->AddAttribute(FileSys::UDFLib::AllocAttributes::kKey, std::move(alloc));
-  DiscFileReader reader(drive, *file);
-  std::vector<uint8_t> buffer(4 * 2048);
-  ASSERT_EQ(reader.Read(buffer.data(), static_cast<uint32_t>(buffer.size())), 2048);
-  EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 2048), Expected(40, 0, 2048));
-  EXPECT_EQ(reader.Read(buffer.data(), static_cast<uint32_t>(buffer.size())), 0);
-  EXPECT_EQ(reader.GetUnreadableSectors(), 3u);
+  struct Case {
+    int64_t size;
+    std::set<int32_t> bad;
+    uint32_t unreadable;
+  };
+  const Case cases[] = {
+      {3 * 2048 + 100, {}, 3u},
+      // 2^40 sectors missing: more than the count holds, which stays at its largest.
+      {(int64_t{1} << 51) + 2048, {40}, UINT32_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    PatternDrive drive;
+    drive.bad = c.bad;
+    const auto file = FileAt(0, c.size);
+    auto alloc = std::make_unique<FileSys::UDFLib::AllocAttributes>();
+    alloc->extents.Add({2048, 40});
+    file->AddAttribute(FileSys::UDFLib::AllocAttributes::kKey, std::move(alloc));
+    DiscFileReader reader(drive, *file);
+    std::vector<uint8_t> buffer(4 * 2048);
+    ASSERT_EQ(reader.Read(buffer.data(), static_cast<uint32_t>(buffer.size())), 2048);
+    const auto first = c.bad.empty() ? Expected(40, 0, 2048) : std::vector<uint8_t>(2048, 0);
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 2048), first);
+    EXPECT_EQ(reader.Read(buffer.data(), static_cast<uint32_t>(buffer.size())), 0);
+    EXPECT_EQ(reader.GetUnreadableSectors(), c.unreadable);
+    // Read again, a sector that does not read adds to the count, and cannot bring it back to 0.
+    reader.Seek(0);
+    ASSERT_EQ(reader.Read(buffer.data(), 2048), 2048);
+    EXPECT_GE(reader.GetUnreadableSectors(), c.unreadable);
+  }
 }
 
 TEST(DiscFileReader, ReadsDataEmbeddedInItsEntry) {

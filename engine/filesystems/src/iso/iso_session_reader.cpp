@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -296,6 +297,31 @@ struct ISOSessionReader::Walk {
   uint32_t volumeEnd = 0;
   // Directory extents read so far: a directory that names one again stays empty.
   std::set<uint32_t> visited;
+  // The sectors listed so far, as runs first -> end: each lists its records in one folder
+  // only, so that folders that overlap cannot list the same records again and again.
+  std::map<uint32_t, uint32_t> listed;
+
+  // The end of the run that holds the sector; 0 when it was not listed.
+  uint32_t ListedUntil(uint32_t sector) const {
+    const auto after = listed.upper_bound(sector);
+    if (after == listed.begin() || std::prev(after)->second <= sector) return 0;
+    return std::prev(after)->second;
+  }
+  void List(uint32_t first, uint32_t end) {
+    if (first >= end) return;
+    auto at = listed.upper_bound(first);
+    if (at != listed.begin() && std::prev(at)->second >= first) {
+      --at;
+      first = at->first;
+      end = std::max(end, at->second);
+      at = listed.erase(at);
+    }
+    while (at != listed.end() && at->first <= end) {
+      end = std::max(end, at->second);
+      at = listed.erase(at);
+    }
+    listed.emplace(first, end);
+  }
   struct Pending {
     Directory* directory;
     uint32_t extent;
@@ -315,6 +341,10 @@ ISOSessionReader::ISOSessionReader(DrvLib::MMDevice& device, int32_t track) : se
     throw KException(sectors_.FailureCode());
   }
   start_ = info.trackStart;
+  // A drive that tells no size leaves the volume's own measure.
+  if (const uint32_t size = info.trackSize; size > 0) {
+    end_ = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{start_} + size, UINT32_MAX));
+  }
 }
 
 std::optional<uint32_t> ISOSessionReader::FindVolumeDescriptor(uint8_t type,
@@ -445,7 +475,7 @@ std::unique_ptr<DirectoryImpl> ISOSessionReader::ReadTree(uint8_t type,
   walk.rockRidge = rockRidge;
   walk.skip = skip;
   walk.volumeEnd = attr->volumeSpaceSize;
-  sectors_.SetEnd(walk.volumeEnd);
+  sectors_.SetEnd(std::min(walk.volumeEnd, end_));
   walk.pending.push_back({tree.get(), root.extent.le, root.dataLength.le, 0});
   // A root of which no sector reads leaves nothing to list: the session does not open.
   {
@@ -489,8 +519,25 @@ bool ISOSessionReader::ReadDirectory(Walk& walk, Directory& directory, uint32_t 
   };
   KWideString lastName;
   bool anyRead = count == 0;
-  for (uint32_t s = 0; s < count; ++s) {
+  uint32_t s = 0;
+  for (; s < count; ++s) {
     const uint32_t sector = extent + s;
+    if (sector >= end_) {
+      // Past the end of the track no sector reads: what of the folder lies there is lost as
+      // sectors that do not read are, and the drive is not asked for each of them.
+      MarkUnreadable(directory);
+      break;
+    }
+    if (const uint32_t until = walk.ListedUntil(sector)) {
+      // The sectors belong to a folder listed before (no two folders share a sector): this
+      // folder cannot be told apart from it there, and shows as unreadable.
+      MarkUnreadable(directory);
+      keepExtents();
+      last = nullptr;
+      lastContinues = false;
+      s = std::min(count, until - extent) - 1;
+      continue;
+    }
     const auto read = sectors_.TryRead(sector);
     if (!read) {
       // ECMA-119 6.8.1.1: no record crosses a sector, so the other sectors still list their
@@ -609,6 +656,7 @@ bool ISOSessionReader::ReadDirectory(Walk& walk, Directory& directory, uint32_t 
     }
   }
   keepExtents();
+  walk.List(extent, extent + s);
   return anyRead;
 }
 

@@ -413,44 +413,57 @@ TEST(ISOSessionReader, AFolderThatDoesNotReadIsMarkedAndTheRestReads) {
   }
 }
 
-// A folder whose record in its parent points outside the volume is damaged, not the session:
-// it stays, marked as unreadable, and the rest of the tree reads.
-TEST(ISOSessionReader, AFolderRecordOutsideTheVolumeIsMarkedAndTheRestReads) {
-  const Scratch scratch("reader-folder-outside");
+// genisoimage's image of a root that holds the folder "lost" (with gone.txt) and kept.txt, and
+// where LOST's record lies in the root's directory.
+struct LostAndKept {
+  std::string bytes;
+  size_t root = 0;  // the primary volume descriptor's root record
+  size_t lost = 0;
+};
+
+LostAndKept MakeLostAndKept(const Scratch& scratch, const std::string& options) {
   fs::create_directories(scratch / "tree/lost");
   std::ofstream(scratch / "tree/lost/gone.txt") << "gone";
   std::ofstream(scratch / "tree/kept.txt") << "kept";
   const fs::path image = scratch / "image.iso";
-  Shell("genisoimage -quiet -R -o '" + image.string() + "' '" + (scratch / "tree").string() + "'");
+  Shell("genisoimage -quiet " + options + " -o '" + image.string() + "' '" +
+        (scratch / "tree").string() + "'");
+  LostAndKept made{ReadAll(image), 16 * 2048 + 156};
   uint32_t rootSector = 0;
-  {
-    auto device = OpenImage(image);
-    ISOSessionReader reader(*device, -1);
-    const auto tree = reader.ReadISO9660Tree();
-    ASSERT_TRUE(tree);
-    const auto* info =
-        dynamic_cast<const ISOSessionInfoAttr*>(tree->GetAttribute(ISOSessionInfoAttr::kKey));
-    ASSERT_TRUE(info);
-    rootSector = info->rootExtent;
-  }
-  // The record of LOST in the root's directory gets an extent far past the volume's end, in
-  // both byte orders.
-  std::string bytes = ReadAll(image);
+  std::memcpy(&rootSector, made.bytes.data() + made.root + 2, 4);
   const size_t root = size_t{rootSector} * 2048;
-  size_t at = root;
-  while (at < root + 2048 && bytes[at] != 0) {
-    if (bytes.compare(at + 33, 4, "LOST") == 0) break;
-    at += static_cast<uint8_t>(bytes[at]);
+  size_t& at = made.lost;
+  for (at = root; at < root + 2048 && made.bytes[at] != 0;) {
+    if (made.bytes.compare(at + 33, 4, "LOST") == 0) break;
+    at += static_cast<uint8_t>(made.bytes[at]);
   }
-  ASSERT_EQ(bytes.compare(at + 33, 4, "LOST"), 0);
-  const uint32_t far = 0x7FFFFFF0;
-  for (int i = 0; i < 4; ++i) {
-    bytes[at + 2 + i] = static_cast<char>(far >> (8 * i));
-    bytes[at + 9 - i] = static_cast<char>(far >> (8 * i));
-  }
+  EXPECT_EQ(made.bytes.compare(at + 33, 4, "LOST"), 0);
+  return made;
+}
+
+// The image bent, as a file beside it.
+fs::path WriteBent(const Scratch& scratch, const std::string& bytes) {
   const fs::path bent = scratch / "bent.iso";
   std::ofstream(bent, std::ios::binary | std::ios::trunc) << bytes;
-  auto device = OpenImage(bent);
+  return bent;
+}
+
+// A number recorded in both byte orders (ECMA-119 7.3.3).
+void SetBoth32(std::string& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    bytes[at + i] = static_cast<char>(value >> (8 * i));
+    bytes[at + 7 - i] = static_cast<char>(value >> (8 * i));
+  }
+}
+
+// A folder whose record in its parent points outside the volume is damaged, not the session:
+// it stays, marked as unreadable, and the rest of the tree reads.
+TEST(ISOSessionReader, AFolderRecordOutsideTheVolumeIsMarkedAndTheRestReads) {
+  const Scratch scratch("reader-folder-outside");
+  LostAndKept image = MakeLostAndKept(scratch, "-R");
+  // The record of LOST in the root's directory gets an extent far past the volume's end.
+  SetBoth32(image.bytes, image.lost + 2, 0x7FFFFFF0);
+  auto device = OpenImage(WriteBent(scratch, image.bytes));
   for (const auto read :
        {&ISOSessionReader::ReadISO9660Tree, &ISOSessionReader::ReadRockRidgeTree}) {
     ISOSessionReader reader(*device, -1);
@@ -465,6 +478,85 @@ TEST(ISOSessionReader, AFolderRecordOutsideTheVolumeIsMarkedAndTheRestReads) {
     ASSERT_TRUE(found.contains(kept));
     EXPECT_EQ(found.at(kept).bytes(*device), "kept");
   }
+}
+
+// A folder whose record claims far more sectors than the track holds (in a volume that claims
+// as much) is read as far as the track goes: its first sector lists what it holds, the rest is
+// lost as unreadable, and the drive is not asked for every sector beyond the disc.
+TEST(ISOSessionReader, AFolderLongerThanTheTrackIsReadAsFarAsTheTrack) {
+  const Scratch scratch("reader-folder-past-track");
+  const LostAndKept image = MakeLostAndKept(scratch, "");
+  const size_t pvd = 16 * 2048;
+  uint32_t rootSector = 0;
+  std::memcpy(&rootSector, image.bytes.data() + image.root + 2, 4);
+
+  // Counts the sectors the reader asks for.
+  class CountingImage final : public DrvLib::VDImageDevice {
+   public:
+    using VDImageDevice::VDImageDevice;
+    bool Read10(int32_t lba, uint16_t count, DrvLib::DataBuffer buffer) override {
+      asked += count;
+      return VDImageDevice::Read10(lba, count, buffer);
+    }
+    uint64_t asked = 0;
+  };
+  struct Bend {
+    const char* name;
+    std::vector<size_t> lengths;  // the data length fields set to 2 GiB less a sector
+    std::string damaged;          // the folder marked as unreadable ("" the root)
+    std::string listed;           // a node its first sector lists
+  };
+  const Bend bends[] = {
+      {"the root", {image.root + 10, size_t{rootSector} * 2048 + 10}, "", "LOST"},
+      {"a folder", {image.lost + 10}, "LOST", "LOST/GONE.TXT"},
+  };
+  for (const Bend& bend : bends) {
+    SCOPED_TRACE(bend.name);
+    std::string bytes = image.bytes;
+    SetBoth32(bytes, pvd + 80, 0xFFFFFFF0);
+    for (const size_t at : bend.lengths) SetBoth32(bytes, at, 0x7FFFF800);
+    CountingImage device(KWideString::FromHost(WriteBent(scratch, bytes).string()), false);
+    ISOSessionReader reader(device, -1);
+    const auto tree = reader.ReadISO9660Tree();
+    ASSERT_TRUE(tree);
+    const auto found = ListTree(*tree);
+    EXPECT_TRUE(found.contains(bend.listed));
+    ASSERT_TRUE(bend.damaged.empty() || found.contains(bend.damaged));
+    const FileSys::FSObject& damaged = bend.damaged.empty() ? *tree : *found.at(bend.damaged).node;
+    EXPECT_TRUE(FileSys::HasUnreadableEntry(damaged));
+    ASSERT_TRUE(found.contains("KEPT.TXT"));
+    EXPECT_EQ(found.at("KEPT.TXT").bytes(device), "kept");
+    // The image holds a few dozen sectors; the folder claims a million.
+    EXPECT_LT(device.asked, 1000u);
+  }
+}
+
+// No two folders share a sector: one whose sectors were listed as another's shows as unreadable
+// rather than listing their records again, so that folders laid over one another cannot make
+// the tree grow as the square of what the disc holds.
+TEST(ISOSessionReader, ASectorListsItsRecordsInOneFolderOnly) {
+  const Scratch scratch("reader-folders-overlap");
+  LostAndKept image = MakeLostAndKept(scratch, "");
+  uint32_t rootSector = 0;
+  uint32_t lostSector = 0;
+  std::memcpy(&rootSector, image.bytes.data() + image.root + 2, 4);
+  std::memcpy(&lostSector, image.bytes.data() + image.lost + 2, 4);
+  ASSERT_EQ(lostSector, rootSector + 1);
+  // The root claims LOST's sector as its second.
+  for (const size_t at : {image.root + 10, size_t{rootSector} * 2048 + 10}) {
+    SetBoth32(image.bytes, at, 2 * 2048);
+  }
+  auto device = OpenImage(WriteBent(scratch, image.bytes));
+  ISOSessionReader reader(*device, -1);
+  const auto tree = reader.ReadISO9660Tree();
+  ASSERT_TRUE(tree);
+  const auto found = ListTree(*tree);
+  ASSERT_TRUE(found.contains("LOST"));
+  EXPECT_TRUE(FileSys::HasUnreadableEntry(*found.at("LOST").node));
+  EXPECT_FALSE(found.contains("LOST/GONE.TXT"));
+  EXPECT_TRUE(found.contains("GONE.TXT"));
+  ASSERT_TRUE(found.contains("KEPT.TXT"));
+  EXPECT_EQ(found.at("KEPT.TXT").bytes(*device), "kept");
 }
 
 TEST(ISOSessionReader, ReadsTheBootEntries) {

@@ -131,6 +131,8 @@ class ISOSessionReader {
 
   DiscSectors sectors_;
   uint32_t start_ = 0;
+  // The first sector after the track, as its track information tells it.
+  uint32_t end_ = UINT32_MAX;
 };
 
 }  // namespace FileSys::ISOLib
