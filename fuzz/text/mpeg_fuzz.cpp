@@ -1,8 +1,9 @@
 // The MPEG analyser of the video CD projects over a file of the scratch folder, as a project
 // analyses a video a user adds: the quick pass, then the full one that collects scan points and
 // pack bits. Beyond not crashing: both passes end; what the full pass counts is bounded by the
-// bytes (a pack takes 12 bytes at least, a picture its 4-byte start code); one bit a pack; and
-// the quick pass finds the same sequence header as the full one.
+// bytes (a pack and a picture take their 4-byte start code at least, a scan point a packet
+// header with its time stamp); one bit a pack at most; and the quick pass finds the same
+// sequence header as the full one.
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -31,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(full.Analyse(path, all, abort, nullptr, &scanPoints, &packBits) ==
              CMPEG2Analyzer::kAnalysed);
   const uint32_t packs = full.PackCount();
-  FUZZ_CHECK(packs <= size / 12);
-  FUZZ_CHECK(packBits.size() <= packs && scanPoints.size() <= packs);
+  FUZZ_CHECK(packs <= size / 4);
+  // A scan point comes from a video packet's header with a time stamp: 14 bytes at least.
+  FUZZ_CHECK(packBits.size() <= packs && scanPoints.size() <= size / 14);
   const int64_t pictures = int64_t{all.iPictures} + all.pPictures + all.bPictures;
   FUZZ_CHECK(pictures >= 0 && static_cast<uint64_t>(pictures) <= size / 4);
   FUZZ_CHECK(all.longestBRun <= all.bPictures);

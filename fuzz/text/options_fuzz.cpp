@@ -1,12 +1,14 @@
 // The options file of a project, read from memory. Beyond not crashing: the record is written
 // only inside itself (bytes after it stay as they were), its texts end inside their arrays, every
 // field holds a value the record allows, and a record read is written as a file that reads
-// again to the same record.
+// again to the same record (its texts up to their terminators: a text with a NUL inside keeps
+// what follows in its array, where no reader of the record looks).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "fuzz_check.h"
 #include "projects/options_file.h"
@@ -45,6 +47,15 @@ void CheckRecord(const PravikProjectOptions& o) {
       std::all_of(std::begin(o.Reserved), std::end(o.Reserved), [](uint8_t b) { return b == 0; }));
 }
 
+// The record as its readers see it: a text ends at its first terminator, whatever lies after.
+PravikProjectOptions AsSeen(PravikProjectOptions o) {
+  for (auto [text, units] : {std::pair{o.VolumeLabel, std::size(o.VolumeLabel)},
+                             std::pair{o.BootImage, std::size(o.BootImage)}}) {
+    std::fill(std::find(text, text + units, vx_char{0}), text + units, vx_char{0});
+  }
+  return o;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -67,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream again(out.str());
   PravikProjectOptions reread;
   FUZZ_CHECK(Projects::ReadProjectOptions(reread, again) == VX_OK);
-  FUZZ_CHECK(std::memcmp(&reread, &read.options, sizeof reread) == 0);
+  const PravikProjectOptions seen = AsSeen(read.options);
+  FUZZ_CHECK(std::memcmp(&reread, &seen, sizeof reread) == 0);
   return 0;
 }

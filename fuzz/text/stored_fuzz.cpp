@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
-#include "filesystems/readers.h"
 #include "filesystems/stored/blowfish.h"
 #include "filesystems/stored/stored_file_decoder.h"
 #include "filesystems/stored/stored_layout.h"
@@ -27,16 +27,18 @@ const std::vector<uint8_t>& Key() {
   return key;
 }
 
-std::vector<uint8_t> Enciphered(std::span<const uint8_t> file) {
-  auto reader = CreateEncryptReader(nullptr, std::make_unique<KMemReader>(file), Key());
-  std::vector<uint8_t> out;
-  std::vector<uint8_t> buffer(8192);
-  for (;;) {
-    const int64_t got = reader->Read(buffer);
-    FUZZ_CHECK(got >= 0);
-    if (got == 0) return out;
-    out.insert(out.end(), buffer.begin(), buffer.begin() + got);
+// The file enciphered again as the writer enciphers it, block by block.
+std::vector<uint8_t> Enciphered(std::vector<uint8_t> file) {
+  static const BlowfishSchedule schedule = [] {
+    BlowfishSchedule s;
+    BlowfishKeySchedule(s, Key());
+    return s;
+  }();
+  for (size_t at = 0; at < file.size(); at += kCipherBlockBytes) {
+    const size_t n = std::min<size_t>(kCipherBlockBytes, file.size() - at);
+    CipherStoredBlock(std::span(file).subspan(at, n), schedule, CipherDirection::Encrypt);
   }
+  return file;
 }
 
 }  // namespace
@@ -98,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(delivered == fileSize);
   FUZZ_CHECK(decoder.Read(buffer) == 0);
   if (layout == StoredLayout::Encrypted) {
-    const std::vector<uint8_t> again = Enciphered(file);
+    const std::vector<uint8_t> again = Enciphered(std::move(file));
     FUZZ_CHECK(std::span<const uint8_t>(again).size() == stored.size() &&
                std::equal(again.begin(), again.end(), stored.begin()));
   }

@@ -2,6 +2,7 @@
 // every layout, CD-Text packs, the configuration container's buffer form, language and options
 // files, IFO headers and a small MPEG program stream. Run by fuzz/seeds/text.sh with the corpus
 // folder; the files it writes are those kept in the tree.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -177,39 +178,31 @@ void ConfigSeeds() {
       "ais]\nID_0001 = Caf\xE9 \x80\n");
 }
 
-// A language file named "L" with texts that keep, reorder, drop and add placeholders.
+// Language files named "L" with texts that keep, reorder, drop and add placeholders, a few
+// texts a file.
 void LanguageSeeds() {
-  std::string file = "[L]\n";
-  std::string odd = "[L]\n";
+  std::vector<std::string> kept, changed;
   int count = 0;
   for (const core::BuiltinText& text : core::BuiltinTexts()) {
-    const auto conversions = core::Placeholders(text.text);
-    if (conversions.empty() && count % 16 != 0) {
-      ++count;
-      continue;
-    }
+    if (core::Placeholders(text.text).empty() && count++ % 32 != 0) continue;
     const std::string utf8 = KWideString(text.text).GetUTF8();
     char key[32];
-    std::snprintf(key, sizeof key, "ID_%04d", static_cast<int>(text.code));
-    file += std::string(key) + " = " + utf8 + " (L)\n";
-    switch (count++ % 4) {
-      case 0:
-        odd += std::string(key) + " = %s %d %ls " + utf8 + "\n";
-        break;
-      case 1:
-        odd += std::string(key) + " = #####\n";
-        break;
-      case 2:
-        odd += std::string(key) + " = 100%% of %ls%n\n";
-        break;
-      default:
-        odd += std::string(key) + " = %99999ls\n";
-        break;
-    }
+    std::snprintf(key, sizeof key, "ID_%04d = ", static_cast<int>(text.code));
+    kept.push_back(key + utf8 + " (L)\n");
+    const char* odd[] = {"%s %d %ls ", "#####", "100%% of %ls%n", "%99999ls"};
+    changed.push_back(key + std::string(odd[kept.size() % 4]) + (kept.size() % 4 == 0 ? utf8 : "") +
+                      "\n");
   }
-  file += "ID_9999 = a text no code has\n";
-  Put("language", "with-placeholders", file);
-  Put("language", "placeholders-changed", odd);
+  kept.push_back("ID_9999 = a text no code has\n");
+  for (size_t first = 0, n = 0; first < kept.size(); first += 8, ++n) {
+    std::string file = "[L]\n", odd = "[L]\n";
+    for (size_t i = first; i < std::min(first + 8, kept.size()); ++i) {
+      file += kept[i];
+      if (i < changed.size()) odd += changed[i];
+    }
+    Put("language", "placeholders-kept-" + std::to_string(n), file);
+    Put("language", "placeholders-changed-" + std::to_string(n), odd);
+  }
 }
 
 void OptionsSeeds() {
@@ -300,14 +293,14 @@ Bytes VideoStream() {
   return b.Take();
 }
 
-// Two packs of 2324 bytes: a system header and a video packet with a time stamp, then an
-// audio packet.
+// Two packs: a system header and a video packet with a time stamp, then an audio packet. The
+// packs are not padded to their 2324 bytes: the analyser goes by the lengths, and a small seed
+// is a quick one.
 void MPEGSeeds() {
   const Bytes video = VideoStream();
   Put("mpeg", "elementary-stream", video);
   Bytes stream;
   auto pack = [&] {
-    stream.resize((stream.size() + 2323) / 2324 * 2324);
     Bits b;
     b.Put(0x000001BA, 32).Put(0x44, 8).Put(0, 64).Put(0xF8, 8);
     const Bytes& header = b.Take();
@@ -329,7 +322,7 @@ void MPEGSeeds() {
   audio.Put(0x000001C0, 32).Put(100, 16);
   const Bytes& audioHeader = audio.Take();
   stream.insert(stream.end(), audioHeader.begin(), audioHeader.end());
-  stream.resize(2 * 2324);
+  stream.resize(stream.size() + 100);
   Put("mpeg", "program-stream", stream);
 }
 
