@@ -119,7 +119,8 @@ Bytes PackBytes(const std::vector<CDTextPack>& packs) {
   return bytes;
 }
 
-// The first byte: 0 packs as they are, 1 the sub-channel's symbols.
+// The first byte: 0 packs as they are, 1 the sub-channel's symbols, 2 a drive's answer to READ
+// TOC format 5.
 void CDTextSeeds() {
   auto fields = [](std::u16string title, std::u16string performer) {
     CDTextFields f;
@@ -145,6 +146,12 @@ void CDTextSeeds() {
     split.insert(split.end(), fuzz::kPieceMark.begin(), fuzz::kPieceMark.end());
     split.insert(split.end(), packs.begin(), packs.begin() + static_cast<ptrdiff_t>(half));
     Put("cd_text", kind + "-two-reads", split);
+
+    // A drive's answer: the data length, two reserved bytes, the packs.
+    const size_t length = packs.size() + 2;
+    Bytes answer{2, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), 0, 0};
+    answer.insert(answer.end(), packs.begin(), packs.end());
+    Put("cd_text", kind + "-read-toc", answer);
 
     Bytes symbols;
     CDTextPacksToSubchannel(encoder.Packs(), symbols);
