@@ -156,8 +156,11 @@ bool KConfigContainer::SetValue(const std::string& key, const std::string& value
 
 bool ReadConfigText(KConfigContainer& container, const std::string& hostPath) {
   const auto bytes = platform::files::ReadFile(hostPath, kMaxTextFileBytes);
-  if (!bytes) return false;
-  const std::string text = HostTextAsUtf8(*bytes);
+  return bytes && ParseConfigText(container, *bytes);
+}
+
+bool ParseConfigText(KConfigContainer& container, std::string_view bytes) {
+  const std::string text = HostTextAsUtf8(bytes);
   std::string section;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);

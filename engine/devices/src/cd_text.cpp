@@ -107,6 +107,8 @@ uint8_t CDTextPackDecoder::SizeInfoByte(size_t i) const {
 bool CDTextPackDecoder::HasAllPacks() const {
   const auto empty = [](const CDTextPack& p) { return p.IsEmpty(); };
   if (std::any_of(sizeInfo_.begin(), sizeInfo_.end(), empty)) return false;
+  // Size information that counts more tracks than a CD holds is damaged, not a disc's texts.
+  if (size_t{SizeInfoByte(kLastTrackByte)} + 1 > kMaxRecords) return false;
   return packs_.size() == size_t{SizeInfoByte(kLastSequenceByte)} + 1 &&
          std::none_of(packs_.begin(), packs_.end(), empty);
 }

@@ -216,6 +216,7 @@ TEST(CDTextPacks, IncompleteOrInconsistentPacks) {
       {"last sequence number too high", [n](auto& p) { p[n - 2].payload[8] += 1; }},
       {"last sequence number too low", [n](auto& p) { p[n - 2].payload[8] -= 1; }},
       {"a pack of a type outside 80h-8Fh", [](auto& p) { p[1].type = 0x90; }},
+      {"more tracks than a CD holds", [n](auto& p) { p[n - 3].payload[2] = 100; }},
   };
   for (const auto& [what, change] : cases) {
     auto changed = packs;

@@ -5,6 +5,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 
 class KConfigContainer {
  public:
@@ -54,3 +55,5 @@ class KConfigContainer {
 // True when the file was read to its end; false when it cannot be read or when a line that is
 // neither a section nor a comment holds no "=": the entries before that line stay.
 bool ReadConfigText(KConfigContainer& container, const std::string& hostPath);
+// The same for the file's bytes: true when they were read to their end.
+bool ParseConfigText(KConfigContainer& container, std::string_view bytes);

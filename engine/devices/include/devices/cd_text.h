@@ -64,7 +64,8 @@ struct CDTextPack {
 static_assert(sizeof(CDTextPack) == 18);
 
 // Collects the packs of block 0 (the first language) from any number of reads and decodes
-// them once the size information says that all are there. The CRC is not checked: drives
+// them once the size information says that all are there, for the disc and at most 99 tracks
+// (size information that counts more never completes). The CRC is not checked: drives
 // hand over the packs they could read, and the first copy of each sequence number wins.
 class CDTextPackDecoder {
  public:
