@@ -2,7 +2,7 @@
 // a read of the first match (or of a fixed entry when the query found none), each over a
 // connection of its own, as a lookup runs. The input's pieces are what comes over the wire,
 // one piece for each wait of the client, whatever replies they hold or cut. The first byte
-// chooses whether the last piece is sent again and again until it is over the reply cap.
+// chooses whether the last piece is sent again and again until it is over the reply cap (1).
 //
 // Beyond not crashing: every reply handed on is whole and below the cap, and the replies are
 // the bytes that came, in order; every command is one line, whatever a server put in the
@@ -97,7 +97,7 @@ size_t Lines(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Choices choices({data, size});
-  const bool flood = (choices.Byte() & 1) != 0;
+  const bool flood = choices.Byte() == 1;
   Wire wire;
   for (const auto piece : fuzz::SplitPieces(choices.Rest())) {
     wire.pieces.emplace_back(reinterpret_cast<const char*>(piece.data()), piece.size());
@@ -105,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (flood && !wire.pieces.back().empty()) {
     std::string& last = wire.pieces.back();
     const std::string once = last;
+    last.reserve(kMaxFreeDBReply + 2 * once.size());
     while (last.size() <= kMaxFreeDBReply) last += once;
   }
   gWire = &wire;
