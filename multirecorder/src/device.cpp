@@ -48,6 +48,23 @@ char DriveLetterFromNumber(uint8_t number) {
   return number < 26 ? static_cast<char>('A' + number) : kUnknownLetter;
 }
 
+Sense FixedSense(std::span<const uint8_t> sense) {
+  Sense fixed{};
+  if (!platform::scsi::IsSenseData(sense)) return fixed;
+  const uint8_t code = sense[0] & 0x7F;
+  if (code == 0x70 || code == 0x71) {
+    std::memcpy(&fixed, sense.data(), std::min(sense.size(), sizeof fixed));
+    return fixed;
+  }
+  const auto parsed = platform::scsi::ParseSense(sense);
+  fixed.errorCode = code == 0x73 ? 0x71 : 0x70;
+  fixed.senseKey = parsed.key;
+  fixed.additionalLength = sizeof fixed - 8;
+  fixed.additionalSenseCode = parsed.asc;
+  fixed.additionalSenseQualifier = parsed.ascq;
+  return fixed;
+}
+
 namespace {
 
 namespace scsi = platform::scsi;
@@ -56,25 +73,6 @@ namespace scsi = platform::scsi;
 // times: a busy target has not answered the question yet.
 constexpr int kInquiryTries = 10;
 constexpr std::chrono::milliseconds kBusyPause{100};
-
-// The drive's sense as fixed-format data: fixed sense is kept as it came (as far as the record
-// holds it), descriptor sense is rewritten with its key, ASC and ASCQ in their fixed places.
-Sense FixedSense(std::span<const uint8_t> sense) {
-  Sense fixed{};
-  if (!scsi::IsSenseData(sense)) return fixed;
-  const uint8_t code = sense[0] & 0x7F;
-  if (code == 0x70 || code == 0x71) {
-    std::memcpy(&fixed, sense.data(), std::min(sense.size(), sizeof fixed));
-    return fixed;
-  }
-  const auto parsed = scsi::ParseSense(sense);
-  fixed.errorCode = code == 0x73 ? 0x71 : 0x70;
-  fixed.senseKey = parsed.key;
-  fixed.additionalLength = sizeof fixed - 8;
-  fixed.additionalSenseCode = parsed.asc;
-  fixed.additionalSenseQualifier = parsed.ascq;
-  return fixed;
-}
 
 // How a reply of the pass-through ends as a command's result. A command that came back with
 // CHECK CONDITION but no sense was still answered by the drive.

@@ -115,24 +115,9 @@ std::optional<size_t> ReplyEnd(std::string_view bytes) {
 
 // ---- The connection -----------------------------------------------------------------------
 
-class IFreeDBServer {
- public:
-  virtual ~IFreeDBServer() = default;
-  virtual void Connect(const std::string& host, uint16_t port) = 0;
-  virtual bool IsConnected() const = 0;
-  virtual void Send(const KWideString& text) = 0;
-  // One whole reply: its first line, and for a multi-line reply every line up to the end
-  // marker.
-  virtual KWideString Receive() = 0;
-  virtual void Disconnect() = 0;
-};
-
-// A reply may come in any number of pieces; it is complete at its end marker. No reply may
-// reach kMaxReply bytes, and none may take longer than the time-out.
+// A reply may come in any number of pieces; none may take longer than the time-out.
 class SocketServer final : public IFreeDBServer {
  public:
-  static constexpr size_t kMaxReply = 1048576;
-
   SocketServer(std::chrono::milliseconds timeout, const platform::net::CancelToken& cancel)
       : timeout_(timeout), cancel_(cancel) {}
   ~SocketServer() override {
@@ -161,13 +146,9 @@ class SocketServer final : public IFreeDBServer {
     const platform::TimePoint deadline = Deadline();
     std::array<uint8_t, 65536> chunk;
     for (;;) {
-      if (const std::optional<size_t> end = ReplyEnd(pending_)) {
-        if (*end >= kMaxReply) Fail(FreeDBCode::ReplyTooBig);
-        KWideString reply = KWideString::FromUTF8(std::string_view(pending_).substr(0, *end));
-        pending_.erase(0, *end);
-        return reply;
+      if (const std::optional<std::string> reply = TakeFreeDBReply(pending_)) {
+        return KWideString::FromUTF8(*reply);
       }
-      if (pending_.size() >= kMaxReply) Fail(FreeDBCode::ReplyTooBig);
       NetError error = NetError::None;
       const size_t n = connection_->Receive(chunk, deadline, error);
       switch (error) {
@@ -397,19 +378,21 @@ class FreeDBProtocol {
   const FreeDBSettings& settings_;
 };
 
-// One lookup: connect, greet, `work`, disconnect; its code. `cancel` ends it at any wait.
+// One lookup over a connection of `connect`: connect, greet, `work`, disconnect; its code.
+// `cancel` ends it at any wait.
 template <typename Work>
-int32_t Session(const FreeDBSettings& settings, const platform::net::CancelToken& cancel,
-                Work work) {
+int32_t Session(const FreeDBSettings& settings, const FreeDBServerFactory& connect,
+                const platform::net::CancelToken& cancel, Work work) {
   try {
-    SocketServer server(settings.timeout, cancel);
-    server.Connect(settings.serverHost, settings.port);
-    FreeDBProtocol protocol(server, settings);
+    const std::unique_ptr<IFreeDBServer> server = connect(settings.timeout, cancel);
+    if (!server) Fail(FreeDBCode::NoConnection);
+    server->Connect(settings.serverHost, settings.port);
+    FreeDBProtocol protocol(*server, settings);
     protocol.Greet();
     protocol.Hello(FreeDBCode::ConnectFailed);
     protocol.SetProtocolLevel();
     work(protocol);
-    server.Disconnect();
+    server->Disconnect();
     return static_cast<int32_t>(FreeDBCode::Ok);
   } catch (const FDBException& e) {
     return static_cast<int32_t>(e.Code());
@@ -422,6 +405,20 @@ std::mutex gCreationErrorLock;
 std::unique_ptr<IDBError> gCreationError;  // guarded by gCreationErrorLock
 
 }  // namespace
+
+// ---- Replies ------------------------------------------------------------------------------
+
+std::optional<std::string> TakeFreeDBReply(std::string& pending) {
+  const std::optional<size_t> end = ReplyEnd(pending);
+  if (!end) {
+    if (pending.size() >= kMaxFreeDBReply) Fail(FreeDBCode::ReplyTooBig);
+    return std::nullopt;
+  }
+  if (*end >= kMaxFreeDBReply) Fail(FreeDBCode::ReplyTooBig);
+  std::string reply = pending.substr(0, *end);
+  pending.erase(0, *end);
+  return reply;
+}
 
 // ---- Errors -------------------------------------------------------------------------------
 
@@ -454,6 +451,12 @@ std::unique_ptr<CDTOCMatchParam> MakeTOCMatchParam(const std::vector<uint32_t>& 
 
 // ---- Providers ----------------------------------------------------------------------------
 
+NetworkTagProvider::NetworkTagProvider(FreeDBSettings settings)
+    : NetworkTagProvider(std::move(settings), [](std::chrono::milliseconds timeout,
+                                                 const platform::net::CancelToken& cancel) {
+        return std::make_unique<SocketServer>(timeout, cancel);
+      }) {}
+
 FreeDBSettings DefaultFreeDBSettings() {
   FreeDBSettings settings;
   settings.serverHost = QUILLMERE_CDDB_HOST;
@@ -465,7 +468,7 @@ int32_t NetworkTagProvider::Query(const std::vector<int32_t>& offsets, int32_t t
   bool close = false;
   bool found = false;
   std::vector<NetworkMatchInfo> listed;
-  const int32_t code = Session(settings_, cancel_, [&](FreeDBProtocol& protocol) {
+  const int32_t code = Session(settings_, connect_, cancel_, [&](FreeDBProtocol& protocol) {
     found = protocol.Query(offsets, totalSeconds, listed, close);
   });
   if (inexact) *inexact = close;
@@ -478,8 +481,9 @@ int32_t NetworkTagProvider::Query(const std::vector<int32_t>& offsets, int32_t t
 int32_t NetworkTagProvider::Read(const KWideString& category, const KWideString& discId,
                                  NetworkDiscTags& tags) {
   NetworkDiscTags read;
-  const int32_t code = Session(
-      settings_, cancel_, [&](FreeDBProtocol& protocol) { protocol.Read(category, discId, read); });
+  const int32_t code = Session(settings_, connect_, cancel_, [&](FreeDBProtocol& protocol) {
+    protocol.Read(category, discId, read);
+  });
   if (code == 0) tags = std::move(read);
   return code;
 }

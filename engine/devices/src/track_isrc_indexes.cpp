@@ -22,6 +22,14 @@ constexpr int32_t kPreGapWindow = 150;
 constexpr int32_t kPreGapWindows = 199;
 constexpr int32_t kLeadInPreGap = -150;  // track 1's pre-gap starts in the lead-in
 constexpr int kOutOfRangeLimit = 10;
+// At least nine in ten frames of an audio track's Q channel carry its position (ECMA-130
+// 22.3.2): a scan that reads this many frames without one is not reading that channel, and
+// ends as a failed read rather than walk on over the rest of the track for every step.
+constexpr int32_t kMostFramesWithoutPosition = 2 * kPreGapWindow;
+// A question on a disc whose Q channel reads takes a few hundred reads at most; a drive whose
+// sizes and answers would keep it stepping back over sectors out of range, or scanning
+// windows that hold no position, for ever makes it a failed read instead.
+constexpr int32_t kMostReadsPerQuestion = 16384;
 
 // How an index question ends, before it becomes a result code. An image reader answers
 // with these numbers.
@@ -95,7 +103,9 @@ class QScanner {
   Scan Range(int32_t from, int32_t to) {
     if (from > to) return Scan::kEmptyRange;
     int outOfRange = 0;
+    int32_t withoutPosition = 0;
     for (int32_t sector = from; sector < to; ++sector) {
+      if (++reads_ > kMostReadsPerQuestion) return Scan::kFailed;
       QFrame frame;
       if (!ReadQ(device_, sector, frame)) {
         if (!OutOfRange()) return Scan::kFailed;
@@ -105,6 +115,7 @@ class QScanner {
       if (const auto position = DecodeQPosition(frame)) {
         return Scan(*position, sector);
       }
+      if (++withoutPosition == kMostFramesWithoutPosition) return Scan::kFailed;
     }
     return Scan::kNone;
   }
@@ -122,6 +133,7 @@ class QScanner {
   int32_t number_;
   int32_t start_;
   int32_t end_;
+  int32_t reads_ = 0;
 };
 
 bool IsScannable(const TTrackInfoData& track) {

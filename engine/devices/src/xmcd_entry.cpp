@@ -190,7 +190,10 @@ class TrackTitleReader final : public TrackReader {
   void TakeTrack(const KWideString& value, const NetworkDiscTags& tags,
                  FreeDBTrackInfo& track) const override {
     const ArtistAndTitle split = SplitTitle(value);
-    Append(track.Artist, split.artist.IsEmpty() ? tags.Artist : split.artist);
+    // A title without an artist is the disc artist's; a line that goes on with a title begun
+    // already adds no second copy of it (nor one for every such line a server sends).
+    const bool byDiscArtist = split.artist.IsEmpty() && track.Artist.IsEmpty();
+    Append(track.Artist, byDiscArtist ? tags.Artist : split.artist);
     Append(track.Title, split.title);
   }
 };

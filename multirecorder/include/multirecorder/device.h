@@ -90,6 +90,11 @@ std::string FormatAspiDriveName(uint8_t adapter, uint8_t target, uint8_t unit, c
 // The letter of an ASPI drive number (0 = A:); kUnknownLetter for anything above Z.
 char DriveLetterFromNumber(uint8_t number);
 
+// A drive's sense as fixed-format data: fixed sense is kept as it came (as far as the record
+// holds it), descriptor sense is rewritten with its key, ASC and ASCQ in their fixed places;
+// all zero for bytes that are no sense data.
+Sense FixedSense(std::span<const uint8_t> sense);
+
 class ScsiDevice {
  public:
   ScsiDevice();

@@ -66,8 +66,9 @@ class QDisc : public fake::Device {
     EXPECT_EQ(subChannel, 2);
     EXPECT_EQ(buffer.size(), 16u);
     if (const auto it = unreadable.find(lba); it != unreadable.end()) return Fail(it->second);
-    const auto frame = FrameOf(lba);
+    auto frame = FrameOf(lba);
     if (!frame) return Fail(fake::kOutOfRange);
+    if (lba >= noPosition.first && lba < noPosition.second) frame->fill(0);
     std::copy(frame->begin(), frame->end(), buffer.begin());
     return Ok();
   }
@@ -123,6 +124,8 @@ class QDisc : public fake::Device {
   int32_t leadOut = 72000;
   std::map<int32_t, SenseCode> unreadable;
   std::map<int32_t, std::string> isrcAt;
+  // Sectors whose Q comes back all zero, as from a drive that reads no sub-channel.
+  std::pair<int32_t, int32_t> noPosition{0, 0};
   int reads = 0;
 };
 
@@ -227,6 +230,25 @@ TEST(TrackIndexes, SizeBeyondTheDiscStepsBackOverLeadOutAndOutOfRange) {
   int32_t count = 0;
   EXPECT_EQ(GetTrackIndexCount(disc, last, count), VX_OK);
   EXPECT_EQ(count, 3);
+  // A size that claims the rest of the address space is no walk back over all of it.
+  QDisc boundless;
+  last.Size = INT32_MAX - last.StartLBA;
+  EXPECT_EQ(GetTrackIndexCount(boundless, last, count), VX_NOT_SUPPORTED);
+  EXPECT_LE(boundless.commands, 16384);
+}
+
+TEST(TrackIndexes, ADriveThatReadsNoQPositionsIsAFailedReadSoon) {
+  QDisc disc;
+  disc.noPosition = {0, 72100};
+  std::vector<int32_t> positions = {7};
+  EXPECT_EQ(GetTrackIndexes(disc, disc.Record(11), positions), VX_NOT_SUPPORTED);
+  EXPECT_EQ(positions, std::vector<int32_t>{7});
+  EXPECT_LT(disc.reads, 2000);  // not a walk to the track's end for every step back
+  // A few seconds without positions at the track's end are stepped over, as before.
+  QDisc damaged;
+  damaged.noPosition = {66100, 66300};
+  EXPECT_EQ(GetTrackIndexes(damaged, damaged.Record(11), positions), VX_OK);
+  EXPECT_EQ(positions, (std::vector<int32_t>{60000, 60150, 61000, 62000}));
 }
 
 // An image reader answers from its image, without reading sub-channel.

@@ -50,6 +50,13 @@ TEST(XmcdEntry, TitlesJoinAcrossLinesAndSplitAtTheirSeparator) {
   EXPECT_EQ(tags.Tracks[1].Artist, u"Guest");
   EXPECT_EQ(tags.Tracks[1].Title, u"Duet");
   EXPECT_EQ(tags.Tracks[1].ExtendedInfo, u"x y");
+  // A track title that goes on over lines takes the disc artist once, as the disc title's
+  // artist joins: a server's lines cannot make copies of a long disc artist without end.
+  tags = Parse(
+      u"# Track frame offsets:\r\n# 150\r\nDTITLE=Band / Album\r\n"
+      u"TTITLE0=Solo\r\nTTITLE0=continued\r\nTTITLE0=again\r\n");
+  EXPECT_EQ(tags.Tracks[0].Artist, u"Band  ");
+  EXPECT_EQ(tags.Tracks[0].Title, u"Solo continued again");
   // Track numbers count from 0 and stay below the offsets' count.
   EXPECT_EQ(
       Refusal(u"# Track frame offsets:\r\n# 1\r\n# 2\r\n# 3\r\n# 4\r\n# 5\r\nTTITLE5=Six\r\n"), 5);

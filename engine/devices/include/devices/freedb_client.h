@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/wide_string.h"
+#include "devices/freedb_connection.h"
 #include "devices/network_tags.h"
 #include "platform/socket.h"
 
@@ -156,7 +157,10 @@ class IFreeDBCoreTagProvider {
 class NetworkTagProvider final : public IFreeDBCoreTagProvider {
  public:
   // Throws std::system_error when the system cannot make its cancel token.
-  explicit NetworkTagProvider(FreeDBSettings settings) : settings_(std::move(settings)) {}
+  explicit NetworkTagProvider(FreeDBSettings settings);
+  // Each lookup over a connection that `connect` makes in place of a TCP one.
+  NetworkTagProvider(FreeDBSettings settings, FreeDBServerFactory connect)
+      : settings_(std::move(settings)), connect_(std::move(connect)) {}
   int32_t Query(const std::vector<int32_t>& offsets, int32_t totalSeconds,
                 std::vector<NetworkMatchInfo>& matches, bool* inexact) override;
   int32_t Read(const KWideString& category, const KWideString& discId,
@@ -165,6 +169,7 @@ class NetworkTagProvider final : public IFreeDBCoreTagProvider {
 
  private:
   FreeDBSettings settings_;
+  FreeDBServerFactory connect_;
   platform::net::CancelToken cancel_;
 };
 

@@ -20,7 +20,8 @@ int32_t GetTrackISRC(MMDevice& device, const TTrackInfoData& track, KWideString&
 // sector 0) first, index 1 the track's start. An image reader (VDImageDevice) answers from
 // its image instead. VX_OK; VX_NOT_ALLOWED for a track that is not
 // audio or has no sectors, when no index is found or too many sectors lie out of range;
-// VX_NOT_SUPPORTED when a sub-channel read fails; VX_GENERAL_ERROR for an empty range.
+// VX_NOT_SUPPORTED when a sub-channel read fails, 300 frames in a row carry no position, or
+// the question would read more than 16384 frames; VX_GENERAL_ERROR for an empty range.
 int32_t GetTrackIndexes(MMDevice& device, const TTrackInfoData& track,
                         std::vector<int32_t>& positions);
 // The number of those positions: the highest index + 1. Results as for GetTrackIndexes.
