@@ -27,9 +27,9 @@ namespace fuzz {
 
 class SparseDisc final : public DrvLib::fake::Device {
  public:
-  // 32 MiB: room for every structure's place, and a folder as long as the whole disc (which
-  // the readers read, as they should) still costs about a millisecond.
-  static constexpr uint32_t kMaxSectors = 1u << 14;
+  // 8 MiB: room for every structure's place (the seeds' discs hold 4000 sectors at most), and a
+  // folder as long as the whole disc (which the readers read, as they should) costs little.
+  static constexpr uint32_t kMaxSectors = 1u << 12;
   static constexpr uint16_t kUnreadable = 0x8000;
   static constexpr std::array<uint8_t, 6> kMedia = {
       DrvLib::MediumType::kCDROM,     DrvLib::MediumType::kDVDROM, DrvLib::MediumType::kCDRW,

@@ -96,7 +96,7 @@ def record(extent, length, name, folder):
     head = bytes([size, 0]) + both(extent) + both(length) + bytes([100, 1, 1, 0, 0, 0, 0])
     return head + bytes([2 if folder else 0, 0, 0]) + b'\1\0\0\1' + bytes([len(name)]) + \
         name.ljust(size - 33, b'\0')
-sectors, first, count = 16384, 21, 6
+sectors, first, count = 4096, 21, 6
 pvd = bytearray(2048)
 pvd[0:7] = b'\1CD001\1'
 pvd[80:88] = both(sectors)
