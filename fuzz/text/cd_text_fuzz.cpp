@@ -37,8 +37,12 @@ class Drive final : public DrvLib::fake::Device {
     FUZZ_CHECK(format == 5);
     std::fill(buffer.begin(), buffer.end(), uint8_t{0});
     std::copy_n(answer_.begin(), std::min(answer_.size(), buffer.size()), buffer.begin());
+    sent.assign(buffer.begin(), buffer.end());
     return Ok();
   }
+
+  // The buffer as the engine got it back: a drive that sends less leaves the rest as it was.
+  std::vector<uint8_t> sent;
 
  private:
   std::span<const uint8_t> answer_;
@@ -53,13 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t packs = 0;
   if (way == 2) {
     // The data length counts the bytes after itself; only the packs it covers count.
-    const auto answer = choices.Rest();
-    Drive drive(answer);
+    Drive drive(choices.Rest());
     const int32_t result = DrvLib::ReadCDText(drive, records);
     FUZZ_CHECK(result == VX_OK || (result == VX_NO_CD_TEXT && records.empty()));
     if (records.empty()) return 0;
-    const size_t length = size_t{answer[0]} << 8 | answer[1];
-    const auto covered = answer.first(std::min(answer.size(), length + 2)).subspan(4);
+    const std::span<const uint8_t> sent(drive.sent);
+    const size_t length = size_t{sent[0]} << 8 | sent[1];
+    FUZZ_CHECK(length + 2 > 4);
+    const auto covered = sent.first(std::min(sent.size(), length + 2)).subspan(4);
     CDTextPackDecoder decoder;
     decoder.AddPacks(covered);
     FUZZ_CHECK(decoder.IsComplete() && decoder.Records() == records);

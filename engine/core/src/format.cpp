@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "platform/text.h"
 
@@ -108,6 +109,17 @@ std::u16string FormatReal(const Spec& spec, double value) {
   return Ascii(body);
 }
 
+// The decimal digits at `i` into `value`, `i` past them; false when the number exceeds an int.
+bool ReadNumber(std::u16string_view format, size_t& i, int& value) {
+  bool fits = true;
+  for (; i < format.size() && format[i] >= u'0' && format[i] <= u'9'; ++i) {
+    const int digit = format[i] - u'0';
+    if (value > (std::numeric_limits<int>::max() - digit) / 10) fits = false;
+    if (fits) value = value * 10 + digit;
+  }
+  return fits;
+}
+
 bool IsNumber(const FormatArg& arg) {
   return std::holds_alternative<int64_t>(arg) || std::holds_alternative<uint64_t>(arg);
 }
@@ -202,14 +214,10 @@ KWideString FormatArgs(std::u16string_view format, std::initializer_list<FormatA
       else
         break;
     }
-    for (; i < format.size() && format[i] >= u'0' && format[i] <= u'9'; ++i) {
-      spec.width = spec.width * 10 + (format[i] - u'0');
-    }
+    bool fits = ReadNumber(format, i, spec.width);
     if (i < format.size() && format[i] == u'.') {
       spec.precision = 0;
-      for (++i; i < format.size() && format[i] >= u'0' && format[i] <= u'9'; ++i) {
-        spec.precision = spec.precision * 10 + (format[i] - u'0');
-      }
+      fits = ReadNumber(format, ++i, spec.precision) && fits;
     }
     for (; i < format.size(); ++i) {
       const char16_t m = format[i];
@@ -225,7 +233,7 @@ KWideString FormatArgs(std::u16string_view format, std::initializer_list<FormatA
       break;
     }
     spec.conversion = format[i];
-    if (next == args.end() || !Convert(out, spec, *next)) {
+    if (!fits || next == args.end() || !Convert(out, spec, *next)) {
       out += format.substr(start, i - start + 1);
     }
     if (next != args.end()) ++next;

@@ -27,4 +27,11 @@ TEST(Format, MismatchedOrMissingArgumentsAreWrittenAsTheyStand) {
   EXPECT_EQ(Format(u"%n %p", 1, 2), u"%n %p");
 }
 
+// Widths and precisions that no int holds, as a language file's text may end with one.
+TEST(Format, OverlongWidthsAndPrecisionsAreWrittenAsTheyStand) {
+  EXPECT_EQ(Format(u"[%4294967297d]", 5), u"[%4294967297d]");
+  EXPECT_EQ(Format(u"[%.4294967298f]", 1.5), u"[%.4294967298f]");
+  EXPECT_EQ(Format(u"%d %99999999999999999999", 1), u"1 %99999999999999999999");
+}
+
 }  // namespace

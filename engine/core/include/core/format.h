@@ -18,7 +18,8 @@ using FormatArg = std::variant<int64_t, uint64_t, double, std::u16string_view, s
 
 // Conversions: d i u x X o c s S ls hs f F e E g G %, with flags "-+ 0#", width and precision
 // (a "*" is not supported) and the length modifiers h l ll I64 z, which are ignored. A
-// conversion whose argument is missing or of another kind is written as it stands.
+// conversion whose argument is missing or of another kind, or whose width or precision exceeds
+// an int, is written as it stands.
 KWideString FormatArgs(std::u16string_view format, std::initializer_list<FormatArg> args);
 
 template <typename T>
