@@ -89,8 +89,10 @@ NetworkTagProvider& Client() {
   return client;
 }
 
+// A line of a reply's text ends at a CR or an LF, as the client reads it.
 size_t Lines(std::string_view text) {
-  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }));
 }
 
 }  // namespace
