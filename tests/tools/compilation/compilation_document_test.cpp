@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <limits>
 
 #include "framework/host_paths.h"
 
@@ -115,6 +116,9 @@ TEST(CompilationDocumentTest, AFileThatIsNotACompilationIsRefusedWithItsLine) {
       {"<list name=\"a\"/>", Kind::NoCompilation, 1},
       {"<compilation>\n<file name=\"a\" size=\"12kB\"/></compilation>", Kind::BadSize, 2},
       {"<compilation>\n<file name=\"a\" size=\"-1\"/></compilation>", Kind::BadSize, 2},
+      // Each size is a count, but together they are none: no folder's total could hold them.
+      {"<compilation><dir size=\"9223372036854775807\">\n<file size=\"1\"/></dir></compilation>",
+       Kind::BadSize, 2},
       {"<compilation>\n\n<file name=\"a\" date=\"soon\"/></compilation>", Kind::BadDate, 3},
       {"<compilation><dir name=\"a\" priority=\"high\"/></compilation>", Kind::BadPriority, 1},
   };
@@ -124,6 +128,10 @@ TEST(CompilationDocumentTest, AFileThatIsNotACompilationIsRefusedWithItsLine) {
     EXPECT_EQ(loaded.error.line, line) << text;
     EXPECT_EQ(loaded.tree, nullptr) << text;
   }
+  const LoadResult largest = ParseCompilation(
+      "<compilation><dir size=\"9223372036854775806\"><file size=\"1\"/></dir></compilation>");
+  ASSERT_NE(largest.tree, nullptr);
+  EXPECT_EQ(largest.tree->Total().bytes, std::numeric_limits<int64_t>::max());
   // Missing values are no fault: a file without them is an entry of no size, date or priority.
   const LoadResult bare =
       ParseCompilation("<compilation><dir name=\"d\"><file name=\"f\"/></dir></compilation>");

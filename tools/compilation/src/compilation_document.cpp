@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <limits>
 
 #include "framework/host_paths.h"
 
@@ -114,6 +115,7 @@ LoadResult ParseCompilation(const QByteArray& bytes) {
   QXmlStreamReader xml(bytes);
   std::vector<Entry*> open;  // the folders the reader is in; the root first
   bool rootSeen = false;
+  int64_t sizes = 0;  // the sum of the sizes read so far
   while (!xml.atEnd()) {
     const auto token = xml.readNext();
     const int64_t line = xml.lineNumber();
@@ -158,7 +160,11 @@ LoadResult ParseCompilation(const QByteArray& bytes) {
     if (!size.isEmpty()) {
       bool ok = false;
       entry->size = size.toLongLong(&ok);
-      if (!ok || entry->size < 0) return {nullptr, Fault(DocumentError::Kind::BadSize, line, size)};
+      // Every folder's total is a sum of sizes below it, so the sum of all must be a count.
+      if (!ok || entry->size < 0 || entry->size > std::numeric_limits<int64_t>::max() - sizes) {
+        return {nullptr, Fault(DocumentError::Kind::BadSize, line, size)};
+      }
+      sizes += entry->size;
     }
     const QString priority = attributes.value(kPriority).toString().trimmed();
     if (!priority.isEmpty()) {
