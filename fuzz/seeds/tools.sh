@@ -57,6 +57,7 @@ FILE "gone.wav" WAVE
     INDEX 01 00:00:00
 X
 
-cp build/bin/languages/English.lng "$corpus/language/English.lng"
+# The start of the template: its own section and a few windows, small enough to fuzz quickly.
+head -n 60 build/bin/languages/English.lng >"$corpus/language/English-start.lng"
 printf '[Language]\r\nName=Fran\347ais\r\nCodepage=1252\r\n[Main]\r\nOk=D\351j\340 ; not a comment\r\n;Cancel=x\r\n' \
   >"$corpus/language/codepage-1252.lng"
