@@ -147,6 +147,22 @@ TEST(CompilationDocumentTest, AFileThatIsNotACompilationIsRefusedWithItsLine) {
   EXPECT_EQ(LoadCompilation(huge.fileName()).error.kind, Kind::TooLarge);
 }
 
+// Attributes are kept by their names without a prefix, as they are saved: of two that share
+// a name in different namespaces the first is kept, so that the saved file loads again.
+TEST(CompilationDocumentTest, AttributesOfOtherNamespacesSaveAsAFileThatLoads) {
+  const LoadResult loaded = ParseCompilation(
+      "<compilation xmlns:a=\"u\" xmlns:b=\"v\" a:v=\"1\" b:v=\"2\">"
+      "<a:file name=\"f\" a:x=\"1\" b:x=\"2\" x=\"3\"/></compilation>");
+  ASSERT_FALSE(loaded.error) << loaded.error.detail.toStdString();
+  const LoadResult again = ParseCompilation(FormatCompilation(*loaded.tree));
+  ASSERT_FALSE(again.error) << again.error.detail.toStdString();
+  const std::vector<std::pair<QString, QString>> root = {{"v", "1"}}, file = {{"x", "1"}};
+  EXPECT_EQ(again.tree->RootExtra(), root);
+  ASSERT_EQ(again.tree->Root().children.size(), 1u);
+  EXPECT_EQ(again.tree->Root().children[0]->extra, file);
+  EXPECT_EQ(again.tree->Root().children[0]->tag, QStringLiteral("file"));
+}
+
 TEST(CompilationDocumentTest, TotalsAreSummedFromEverySizeWhenLoaded) {
   const LoadResult loaded = ParseCompilation(
       "<compilation name=\"n\">"

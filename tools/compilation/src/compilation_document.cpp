@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <limits>
 
 #include "framework/host_paths.h"
@@ -65,6 +66,17 @@ DocumentError Fault(DocumentError::Kind kind, int64_t line, QString detail = {})
 bool IsKnown(QStringView name, bool file) {
   return name == kName || name == kDate || name == kParameter || name == kPriority ||
          name == kHidden || name == kSize || (file && (name == kSource || name == kSourceBytes));
+}
+
+// Keeps an attribute this tool does not use by its name without a prefix, as it is saved; the
+// first of a name only: attributes of two namespaces may share that name, and a file that held
+// it twice would not load again.
+void KeepExtra(std::vector<std::pair<QString, QString>>& extra,
+               const QXmlStreamAttribute& attribute) {
+  const QStringView name = attribute.name();
+  const bool kept = std::any_of(extra.begin(), extra.end(),
+                                [name](const auto& other) { return other.first == name; });
+  if (!kept) extra.emplace_back(name.toString(), attribute.value().toString());
 }
 
 }  // namespace
@@ -132,7 +144,7 @@ LoadResult ParseCompilation(const QByteArray& bytes) {
       root.name = attributes.hasAttribute(kName) ? attributes.value(kName).toString() : QString();
       for (const auto& attribute : attributes) {
         if (attribute.name() != kName) {
-          tree->RootExtra().emplace_back(attribute.name().toString(), attribute.value().toString());
+          KeepExtra(tree->RootExtra(), attribute);
         }
       }
       open.push_back(&root);
@@ -179,7 +191,7 @@ LoadResult ParseCompilation(const QByteArray& bytes) {
     }
     for (const auto& attribute : attributes) {
       if (!IsKnown(attribute.name(), !entry->folder)) {
-        entry->extra.emplace_back(attribute.name().toString(), attribute.value().toString());
+        KeepExtra(entry->extra, attribute);
       }
     }
     // Building from the leaves up keeps the totals right without a second walk: each entry
