@@ -147,12 +147,13 @@ TEST(CompilationDocumentTest, AFileThatIsNotACompilationIsRefusedWithItsLine) {
   EXPECT_EQ(LoadCompilation(huge.fileName()).error.kind, Kind::TooLarge);
 }
 
-// Attributes are kept by their names without a prefix, as they are saved: of two that share
-// a name in different namespaces the first is kept, so that the saved file loads again.
+// Attributes are kept by their names without a prefix, as they are saved: of two that share a
+// name in different namespaces the first is kept, and one that is no attribute alone ("a:0",
+// "a:xmlns") is left, so that the saved file loads again as it was.
 TEST(CompilationDocumentTest, AttributesOfOtherNamespacesSaveAsAFileThatLoads) {
   const LoadResult loaded = ParseCompilation(
       "<compilation xmlns:a=\"u\" xmlns:b=\"v\" a:v=\"1\" b:v=\"2\">"
-      "<a:file name=\"f\" a:x=\"1\" b:x=\"2\" x=\"3\"/></compilation>");
+      "<a:file name=\"f\" a:x=\"1\" b:x=\"2\" x=\"3\" a:0=\"4\" a:xmlns=\"5\"/></compilation>");
   ASSERT_FALSE(loaded.error) << loaded.error.detail.toStdString();
   const LoadResult again = ParseCompilation(FormatCompilation(*loaded.tree));
   ASSERT_FALSE(again.error) << again.error.detail.toStdString();
@@ -161,6 +162,7 @@ TEST(CompilationDocumentTest, AttributesOfOtherNamespacesSaveAsAFileThatLoads) {
   ASSERT_EQ(again.tree->Root().children.size(), 1u);
   EXPECT_EQ(again.tree->Root().children[0]->extra, file);
   EXPECT_EQ(again.tree->Root().children[0]->tag, QStringLiteral("file"));
+  EXPECT_EQ(FormatCompilation(*again.tree), FormatCompilation(*loaded.tree));
 }
 
 TEST(CompilationDocumentTest, TotalsAreSummedFromEverySizeWhenLoaded) {

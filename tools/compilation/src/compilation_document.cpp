@@ -68,15 +68,28 @@ bool IsKnown(QStringView name, bool file) {
          name == kHidden || name == kSize || (file && (name == kSource || name == kSourceBytes));
 }
 
+// Attributes are saved without their prefixes, and what follows a prefix need not be a name of
+// its own ("a:0"): the reader itself tells whether it is. "a:xmlns" saved as "xmlns" would read
+// back as a namespace, not as an attribute.
+bool IsXmlName(QStringView qualified, QStringView name) {
+  if (qualified == name) return true;
+  if (name == QLatin1String("xmlns")) return false;
+  QXmlStreamReader probe(QLatin1Char('<') + name.toString() + QStringLiteral("/>"));
+  while (!probe.atEnd()) probe.readNext();
+  return !probe.hasError();
+}
+
 // Keeps an attribute this tool does not use by its name without a prefix, as it is saved; the
 // first of a name only: attributes of two namespaces may share that name, and a file that held
-// it twice would not load again.
+// it twice would not load again. One whose name alone is none is left out.
 void KeepExtra(std::vector<std::pair<QString, QString>>& extra,
                const QXmlStreamAttribute& attribute) {
   const QStringView name = attribute.name();
   const bool kept = std::any_of(extra.begin(), extra.end(),
                                 [name](const auto& other) { return other.first == name; });
-  if (!kept) extra.emplace_back(name.toString(), attribute.value().toString());
+  if (!kept && IsXmlName(attribute.qualifiedName(), name)) {
+    extra.emplace_back(name.toString(), attribute.value().toString());
+  }
 }
 
 }  // namespace
