@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <limits>
 
 #include "framework/host_paths.h"
 
@@ -115,6 +116,9 @@ TEST(CompilationDocumentTest, AFileThatIsNotACompilationIsRefusedWithItsLine) {
       {"<list name=\"a\"/>", Kind::NoCompilation, 1},
       {"<compilation>\n<file name=\"a\" size=\"12kB\"/></compilation>", Kind::BadSize, 2},
       {"<compilation>\n<file name=\"a\" size=\"-1\"/></compilation>", Kind::BadSize, 2},
+      // Each size is a count, but together they are none: no folder's total could hold them.
+      {"<compilation><dir size=\"9223372036854775807\">\n<file size=\"1\"/></dir></compilation>",
+       Kind::BadSize, 2},
       {"<compilation>\n\n<file name=\"a\" date=\"soon\"/></compilation>", Kind::BadDate, 3},
       {"<compilation><dir name=\"a\" priority=\"high\"/></compilation>", Kind::BadPriority, 1},
   };
@@ -124,6 +128,10 @@ TEST(CompilationDocumentTest, AFileThatIsNotACompilationIsRefusedWithItsLine) {
     EXPECT_EQ(loaded.error.line, line) << text;
     EXPECT_EQ(loaded.tree, nullptr) << text;
   }
+  const LoadResult largest = ParseCompilation(
+      "<compilation><dir size=\"9223372036854775806\"><file size=\"1\"/></dir></compilation>");
+  ASSERT_NE(largest.tree, nullptr);
+  EXPECT_EQ(largest.tree->Total().bytes, std::numeric_limits<int64_t>::max());
   // Missing values are no fault: a file without them is an entry of no size, date or priority.
   const LoadResult bare =
       ParseCompilation("<compilation><dir name=\"d\"><file name=\"f\"/></dir></compilation>");
@@ -137,6 +145,24 @@ TEST(CompilationDocumentTest, AFileThatIsNotACompilationIsRefusedWithItsLine) {
   ASSERT_TRUE(huge.resize(kMaxFileBytes + 1));
   huge.close();
   EXPECT_EQ(LoadCompilation(huge.fileName()).error.kind, Kind::TooLarge);
+}
+
+// Attributes are kept by their names without a prefix, as they are saved: of two that share a
+// name in different namespaces the first is kept, and one that is no attribute alone ("a:0",
+// "a:xmlns") is left, so that the saved file loads again as it was.
+TEST(CompilationDocumentTest, AttributesOfOtherNamespacesSaveAsAFileThatLoads) {
+  const LoadResult loaded = ParseCompilation(
+      "<compilation xmlns:a=\"u\" xmlns:b=\"v\" a:v=\"1\" b:v=\"2\">"
+      "<a:file name=\"f\" a:x=\"1\" b:x=\"2\" x=\"3\" a:0=\"4\" a:xmlns=\"5\"/></compilation>");
+  ASSERT_FALSE(loaded.error) << loaded.error.detail.toStdString();
+  const LoadResult again = ParseCompilation(FormatCompilation(*loaded.tree));
+  ASSERT_FALSE(again.error) << again.error.detail.toStdString();
+  const std::vector<std::pair<QString, QString>> root = {{"v", "1"}}, file = {{"x", "1"}};
+  EXPECT_EQ(again.tree->RootExtra(), root);
+  ASSERT_EQ(again.tree->Root().children.size(), 1u);
+  EXPECT_EQ(again.tree->Root().children[0]->extra, file);
+  EXPECT_EQ(again.tree->Root().children[0]->tag, QStringLiteral("file"));
+  EXPECT_EQ(FormatCompilation(*again.tree), FormatCompilation(*loaded.tree));
 }
 
 TEST(CompilationDocumentTest, TotalsAreSummedFromEverySizeWhenLoaded) {

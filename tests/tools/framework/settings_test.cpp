@@ -76,6 +76,30 @@ TEST(SettingsTest, SaveMergesWhatOthersSavedMeanwhile) {
             QStringLiteral("Dark"));
 }
 
+// What a save writes of a file reads back as the same document, however odd the file: keys
+// below a "[]" stay out of the section before it, and stray carriage returns at a line's end
+// are line ends.
+TEST(SettingsTest, ASavedFileReadsBackAsItWas) {
+  for (const QByteArray& file :
+       {QByteArray("[Quillmere]\nTheme=A\n[]\nloose=2\n[ ]\n"),
+        QByteArray("; note\r\r\n[Quillmere]\r\r\nTheme=A\r\n"),
+        QByteArray("\xEF\xBB\xBFkey=caf\xE9\n[DataCD]\n\n[x]y]\na=b=c\n")}) {
+    const Settings::Document document = Settings::Parse(file);
+    EXPECT_EQ(Settings::Parse(Settings::Format(document)), document) << file.constData();
+  }
+
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("quillmere.ini"));
+  toolstest::WriteFile(path, "[Quillmere]\nTheme=A\n[]\nloose=2\n");
+  Settings tool(path);
+  tool.SetText(QStringLiteral("Quillmere"), QStringLiteral("Theme"), QStringLiteral("B"));
+  ASSERT_TRUE(tool.Save());
+  Settings reader(path);
+  EXPECT_EQ(reader.Find(QString(), QStringLiteral("loose")), QStringLiteral("2"));
+  EXPECT_EQ(reader.Find(QStringLiteral("Quillmere"), QStringLiteral("loose")), std::nullopt);
+  EXPECT_EQ(reader.Text(QStringLiteral("Quillmere"), QStringLiteral("Theme")), QStringLiteral("B"));
+}
+
 // Two processes saving one key after another, each as often as it can: the lock and the
 // merge keep every key of both.
 TEST(SettingsTest, TwoProcessesSavingTogetherLoseNothing) {

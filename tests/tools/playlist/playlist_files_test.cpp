@@ -236,6 +236,27 @@ TEST_F(PlaylistTest, WhatIsWrittenReadsBack) {
             "#EXTM3U\r\n#EXTINF:9, - T\r\n/x/a.mp3\r\n");
 }
 
+// A file name that is not UTF-8 is written as its bytes: the playlist still reads as UTF-8,
+// that name and the other names beyond ASCII found again.
+TEST_F(PlaylistTest, ANameThatIsNotUtf8ReadsBack) {
+  const std::vector<Track> tracks = {
+      {framework::FromHostPath(QByteArray::fromStdString(root_ + "/lists/raw\xFF.mp3")),
+       QStringLiteral("Raw"), QString(), 1},
+      {scratch_.filePath(QStringLiteral("lists/\u00e9t\u00e9.mp3")),
+       QStringLiteral("\u00c9t\u00e9"), QStringLiteral("Caf\u00e9"), 2},
+  };
+  for (const char* name : {"raw.pls", "raw.m3u"}) {
+    const QString path = scratch_.filePath(QString::fromLatin1(name));
+    ASSERT_TRUE(WritePlaylist(path, tracks).Ok()) << name;
+    const ReadResult back = ReadPlaylist(path);
+    EXPECT_EQ(Paths(back),
+              (std::vector<std::string>{"/lists/raw\xFF.mp3", "/lists/\xC3\xA9t\xC3\xA9.mp3"}))
+        << name;
+    ASSERT_EQ(back.entries.size(), 2u) << name;
+    EXPECT_EQ(back.entries[1].title, tracks[1].title) << name;
+  }
+}
+
 TEST_F(PlaylistTest, AFailedSaveLeavesTheOldFileWhole) {
   const QString path = scratch_.filePath(QStringLiteral("keep.m3u"));
   Put(Host(path), "old");

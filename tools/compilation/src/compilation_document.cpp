@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
+#include <limits>
 
 #include "framework/host_paths.h"
 
@@ -66,6 +68,30 @@ bool IsKnown(QStringView name, bool file) {
          name == kHidden || name == kSize || (file && (name == kSource || name == kSourceBytes));
 }
 
+// Attributes are saved without their prefixes, and what follows a prefix need not be a name of
+// its own ("a:0"): the reader itself tells whether it is. "a:xmlns" saved as "xmlns" would read
+// back as a namespace, not as an attribute.
+bool IsXmlName(QStringView qualified, QStringView name) {
+  if (qualified == name) return true;
+  if (name == QLatin1String("xmlns")) return false;
+  QXmlStreamReader probe(QLatin1Char('<') + name.toString() + QStringLiteral("/>"));
+  while (!probe.atEnd()) probe.readNext();
+  return !probe.hasError();
+}
+
+// Keeps an attribute this tool does not use by its name without a prefix, as it is saved; the
+// first of a name only: attributes of two namespaces may share that name, and a file that held
+// it twice would not load again. One whose name alone is none is left out.
+void KeepExtra(std::vector<std::pair<QString, QString>>& extra,
+               const QXmlStreamAttribute& attribute) {
+  const QStringView name = attribute.name();
+  const bool kept = std::any_of(extra.begin(), extra.end(),
+                                [name](const auto& other) { return other.first == name; });
+  if (!kept && IsXmlName(attribute.qualifiedName(), name)) {
+    extra.emplace_back(name.toString(), attribute.value().toString());
+  }
+}
+
 }  // namespace
 
 QString DateText(const QDateTime& date) {
@@ -114,6 +140,7 @@ LoadResult ParseCompilation(const QByteArray& bytes) {
   QXmlStreamReader xml(bytes);
   std::vector<Entry*> open;  // the folders the reader is in; the root first
   bool rootSeen = false;
+  int64_t sizes = 0;  // the sum of the sizes read so far
   while (!xml.atEnd()) {
     const auto token = xml.readNext();
     const int64_t line = xml.lineNumber();
@@ -130,7 +157,7 @@ LoadResult ParseCompilation(const QByteArray& bytes) {
       root.name = attributes.hasAttribute(kName) ? attributes.value(kName).toString() : QString();
       for (const auto& attribute : attributes) {
         if (attribute.name() != kName) {
-          tree->RootExtra().emplace_back(attribute.name().toString(), attribute.value().toString());
+          KeepExtra(tree->RootExtra(), attribute);
         }
       }
       open.push_back(&root);
@@ -158,7 +185,11 @@ LoadResult ParseCompilation(const QByteArray& bytes) {
     if (!size.isEmpty()) {
       bool ok = false;
       entry->size = size.toLongLong(&ok);
-      if (!ok || entry->size < 0) return {nullptr, Fault(DocumentError::Kind::BadSize, line, size)};
+      // Every folder's total is a sum of sizes below it, so the sum of all must be a count.
+      if (!ok || entry->size < 0 || entry->size > std::numeric_limits<int64_t>::max() - sizes) {
+        return {nullptr, Fault(DocumentError::Kind::BadSize, line, size)};
+      }
+      sizes += entry->size;
     }
     const QString priority = attributes.value(kPriority).toString().trimmed();
     if (!priority.isEmpty()) {
@@ -173,7 +204,7 @@ LoadResult ParseCompilation(const QByteArray& bytes) {
     }
     for (const auto& attribute : attributes) {
       if (!IsKnown(attribute.name(), !entry->folder)) {
-        entry->extra.emplace_back(attribute.name().toString(), attribute.value().toString());
+        KeepExtra(entry->extra, attribute);
       }
     }
     // Building from the leaves up keeps the totals right without a second walk: each entry

@@ -61,13 +61,14 @@ void Settings::Reload() {
   }
 }
 
-// Lines are "[section]", "key=value", or anything else, kept as it stands (comments, blank
-// lines). Whitespace around keys and values is not part of them.
+// Lines are "[section]", "key=value", or anything else, kept as it stands (comments); blank
+// lines are dropped. Whitespace around keys and values is not part of them, and every carriage
+// return at a line's end belongs to its end.
 Settings::Document Settings::Parse(const QByteArray& bytes) {
   Document document{{QString(), {}}};
   const QString text = Decode(bytes);
   for (QString line : text.split(QLatin1Char('\n'))) {
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    while (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     const QString trimmed = line.trimmed();
     if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
       document.push_back({trimmed.mid(1, trimmed.size() - 2).trimmed(), {}});
@@ -88,8 +89,11 @@ Settings::Document Settings::Parse(const QByteArray& bytes) {
 QByteArray Settings::Format(const Document& document) {
   QString text;
   for (const Section& section : document) {
-    if (section.name.isEmpty() && section.entries.empty()) continue;
-    if (!section.name.isEmpty()) {
+    // Only what stands before the first header has no header of its own: a later section
+    // without a name ("[]") keeps its header, or its keys would join the section before it.
+    const bool first = &section == &document.front() && section.name.isEmpty();
+    if (first && section.entries.empty()) continue;
+    if (!first) {
       if (!text.isEmpty()) text += QLatin1Char('\n');
       text += QLatin1Char('[') + section.name + QStringLiteral("]\n");
     }

@@ -1,6 +1,9 @@
 // Writing playlists: PLS or extended M3U, one CR LF after every line.
+#include <string_view>
+
 #include "framework/host_paths.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "playlist/playlist_files.h"
 
 namespace playlist {
@@ -42,7 +45,12 @@ WriteResult WritePlaylist(const QString& path, const std::vector<Track>& tracks)
     if (HoldsLineBreak(track.path)) return {WriteResult::Error::LineBreakInPath, track.path};
   }
   const bool pls = path.endsWith(u".pls", Qt::CaseInsensitive);
-  const QByteArray text = pls ? FormatPls(tracks) : FormatM3u(tracks);
+  QByteArray text = pls ? FormatPls(tracks) : FormatM3u(tracks);
+  // A path that is not UTF-8 is written as its bytes; without the mark the whole file would
+  // then read as Windows-1252, that path and every other name beyond ASCII no longer found.
+  if (!platform::text::IsValidUtf8(std::string_view(text.constData(), text.size()))) {
+    text.prepend("\xEF\xBB\xBF");
+  }
   const bool written = platform::files::WriteFileAtomically(
       framework::ToHostPath(path).toStdString(),
       std::span(reinterpret_cast<const uint8_t*>(text.constData()),

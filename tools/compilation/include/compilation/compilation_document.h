@@ -24,7 +24,7 @@ struct DocumentError {
     CannotOpen,     // the file cannot be read (detail: the system's reason)
     NotXml,         // not well-formed (detail: the parser's reason)
     NoCompilation,  // the root element is not "compilation"
-    BadSize,        // "size" is not a byte count (detail: the value)
+    BadSize,        // "size" is not a byte count, or the sizes add up to none (detail: the value)
     BadDate,        // "date" is in no form we read (detail: the value)
     BadPriority,    // "priority" is not a number (detail: the value)
     CannotWrite,    // saving failed (detail: the system's reason)

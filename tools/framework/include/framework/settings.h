@@ -52,23 +52,30 @@ class Settings {
   // the file cannot be written; the changes are then kept for the next try.
   bool Save();
 
- private:
+  // The file as lines: its sections in file order, the first one nameless (what stands before
+  // any "[section]"); in each, its "key=value" entries and, with an empty key, the other lines
+  // kept as they stand (blank lines are dropped). What Format writes of a document Parse
+  // made, Parse reads back as the same document.
   struct Entry {
     QString key;
     QString value;
+    bool operator==(const Entry&) const = default;
   };
   struct Section {
     QString name;
     std::vector<Entry> entries;
-  };
-  struct Change {
-    QString section, key;
-    std::optional<QString> value;  // nothing: removed
+    bool operator==(const Section&) const = default;
   };
   using Document = std::vector<Section>;
 
   static Document Parse(const QByteArray& bytes);
   static QByteArray Format(const Document& document);
+
+ private:
+  struct Change {
+    QString section, key;
+    std::optional<QString> value;  // nothing: removed
+  };
   static void Apply(Document& document, const Change& change);
   void Record(Change change);
 

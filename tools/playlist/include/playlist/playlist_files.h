@@ -13,8 +13,9 @@
 // UTF-8 playlist that are no valid UTF-8 reach the path as they are, as host paths keep them.
 //
 // Writing gives PLS for a name ending in ".pls" (case ignored) and extended M3U for any other,
-// in UTF-8 without a byte-order mark and with CR LF line ends, through a temporary file and a
-// rename, so that a failed save leaves the old file whole.
+// in UTF-8 without a byte-order mark (but for a file that names a path which is not UTF-8: it
+// starts with the mark, which keeps it UTF-8 for the reader) and with CR LF line ends, through
+// a temporary file and a rename, so that a failed save leaves the old file whole.
 #include <QString>
 #include <cstdint>
 #include <optional>
