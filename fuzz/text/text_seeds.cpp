@@ -16,6 +16,7 @@
 #include "core/config_container.h"
 #include "core/texts.h"
 #include "devices/cd_text.h"
+#include "engine/projects/bit_writer.h"
 #include "filesystems/readers.h"
 #include "filesystems/stored/blowfish.h"
 #include "filesystems/stored/stored_file_decoder.h"
@@ -262,30 +263,7 @@ void IFOSeeds() {
   Put("ifo", "title-set", titleSet);
 }
 
-// Bits, most significant first.
-class Bits {
- public:
-  Bits& Put(uint64_t value, int n) {
-    for (int i = n - 1; i >= 0; --i) {
-      acc_ = static_cast<uint8_t>(acc_ << 1 | ((value >> i) & 1));
-      if (++count_ == 8) {
-        bytes_.push_back(acc_);
-        acc_ = 0;
-        count_ = 0;
-      }
-    }
-    return *this;
-  }
-  Bytes& Take() {
-    while (count_ != 0) Put(0, 1);
-    return bytes_;
-  }
-
- private:
-  Bytes bytes_;
-  uint8_t acc_ = 0;
-  int count_ = 0;
-};
+using projecttest::Bits;
 
 // The video elementary stream: a sequence header with its extension, then pictures.
 Bytes VideoStream() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../jobs/audio_fixture.h"
+#include "bit_writer.h"
 
 namespace {
 
@@ -22,30 +23,7 @@ namespace fs = std::filesystem;
 
 constexpr size_t kPack = 2324;
 
-// Bits, most significant first.
-class Bits {
- public:
-  void Put(uint64_t value, int n) {
-    for (int i = n - 1; i >= 0; --i) {
-      acc_ = static_cast<uint8_t>(acc_ << 1 | ((value >> i) & 1));
-      if (++count_ == 8) {
-        bytes_.push_back(acc_);
-        acc_ = 0;
-        count_ = 0;
-      }
-    }
-  }
-  void Code(uint32_t code) { Put(code, 32); }
-  std::vector<uint8_t> Take() {
-    while (count_ != 0) Put(0, 1);
-    return std::move(bytes_);
-  }
-
- private:
-  std::vector<uint8_t> bytes_;
-  uint8_t acc_ = 0;
-  int count_ = 0;
-};
+using projecttest::Bits;
 
 struct Sequence {
   uint32_t width = 352, height = 288, aspect = 2, frameRateCode = 3;
