@@ -4,9 +4,11 @@
 // input costs a few calls and no disc, emptied before each input and removed at the end. The
 // folder of a process that crashed is removed by the next one.
 //
-// The folder lies alone in a cage of its own; CheckNothingEscaped() fails when the reader left
-// anything in the cage beside it, the memory-cheap form of "nothing is written outside its
-// folder" (a name that climbs out with "..", a link followed out of it).
+// The folder lies alone at the bottom of a cage of its own, kCageDepth folders deep;
+// CheckNothingEscaped() fails when the reader left anything beside it on any of those levels,
+// the cheap form of "nothing is written outside its folder" (a name that climbs out with
+// "..", a link followed out of it). A name that climbs out of the whole cage is the business
+// of the name checks (the host_names target), not of this one.
 #include <signal.h>
 #include <unistd.h>
 
@@ -54,8 +56,12 @@ class ScratchFolder {
 
   void CheckNothingEscaped() const {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(cage_, error)) {
-      FUZZ_CHECK(entry.path() == work_);
+    for (std::filesystem::path level = work_; level != cage_;) {
+      const std::filesystem::path above = level.parent_path();
+      for (const auto& entry : std::filesystem::directory_iterator(above, error)) {
+        FUZZ_CHECK(entry.path() == level);
+      }
+      level = above;
     }
   }
 
@@ -78,7 +84,9 @@ class ScratchFolder {
     }
     cage_ = base / (prefix + std::to_string(getpid()));
     std::filesystem::remove_all(cage_, error);
-    work_ = cage_ / "work";
+    work_ = cage_;
+    for (int i = 1; i < kCageDepth; ++i) work_ /= "cage" + std::to_string(i);
+    work_ /= "work";
     std::filesystem::create_directories(work_, error);
     FUZZ_CHECK(!error);
   }
@@ -86,6 +94,8 @@ class ScratchFolder {
     std::error_code error;
     std::filesystem::remove_all(cage_, error);
   }
+
+  static constexpr int kCageDepth = 4;
 
   std::filesystem::path cage_;
   std::filesystem::path work_;

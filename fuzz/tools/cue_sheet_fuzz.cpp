@@ -104,5 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(file.tracks[0].texts.title == Quoted(saved[i].title));
     FUZZ_CHECK(file.tracks[0].texts.performer == Quoted(saved[i].performer));
   }
+  fuzz::ScratchFolder::Get().CheckNothingEscaped();
   return 0;
 }

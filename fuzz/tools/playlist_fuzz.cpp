@@ -69,5 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(back.entries[i].title == ThroughUtf8(tracks[i].title));
     FUZZ_CHECK(back.entries[i].performer == (pls ? QString() : ThroughUtf8(tracks[i].performer)));
   }
+  // The next input finds the folder as this one did.
+  std::filesystem::remove(path);
+  std::filesystem::remove(again);
+  fuzz::ScratchFolder::Get().CheckNothingEscaped();
   return 0;
 }

@@ -48,5 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(static_cast<std::size_t>(found->size()) <= size);
     }
   }
+  scratch.CheckNothingEscaped();
   return 0;
 }
