@@ -14,3 +14,13 @@ printf '\002Caf\351 \200.txt' >"$corpus/ansi_name"
 printf '\003.hidden\n\342\200\250line.txt' >"$corpus/utf8_dot_and_separators"
 printf '\003.' >"$corpus/utf8_dot"
 python3 -c "import sys; sys.stdout.buffer.write(b'\3' + 'é'.encode() * 200 + b'.flac')" >"$corpus/utf8_long_name"
+
+# The image extraction tool's cue sheets: a sheet beside disc.bin, sub/track.bin and a folder
+# folder.bin.
+corpus=fuzz/corpus/cue_file_name
+mkdir -p "$corpus"
+printf 'FILE "disc.bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n' >"$corpus/found_bin"
+printf 'REM lost\r\nFILE "gone one.bin" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n' >"$corpus/missing_quoted_bin"
+printf 'file ../sub/track.bin binary\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n' >"$corpus/unquoted_climbing_name"
+printf 'FILE "folder.bin" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n' >"$corpus/folder_named_as_bin"
+printf 'TITLE "no file line"\n' >"$corpus/no_file_line"
