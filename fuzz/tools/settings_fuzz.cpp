@@ -1,7 +1,8 @@
 // The shared settings file. Beyond not crashing: the document holds no more than the file's
 // lines and text, every key of it is found by the accessors the tools use, and the file a save
 // writes of it reads back as the same document, so that saving beside another tool changes
-// nothing that tool wrote.
+// nothing that tool wrote. The theme the windows take from it is the shared section's "Theme",
+// as the tools read it, and names only a sheet of the themes beside the programs.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "framework/settings.h"
 #include "fuzz_check.h"
 #include "scratch_folder.h"
+#include "widgets/theme.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using framework::Settings;
@@ -48,6 +50,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(static_cast<std::size_t>(found->size()) <= size);
     }
   }
+
+  // Beside the programs: the two themes, a hidden sheet and one outside the themes' folder.
+  static const QString programs = [&scratch] {
+    for (const char* name : {"programs/themes/Dark.qss", "programs/themes/Light.qss",
+                             "programs/themes/.Hidden.qss", "programs/Outside.qss"}) {
+      scratch.Write(name, {});
+    }
+    return QString::fromStdString((scratch.Path() / "programs").string());
+  }();
+  const QString theme = widgets::ThemeNameIn(QString::fromStdString(path.string()));
+  FUZZ_CHECK(static_cast<std::size_t>(theme.size()) <= size);
+  FUZZ_CHECK(
+      theme ==
+      settings.Find(QStringLiteral("Quillmere"), QStringLiteral("Theme")).value_or(QString()));
+  const QString sheet = widgets::ThemeFileIn(programs, theme);
+  FUZZ_CHECK(sheet.isEmpty() || sheet == programs + QStringLiteral("/themes/Dark.qss") ||
+             sheet == programs + QStringLiteral("/themes/Light.qss"));
   scratch.CheckNothingEscaped();
   return 0;
 }

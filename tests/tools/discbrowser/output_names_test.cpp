@@ -42,6 +42,13 @@ TEST(OutputNames, ALongNameIsCutAtACharacterAndKeepsItsExtension) {
   // Four-byte characters are never split.
   const QString faces = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(100);
   EXPECT_EQ(SafeComponent(faces).toUtf8().size(), 252);
+  // A high surrogate that no low one follows is a character alone, and the pair after it stays
+  // whole: the cut name is within the bound as the host is given it.
+  QString odd;
+  for (int i = 0; i < 100; ++i) {
+    for (const char16_t unit : {0xD83D, 0xD83D, 0xDE00}) odd += QChar(unit);
+  }
+  EXPECT_LE(SafeComponent(odd).toUtf8().size(), kMaxNameBytes);
 }
 
 TEST(OutputNames, TakenNamesAreNumbered) {

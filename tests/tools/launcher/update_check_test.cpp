@@ -186,6 +186,23 @@ TEST(WebDataTest, DelimitersCutTheDataAndPagesGiveTheirPicturesAndLinks) {
   EXPECT_EQ(fetcher.Hyperlinks().mid(0, 3), links);
 }
 
+// A picture or link is the attribute of its own tag: a tag without one takes none of a later
+// tag's, and a "<img" or "<a" inside a tag starts no tag of its own.
+TEST(WebDataTest, EachPictureAndLinkIsTakenOnceFromItsOwnTag) {
+  const QString page = QStringLiteral("http://host/dir/page.html");
+  const QString text = QStringLiteral(
+      "<img alt=\"none\"><img src=\"b.png\"> <IMG<IMG SRC=\"c.png\"> <img src=\"d>e.png\">"
+      "<a name=\"top\">top</a> <abbr title=\"t\">t</abbr><a href=\"x.html\">x</a> "
+      "<A<A HREF=y.html>y</A>");
+  QStringList images, links;
+  ScanPageRefs(page, text, WebData::ImageType::All, QString(), images, links);
+  EXPECT_EQ(images, (QStringList{QStringLiteral("HTTP://host/dir/b.png"),
+                                 QStringLiteral("HTTP://host/dir/c.png"),
+                                 QStringLiteral("HTTP://host/dir/d>e.png")}));
+  EXPECT_EQ(links, (QStringList{QStringLiteral("HTTP://host/dir/x.html"),
+                                QStringLiteral("HTTP://host/dir/y.html")}));
+}
+
 TEST(WebDataTest, AbsoluteAddresses) {
   struct Case {
     const char* page;

@@ -8,12 +8,14 @@ namespace {
 // The UTF-8 length of `text`.
 int Bytes(const QString& text) { return static_cast<int>(text.toUtf8().size()); }
 
-// `text` cut to at most `bytes` bytes of UTF-8, at a whole character (a surrogate pair whole).
+// `text` cut to at most `bytes` bytes of UTF-8, at a whole character (a surrogate pair whole;
+// a surrogate outside a pair is a character alone).
 QString CutTo(const QString& text, int bytes) {
   QString cut;
   int used = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
-    const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+    const bool pair =
+        text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
     const QString character = text.mid(i, pair ? 2 : 1);
     const int size = Bytes(character);
     if (used + size > bytes) break;

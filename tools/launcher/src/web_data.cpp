@@ -49,18 +49,6 @@ std::optional<QString> After(const QString& text, const QString& delimiter) {
   return text.mid(at + delimiter.size());
 }
 
-// Each delimiter must be found in turn; a page without them has no data.
-std::optional<QString> CutData(const WebData::Item& item, const QString& text) {
-  if (item.scanFirst.isEmpty()) return text;
-  const auto first = After(text, item.scanFirst);
-  if (!first) return std::nullopt;
-  const auto from = After(*first, item.scanFrom);
-  if (!from || item.scanTo.isEmpty()) return std::nullopt;
-  const qsizetype end = from->indexOf(item.scanTo);
-  if (end < 0) return std::nullopt;
-  return from->left(end);
-}
-
 bool ImageWanted(const QString& source, WebData::ImageType type) {
   switch (type) {
     case WebData::ImageType::All:
@@ -76,6 +64,17 @@ bool ImageWanted(const QString& source, WebData::ImageType type) {
 }
 
 }  // namespace
+
+std::optional<QString> CutData(const WebData::Item& item, const QString& text) {
+  if (item.scanFirst.isEmpty()) return text;
+  const auto first = After(text, item.scanFirst);
+  if (!first) return std::nullopt;
+  const auto from = After(*first, item.scanFrom);
+  if (!from || item.scanTo.isEmpty()) return std::nullopt;
+  const qsizetype end = from->indexOf(item.scanTo);
+  if (end < 0) return std::nullopt;
+  return from->left(end);
+}
 
 QString AbsoluteUrl(const QString& page, const QString& link) {
   QString host;
@@ -266,31 +265,47 @@ bool WebData::Fetch(QNetworkAccessManager& network, int index, const QString& pa
 }
 
 void WebData::ScanPage(const Item& item, const QString& text) {
-  // Pictures: the source of each "<img ... src="...".
-  for (qsizetype at = Find(text, u"<IMG"); at >= 0; at = Find(text, u"<IMG", at + 1)) {
-    qsizetype source = Find(text, u"SRC=\"", at + 1);
-    if (source < 0) continue;
-    source += 5;
-    const qsizetype end = text.indexOf(QLatin1Char('"'), source);
-    if (end < 0) continue;
-    const QString url = AbsoluteUrl(item.url, text.mid(source, end - source));
-    if (ImageWanted(url, imageType)) imageRefs_ << url;
+  ScanPageRefs(item.url, text, imageType, hyperLinkType, imageRefs_, hyperlinks_);
+}
+
+// A tag runs from its "<" to the first ">" after it, and its attribute is looked for inside it
+// only; the scan goes on after the tag, so that each picture or link of the page is taken once.
+void ScanPageRefs(const QString& pageUrl, const QString& text, WebData::ImageType imageType,
+                  const QString& hyperLinkType, QStringList& imageRefs, QStringList& hyperlinks) {
+  // Pictures: the source of each "<img ... src="...", up to the tag's ">" or the page's end.
+  for (qsizetype at = Find(text, u"<IMG"); at >= 0;) {
+    const qsizetype closing = text.indexOf(QLatin1Char('>'), at);
+    const qsizetype close = closing < 0 ? text.size() : closing;
+    qsizetype next = close + 1;
+    const qsizetype source =
+        QStringView(text).mid(at, close - at).indexOf(u"SRC=\"", 1, Qt::CaseInsensitive);
+    if (source >= 0) {
+      const qsizetype value = at + source + 5;
+      const qsizetype end = text.indexOf(QLatin1Char('"'), value);
+      if (end < 0) break;  // no quote ends it, nor any source after it
+      const QString url = AbsoluteUrl(pageUrl, text.mid(value, end - value));
+      if (ImageWanted(url, imageType)) imageRefs << url;
+      next = std::max(next, end + 1);
+    }
+    at = next < text.size() ? Find(text, u"<IMG", next) : -1;
   }
   // Links: the target of each "<a ... href=", ending at a quote or the tag's end.
-  for (qsizetype at = Find(text, u"<A"); at >= 0; at = Find(text, u"<A", at + 1)) {
-    qsizetype target = Find(text, u"HREF=", at + 1);
-    if (target < 0) continue;
-    target += 5;
-    if (target < text.size() && text[target] == QLatin1Char('"')) ++target;
-    const qsizetype quote = text.indexOf(QLatin1Char('"'), target);
-    const qsizetype close = text.indexOf(QLatin1Char('>'), target);
-    if (quote < 0 || close < 0) continue;
-    const qsizetype end = std::min(quote, close);
-    QString link = text.mid(target, end - target);
-    if (!link.contains(QLatin1String("://"))) link = AbsoluteUrl(item.url, link);
-    if (hyperLinkType.isEmpty() || link.contains(hyperLinkType, Qt::CaseInsensitive)) {
-      hyperlinks_ << link;
+  for (qsizetype at = Find(text, u"<A"); at >= 0;) {
+    const qsizetype close = text.indexOf(QLatin1Char('>'), at);
+    if (close < 0) break;
+    const qsizetype href =
+        QStringView(text).mid(at, close - at).indexOf(u"HREF=", 1, Qt::CaseInsensitive);
+    if (href >= 0) {
+      qsizetype target = at + href + 5;
+      if (text[target] == QLatin1Char('"')) ++target;
+      const qsizetype quote = QStringView(text).mid(target, close - target).indexOf(u'"');
+      QString link = text.mid(target, quote < 0 ? close - target : quote);
+      if (!link.contains(QLatin1String("://"))) link = AbsoluteUrl(pageUrl, link);
+      if (hyperLinkType.isEmpty() || link.contains(hyperLinkType, Qt::CaseInsensitive)) {
+        hyperlinks << link;
+      }
     }
+    at = Find(text, u"<A", close + 1);
   }
 }
 

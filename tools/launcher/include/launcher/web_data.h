@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -87,6 +88,15 @@ class WebData : public QObject {
   std::mutex loopMutex_;
   QEventLoop* loop_ = nullptr;
 };
+
+// The data of `item` in a page's text: the text after `scanFirst`, then after `scanFrom`, up to
+// `scanTo`; the whole text without `scanFirst`; nothing when a delimiter is not found.
+std::optional<QString> CutData(const WebData::Item& item, const QString& text);
+
+// Adds to `imageRefs` and `hyperlinks` the pictures (of `imageType`) and links (that hold
+// `hyperLinkType`, or all when it is empty) that the page `pageUrl` with `text` names.
+void ScanPageRefs(const QString& pageUrl, const QString& text, WebData::ImageType imageType,
+                  const QString& hyperLinkType, QStringList& imageRefs, QStringList& hyperlinks);
 
 // The address a link on `page` leads to. Absolute http and https links stay as they are.
 QString AbsoluteUrl(const QString& page, const QString& link);
