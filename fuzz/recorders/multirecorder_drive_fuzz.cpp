@@ -10,7 +10,8 @@
 //
 // Beyond not crashing: every question ends after a bounded number of commands; the answers are
 // the same whatever lies in the reply buffers past the bytes the drive moved (so no field is
-// read beyond them); a drive's identification has its fixed shape.
+// read beyond them); a drive's identification has its fixed shape; the write parameters go back
+// inside the reply they came in.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -126,7 +127,12 @@ std::string Ask(const std::vector<Record>& records, uint8_t choices, bool junk) 
   });
   question([&] {
     answers.Add(commands.SetWriteParameters(choices & 1, choices & 2, choices & 4, medium));
-    answers.Add(drive.LastSent());
+    // The drive's own reply sent back, no longer than it was asked, its mode data length
+    // reserved.
+    const auto& sent = drive.LastSent();
+    if (!sent.empty())
+      FUZZ_CHECK(sent.size() <= 512 && sent.size() >= 10 && sent[0] == 0 && sent[1] == 0);
+    answers.Add(sent);
   });
   return answers.Text();
 }
