@@ -81,5 +81,5 @@ short = [record(0x12, ANY, inquiry("QUILLMR", "Short", "0")[:20]),
          record(0x5A, 0x05, mode_reply(0x05, bytes(write_page))[:12])]
 open("corpus/multirecorder_drive/short-replies", "wb").write(seed(0x00, short))
 PY
-rm -f corpus/multirecorder_drive/empty-drive
-printf '\005' >corpus/multirecorder_drive/silent-drive
+# A drive that completes every command and moves no byte.
+printf '\005' >corpus/multirecorder_drive/drive-that-moves-no-byte
