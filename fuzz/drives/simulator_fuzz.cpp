@@ -1,9 +1,12 @@
 // The simulated recorder's own files, which a user's drives folder holds: drive.ini and the
 // state file that keeps a disc between processes. The first byte chooses which. Beyond not
-// crashing: a drive.ini refused says why, one taken names its image inside the drive's folder
-// unless the path is absolute, and its fault lists are bounded by the text; a state read is
-// written back as one that reads again to the same state.
+// crashing: a drive.ini refused says why, one taken names its image as written when the path is
+// absolute and else below the drive's folder (inside it unless the name climbs with ".."; the
+// drives folder is the user's own configuration, which may name any file), and its fault lists are
+// bounded by the text; a state read is written back as one that reads again to the same state.
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -14,6 +17,11 @@
 namespace {
 
 constexpr std::string_view kFolder = "/drives/d";
+constexpr std::string_view kOtherFolder = "/other/e";
+
+bool Climbs(const std::filesystem::path& name) {
+  return std::any_of(name.begin(), name.end(), [](const auto& part) { return part == ".."; });
+}
 
 void CheckDriveIni(std::string_view text) {
   std::string error;
@@ -24,6 +32,20 @@ void CheckDriveIni(std::string_view text) {
   }
   const std::string& image = config->image;
   FUZZ_CHECK(image.empty() || image.front() == '/');
+  // The same text for a drive in another folder tells a relative name from an absolute one.
+  const auto other = platform::simulator::ParseDriveIni(text, std::string(kOtherFolder), nullptr);
+  FUZZ_CHECK(other.has_value());
+  if (other->image != image) {
+    const std::string prefix = std::string(kFolder) + "/";
+    FUZZ_CHECK(image.starts_with(prefix));
+    const std::string relative = image.substr(prefix.size());
+    FUZZ_CHECK(other->image == std::string(kOtherFolder) + "/" + relative);
+    if (!Climbs(relative)) {
+      const auto inside =
+          std::filesystem::path(image).lexically_normal().lexically_relative(kFolder);
+      FUZZ_CHECK(!inside.empty() && !Climbs(inside));
+    }
+  }
   FUZZ_CHECK(config->faults.unreadable.size() <= text.size());
 }
 

@@ -147,4 +147,8 @@ PY
 # two sessions.
 mkdir -p corpus/simulator
 printf '\0[disc]\n; a closed disc\ntype = dvd+r\nimage = disc.iso\n\n[faults]\nunreadable = 100-103, 500\nwrite_error = 2000\nbusy = 2\nclose_error = yes\n[speed]\nwrite_delay_ms = 1\n' >corpus/simulator/drive-ini
+# Relative image names: one that stays in the drive's folder, one that climbs out of it with
+# "..", which is the user's own configuration as an absolute name is.
+printf '\0[disc]\ntype = cd-r\nimage = discs/./a.iso\n' >corpus/simulator/drive-ini-image-in-a-subfolder
+printf '\0[disc]\ntype = cd-rw\nimage = ../shared/a.iso\n' >corpus/simulator/drive-ini-image-above-the-folder
 printf '\1quillmere-simulated-disc 1\ndisc cd-r 0 0 0 0 0 -\nsession 1 1 1 0 -11634 21000 -\nsession 2 0 2 32 25500 0 8f000000\ntrack 1 1 0 150 18000 18000 1 4 1 8 0 - 0\ntrack 2 2 27000 150 300 0 0 0 0 0 1 USABC9912345 27000,27300\nextent 0 18000 1\nextent 27000 300 1\n' >corpus/simulator/cd-r-two-sessions

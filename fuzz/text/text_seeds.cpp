@@ -261,6 +261,10 @@ void IFOSeeds() {
   Be32(titleSet, 0xC0, 20);
   Be32(titleSet, 0xC4, 40);
   Put("ifo", "title-set", titleSet);
+  // Files cut inside a sector they are read from: no placement may come of them.
+  Put("ifo", "video-manager-cut-in-its-title-search-table",
+      Bytes(manager.begin(), manager.begin() + 2048 + 100));
+  Put("ifo", "title-set-cut-in-its-header", Bytes(titleSet.begin(), titleSet.begin() + 0x100));
 }
 
 using projecttest::Bits;

@@ -311,7 +311,7 @@ ScsiDevice::ScsiDevice() : tmpBuffer_(kTransferBufferSize) {}
 
 ScsiDevice::~ScsiDevice() = default;
 
-bool ScsiDevice::EnumerateDevices(bool noInternalAspi, const std::string& aspiLibrary) {
+void ScsiDevice::Forget() {
   CloseDevice();
   devices_.clear();
   selected_.reset();
@@ -334,6 +334,19 @@ bool ScsiDevice::EnumerateDevices(bool noInternalAspi, const std::string& aspiLi
   deviceBufferSize = deviceBufferPosition = 0;
   // From here the handle stays open between commands.
   closeFh_ = false;
+  open_ = nullptr;
+}
+
+void ScsiDevice::UseDrives(std::vector<DeviceEntry> drives, Opener open) {
+  Forget();
+  if (drives.size() > kMaxDevices) drives.resize(kMaxDevices);
+  devices_ = std::move(drives);
+  open_ = std::move(open);
+  transportReady_ = usingSpti_ = true;
+}
+
+bool ScsiDevice::EnumerateDevices(bool noInternalAspi, const std::string& aspiLibrary) {
+  Forget();
   if (!noInternalAspi) devices_ = ScanPassThrough();
   if (!devices_.empty()) {
     transportReady_ = usingSpti_ = true;
@@ -392,7 +405,8 @@ CommandResult ScsiDevice::ExecSCSICommand(const platform::scsi::Command& command
 CommandResult ScsiDevice::ExecPassThrough(const platform::scsi::Command& command) {
   if (lockRefused_) return {};
   if (!handle_) {
-    handle_ = scsi::Open(devices_[*selected_].drive);
+    const DeviceEntry& entry = devices_[*selected_];
+    handle_ = open_ ? open_(entry) : scsi::Open(entry.drive);
     locked_ = false;
   }
   if (!handle_) return {};
@@ -405,6 +419,12 @@ CommandResult ScsiDevice::ExecPassThrough(const platform::scsi::Command& command
     locked_ = true;
   }
   const auto reply = handle_->Execute(command);
+  // What the drive did not move is no part of its reply: the buffer may still hold an earlier
+  // command's, which must not be read as this one's.
+  if (command.direction == scsi::Direction::In && reply.transferred < command.data.size()) {
+    std::fill(command.data.begin() + static_cast<std::ptrdiff_t>(reply.transferred),
+              command.data.end(), uint8_t{0});
+  }
   // A drive that went away is opened afresh by the next command.
   if (closeFh_ || reply.transport == scsi::Reply::Transport::SystemError) handle_.reset();
   return ResultOf(reply);

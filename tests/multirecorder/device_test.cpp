@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "multirecorder/commands.h"
 #include "simulated_recorders.h"
@@ -53,6 +54,40 @@ TEST(ScsiDevice, HasNoDriveBeforeAnEnumeration) {
   EXPECT_EQ(device.DeviceCount(), 0);
   EXPECT_EQ(device.Entry(0), nullptr);
   EXPECT_FALSE(device.Selected());
+}
+
+// A drive that fills a MODE SENSE reply whole and moves no byte for any other command, leaving
+// the buffer as it found it, as a transport does.
+class ShortReplies final : public platform::scsi::Device {
+ public:
+  platform::scsi::Reply Execute(const platform::scsi::Command& command) override {
+    platform::scsi::Reply reply;
+    reply.transport = platform::scsi::Reply::Transport::Ok;
+    if (command.cdb[0] == kModeSense10) {
+      std::fill(command.data.begin(), command.data.end(), uint8_t{0x5A});
+      reply.transferred = command.data.size();
+    }
+    return reply;
+  }
+  bool LockExclusive() override { return true; }
+  void UnlockExclusive() override {}
+  const platform::scsi::DriveInfo& Info() const override { return info_; }
+
+ private:
+  platform::scsi::DriveInfo info_;
+};
+
+TEST(ScsiDevice, BytesTheDriveDidNotMoveAreNoPartOfItsReply) {
+  ScsiDevice device;
+  DeviceEntry entry;
+  entry.letter = 'D';
+  device.UseDrives({entry}, [](const DeviceEntry&) { return std::make_unique<ShortReplies>(); });
+  device.SelectDeviceByIndex(0);  // reads the capabilities page into the record's buffer
+  DeviceCommands commands(device);
+  ASSERT_TRUE(commands.ReadBufferCapacity().Done());
+  // The capabilities page still in the buffer is not the buffer capacity.
+  EXPECT_EQ(device.deviceBufferSize, 0u);
+  EXPECT_EQ(device.deviceBufferPosition, 0u);
 }
 
 using Recorders = testing::SimulatedRecorders;

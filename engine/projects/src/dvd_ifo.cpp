@@ -51,11 +51,13 @@ static_assert(sizeof(TitleSearchEntry) == 12);
 
 constexpr size_t kTitleSets = 99;
 
+// An IFO is whole sectors: a sector that reads short belongs to a cut file, whose missing bytes
+// must not be taken for zeros.
 bool ReadSector(KFile& file, uint64_t sector, std::array<uint8_t, kSector>& out) {
   out.fill(0);
   if (!file.Seek(static_cast<int64_t>(sector * kSector), SeekOrigin::Begin)) return false;
   const auto got = file.Read(out);
-  return got && *got > 0;
+  return got && *got == out.size();
 }
 
 }  // namespace
@@ -80,7 +82,8 @@ std::optional<IFOPlacement> ReadIFOPlacement(const FileSys::File& ifo) {
     // The video manager: each title set's start from the first title that names it.
     placement.titleSetStarts.assign(kTitleSets, 0);
     const uint32_t searchSector = table.secondPointer;
-    if (searchSector == 0 || !ReadSector(file, searchSector, sector)) return placement;
+    if (searchSector == 0) return placement;
+    if (!ReadSector(file, searchSector, sector)) return std::nullopt;
     const core::ByteView search(sector);
     const auto header = search.read<TitleSearchHeader>(0);
     for (size_t i = 0; i < header.titles; ++i) {

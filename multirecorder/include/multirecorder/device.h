@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -108,6 +109,11 @@ class ScsiDevice {
   // was read or set, but for burnProof and finalizeDisc. False when the ASPI path was needed and
   // the module is missing, incomplete or reports no support. At most kMaxDevices entries.
   bool EnumerateDevices(bool noInternalAspi, const std::string& aspiLibrary);
+  // Lists `drives` in place of an enumeration, each reached through the pass-through that
+  // `open` gives (a drive that answers from memory); as EnumerateDevices, forgets the selection
+  // and all that was read or set, but for burnProof and finalizeDisc. At most kMaxDevices.
+  using Opener = std::function<std::unique_ptr<platform::scsi::Device>(const DeviceEntry&)>;
+  void UseDrives(std::vector<DeviceEntry> drives, Opener open);
   // Makes entry `index` the drive that commands go to and reads its identification and
   // capabilities. False, with no drive selected, when `index` is not below DeviceCount(). A
   // drive that does not answer INQUIRY stays selected, without vendor and product, and its
@@ -151,12 +157,14 @@ class ScsiDevice {
   uint32_t deviceBufferSize = 0, deviceBufferPosition = 0;
 
  private:
+  void Forget();
   CommandResult ExecPassThrough(const platform::scsi::Command& command);
   CommandResult ExecAspi(const platform::scsi::Command& command);
 
   std::vector<DeviceEntry> devices_;
   std::optional<uint8_t> selected_;
   std::unique_ptr<platform::scsi::Device> handle_;  // pass-through; null when closed
+  Opener open_;  // how a listed drive is opened; the system's pass-through when empty
   // The ASPI module when that is the way. Every record that takes it shares the one module,
   // which stays loaded for the life of the process (the drives it opened live in it).
   std::shared_ptr<const platform::Library> aspi_;

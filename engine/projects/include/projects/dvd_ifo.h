@@ -19,7 +19,8 @@ struct IFOPlacement {
 };
 
 // The placement an IFO file gives, read from the node's source; nothing when the file does not
-// open or is no video manager ("DVDVIDEO-VMG") or title set ("DVDVIDEO-VTS") IFO.
+// open, is no video manager ("DVDVIDEO-VMG") or title set ("DVDVIDEO-VTS") IFO, or ends inside a
+// sector it is read from (its header or the video manager's title search table).
 std::optional<IFOPlacement> ReadIFOPlacement(const FileSys::File& ifo);
 
 }  // namespace Projects
