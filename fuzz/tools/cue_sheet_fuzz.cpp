@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(tracks <= static_cast<std::size_t>(playlist::kMaxCueTracks));
   FUZZ_CHECK(items <= lines);
-  FUZZ_CHECK(texts <= size);
+  // Keys are compared in capitals, and a capital may take three characters ("ß" is "SS").
+  FUZZ_CHECK(texts <= 3 * size);
 
   // The files beside the sheet saved as one track each, with the texts read: the sheet written
   // for them reads back as those files, tracks and texts, each text as the writer quotes it.
