@@ -189,3 +189,16 @@ inline void UseFakeClock() {
 }
 
 }  // namespace fuzz
+
+// The entry points of a target whose inputs are a fuzz drive's answers to the questions `ask`
+// puts: on a fake clock, so that no wait of a drive's takes time, each input asked alike with
+// zeros and with junk past the replies.
+#define QUILLMERE_FUZZ_DRIVE_TARGET(ask)                                    \
+  extern "C" int LLVMFuzzerInitialize(int*, char***) {                      \
+    ::fuzz::UseFakeClock();                                                 \
+    return 0;                                                               \
+  }                                                                         \
+  extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { \
+    ::fuzz::AskAlikeWhateverLiesPastTheReplies({data, size}, ask);          \
+    return 0;                                                               \
+  }

@@ -258,12 +258,4 @@ std::string Ask(const std::vector<Record>& records, uint8_t choices, bool junk) 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::UseFakeClock();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::AskAlikeWhateverLiesPastTheReplies({data, size}, Ask);
-  return 0;
-}
+QUILLMERE_FUZZ_DRIVE_TARGET(Ask)
