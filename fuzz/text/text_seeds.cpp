@@ -16,6 +16,7 @@
 #include "core/config_container.h"
 #include "core/texts.h"
 #include "devices/cd_text.h"
+#include "engine/filesystems/stored/stored_writer.h"
 #include "engine/projects/bit_writer.h"
 #include "filesystems/readers.h"
 #include "filesystems/stored/blowfish.h"
@@ -88,21 +89,8 @@ void StoredSeeds() {
   for (uint8_t layout = 0; layout < 4; ++layout) {
     for (const File& file : files) {
       auto source = std::make_unique<KMemReader>(file.bytes);
-      std::unique_ptr<IReader> reader;
-      switch (static_cast<StoredLayout>(layout)) {
-        case StoredLayout::Plain:
-          reader = std::move(source);
-          break;
-        case StoredLayout::Compressed:
-          reader = CreateCompressReader(nullptr, std::move(source), 6);
-          break;
-        case StoredLayout::Encrypted:
-          reader = CreateEncryptReader(nullptr, std::move(source), key);
-          break;
-        case StoredLayout::CompressedEncrypted:
-          reader = CreateCompressEncryptReader(nullptr, std::move(source), 6, key);
-          break;
-      }
+      auto reader = Projects::storedtest::StoredWriter(static_cast<StoredLayout>(layout), nullptr,
+                                                       std::move(source), 6, key);
       Bytes seed{layout, 7};
       const Bytes stored = Drain(*reader);
       seed.insert(seed.end(), stored.begin(), stored.end());

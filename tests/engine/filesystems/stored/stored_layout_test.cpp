@@ -14,6 +14,7 @@
 #include "filesystems/stored/blowfish.h"
 #include "filesystems/stored/stored_file_decoder.h"
 #include "filesystems/stored/stored_layout.h"
+#include "stored_writer.h"
 #include "vxdata.h"
 
 namespace Projects {
@@ -61,21 +62,7 @@ Stored Store(const Bytes& file, StoredLayout layout, size_t request = 65536) {
       FileSys::NewFile(u"/x", FileSys::FileTimes(0, 0, 0), 0, static_cast<int64_t>(file.size()));
   auto* fileNode = static_cast<FileSys::File*>(node.get());
   auto source = std::make_unique<KMemReader>(file);
-  std::unique_ptr<IReader> reader;
-  switch (layout) {
-    case StoredLayout::Compressed:
-      reader = CreateCompressReader(fileNode, std::move(source), 5);
-      break;
-    case StoredLayout::Encrypted:
-      reader = CreateEncryptReader(fileNode, std::move(source), kKey);
-      break;
-    case StoredLayout::CompressedEncrypted:
-      reader = CreateCompressEncryptReader(fileNode, std::move(source), 5, kKey);
-      break;
-    case StoredLayout::Plain:
-      reader = std::move(source);
-      break;
-  }
+  auto reader = storedtest::StoredWriter(layout, fileNode, std::move(source), 5, kKey);
   Stored stored;
   stored.bytes = Drain(*reader, request);
   reader.reset();
