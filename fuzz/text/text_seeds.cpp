@@ -54,12 +54,7 @@ Bytes Drain(IReader& reader) {
   return out;
 }
 
-Bytes TextBytes(size_t size) {
-  const std::string line = "A line of text that compresses well, again and again.\n";
-  Bytes bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(line[i % line.size()]);
-  return bytes;
-}
+Bytes TextBytes(size_t size) { return Projects::storedtest::CompressibleText(size); }
 
 Bytes Noise(size_t size) {
   Bytes bytes(size);

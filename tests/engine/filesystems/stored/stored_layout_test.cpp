@@ -29,12 +29,7 @@ Bytes Random(size_t size, uint32_t seed) {
   return bytes;
 }
 
-Bytes Text(size_t size) {
-  const std::string line = "A line of text that compresses well, again and again.\n";
-  Bytes bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(line[i % line.size()]);
-  return bytes;
-}
+Bytes Text(size_t size) { return Projects::storedtest::CompressibleText(size); }
 
 const Bytes kKey = PasswordKey(u"correct horse");
 
